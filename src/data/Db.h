@@ -1,0 +1,79 @@
+#pragma once
+// Access to SQLite databases through Qt Sql. One shared connection (gConn)
+// carries all work on "RECIPE.MDB"; other connections (schema upgrade,
+// transfer databases) are opened by name. Every failure throws DbError.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& msg) : std::runtime_error(msg.toStdString()), msg_(msg) {}
+    QString message() const { return msg_; }
+
+private:
+    QString msg_;
+};
+
+namespace Db {
+
+inline const QString kSharedName = QStringLiteral("gConn");
+
+// Opens an existing database file under a connection name. Never creates a
+// file: a missing file, a folder, or a file that is not a database throws.
+QSqlDatabase openFile(const QString& connName, const QString& path);
+// Creates a new, empty database file (only for generators and tests).
+QSqlDatabase createFile(const QString& connName, const QString& path);
+// Closes and removes a named connection (no error when it is not open).
+void closeConn(const QString& connName);
+
+// The shared connection gConn.
+QSqlDatabase conn();
+void openShared(const QString& path);
+void closeShared();
+bool sharedOpen();
+
+// Prepares, binds every value positionally and executes. Forward-only.
+QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
+// First column of the first row, or an invalid QVariant without a row.
+QVariant scalar(const QString& sql, const QVariantList& binds = {});
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
+// Key of the row added last on this connection.
+qint64 lastInsertId(const QSqlDatabase& db);
+qint64 lastInsertId();
+
+// Catalog probes.
+bool tableExists(const QSqlDatabase& db, const QString& table);
+bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column);
+bool indexExists(const QSqlDatabase& db, const QString& index);
+QStringList columnNames(const QSqlDatabase& db, const QString& table);
+
+// Another database file reached as "alias.TABLE". The alias must be a plain
+// identifier of the caller's own; the path is bound.
+void attach(const QSqlDatabase& db, const QString& path, const QString& alias);
+void detach(const QSqlDatabase& db, const QString& alias);
+
+// Quotes an identifier that comes from a fixed list (table or column names).
+QString ident(const QString& name);
+
+} // namespace Db
+
+// Holds one transaction (a savepoint, so guards nest) and rolls it back when
+// it goes out of scope without commit().
+class TransGuard {
+public:
+    explicit TransGuard(const QSqlDatabase& db = Db::conn());
+    ~TransGuard();
+    void commit();
+    TransGuard(const TransGuard&) = delete;
+    TransGuard& operator=(const TransGuard&) = delete;
+
+private:
+    QSqlDatabase db_;
+    QString name_;
+    bool done_ = false;
+};

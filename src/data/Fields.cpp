@@ -1,0 +1,190 @@
+#include "data/Fields.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace basSub {
+
+double Val(const QString& t) {
+    int i = 0;
+    const int n = t.size();
+    while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    QString num;
+    if (i < n && (t[i] == '-' || t[i] == '+')) num += t[i++];
+    bool digits = false, dot = false;
+    while (i < n) {
+        const QChar c = t[i];
+        if (c >= '0' && c <= '9') {
+            num += c;
+            digits = true;
+        } else if (c == '.' && !dot) {
+            num += c;
+            dot = true;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (!digits) return 0;
+    // Exponent only when digits follow it.
+    if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+        int j = i + 1;
+        QString ex = QStringLiteral("e");
+        if (j < n && (t[j] == '-' || t[j] == '+')) ex += t[j++];
+        bool ed = false;
+        while (j < n && t[j] >= '0' && t[j] <= '9') {
+            ex += t[j++];
+            ed = true;
+        }
+        if (ed) num += ex;
+    }
+    bool ok = false;
+    const double d = num.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString FieldText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    const int t = v.typeId();
+    if (t == qMetaTypeId<Money>()) return v.value<Money>().toString();
+    switch (t) {
+    case QMetaType::Float:
+        return QString::number(static_cast<double>(v.toFloat()), 'g', 7);
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+bool IsNullOrEmpty(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return true;
+    return v.typeId() == QMetaType::QString && v.toString().isEmpty();
+}
+
+double NzZero(const QVariant& v) {
+    if (IsNullOrEmpty(v)) return 0;
+    return Val(FieldText(v));
+}
+
+QVariant NzBlank(const QVariant& v) {
+    if (IsNullOrEmpty(v)) return QVariant(QString());
+    return QVariant(Val(FieldText(v)));
+}
+
+QVariant NzNull(const QVariant& v) {
+    if (IsNullOrEmpty(v)) return QVariant();
+    return QVariant(Val(FieldText(v)));
+}
+
+Money ValCy(const QString& t) { return Money::fromDouble(Val(t)); }
+
+namespace {
+QString numChars(const QString& t) {
+    QString s;
+    for (QChar c : t)
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-') s += c;
+    return s;
+}
+} // namespace
+
+Money NumCy(const QString& t) { return ValCy(numChars(t)); }
+
+double NumDbl(const QString& t) {
+    const double d = Val(numChars(t));
+    return std::isfinite(d) ? d : 0;
+}
+
+QString StripYen(const QString& t) {
+    QString s = t;
+    s.remove(QChar(0x5C));
+    s.remove(QChar(','));
+    return s;
+}
+
+QString DateLit(const QDate& d) { return d.toString(Qt::ISODate); }
+
+QString IdLabel(const QString& prefix, int number) {
+    return QStringLiteral("[") + prefix + QStringLiteral("-") + QString::number(number).rightJustified(5, ' ') +
+           QStringLiteral("]:");
+}
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    QString p = path;
+    p.replace('\\', '/');
+    QFileInfo fi(p);
+    const QString dir = p.endsWith('/') ? p : fi.path();
+    const QString pattern = p.endsWith('/') ? QStringLiteral("*") : fi.fileName();
+    if (!pattern.contains('*') && !pattern.contains('?')) return fi.exists() && fi.isFile();
+    QDir d(dir);
+    return !d.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+}
+
+} // namespace basSub
+
+int cint32(double d) {
+    if (!std::isfinite(d)) return 0;
+    const double r = std::nearbyint(d);
+    if (r > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (r < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(r);
+}
+
+int readLong(const QVariant& v) {
+    if (basSub::IsNullOrEmpty(v)) return 0;
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (ok && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::QString) return static_cast<int>(n);
+    return cint32(basSub::NzZero(v));
+}
+
+short readInt16(const QVariant& v) {
+    const int n = readLong(v);
+    if (n > std::numeric_limits<short>::max()) return std::numeric_limits<short>::max();
+    if (n < std::numeric_limits<short>::min()) return std::numeric_limits<short>::min();
+    return static_cast<short>(n);
+}
+
+float readSingle(const QVariant& v) {
+    if (basSub::IsNullOrEmpty(v)) return 0.0f;
+    if (v.typeId() == QMetaType::QString) return static_cast<float>(basSub::Val(v.toString()));
+    return static_cast<float>(v.toDouble());
+}
+
+double readDouble(const QVariant& v) {
+    if (basSub::IsNullOrEmpty(v)) return 0.0;
+    if (v.typeId() == QMetaType::QString) return basSub::Val(v.toString());
+    return v.toDouble();
+}
+
+Money readMoney(const QVariant& v) {
+    if (basSub::IsNullOrEmpty(v)) return Money();
+    if (v.typeId() == qMetaTypeId<Money>()) return v.value<Money>();
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return Money::fromInt(v.toLongLong());
+    if (v.typeId() == QMetaType::QString) return Money::parse(v.toString()).value_or(basSub::ValCy(v.toString()));
+    // Stored values already have four decimals: take the nearest count.
+    const long double x = static_cast<long double>(v.toDouble()) * Money::kScale;
+    if (!std::isfinite(static_cast<double>(x)) || std::fabs(static_cast<double>(x)) > 9.2e18) return Money();
+    return Money::fromRaw(std::llroundl(x));
+}
+
+QDate readDate(const QVariant& v) {
+    if (basSub::IsNullOrEmpty(v)) return QDate();
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QString readText(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QString();
+    return basSub::FieldText(v);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Readers that turn database values and typed texts into numbers, as every
+// part of the program reads them: Null, an empty value and "" mean 0 (or the
+// empty text), and numbers at the start of a text are read the same way
+// everywhere.
+#include "data/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+namespace basSub {
+
+// The number at the start of a text: leading blanks skipped, reading stops at
+// the first character that cannot continue the number; 0 when there is none.
+double Val(const QString& t);
+// Text form of a field value: a single-precision number at 7 significant
+// digits, a double at 15, money with its four decimals, a date as its short
+// date text, a truth value "True"/"False".
+QString FieldText(const QVariant& v);
+bool IsNullOrEmpty(const QVariant& v);
+
+double NzZero(const QVariant& v);
+// "" (as a QString QVariant) or the number.
+QVariant NzBlank(const QVariant& v);
+// Null QVariant or the number.
+QVariant NzNull(const QVariant& v);
+
+Money ValCy(const QString& t);
+Money NumCy(const QString& t);
+double NumDbl(const QString& t);
+QString StripYen(const QString& t);
+// The form in which a day enters SQL: bound as ISO text 'YYYY-MM-DD'.
+QString DateLit(const QDate& d);
+QString IdLabel(const QString& prefix, int number);
+// True when the path names at least one normal file; "*" and "?" match any
+// characters; a path ending in a separator matches any file in that folder.
+bool FileExists(const QString& path);
+
+} // namespace basSub
+
+// Typed reads of stored values (Null gives 0, "" or an invalid date).
+int readLong(const QVariant& v);
+short readInt16(const QVariant& v);
+float readSingle(const QVariant& v);
+double readDouble(const QVariant& v);
+Money readMoney(const QVariant& v);
+QDate readDate(const QVariant& v);
+QString readText(const QVariant& v);
+// Whole-number conversion of a double, halves to even, clamped to 32 bits.
+int cint32(double d);

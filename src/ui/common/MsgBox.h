@@ -1,0 +1,44 @@
+#pragma once
+// Every message box of the program goes through here, so that tests can
+// answer them and read what was shown.
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace MsgBox {
+
+inline const QString kAppTitle = QStringLiteral("ルパノ亭献立システム");
+
+struct Shown {
+    QString text;
+    QString title;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon;
+};
+
+// Shows a modal message box; an empty title shows the application's title.
+// Returns the button pressed.
+QMessageBox::StandardButton show(const QString& text, const QString& title = QString(),
+                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                 QMessageBox::Icon icon = QMessageBox::NoIcon, QWidget* parent = nullptr);
+
+// Convenience forms.
+void error(const QString& text, const QString& title = QStringLiteral("エラー"), QWidget* parent = nullptr);
+bool askYesNo(const QString& text, const QString& title, QWidget* parent = nullptr,
+              QMessageBox::Icon icon = QMessageBox::Question);
+
+// Test seam: when scripting is on, no box is shown; each call records what it
+// would have shown and takes the next scripted answer (or the default button:
+// Ok, Yes, or the first of the buttons).
+void startScript();
+void stopScript();
+void pushAnswer(QMessageBox::StandardButton answer);
+const QList<Shown>& shownBoxes();
+void clearShown();
+// Called for every box while scripting, before the answer is taken.
+void setObserver(std::function<void(const Shown&)> f);
+
+} // namespace MsgBox

@@ -1,0 +1,57 @@
+#include "support/TestEnv.h"
+
+#include "data/Db.h"
+#include "data/Fatal.h"
+#include "data/Globals.h"
+#include "data/Schema.h"
+#include "support/FixtureBuilder.h"
+#include "ui/common/MsgBox.h"
+
+#include <QDir>
+
+namespace TestEnv {
+
+void isolateUserConfig() {
+    static QTemporaryDir cfg;
+    cfg.setAutoRemove(true);
+    qputenv("XDG_CONFIG_HOME", cfg.path().toLocal8Bit());
+    qputenv("HOME", cfg.path().toLocal8Bit());
+}
+
+void installFatalThrow() {
+    Fatal::setHandler([](const QString& text) {
+        FatalCalled e(text.toStdString());
+        e.text = text;
+        throw e;
+    });
+}
+
+QString sourceDir() {
+    const QString s = qEnvironmentVariable("DISHORA_SOURCE_DIR");
+    return s.isEmpty() ? QStringLiteral(".") : s;
+}
+
+} // namespace TestEnv
+
+ProgDir::ProgDir(Db db, bool openShared) {
+    qputenv("DISHORA_HOME", dir_.path().toLocal8Bit());
+    Globals::resetSettings();
+    Globals::setPaths(dir_.path());
+    if (db != Db::None) {
+        {
+            QSqlDatabase c = ::Db::createFile(QStringLiteral("progdir-create"), gDBPath);
+            Schema::createCurrent(c);
+            if (db == Db::Fixture) FixtureBuilder(c).build(FixtureBuilder::Size::Small);
+        }
+        ::Db::closeConn(QStringLiteral("progdir-create"));
+        if (openShared) ::Db::openShared(gDBPath);
+    }
+}
+
+ProgDir::~ProgDir() {
+    ::Db::closeShared();
+    MsgBox::stopScript();
+    qunsetenv("DISHORA_HOME");
+}
+
+QString ProgDir::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }

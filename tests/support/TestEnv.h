@@ -1,0 +1,35 @@
+#pragma once
+// Per-test environment: a fresh program folder (DISHORA_HOME) with a database
+// of the current layout, path globals pointing into it, and the shared
+// connection open. Nothing touches a real user's files.
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <stdexcept>
+
+struct FatalCalled : std::runtime_error {
+    using std::runtime_error::runtime_error;
+    QString text;
+};
+
+namespace TestEnv {
+// Points XDG_CONFIG_HOME/HOME at a temporary folder for the whole test program.
+void isolateUserConfig();
+// Makes Fatal::fail throw FatalCalled instead of ending the process.
+void installFatalThrow();
+// Source folder of the project (for test data files).
+QString sourceDir();
+} // namespace TestEnv
+
+// A fresh program folder with globals set; optionally a database in it.
+class ProgDir {
+public:
+    enum class Db { None, Empty, Fixture };
+    explicit ProgDir(Db db = Db::Empty, bool openShared = true);
+    ~ProgDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
