@@ -1,6 +1,22 @@
 #pragma once
-// The settings file "dishora.ini" beside the program.
+// The settings file "dishora.ini" beside the program: 23 lines, one value a
+// line, known by position. Passwords are not written to it; they are kept in
+// the user's secret store (SecretStore.h).
+#include <QString>
+
 namespace basMain {
+
+inline const QString kIniName = QStringLiteral("dishora.ini");
+inline const QString kIniNotice = QStringLiteral("このファイルは編集しないでください。");
+
+// Path of the settings file in the program folder.
+QString IniPath();
+// Sets the defaults (font and tax rate are set by start-up before) and reads
+// the file. A missing or short file, or a line without a number where one is
+// expected, keeps the defaults of what it lacks.
 void ReadIni();
-void WriteIni();
+// Rewrites the whole file from the globals, atomically. On failure a message
+// box says so, the old file stays, and false is returned.
+bool WriteIni();
+
 } // namespace basMain

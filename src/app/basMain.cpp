@@ -6,11 +6,11 @@
 #include "data/Fatal.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
-#include "data/Money.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
@@ -23,24 +23,72 @@ namespace {
 // Hook for the schema upgrade; replaced once the upgrade is built.
 void UpdateTables() {
     if (!QFileInfo(gDBPath).isFile())
-        throw DbError(QStringLiteral("データベースファイル \"%1\" が見つかりません。").arg(gDBPath));
+        throw DbError(QStringLiteral("データベースファイル「%1」が見つかりません。").arg(gDBPath));
+}
+
+// Held from start-up to shutdown: another instance (or a backup/restore of
+// another program) sees that the database is in use.
+std::unique_ptr<QLockFile>& lock() {
+    static std::unique_ptr<QLockFile> l;
+    return l;
+}
+
+void takeLock() {
+    auto l = std::make_unique<QLockFile>(gLdbPath);
+    // A running instance never goes stale by age; a crashed one is detected by its process id.
+    l->setStaleLockTime(0);
+    if (!l->tryLock(0)) {
+        if (l->error() == QLockFile::LockFailedError)
+            throw DbError(QStringLiteral("データベースは他で使用中です。\n%1").arg(gDBPath));
+        throw DbError(QStringLiteral("ロックファイル「%1」を作成できません。").arg(gLdbPath));
+    }
+    lock() = std::move(l);
 }
 } // namespace
 
 void StartUp(const QString& progDir) {
-    gFontName = QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M");
-    gZeiRate = 0.05;
-    ReadIni();
-    Globals::setPaths(progDir);
-    basFile::MakePicDir();
-    basFile::MakeSubDBDir();
-    UpdateTables();
-    Db::openShared(gDBPath);
-    basFile::LoadMemo();
-    basFile::LoadTani();
+    ShutDown();
+    try {
+        gFontName = QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M");
+        gZeiRate = 0.05;
+        gProgDir = QDir(progDir).absolutePath(); // where the settings file lies
+        ReadIni();
+        Globals::setPaths(progDir);
+        // Checked before anything is made beside it: without the database
+        // nothing (folders, lock file) may be left behind.
+        if (!QFileInfo(gDBPath).isFile())
+            throw DbError(QStringLiteral("データベースファイル「%1」が見つかりません。").arg(gDBPath));
+        takeLock();
+        basFile::MakePicDir();
+        basFile::MakeSubDBDir();
+        UpdateTables();
+        Db::openShared(gDBPath);
+        basFile::LoadMemo();
+        basFile::LoadTani();
+    } catch (...) {
+        ShutDown();
+        throw;
+    }
 }
 
-void ShutDown() { Db::closeShared(); }
+bool TryStartUp(const QString& progDir) {
+    try {
+        StartUp(progDir);
+        return true;
+    } catch (const DbError& e) {
+        MsgBox::show(e.message() + QStringLiteral("\nプログラムを終了します。"), QStringLiteral("エラー"),
+                     QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+}
+
+void ShutDown() {
+    Db::closeShared();
+    if (lock()) {
+        lock()->unlock();
+        lock().reset();
+    }
+}
 
 int Main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -50,41 +98,25 @@ int Main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ルパノ亭献立システム"));
-    QApplication::setApplicationVersion(QStringLiteral("2.1.18"));
+    QApplication::setApplicationName(MsgBox::kAppTitle);
+    QApplication::setApplicationVersion(kVersion);
     Fonts::installSubstitutions();
-    Fatal::setHandler([](const QString& text) { MsgBox::show(text, QString(), QMessageBox::Ok); });
+    // Programming errors: say so under the application's title, then end.
+    Fatal::setHandler(
+        [](const QString& text) { MsgBox::show(text, QString(), QMessageBox::Ok, QMessageBox::Critical); });
 
-    const QString progDir = Globals::programDir();
-    Globals::setPaths(progDir);
-    // The lock file tells other programs (and backup/restore) that the database is open.
-    if (!QFileInfo(gDBPath).isFile()) {
-        MsgBox::show(QStringLiteral("データベースファイル \"%1\" が見つかりません。\nプログラムを終了します。")
-                         .arg(gDBPath),
-                     QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Critical);
-        return 1;
-    }
-    auto lock = std::make_unique<QLockFile>(gLdbPath);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        MsgBox::show(QStringLiteral("データベースは他で使用中です。\nプログラムを終了します。"),
-                     QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Critical);
-        return 1;
-    }
+    if (!TryStartUp(Globals::programDir())) return 1;
+    int rc = 0;
     try {
-        StartUp(progDir);
+        frmStart w;
+        w.exec();
     } catch (const DbError& e) {
         MsgBox::show(e.message() + QStringLiteral("\nプログラムを終了します。"), QStringLiteral("エラー"),
                      QMessageBox::Ok, QMessageBox::Critical);
-        ShutDown();
-        return 1;
-    }
-    {
-        frmStart w;
-        w.exec();
+        rc = 1;
     }
     ShutDown();
-    return 0;
+    return rc;
 }
 
 } // namespace basMain

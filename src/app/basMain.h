@@ -4,11 +4,20 @@
 #include <QString>
 
 namespace basMain {
+
+inline const QString kVersion = QStringLiteral("2.1.18");
+
 int Main(int argc, char** argv);
 
 // The start-up steps before the start window, on the program folder given.
-// Throws DbError (with a message for the user) when start-up cannot go on.
+// Takes the lock "Recipe.ldb" beside the database for the whole run. Throws
+// DbError (with a message for the user) when start-up cannot go on; nothing is
+// created when the database is missing, and the lock is released again.
 void StartUp(const QString& progDir);
-// Step 12: closes the shared connection.
+// StartUp, reporting a failure in a message box ("...プログラムを終了します。").
+// False when the program has to end.
+bool TryStartUp(const QString& progDir);
+// Closes the shared connection and releases the lock.
 void ShutDown();
+
 } // namespace basMain

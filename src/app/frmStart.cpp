@@ -1,13 +1,91 @@
 #include "app/frmStart.h"
 
+#include "app/MiseNo.h"
+#include "app/StartArt.h"
+#include "app/frmSplash.h"
+#include "data/SummaryGroups.h"
+#include "ui/common/FormHelpers.h"
+
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+// Design measures in pixels (15 twips = 1 px): 7845 x 5880 twips.
+constexpr int kWidth = 523, kHeight = 392;
+constexpr QSize kArtSize(338, 257); // 5070 x 3855 twips
+constexpr QSize kSealSize(76, 76);
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, StartArt::ButtonPic pic,
+                        QRect geo) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(StartArt::buttonIcon(pic));
+    b->setIconSize(QSize(32, 32));
+    b->setGeometry(geo);
+    b->setAutoDefault(false);
+    return b;
+}
+} // namespace
 
 frmStart::frmStart(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("ルパノ亭献立システム"));
-    auto* l = new QVBoxLayout(this);
-    auto* b = new QPushButton(QStringLiteral("閉じる"), this);
-    b->setObjectName(QStringLiteral("cmdEnd"));
-    l->addWidget(b);
-    connect(b, &QPushButton::clicked, this, &QDialog::accept);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kWidth, kHeight);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSizeF(11.25);
+    setFont(f);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(QRect(QPoint(18, 22), kArtSize));
+    Image1->setPixmap(StartArt::artwork(kArtSize));
+
+    ImageHanko = new QLabel(this);
+    ImageHanko->setObjectName(QStringLiteral("ImageHanko"));
+    ImageHanko->setGeometry(QRect(QPoint(28, 22 + kArtSize.height() - 50), kSealSize));
+    ImageHanko->setPixmap(StartArt::hanko(kSealSize));
+
+    using StartArt::ButtonPic;
+    cmdMent =
+        makeButton(this, "cmdMent", QStringLiteral("各種設定"), ButtonPic::Settings, {372, 22, 136, 60});
+    cmdToday =
+        makeButton(this, "cmdToday", QStringLiteral("今日の献立"), ButtonPic::Today, {372, 92, 136, 60});
+    cmdWeek =
+        makeButton(this, "cmdWeek", QStringLiteral("2週間分の献立"), ButtonPic::Week, {372, 162, 136, 60});
+    cmdEnd = makeButton(this, "cmdEnd", QStringLiteral("閉じる"), ButtonPic::End, {372, 316, 136, 56});
+    // The settings window, today's view and the calendar are not part of the
+    // program yet; their buttons stay off until they are.
+    cmdMent->setEnabled(false);
+    cmdToday->setEnabled(false);
+    cmdWeek->setEnabled(false);
+    connect(cmdEnd, &QPushButton::clicked, this, &QDialog::accept);
+
+    basSub::SetFont(this);
+    basSub::LoadWinPos(QStringLiteral("STARTP"), this);
+    basFile::LoadSyuBun();
+
+    auto* splash = new frmSplash(this);
+    splash->show();
+    splash->repaint();
+    basMain::LoadMiseNo();
+    basMain::SetTransFile();
+    delete splash;
+}
+
+void frmStart::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    QPainter p(this);
+    basSub::PaintGrad(this, p);
+}
+
+void frmStart::done(int r) {
+    basSub::SaveWinPos(QStringLiteral("STARTP"), this);
+    QDialog::done(r);
 }
