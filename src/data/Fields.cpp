@@ -126,8 +126,11 @@ bool FileExists(const QString& path) {
     const QString dir = p.endsWith('/') ? p : fi.path();
     const QString pattern = p.endsWith('/') ? QStringLiteral("*") : fi.fileName();
     if (!pattern.contains('*') && !pattern.contains('?')) return fi.exists() && fi.isFile();
+    QStringList patterns{pattern};
+    // As on Windows, a final ".*" also matches names without an extension ("*.*" matches every file).
+    if (pattern.endsWith(QLatin1String(".*"))) patterns << pattern.chopped(2);
     QDir d(dir);
-    return !d.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+    return !d.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
 }
 
 } // namespace basSub

@@ -1,8 +1,8 @@
 #include "data/Money.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -32,9 +32,10 @@ bool decimalToRaw(const std::string& intPart, const std::string& fracPart, bool 
 std::optional<Money> Money::fromDoubleChecked(double d) {
     if (!std::isfinite(d)) return std::nullopt;
     if (std::fabs(d) > 9.3e14) return std::nullopt;
+    // to_chars, unlike printf, ignores the C locale's decimal point.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    std::string s(buf, res.ptr);
     bool neg = false;
     if (!s.empty() && s[0] == '-') {
         neg = true;
@@ -126,8 +127,8 @@ Money Money::mul(double factor) const {
     // decimal value, rounded once, halves to even.
     if (!std::isfinite(factor) || factor == 0 || raw_ == 0) return Money();
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", factor); // d.dddddddddddddde±x
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, factor, std::chars_format::scientific, 14);
+    std::string s(buf, res.ptr); // d.dddddddddddddde±x
     bool neg = false;
     if (s[0] == '-') {
         neg = true;
@@ -148,7 +149,10 @@ Money Money::mul(double factor) const {
         --shift;
         if (p > (__int128)INT64_MAX * 10 || p < -(__int128)INT64_MAX * 10) return Money();
     }
-    if (shift == 0) return fromRaw(static_cast<int64_t>(p));
+    if (shift == 0) {
+        if (p > INT64_MAX || p < -INT64_MAX) return Money();
+        return fromRaw(static_cast<int64_t>(p));
+    }
     if (shift < -35) return Money(); // |p| < 1e34: rounds to zero
     __int128 div = 1;
     for (int i = 0; i < -shift; ++i) div *= 10;
@@ -167,6 +171,7 @@ Money Money::mul(Money other) const {
     const __int128 half = kScale / 2;
     if (r > half || (r == half && (q % 2) != 0)) ++q;
     else if (r < -half || (r == -half && (q % 2) != 0)) --q;
+    if (q > INT64_MAX || q < -INT64_MAX) return Money(); // out of range gives 0
     return fromRaw(static_cast<int64_t>(q));
 }
 

@@ -53,7 +53,8 @@ public:
         return *this;
     }
     friend constexpr Money operator*(Money a, int64_t n) { return fromRaw(a.raw_ * n); }
-    // Product with a factor, rounded to four decimals half to even.
+    // Product with a factor, rounded to four decimals half to even; 0 when
+    // the product is out of range.
     Money mul(double factor) const;
     Money mul(Money other) const;
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -311,6 +312,11 @@ QVariant toWhole(const TableDef& t, const ColDef& c, const QVariant& v, qint64 l
 } // namespace
 
 QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v) {
+    // An empty text from a text box is often a null QString: it still means
+    // the empty text, not Null, in a text column.
+    if ((c.type == ColType::Text || c.type == ColType::Memo) && v.typeId() == QMetaType::QString &&
+        v.toString().isNull())
+        return QVariant(QStringLiteral(""));
     if (!v.isValid() || v.isNull()) return QVariant();
     double d = 0;
     bool isMoney = false;
@@ -336,7 +342,13 @@ QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v) {
     case ColType::Single: {
         if (!numberOf(v, d, isMoney, m)) bad(t, c, v, "数値ではありません");
         if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) bad(t, c, v, "範囲外");
-        return QVariant(static_cast<double>(static_cast<float>(d)));
+        // Stored as the shortest decimal of the float, so that 12.3 reads back
+        // as 12.3 both as a float and through the field readers.
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(d));
+        double shortest = 0;
+        std::from_chars(buf, r.ptr, shortest);
+        return QVariant(shortest);
     }
     case ColType::Double: {
         if (!numberOf(v, d, isMoney, m)) bad(t, c, v, "数値ではありません");

@@ -1,0 +1,133 @@
+#include "data/Db.h"
+#include "data/Fields.h"
+#include "data/Schema.h"
+#include "support/TestEnv.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+// Writes one value into table.column and reads it back (nullopt when refused).
+static std::optional<QVariant> roundTrip(const char* table, const char* col, const QVariant& v) {
+    Db::exec(QStringLiteral("DELETE FROM %1").arg(table));
+    try {
+        DbRow(table).set(col, v).insert();
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+    return Db::scalar(QStringLiteral("SELECT %1 FROM %2").arg(col, table));
+}
+
+TEST(DbRow, WholeNumberColumnsAreRangeChecked) {
+    ProgDir p;
+    struct Case {
+        const char* table;
+        const char* col;
+        QVariant in;
+        qint64 stored; // only when ok
+        bool ok;
+    } cases[] = {
+        {"ZAIRYOU", "QT2", 32767, 32767, true},
+        {"ZAIRYOU", "QT2", -32768, -32768, true},
+        {"ZAIRYOU", "QT2", 32768, 0, false},
+        {"ZAIRYOU", "QT2", -32769, 0, false},
+        {"ZAIRYOU", "QT2", QStringLiteral("32768"), 0, false},
+        {"ZAIRYOU", "QT2", QStringLiteral("abc"), 0, false},
+        {"ZAIRYOU", "QT2", 2.5, 2, true}, // halves to even
+        {"ZAIRYOU", "QT2", 3.5, 4, true},
+        {"ZAIRYOU", "ODR", qint64(2147483647), 2147483647, true},
+        {"ZAIRYOU", "ODR", qint64(-2147483648LL), -2147483648LL, true},
+        {"ZAIRYOU", "ODR", qint64(2147483648LL), 0, false},
+        {"ZAIRYOU", "ODR", qint64(-2147483649LL), 0, false},
+        {"ZAIRYOU", "ODR", 1e300, 0, false},
+        {"KMASTER", "BUNRUI", QVariant::fromValue(Money::fromRaw(25000)), 2, true},
+        {"KKIND", "COLOR", static_cast<qint64>(0x80000005u), 0, false}, // unsigned form does not fit
+        {"KKIND", "COLOR", Schema::kColorWindow, -2147483643LL, true},
+    };
+    for (const auto& c : cases) {
+        const auto got = roundTrip(c.table, c.col, c.in);
+        ASSERT_EQ(got.has_value(), c.ok) << c.table << "." << c.col << " " << c.in.toString().toStdString();
+        if (c.ok) {
+            EXPECT_EQ(got->toLongLong(), c.stored) << c.col;
+        }
+    }
+    EXPECT_EQ(readLong(*roundTrip("KKIND", "COLOR", Schema::kColorWindow)), static_cast<int>(0x80000005u));
+}
+
+TEST(DbRow, SingleDateTextAndNullColumns) {
+    ProgDir p;
+    // Single: read back as the float, and by the field readers as its short decimal.
+    const auto qt = roundTrip("ZAIRYOU", "QT", 12.3);
+    ASSERT_TRUE(qt);
+    EXPECT_EQ(readSingle(*qt), 12.3f);
+    EXPECT_EQ(basSub::NzZero(*qt), 12.3);
+    EXPECT_EQ(readSingle(*roundTrip("ZAIRYOU", "QT", 12.3f)), 12.3f);
+    EXPECT_FALSE(roundTrip("ZAIRYOU", "QT", 1e39));
+
+    // Date: ISO text whatever the input form.
+    for (const QVariant& d :
+         {QVariant(QDate(2012, 3, 21)), QVariant(QDateTime(QDate(2012, 3, 21), QTime(10, 5))),
+          QVariant(QStringLiteral("2012-03-21"))}) {
+        const auto got = roundTrip("RECIPE", "DATE", d);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->toString(), "2012-03-21");
+        EXPECT_EQ(readDate(*got), QDate(2012, 3, 21));
+    }
+    EXPECT_FALSE(roundTrip("RECIPE", "DATE", QStringLiteral("21/03/2012")));
+
+    // Text width: SKM holds 16 characters (counted as characters, not bytes).
+    EXPECT_TRUE(roundTrip("ZAIRYOU", "SKM", QString(16, QChar(0x4ED5))));
+    EXPECT_FALSE(roundTrip("ZAIRYOU", "SKM", QString(17, QChar('a'))));
+    EXPECT_FALSE(roundTrip("KKIND2", "PRFX", QStringLiteral("ABCDE")));
+    EXPECT_EQ(roundTrip("KKIND2", "PRFX", QStringLiteral(""))->toString(), "")
+        << "text columns accept the empty text";
+
+    // Null stays Null in every kind of column.
+    for (const char* col : {"QT", "QT2", "KAKAKU", "KIKAKU", "ODR", "SKDATE"})
+        EXPECT_TRUE(
+            roundTrip(col == QLatin1String("SKDATE") ? "ZMASTER" : "ZAIRYOU", col, QVariant())->isNull())
+            << col;
+    // ...but a null QString (an empty text box) is the empty text in a text column.
+    for (const char* col : {"KIKAKU", "TMQTS"}) {
+        const auto got = roundTrip("ZAIRYOU", col, QString());
+        EXPECT_FALSE(got->isNull()) << col;
+        EXPECT_EQ(got->toString(), "") << col;
+    }
+    EXPECT_FALSE(roundTrip("ZAIRYOU", "QT", QString())) << "an empty text is no number";
+
+    EXPECT_THROW(DbRow("NOSUCH"), DbError);
+    EXPECT_THROW(DbRow("ZAIRYOU").set("NOSUCH", 1), DbError);
+}
+
+TEST(DbRow, QuotedNamesAreWrittenFoundAndUpdated) {
+    ProgDir p;
+    const QString name = QStringLiteral("O'Brien's \"ポテト\"; DROP TABLE ZMASTER;--");
+    const qint64 id = DbRow("ZMASTER").set("NAME", name).set("KAKAKU", Money::fromInt(5)).insert();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(Db::scalar("SELECT ID FROM ZMASTER WHERE NAME = ?", {name.toLower()}).toLongLong(), id)
+        << "names compare case-blind";
+    EXPECT_EQ(DbRow("ZMASTER").set("PNAME", name).update("ID = ?", {id}), 1);
+    EXPECT_EQ(Db::scalar("SELECT PNAME FROM ZMASTER WHERE ID = ?", {id}).toString(), name);
+    EXPECT_EQ(DbRow("ZMASTER").set("PNAME", "x").update("ID = ?", {id + 100}), 0);
+}
+
+TEST(DbRow, TransGuardRollsBackUnlessCommittedAndNests) {
+    ProgDir p;
+    {
+        TransGuard outer;
+        DbRow("SKIND").set("DTV", "a").insert();
+        {
+            TransGuard inner;
+            DbRow("SKIND").set("DTV", "b").insert();
+        } // inner rolled back
+        outer.commit();
+    }
+    {
+        TransGuard g;
+        DbRow("SKIND").set("DTV", "c").insert();
+    }
+    QStringList got;
+    QSqlQuery q = Db::exec("SELECT DTV FROM SKIND ORDER BY ID");
+    while (q.next())
+        got << q.value(0).toString();
+    EXPECT_EQ(got, QStringList{"a"});
+}

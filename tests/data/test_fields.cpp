@@ -1,0 +1,140 @@
+#include "data/Fields.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace basSub;
+
+TEST(Fields, ValReadsTheNumberAtTheStart) {
+    struct Case {
+        const char* in;
+        double out;
+    } cases[] = {
+        {"", 0},          {"abc", 0},        {"  12", 12}, {"\t-3.5x", -3.5}, {"1.5kg", 1.5},
+        {"12.3.4", 12.3}, {"1-2", 1},        {".5", 0.5},  {"-.25", -0.25},   {"+7", 7},
+        {"1e3", 1000},    {"1.5E-2", 0.015}, {"2e", 2},    {"2e+", 2},        {"3d2", 300},
+        {"1 2", 1},       {"1,234", 1},      {"-", 0},     {"1e400", 0},      {"０１", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.in)), c.out) << c.in;
+}
+
+TEST(Fields, NullEmptyAndTextReaders) {
+    const QVariant null, empty{QString()}, blank{QStringLiteral("")};
+    struct Case {
+        QVariant in;
+        double zero;   // NzZero
+        bool blankOut; // NzBlank gives "" and NzNull gives Null
+    } cases[] = {
+        {null, 0, true},
+        {empty, 0, true},
+        {blank, 0, true},
+        {QVariant(0), 0, false},
+        {QVariant(QStringLiteral("abc")), 0, false},
+        {QVariant(QStringLiteral("1.5kg")), 1.5, false},
+        {QVariant(QStringLiteral("0")), 0, false},
+        {QVariant(12.3f), 12.3, false},    // a single reads at seven digits
+        {QVariant(0.1 + 0.2), 0.3, false}, // a double at fifteen
+        {QVariant::fromValue(Money::fromRaw(12345)), 1.2345, false},
+        {QVariant(QDate(2012, 3, 21)), 2012, false},
+        {QVariant(QStringLiteral("2012-03-21")), 2012, false},
+        {QVariant(true), 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.in.toString().toStdString();
+        EXPECT_DOUBLE_EQ(NzZero(c.in), c.zero) << what;
+        const QVariant b = NzBlank(c.in), n = NzNull(c.in);
+        if (c.blankOut) {
+            EXPECT_EQ(b.typeId(), QMetaType::QString) << what;
+            EXPECT_TRUE(b.toString().isEmpty()) << what;
+            EXPECT_TRUE(n.isNull()) << what;
+        } else {
+            EXPECT_EQ(b.typeId(), QMetaType::Double) << what;
+            EXPECT_DOUBLE_EQ(b.toDouble(), c.zero) << what;
+            EXPECT_FALSE(n.isNull()) << what;
+            EXPECT_DOUBLE_EQ(n.toDouble(), c.zero) << what;
+        }
+    }
+    EXPECT_EQ(readText(QVariant()), "");
+    EXPECT_EQ(readText(QVariant(12.3f)), "12.3");
+    EXPECT_EQ(readLong(QVariant(2.5)), 2);
+    EXPECT_EQ(readLong(QVariant(QStringLiteral("3.5"))), 4);
+    EXPECT_EQ(readLong(QVariant()), 0);
+    EXPECT_EQ(cint32(1e12), std::numeric_limits<int>::max());
+}
+
+TEST(Fields, MoneyAndNumberParsers) {
+    struct Case {
+        const char* in;
+        const char* cy; // NumCy
+        double dbl;     // NumDbl
+    } cases[] = {
+        {"\\1,234.5円", "1234.5", 1234.5},
+        {"-1,000", "-1000", -1000},
+        {"1,234", "1234", 1234},
+        {"1-2", "1", 1},
+        {"12.3.4", "12.3", 12.3},
+        {"１２３", "0", 0},  // full-width digits are dropped
+        {" 5 0 ", "50", 50}, // blanks are dropped before reading
+        {"", "0", 0},
+        {"99999999999999999999", "0", 1e20},
+        {"0.00015", "0.0002", 0.00015},
+    };
+    for (const auto& c : cases) {
+        const QString t = QString::fromUtf8(c.in);
+        EXPECT_EQ(NumCy(t).toString(), QString::fromLatin1(c.cy)) << c.in;
+        EXPECT_DOUBLE_EQ(NumDbl(t), c.dbl) << c.in;
+    }
+    EXPECT_DOUBLE_EQ(Val("1,234"), 1) << "Val alone stops at the comma";
+    EXPECT_TRUE(ValCy(QString(20, '9')).isZero());
+    EXPECT_TRUE(ValCy("1e400").isZero());
+    EXPECT_EQ(ValCy("  12.34567abc").toString(), "12.3457");
+    EXPECT_EQ(ValCy("2.00005").toString(), "2");
+    EXPECT_EQ(StripYen(QStringLiteral("\\1,234")), "1234");
+    EXPECT_EQ(StripYen(QStringLiteral("¥1,234円")), QStringLiteral("¥1234円"))
+        << "only the backslash form is dropped";
+    EXPECT_EQ(DateLit(QDate(2012, 3, 21)), "2012-03-21");
+}
+
+TEST(Fields, IdLabel) {
+    EXPECT_EQ(IdLabel("A", 12), "[A-   12]:");
+    EXPECT_EQ(IdLabel("A", 123456), "[A-123456]:");
+    EXPECT_EQ(IdLabel("?", 0), "[?-    0]:");
+    EXPECT_EQ(IdLabel("", 12345), "[-12345]:");
+}
+
+TEST(Fields, FileExistsMatchesNormalFilesOnly) {
+    QTemporaryDir t;
+    const QDir d(t.path());
+    d.mkdir("empty");
+    d.mkdir("pics");
+    d.mkpath("onlysub/sub");
+    QFile(d.filePath("pics/K12b.jpg")).open(QIODevice::WriteOnly);
+    QFile(d.filePath("pics/README")).open(QIODevice::WriteOnly);
+    const QString root = t.path();
+    struct Case {
+        QString path;
+        bool exists;
+    } cases[] = {
+        {"", false},
+        {root + "/pics/K12b.jpg", true},
+        {root + "/pics/K13b.jpg", false},
+        {root + "/pics", false},   // a folder is not a file
+        {root + "/pics/", true},   // any file in the folder
+        {root + "\\pics\\", true}, // Windows separators
+        {root + "/empty/", false},
+        {root + "/onlysub/", false}, // a subfolder is not a file
+        {root + "/pics/*.jpg", true},
+        {root + "/pics/K1?b.jpg", true},
+        {root + "/pics/*.png", false},
+        {root + "/empty/*.*", false},
+        {root + "/pics/READ*.*", true}, // "*.*" also matches names without a point
+        {root + "/missing/*.jpg", false},
+        {root + "/missing/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileExists(c.path), c.exists) << c.path.toStdString();
+}
