@@ -1,0 +1,299 @@
+#include "ui/common/clsEtext.h"
+
+#include "calc/NumFormat.h"
+#include "data/Fields.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/VbColor.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <cmath>
+#include <limits>
+
+namespace Etext {
+namespace {
+
+int64_t pow10(int n) {
+    int64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// v × 10^places as a whole number, taking v at 15 significant digits (its
+// decimal value) and rounding halves to even.
+std::optional<int64_t> scaled(double v, int places) {
+    if (!std::isfinite(v)) return std::nullopt;
+    if (v == 0) return 0;
+    const QString e = QString::number(std::fabs(v), 'e', 14);
+    const int epos = e.indexOf('e');
+    QString mant = e.left(epos);
+    mant.remove('.');
+    const int64_t digits = mant.toLongLong();
+    const int shift = e.mid(epos + 1).toInt() - 14 + places;
+    int64_t r = 0;
+    if (shift >= 0) {
+        if (shift > 18 || __builtin_mul_overflow(digits, pow10(shift), &r)) return std::nullopt;
+    } else if (-shift <= 17) {
+        const int64_t p = pow10(-shift);
+        int64_t q = digits / p;
+        const int64_t twice = (digits % p) * 2;
+        if (twice > p || (twice == p && (q % 2) == 1)) ++q;
+        r = q;
+    }
+    return v < 0 ? -r : r;
+}
+
+// Tenths ÷ 10 rounded halves to even.
+int64_t wholeHalfEven(int64_t tenths) {
+    int64_t q = tenths / 10, r = tenths % 10;
+    if (r < 0) {
+        r += 10;
+        --q;
+    }
+    if (r > 5 || (r == 5 && (q % 2) != 0)) ++q;
+    return q;
+}
+
+// "M" and two digits, from the number that follows an "M".
+QString mForm(const QString& rest) {
+    const double v = basSub::Val(rest);
+    const double n = std::nearbyint(v); // halves to even
+    const int k = (n < 0 || n > 99 || !std::isfinite(n)) ? 0 : static_cast<int>(n);
+    return QStringLiteral("M%1").arg(k, 2, 10, QLatin1Char('0'));
+}
+
+QString stripOneYen(const QString& t) {
+    return t.startsWith('\\') ? t.mid(1) : t;
+}
+
+} // namespace
+
+int Tenths(const QString& text) {
+    const auto s = scaled(basSub::Val(text), 1);
+    if (!s || *s > std::numeric_limits<int32_t>::max() || *s < std::numeric_limits<int32_t>::min()) return 0;
+    return static_cast<int>(*s);
+}
+
+std::optional<Money> MoneyValue(int mode, const QString& text) {
+    QString t = text;
+    if (mode == 13 || mode == 14) t = stripOneYen(t.trimmed());
+    return Money::fromDoubleChecked(basSub::Val(t));
+}
+
+bool RangeOk(int mode, const QString& text, Money min, Money max) {
+    if (text.isEmpty() || min == max) return true;
+    if (mode == 11 || mode == 13 || mode == 14) {
+        const auto v = MoneyValue(mode, text);
+        return v && min <= *v && *v <= max; // beyond the money range: out of range
+    }
+    const int64_t t = Tenths(text);
+    // 10 × min ≤ tenths ≤ 10 × max, in ten-thousandths.
+    const Money v = Money::fromRaw(t * (Money::kScale / 10));
+    return min <= v && v <= max;
+}
+
+QString CanoText(int mode, const QString& text) {
+    const QString trimmed = text.trimmed().toUpper();
+    const int64_t t = Tenths(trimmed);
+    const double units = static_cast<double>(t) / 10; // tenths ÷ 10
+    switch (mode) {
+    case 2:
+        return QString::number(wholeHalfEven(t));
+    case 3:
+        return Format(basSub::Val(trimmed), QStringLiteral("0.00"));
+    case 4:
+        return Format(units, QStringLiteral("0.0℃"));
+    case 5:
+        return Format(units, QStringLiteral("0.0 sec"));
+    case 6:
+        return Format(units, QStringLiteral("0 msec"));
+    case 7:
+        return Format(units, QStringLiteral("0.0℃/sec"));
+    case 8: {
+        const auto u = static_cast<uint32_t>(wholeHalfEven(t) + 65536);
+        return QStringLiteral("&H") + QString::number(u, 16).toUpper().right(4);
+    }
+    case 9:
+        if (trimmed.startsWith('M')) return mForm(trimmed.mid(1));
+        return calc::CStr(units);
+    case 10:
+        return mForm(trimmed.startsWith('M') ? trimmed.mid(1) : trimmed);
+    case 11:
+        return Format(basSub::Val(trimmed), QStringLiteral("0.000V"));
+    case 12:
+        return Format(units, QStringLiteral("##0\\%"));
+    case 13:
+        return Format(basSub::Val(stripOneYen(trimmed)), QStringLiteral("0.00円"));
+    case 14:
+        return '\\' + Format(basSub::Val(stripOneYen(trimmed)), QStringLiteral("0.00"));
+    default:
+        return text;
+    }
+}
+
+} // namespace Etext
+
+// ---------------------------------------------------------------------------
+
+clsEtext::clsEtext(QObject* parent) : QObject(parent) {}
+
+void clsEtext::setTxtAny(QWidget* box) {
+    if (box_) {
+        box_->removeEventFilter(this);
+        disconnect(box_, nullptr, this, nullptr);
+    }
+    box_ = box;
+    if (!box) return;
+    box->installEventFilter(this);
+    auto changed = [this] { ModiFlag = true; };
+    if (auto* le = qobject_cast<QLineEdit*>(box))
+        connect(le, &QLineEdit::textChanged, this, changed);
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(box))
+        connect(pe, &QPlainTextEdit::textChanged, this, changed);
+    else if (auto* te = qobject_cast<QTextEdit*>(box))
+        connect(te, &QTextEdit::textChanged, this, changed);
+}
+
+QString clsEtext::text() const {
+    if (auto* le = qobject_cast<QLineEdit*>(box_)) return le->text();
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(box_)) return pe->toPlainText();
+    if (auto* te = qobject_cast<QTextEdit*>(box_)) return te->toPlainText();
+    return QString();
+}
+
+void clsEtext::setText(const QString& t) {
+    if (t == text()) return; // an unchanged text is no change
+    if (auto* le = qobject_cast<QLineEdit*>(box_))
+        le->setText(t);
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(box_))
+        pe->setPlainText(t);
+    else if (auto* te = qobject_cast<QTextEdit*>(box_))
+        te->setPlainText(t);
+}
+
+void clsEtext::selectAll() {
+    if (auto* le = qobject_cast<QLineEdit*>(box_))
+        le->selectAll();
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(box_))
+        pe->selectAll();
+    else if (auto* te = qobject_cast<QTextEdit*>(box_))
+        te->selectAll();
+}
+
+void clsEtext::Cano() {
+    if (!box_) return;
+    setText(Etext::CanoText(TxtMode, text()));
+}
+
+void clsEtext::Bcolor(int color) {
+    if (!box_) return;
+    QPalette pal = box_->palette();
+    pal.setColor(QPalette::Base, basSub::ToQColor(color, QPalette()));
+    box_->setPalette(pal);
+}
+
+bool clsEtext::Check() {
+    if (!box_) return true;
+    const QString t = text();
+    if (t.isEmpty()) return true;
+    if (Etext::RangeOk(TxtMode, t, TxtMin, TxtMax)) {
+        Cano();
+        return true;
+    }
+    checking_ = true;
+    MsgBox::show(Etext::kRangeMsg, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, box_->window());
+    checking_ = false;
+    if (box_) {
+        selectAll();
+        box_->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
+void clsEtext::checkAfterFocusLeft() {
+    if (!box_ || checking_) return;
+    // A control may declare that taking the focus does not validate (for
+    // example a cancel button).
+    if (QWidget* f = QApplication::focusWidget()) {
+        const QVariant cv = f->property("CausesValidation");
+        if (cv.isValid() && !cv.toBool()) return;
+    }
+    Check();
+}
+
+bool clsEtext::eventFilter(QObject* o, QEvent* e) {
+    if (o != box_) return false;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (enter && TxtMode != 1) {
+            Check();
+            selectAll();
+            return true; // no new line, no default button
+        }
+    } else if (e->type() == QEvent::FocusOut && !checking_) {
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        // Only a move to another control of the window validates; switching
+        // windows or opening a popup does not.
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) {
+            // After the focus change is complete, so a message box does not
+            // run inside it.
+            QTimer::singleShot(0, this, &clsEtext::checkAfterFocusLeft);
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+
+clsEtext* clsExtTexts::Add(QWidget* txtAny, int md, Money minV, Money maxV, const QString& Key) {
+    auto obj = std::make_unique<clsEtext>();
+    obj->setTxtAny(txtAny);
+    obj->TxtMode = md;
+    obj->TxtMin = minV;
+    obj->TxtMax = maxV;
+    clsEtext* p = obj.get();
+    items_.push_back({std::move(obj), Key});
+    return p;
+}
+
+void clsExtTexts::ClrModiFlag() {
+    for (auto& e : items_)
+        e.obj->ModiFlag = false;
+}
+
+bool clsExtTexts::ModiFlag() const {
+    for (const auto& e : items_)
+        if (e.obj->ModiFlag) return true;
+    return false;
+}
+
+void clsExtTexts::Cano() {
+    for (auto& e : items_)
+        e.obj->Cano();
+}
+
+void clsExtTexts::Bcolor(int color) {
+    bcolor_ = color;
+    for (auto& e : items_)
+        e.obj->Bcolor(color);
+}
+
+clsEtext* clsExtTexts::Item(int i) const {
+    return i >= 0 && i < count() ? items_[static_cast<size_t>(i)].obj.get() : nullptr;
+}
+
+clsEtext* clsExtTexts::Item(const QString& key) const {
+    if (key.isEmpty()) return nullptr;
+    for (const auto& e : items_)
+        if (e.key == key) return e.obj.get();
+    return nullptr;
+}
