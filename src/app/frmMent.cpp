@@ -1,0 +1,317 @@
+#include "app/frmMent.h"
+
+#include "app/Backup.h"
+#include "app/IniFile.h"
+#include "app/Repair.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "data/MemoTani.h"
+#include "data/Money.h"
+#include "exchange/frmSetupNet.h"
+#include "masters/frmSyuBun.h"
+#include "masters/frmTouroku.h"
+#include "ui/common/FormHelpers.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/clsEtext.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+int px(int twips) {
+    return (twips + 7) / 15;
+}
+QRect tw(int l, int t, int w, int h) {
+    return QRect(px(l), px(t), px(w), px(h));
+}
+
+// The blue rectangle drawn around a group of controls.
+class Shape : public QWidget {
+  public:
+    explicit Shape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(QColor(0, 0, 255), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
+} // namespace
+
+frmMent::frmMent(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMent"));
+    setWindowTitle(QStringLiteral("各種設定"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setPointSizeF(11.25);
+    setFont(f);
+    setFixedSize(px(10005 - 90), px(7905 - 405));
+
+    auto label = [this](QWidget* parent, const QString& text, QRect r, bool group = true) {
+        auto* l = new QLabel(text, parent);
+        l->setGeometry(r);
+        if (group) {
+            l->setObjectName(QStringLiteral("Label1"));
+            l->installEventFilter(this);
+            Label1 << l;
+        }
+        return l;
+    };
+    auto box = [](QWidget* parent, const char* name, QRect r, Qt::Alignment a = Qt::AlignLeft) {
+        auto* t = new QLineEdit(parent);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setGeometry(r);
+        t->setAlignment(a | Qt::AlignVCenter);
+        return t;
+    };
+    auto button = [](QWidget* parent, const char* name, const QString& text, QRect r) {
+        auto* b = new QPushButton(text, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(r);
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    // Left: the settings fields.
+    label(this, QStringLiteral("画面のフォント"), tw(240, 255, 1455, 255));
+    comboFont = new QComboBox(this);
+    comboFont->setObjectName(QStringLiteral("comboFont"));
+    comboFont->setGeometry(tw(1800, 180, 3255, 360));
+    cmdFontTest = button(this, "cmdFontTest", QStringLiteral("更新"), tw(5160, 165, 855, 375));
+    label(this, QStringLiteral("消費税率"), tw(240, 735, 1455, 255));
+    txtZei = box(this, "txtZei", tw(1800, 660, 1095, 360), Qt::AlignRight);
+
+    auto* fraShikyou = new QGroupBox(QStringLiteral("市況取り込み通信設定"), this);
+    fraShikyou->setGeometry(tw(120, 1140, 5895, 2040));
+    label(fraShikyou, QStringLiteral("FTPホスト"), tw(240, 435, 1455, 255));
+    txtHost = box(fraShikyou, "txtHost", tw(1800, 360, 3855, 360));
+    label(fraShikyou, QStringLiteral("アカウント"), tw(240, 855, 1455, 255));
+    txtID = box(fraShikyou, "txtID", tw(1800, 780, 3855, 360));
+    label(fraShikyou, QStringLiteral("パスワード"), tw(240, 1275, 1455, 255));
+    txtPass = box(fraShikyou, "txtPass", tw(1800, 1200, 3855, 360));
+    txtPass->setEchoMode(QLineEdit::Password);
+    label(fraShikyou, QStringLiteral("地元市場コード"), tw(240, 1695, 1455, 255));
+    txtShijo = box(fraShikyou, "txtShijo", tw(1800, 1620, 1095, 360), Qt::AlignHCenter);
+
+    auto* fraKSel = new QGroupBox(QStringLiteral("献立選択でのダブルクリック"), this);
+    fraKSel->setGeometry(tw(120, 3300, 2895, 840));
+    for (int i = 0; i < 2; ++i) {
+        auto* o = new QRadioButton(i == 0 ? QStringLiteral("採用") : QStringLiteral("編集"), fraKSel);
+        o->setObjectName(QStringLiteral("optKSel"));
+        o->setProperty("Index", i);
+        o->setGeometry(tw(240 + i * 1320, 420, 1200, 300));
+        optKSel << o;
+    }
+    optKSel[0]->setChecked(true);
+
+    auto* fraKijun = new QGroupBox(QStringLiteral("献立作成基準"), this);
+    fraKijun->setGeometry(tw(3120, 3300, 2895, 1320));
+    label(fraKijun, QStringLiteral("重量(g)"), tw(240, 435, 1095, 255));
+    txtKW = box(fraKijun, "txtKW", tw(1440, 360, 1215, 360), Qt::AlignRight);
+    label(fraKijun, QStringLiteral("人数"), tw(240, 855, 1095, 255));
+    txtKN = box(fraKijun, "txtKN", tw(1440, 780, 1215, 360), Qt::AlignRight);
+
+    auto* shpKama = new Shape(this);
+    shpKama->setObjectName(QStringLiteral("Shape2"));
+    shpKama->setGeometry(tw(120, 4260, 2895, 600));
+    label(this, QStringLiteral("釜サイズ"), tw(300, 4440, 1095, 255));
+    txtKama = box(this, "txtKama", tw(1440, 4380, 1095, 360), Qt::AlignRight);
+    label(this, QStringLiteral("Kg"), tw(2600, 4440, 300, 255), false);
+
+    auto* fraBackup = new QGroupBox(QStringLiteral("バックアップ／リストア"), this);
+    fraBackup->setGeometry(tw(120, 5040, 5895, 1320));
+    txtBackup = box(fraBackup, "txtBackup", tw(240, 360, 5415, 360));
+    cmdBackup = button(fraBackup, "cmdBackup", QStringLiteral("バックアップ"), tw(240, 840, 1575, 375));
+    cmdRestore = button(fraBackup, "cmdRestore", QStringLiteral("リストア"), tw(1920, 840, 1575, 375));
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(tw(240, 6600, 3375, 255));
+    Label2->hide();
+
+    // Right: the editors.
+    const int c1 = 6360, c2 = 8160, bw = 1575, bh = 375;
+    cmdRecipeBun = button(this, "cmdRecipeBun", QStringLiteral("レシピ種類"), tw(c1, 240, bw, bh));
+    cmdTani = button(this, "cmdTani", QStringLiteral("単 位"), tw(c1, 660, bw, bh));
+    cmdDisBun2 = button(this, "cmdDisBun2", QStringLiteral("献立大分類"), tw(c1, 1080, bw, bh));
+    cmdDisBun = button(this, "cmdDisBun", QStringLiteral("献立分類"), tw(c1, 1500, bw, bh));
+    cmdZaiBun2 = button(this, "cmdZaiBun2", QStringLiteral("材料食品群"), tw(c1, 1920, bw, bh));
+    cmdZaiBun = button(this, "cmdZaiBun", QStringLiteral("材料分類"), tw(c1, 2340, bw, bh));
+    cmdSeasn = button(this, "cmdSeasn", QStringLiteral("季節設定"), tw(c1, 2760, bw, bh));
+    cmdCuisine = button(this, "cmdCuisine", QStringLiteral("料理設定"), tw(c1, 3180, bw, bh));
+    cmdSiire = button(this, "cmdSiire", QStringLiteral("仕入先分類"), tw(c1, 3600, bw, bh));
+    cmdSiire->hide();
+
+    auto* shpGroups = new Shape(this);
+    shpGroups->setObjectName(QStringLiteral("Shape1"));
+    shpGroups->setGeometry(tw(c2 - 120, 120, bw + 240, 1920));
+    cmdGohan = button(this, "cmdGohan", QStringLiteral("ご飯設定"), tw(c2, 240, bw, bh));
+    cmdAgi = button(this, "cmdAgi", QStringLiteral("調味料設定"), tw(c2, 660, bw, bh));
+    cmdSheet = button(this, "cmdSheet", QStringLiteral("シート等設定"), tw(c2, 1080, bw, bh));
+    cmdMiso = button(this, "cmdMiso", QStringLiteral("味噌汁/割箸"), tw(c2, 1500, bw, bh));
+    cmdNet = button(this, "cmdNet", QStringLiteral("ネットワーク設定"), tw(c2 - 120, 2340, bw + 240, bh));
+    cmdKotei = button(this, "cmdKotei", QStringLiteral("固定品目"), tw(c2, 2760, bw, bh));
+    cmdMemo2W =
+        button(this, "cmdMemo2W", QStringLiteral("半月画面のメッセージ"), tw(c2 - 600, 3180, bw + 600, bh));
+    cmdOpt = button(this, "cmdOpt", QStringLiteral("重複献立データの削除"), tw(c1, 4440, 3375, bh));
+    Command1 = button(this, "Command1", QStringLiteral("不要Dishora削除"), tw(c1, 4860, 3375, bh));
+    cmdGzip = button(this, "cmdGzip", QStringLiteral("献立画像修正"), tw(c1, 5280, 3375, bh));
+    for (QPushButton* b : {cmdOpt, Command1, cmdGzip})
+        b->hide();
+    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), tw(c2, 6840, bw, 495));
+
+    lblFontLoading = new QLabel(QStringLiteral("フォント一覧を取得しています．．．"), this);
+    lblFontLoading->setObjectName(QStringLiteral("lblFontLoading"));
+    lblFontLoading->setAlignment(Qt::AlignCenter);
+    lblFontLoading->setAutoFillBackground(true);
+    QPalette yl = lblFontLoading->palette();
+    yl.setColor(QPalette::Window, QColor(255, 255, 128));
+    lblFontLoading->setPalette(yl);
+    lblFontLoading->setGeometry(tw(1800, 3000, 6000, 720));
+    lblFontLoading->hide();
+
+    // Load.
+    texts_ = std::make_unique<clsExtTexts>();
+    texts_->Add(txtZei, 12);
+    for (QLineEdit* t : {txtHost, txtID, txtPass})
+        texts_->Add(t, 0);
+    for (QLineEdit* t : {txtKW, txtKN, txtShijo, txtKama})
+        texts_->Add(t, 2);
+    basSub::SetFont(this);
+    QFont lf(QStringLiteral("ＭＳ Ｐゴシック"));
+    lf.setPointSize(12);
+    lblFontLoading->setFont(lf);
+    basSub::LoadWinPos(QStringLiteral("SETUP"), this);
+
+    txtZei->setText(QString::number(gZeiRate * 100, 'g', 15));
+    txtHost->setText(gShikyouHost);
+    txtID->setText(gShikyouID);
+    txtPass->setText(gShikyouPass);
+    txtKW->setText(QString::number(gKijunWei));
+    txtKN->setText(QString::number(gKijunNin));
+    txtKama->setText(QString::number(gKamaSize));
+    basSub::SetOptIndex(optKSel, gKSelMode);
+    txtShijo->setText(QString::number(gShijoCode));
+    texts_->Cano();
+    cmdKotei->hide();
+    cmdMemo2W->hide();
+    txtBackup->setText(basBackup::BackupPath());
+
+    connect(cmdFontTest, &QPushButton::clicked, this, [this] {
+        const QString kept = gFontName;
+        gFontName = comboFont->currentText();
+        basSub::SetFont(this);
+        gFontName = kept;
+    });
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    const std::pair<QPushButton*, int> tables[] = {{cmdRecipeBun, 5}, {cmdTani, 4},    {cmdDisBun2, 3},
+                                                   {cmdDisBun, 2},    {cmdZaiBun2, 1}, {cmdZaiBun, 0},
+                                                   {cmdSeasn, 7},     {cmdCuisine, 8}, {cmdSiire, 6}};
+    for (auto [b, kind] : tables)
+        connect(b, &QPushButton::clicked, this, [this, kind = kind] { openCodeTable(kind); });
+    const std::pair<QPushButton*, int> groups[] = {{cmdGohan, 2}, {cmdAgi, 0}, {cmdSheet, 1}, {cmdMiso, 3}};
+    for (auto [b, g] : groups)
+        connect(b, &QPushButton::clicked, this, [this, g = g] { openSummaryGroup(g); });
+    connect(cmdNet, &QPushButton::clicked, this, [this] {
+        frmSetupNet dlg(this);
+        dlg.exec();
+    });
+    connect(cmdBackup, &QPushButton::clicked, this,
+            [this] { basBackup::RunBackup(this, txtBackup->text()); });
+    connect(cmdRestore, &QPushButton::clicked, this,
+            [this] { basBackup::RunRestore(this, txtBackup->text()); });
+    connect(cmdOpt, &QPushButton::clicked, this, [this] { basFile::DelDupKMaster(Label2); });
+    connect(Command1, &QPushButton::clicked, this, [this] { basFile::DelOrphanDishora(Label2); });
+    connect(cmdGzip, &QPushButton::clicked, this, [this] {
+        basFile::RenameKPic(Label2);
+        MsgBox::show(QStringLiteral("修正を完了しました。"), QString(), QMessageBox::Ok, QMessageBox::NoIcon,
+                     this);
+    });
+}
+
+frmMent::~frmMent() = default;
+
+void frmMent::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (comboFont->count() == 0) FillFontList();
+}
+
+void frmMent::FillFontList() {
+    if (comboFont->count() > 0) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lblFontLoading->show();
+    lblFontLoading->raise();
+    lblFontLoading->repaint();
+    QCoreApplication::processEvents();
+    int current = -1, fallback = 0;
+    for (const QString& name : QFontDatabase::families()) {
+        if (name.startsWith(QLatin1Char('@'))) continue;
+        comboFont->addItem(name);
+        if (name == gFontName) current = comboFont->count() - 1;
+        if (name == QStringLiteral("ＭＳ Ｐゴシック")) fallback = comboFont->count() - 1;
+    }
+    lblFontLoading->hide();
+    comboFont->setCurrentIndex(current >= 0 ? current : (comboFont->count() > 0 ? fallback : -1));
+    QApplication::restoreOverrideCursor();
+}
+
+void frmMent::openCodeTable(int kind) {
+    {
+        frmTouroku dlg(this);
+        dlg.SetMode(kind);
+        dlg.exec();
+    }
+    if (kind == 4) basFile::LoadTani();
+}
+
+void frmMent::openSummaryGroup(int group) {
+    frmSyuBun dlg(this);
+    dlg.SetMode(group);
+    dlg.exec();
+}
+
+bool frmMent::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && Label1.contains(qobject_cast<QLabel*>(o)))
+        basSub::DelWinPos(QStringLiteral("SAGYOU"));
+    return QDialog::eventFilter(o, e);
+}
+
+void frmMent::storeSettings() {
+    gFontName = comboFont->currentText();
+    gZeiRate = Money::fromDouble(basSub::Val(txtZei->text()) / 100).toDouble();
+    gKSelMode = basSub::GetOptIndex(optKSel);
+    gKamaSize = cint32(basSub::Val(txtKama->text()));
+    gShikyouHost = txtHost->text();
+    gShikyouID = txtID->text();
+    gShikyouPass = txtPass->text();
+    gKijunWei = cint32(basSub::Val(txtKW->text()));
+    gKijunNin = cint32(basSub::Val(txtKN->text()));
+    gShijoCode = cint32(basSub::Val(txtShijo->text()));
+    basMain::WriteIni();
+}
+
+// Every way of closing (button, close box, Escape) ends here.
+void frmMent::done(int r) {
+    if (!stored_) {
+        stored_ = true;
+        storeSettings();
+        basSub::SaveWinPos(QStringLiteral("SETUP"), this);
+    }
+    QDialog::done(r);
+}

@@ -1,0 +1,243 @@
+#include "app/IniFile.h"
+#include "app/frmGzip.h"
+#include "app/frmMent.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MemoTani.h"
+#include "data/Schema.h"
+#include "exchange/frmSetupNet.h"
+#include "masters/frmSyuBun.h"
+#include "masters/frmTouroku.h"
+#include "support/TestEnv.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/Registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T> void onModal(std::function<void(T*)> f) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            f(d);
+        }
+    });
+    timer->start();
+}
+
+void setStartupSettings() {
+    gFontName = QStringLiteral("どこにもないフォント");
+    gZeiRate = 0.05;
+    gKSelMode = 3;
+    gKijunWei = 10000;
+    gKijunNin = 200;
+    gKamaSize = 200;
+    gShijoCode = 12;
+    gShikyouHost = QStringLiteral("ftp.market");
+}
+
+} // namespace
+
+TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
+    ProgDir p;
+    setStartupSettings();
+    basSub::SaveSetting("SYS", "SQLBKP", p.file("bk.mdb"));
+    frmMent w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("各種設定"));
+    EXPECT_EQ(w.txtZei->text(), QStringLiteral("5%"));
+    EXPECT_EQ(w.txtHost->text(), QStringLiteral("ftp.market"));
+    EXPECT_EQ(w.txtShijo->text(), QStringLiteral("12"));
+    EXPECT_TRUE(w.optKSel[0]->isChecked()) << "no option 3: 採用 stays";
+    EXPECT_EQ(w.txtBackup->text(), p.file("bk.mdb"));
+    EXPECT_EQ(w.txtPass->echoMode(), QLineEdit::Password);
+    for (QPushButton* b : {w.cmdKotei, w.cmdMemo2W, w.cmdSiire, w.cmdOpt, w.Command1, w.cmdGzip})
+        EXPECT_FALSE(b->isVisibleTo(&w)) << b->objectName().toStdString();
+    w.show();
+    ASSERT_GT(w.comboFont->count(), 0);
+    EXPECT_EQ(w.comboFont->count(), QFontDatabase::families().size() -
+                                        QFontDatabase::families().filter(QRegularExpression("^@")).size());
+    EXPECT_FALSE(w.lblFontLoading->isVisible());
+    const QString chosen = w.comboFont->currentText();
+    EXPECT_EQ(w.comboFont->currentIndex(), 0) << "neither the font nor the fallback exists here";
+
+    w.txtZei->setText("8");
+    w.txtKW->setText("12.5");
+    w.txtKN->setText("13.5");
+    w.txtKama->setText("abc");
+    w.optKSel[1]->setChecked(true);
+    w.cmdClose->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_DOUBLE_EQ(gZeiRate, 0.08);
+    EXPECT_EQ(gKijunWei, 12);
+    EXPECT_EQ(gKijunNin, 14);
+    EXPECT_EQ(gKamaSize, 0);
+    EXPECT_EQ(gKSelMode, 1);
+    EXPECT_EQ(gFontName, chosen);
+
+    // The file holds what was stored.
+    Globals::resetSettings();
+    basMain::ReadIni();
+    EXPECT_DOUBLE_EQ(gZeiRate, 0.08);
+    EXPECT_EQ(gKijunWei, 12);
+    EXPECT_EQ(gKSelMode, 1);
+    EXPECT_EQ(gFontName, chosen);
+}
+
+TEST(frmMent, ClosingUntouchedRewritesTheFileAndLabelsForgetTheWorkSheetPlace) {
+    ProgDir p;
+    setStartupSettings();
+    QFile::remove(basMain::IniPath());
+    basSub::SaveSetting("WINPOS", "SAGYOU", "0,1,2,3,4");
+    frmMent w;
+    w.show();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(w.Label1[1], &dbl);
+    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SAGYOU").isEmpty());
+    w.close();
+    EXPECT_TRUE(QFile::exists(basMain::IniPath()));
+}
+
+TEST(frmMent, EachEditorOpensFromItsButtonAndSaves) {
+    ProgDir p(ProgDir::Db::Fixture);
+    setStartupSettings();
+    basFile::LoadTani();
+    frmMent w;
+    w.show();
+
+    // Units: edited and the cache reloaded at once.
+    onModal<frmTouroku>([](frmTouroku* t) {
+        EXPECT_EQ(t->windowTitle(), QStringLiteral("単位種別"));
+        t->cmdAdd->click();
+        const int last = t->VSFlexGrid1->rowCount() - 1;
+        t->VSFlexGrid1->item(last, 0)->setText(QStringLiteral("箱"));
+        t->cmdOk->click();
+    });
+    w.cmdTani->click();
+    EXPECT_EQ(Db::scalar("SELECT COUNT(*) FROM TKIND WHERE DTV = ?", {QStringLiteral("箱")}).toInt(), 1);
+    ASSERT_FALSE(gTaniTbl.isEmpty());
+    EXPECT_EQ(gTaniTbl.last().NAME, QStringLiteral("箱"));
+
+    const std::pair<QPushButton*, QString> tables[] = {
+        {w.cmdRecipeBun, "レシピ種別"}, {w.cmdDisBun2, "献立大分類"}, {w.cmdDisBun, "献立種別"},
+        {w.cmdZaiBun2, "材料大分類"},   {w.cmdZaiBun, "材料種別"},    {w.cmdSeasn, "季節区分"},
+        {w.cmdCuisine, "料理区分"}};
+    for (auto [b, caption] : tables) {
+        onModal<frmTouroku>([caption = caption](frmTouroku* t) {
+            EXPECT_EQ(t->windowTitle(), caption);
+            t->cmdCancel->click();
+        });
+        b->click();
+    }
+
+    // A summary group.
+    const int group = Db::scalar("SELECT ID FROM ZKIND2 ORDER BY ODR LIMIT 1").toInt();
+    Db::exec("DELETE FROM SYUMISO");
+    onModal<frmSyuBun>([](frmSyuBun* s) {
+        EXPECT_EQ(s->windowTitle(), QStringLiteral("味噌汁/割り箸とする大分類設定"));
+        s->listSrc->item(0)->setSelected(true);
+        s->cmdDown->click();
+        s->cmdOk->click();
+    });
+    w.cmdMiso->click();
+    EXPECT_EQ(Db::scalar("SELECT DTV FROM SYUMISO").toInt(), group);
+
+    // Network settings: in memory, then in the file when the window closes.
+    onModal<frmSetupNet>([](frmSetupNet* n) {
+        n->txtHost->setText(QStringLiteral("ftp.honbu"));
+        n->chkPassive->setChecked(true);
+        n->OKButton->click();
+    });
+    w.cmdNet->click();
+    EXPECT_EQ(Db::scalar("SELECT COUNT(*) FROM RNMCHG").toInt(), 10);
+
+    // Backup of the database to the path in the box.
+    w.txtBackup->setText(p.file("copy.mdb"));
+    MsgBox::startScript();
+    w.cmdBackup->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("バックアップ完了"));
+    EXPECT_TRUE(QFile::exists(p.file("copy.mdb")));
+
+    w.close();
+    Globals::resetSettings();
+    basMain::ReadIni();
+    EXPECT_EQ(gNetHost, QStringLiteral("ftp.honbu"));
+    EXPECT_NE(gPassiveMode, 0);
+}
+
+TEST(frmMent, HiddenPictureRepairReportsCompletion) {
+    ProgDir p;
+    frmMent w;
+    MsgBox::startScript();
+    w.cmdGzip->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("修正を完了しました。"));
+    EXPECT_FALSE(w.Label2->isVisible());
+}
+
+TEST(frmGzip, RecompressesDishAndRecipePicturesAndStopsOnRequest) {
+    ProgDir p(ProgDir::Db::None);
+    QDir().mkpath(gKpicDir);
+    QDir().mkpath(gRpicDir);
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(img.save(QDir(gKpicDir).filePath(QStringLiteral("K%1b.jpg").arg(i)), "jpg", 100));
+    ASSERT_TRUE(img.save(QDir(gRpicDir).filePath("R1.jpg"), "jpg", 100));
+    const auto stamp = [](const QString& f) { return QFileInfo(f).lastModified(); };
+    const QString recipe = QDir(gRpicDir).filePath("R1.jpg");
+
+    frmGzip w;
+    w.show();
+    MsgBox::startScript();
+    // A stop request during the first picture ends the pass before the recipe pictures.
+    QTimer::singleShot(0, [&] { w.cmdStart->click(); });
+    const QDateTime before = stamp(recipe);
+    w.cmdStart->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("変換を中断しました"));
+    EXPECT_EQ(stamp(recipe), before);
+    EXPECT_EQ(w.cmdStart->text(), QStringLiteral("開始"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("画像圧縮"));
+
+    MsgBox::startScript();
+    w.cmdStart->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("変換完了"));
+    QImageReader r(recipe);
+    EXPECT_EQ(r.format(), "jpeg");
+
+    // A picture that cannot be read ends the pass and stays as it was.
+    QFile bad(QDir(gKpicDir).filePath("K9b.jpg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("broken");
+    bad.close();
+    MsgBox::startScript();
+    w.cmdStart->click();
+    QStringList texts;
+    for (const auto& s : MsgBox::shownBoxes())
+        texts << s.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("読み込みに失敗しました。")));
+    EXPECT_EQ(texts.last(), QStringLiteral("変換を中断しました"));
+}

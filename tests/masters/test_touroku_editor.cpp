@@ -1,0 +1,283 @@
+#include "data/Db.h"
+#include "data/Schema.h"
+#include "masters/frmTouroku.h"
+#include "support/TestEnv.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/frmInput.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs f on the next modal dialog of type T once it is shown.
+template <class T> void onModal(std::function<void(T*)> f) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, f] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            f(d);
+        }
+    });
+    timer->start();
+}
+
+QStringList gridTexts(const frmTouroku& w) {
+    QStringList out;
+    for (int r = 0; r < w.VSFlexGrid1->rowCount(); ++r)
+        out << w.VSFlexGrid1->item(r, 0)->text();
+    return out;
+}
+
+void setText(frmTouroku& w, int row, const QString& text) {
+    w.VSFlexGrid1->item(row, 0)->setText(text);
+}
+
+struct Row {
+    int id, odr, bun;
+    QString dtv;
+};
+QList<Row> rows(const QString& table, bool withBun) {
+    QList<Row> out;
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID, ODR, %1, DTV FROM %2 ORDER BY ODR")
+                               .arg(withBun ? QStringLiteral("BUN") : QStringLiteral("0"), table));
+    while (q.next())
+        out << Row{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()};
+    return out;
+}
+
+} // namespace
+
+TEST(frmTouroku, EmptyTableAddsAndStoresANewRow) {
+    ProgDir p;
+    frmTouroku w;
+    w.SetMode(4);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("単位種別"));
+    EXPECT_EQ(w.VSFlexGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("単位種別"));
+    EXPECT_EQ(w.VSFlexGrid1->rowCount(), 0);
+    for (QPushButton* b : {w.cmdDel, w.cmdUp, w.cmdDown})
+        b->click(); // nothing to act on
+    w.cmdAdd->click();
+    EXPECT_EQ(gridTexts(w), QStringList{QStringLiteral("<新規>")});
+    setText(w, 0, QStringLiteral("g:kg"));
+    w.cmdOk->click();
+    EXPECT_TRUE(w.isHidden());
+    auto r = rows("TKIND", false);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].dtv, QStringLiteral("g:kg"));
+    EXPECT_EQ(r[0].odr, 0);
+}
+
+TEST(frmTouroku, ParentClassesOrphansAndOrderAcrossClasses) {
+    ProgDir p;
+    const int x = DbRow("ZKIND2").set("DTV", "X").set("ODR", 0).insert();
+    const int y = DbRow("ZKIND2").set("DTV", "Y").set("ODR", 1).insert();
+    for (auto [dtv, bun] : {std::pair{"x1", x}, {"y1", y}, {"x2", x}, {"lost", 999}, {"y2", y}})
+        DbRow("ZKIND").set("DTV", QString::fromLatin1(dtv)).set("BUN", bun).set("ODR", 0).insert();
+    Db::exec("UPDATE ZKIND SET ODR = ID");
+
+    frmTouroku w;
+    w.SetMode(0);
+    ASSERT_EQ(w.cboBun->count(), 3);
+    EXPECT_EQ(w.cboBun->itemText(2), QStringLiteral("削除された食品群"));
+    EXPECT_EQ(gridTexts(w), (QStringList{"x1", "x2"}));
+    setText(w, 0, QStringLiteral("x1!"));
+    w.cmdAdd->click();
+    setText(w, 2, QStringLiteral("x3"));
+
+    w.cboBun->setCurrentIndex(1);
+    emit w.cboBun->activated(1);
+    EXPECT_EQ(gridTexts(w), (QStringList{"y1", "y2"}));
+    w.VSFlexGrid1->setCurrentCell(1, 0);
+    w.cmdUp->click();
+    EXPECT_EQ(gridTexts(w), (QStringList{"y2", "y1"}));
+    EXPECT_EQ(w.VSFlexGrid1->currentRow(), 0) << "the moved row stays current";
+
+    w.cboBun->setCurrentIndex(2);
+    emit w.cboBun->activated(2);
+    EXPECT_FALSE(w.cmdAdd->isEnabled());
+    EXPECT_EQ(gridTexts(w), QStringList{"lost"});
+    emit w.cboBun->activated(1); // back to Y: the orphan row is taken back with BUN 0
+    w.cmdOk->click();
+
+    auto r = rows("ZKIND", true);
+    ASSERT_EQ(r.size(), 6);
+    QStringList order;
+    for (const Row& row : r)
+        order << row.dtv;
+    EXPECT_EQ(order, (QStringList{"x1!", "x2", "x3", "lost", "y2", "y1"}));
+    EXPECT_EQ(r[2].bun, x) << "a new row belongs to the class it was added in";
+    EXPECT_EQ(r[3].bun, 0);
+    EXPECT_EQ(r[5].bun, y);
+}
+
+TEST(frmTouroku, AddingWithoutParentClassIsRefused) {
+    ProgDir p;
+    frmTouroku w;
+    w.SetMode(2);
+    MsgBox::startScript();
+    w.cmdAdd->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("先に大分類を設定してください"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("設定エラー"));
+    EXPECT_EQ(w.VSFlexGrid1->rowCount(), 0);
+}
+
+TEST(frmTouroku, MainClassPrefixKettleShareAndBtFlag) {
+    ProgDir p;
+    const int id = DbRow("KKIND2")
+                       .set("DTV", "A:B")
+                       .set("PRFX", "")
+                       .set("ODR", 0)
+                       .set("KAMA", 30)
+                       .set("FLG", 6)
+                       .insert();
+    frmTouroku w;
+    w.SetMode(3);
+    EXPECT_EQ(w.cmdAlias->text(), QStringLiteral("釜設定"));
+    EXPECT_TRUE(w.chkBT->isVisibleTo(&w));
+    EXPECT_EQ(gridTexts(w), QStringList{"A:B"});
+    w.VSFlexGrid1->setCurrentCell(0, 0);
+    w.chkBT->click();
+
+    onModal<frmInput>([](frmInput* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("釜設定"));
+        EXPECT_EQ(d->Text1->text(), QStringLiteral("30%"));
+        EXPECT_TRUE(d->Label1->text().startsWith(QStringLiteral("[A:B]\n1釜で作れる量")));
+        d->Text1->setText(QStringLiteral("150"));
+        d->OKButton->click();
+    });
+    w.cmdAlias->click();
+    w.cmdOk->click();
+    QSqlQuery q = Db::exec("SELECT PRFX, DTV, KAMA, FLG FROM KKIND2 WHERE ID = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("A"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("B"));
+    EXPECT_EQ(q.value(2).toInt(), 100);
+    EXPECT_EQ(q.value(3).toInt(), 7) << "only bit 1 changes";
+
+    struct {
+        const char* text;
+        int kama;
+    } cases[] = {{"150", 100}, {"-20", 0}, {"abc", 0}, {"50%", 50}, {"37.5", 38}, {"36.5", 36}, {"9e99", 42}};
+    for (auto c : cases)
+        EXPECT_EQ(frmTouroku::KamaFromText(QString::fromLatin1(c.text), 42), c.kama) << c.text;
+}
+
+TEST(frmTouroku, ColoursMoveWithTheirRowsAndAreStored) {
+    ProgDir p;
+    Db::exec("DELETE FROM S4KIND");
+    for (auto [dtv, color] : {std::pair{"a", 255}, {"b", 65280}, {"c", Schema::kColorWindow}})
+        DbRow("S4KIND")
+            .set("DTV", QString::fromLatin1(dtv))
+            .set("COLOR", color)
+            .set("ODR", dtv[0] - 'a')
+            .insert();
+    frmTouroku w;
+    w.SetMode(7);
+    EXPECT_TRUE(w.cmdColor->isVisibleTo(&w));
+    w.VSFlexGrid1->setCurrentCell(0, 0);
+    w.cmdDown->click(); // b, a, c
+    EXPECT_EQ(w.VSFlexGrid1->item(1, 0)->background().color(), QColor(255, 0, 0));
+    w.VSFlexGrid1->setCurrentCell(0, 0);
+    w.cmdDel->click(); // a, c
+    EXPECT_EQ(w.VSFlexGrid1->item(0, 0)->background().color(), QColor(255, 0, 0));
+
+    w.VSFlexGrid1->setCurrentCell(1, 0);
+    onModal<QColorDialog>([](QColorDialog* d) {
+        d->setCurrentColor(QColor(1, 2, 3));
+        d->accept();
+    });
+    w.cmdColor->click();
+    onModal<QColorDialog>([](QColorDialog* d) { d->reject(); });
+    w.cmdColor->click(); // cancelled: unchanged
+    w.cmdOk->click();
+    QSqlQuery q = Db::exec("SELECT DTV, COLOR FROM S4KIND ORDER BY ODR");
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString() + "=" + q.value(1).toString();
+    EXPECT_EQ(got, (QStringList{"a=255", QStringLiteral("c=%1").arg(1 | 2 << 8 | 3 << 16)}));
+}
+
+TEST(frmTouroku, RecipeKindsShortNameLogoAndTargetsStoreOnlyWithRegister) {
+    ProgDir p(ProgDir::Db::Fixture);
+    frmTouroku::SetCostEditor([](QWidget*, GenkaRec& rec) {
+        rec.URI = Money::fromInt(550);
+        return true;
+    });
+    const int id = Db::scalar("SELECT ID FROM RKIND ORDER BY ODR LIMIT 1").toInt();
+    QTemporaryDir dir;
+    const QString logo = dir.filePath("logo.jpg");
+    QFile(logo).open(QIODevice::WriteOnly);
+
+    auto edit = [&](frmTouroku& w) {
+        w.VSFlexGrid1->setCurrentCell(0, 0);
+        onModal<frmInput>([](frmInput* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("略称入力"));
+            d->Text1->setText(QStringLiteral("幕"));
+            d->OKButton->click();
+        });
+        w.cmdAlias->click();
+        onModal<QFileDialog>([&](QFileDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("ロゴファイル選択"));
+            d->selectFile(logo);
+            static_cast<QDialog*>(d)->accept();
+        });
+        w.cmdLogo->click();
+        w.cmdRef->click();
+    };
+    {
+        frmTouroku w;
+        w.SetMode(5);
+        EXPECT_FALSE(w.cmdAdd->isVisibleTo(&w));
+        EXPECT_FALSE(w.cmdDel->isVisibleTo(&w));
+        EXPECT_EQ(w.cmdRef->text(), QStringLiteral("目標価格"));
+        edit(w);
+        w.cmdCancel->click();
+    }
+    EXPECT_NE(Db::scalar("SELECT NAME2 FROM RKIND WHERE ID = ?", {id}).toString(), QStringLiteral("幕"));
+    {
+        frmTouroku w;
+        w.SetMode(5);
+        edit(w);
+        w.cmdOk->click();
+    }
+    QSqlQuery q = Db::exec("SELECT NAME2, PIC, URI FROM RKIND WHERE ID = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("幕"));
+    EXPECT_EQ(q.value(1).toString(), logo);
+    EXPECT_EQ(q.value(2).toDouble(), 550.0);
+    frmTouroku::SetCostEditor({});
+}
+
+TEST(frmTouroku, ATextTooLongStoresNothing) {
+    ProgDir p;
+    Db::exec("DELETE FROM S4KIND");
+    DbRow("S4KIND").set("DTV", "春").set("ODR", 0).insert();
+    DbRow("S4KIND").set("DTV", "夏").set("ODR", 1).insert();
+    frmTouroku w;
+    w.SetMode(7);
+    setText(w, 0, QStringLiteral("春春"));
+    setText(w, 1, QString(17, QChar(u'夏'))); // 16 characters at most
+    MsgBox::startScript();
+    w.cmdOk->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    auto r = rows("S4KIND", false);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0].dtv, QStringLiteral("春")) << "the first row was not stored either";
+    EXPECT_EQ(r[1].dtv, QStringLiteral("夏"));
+    EXPECT_EQ(gridTexts(w), (QStringList{QStringLiteral("春春"), QString(17, QChar(u'夏'))})) << "edits kept";
+}
