@@ -6,8 +6,10 @@
 #include "data/Fatal.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
+#include "data/Upgrade.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/frmWorking.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,12 +22,6 @@
 namespace basMain {
 
 namespace {
-// Hook for the schema upgrade; replaced once the upgrade is built.
-void UpdateTables() {
-    if (!QFileInfo(gDBPath).isFile())
-        throw DbError(QStringLiteral("データベースファイル「%1」が見つかりません。").arg(gDBPath));
-}
-
 // Held from start-up to shutdown: another instance (or a backup/restore of
 // another program) sees that the database is in use.
 std::unique_ptr<QLockFile>& lock() {
@@ -61,7 +57,7 @@ void StartUp(const QString& progDir) {
         takeLock();
         basFile::MakePicDir();
         basFile::MakeSubDBDir();
-        UpdateTables();
+        basFile::UpdateTables();
         Db::openShared(gDBPath);
         basFile::LoadMemo();
         basFile::LoadTani();
@@ -105,6 +101,8 @@ int Main(int argc, char** argv) {
     Fatal::setHandler(
         [](const QString& text) { MsgBox::show(text, QString(), QMessageBox::Ok, QMessageBox::Critical); });
 
+    // The schema upgrade shows its busy window and reports duplicate keys.
+    frmWorking::installUpgradeHooks();
     if (!TryStartUp(Globals::programDir())) return 1;
     int rc = 0;
     try {

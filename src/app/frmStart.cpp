@@ -2,6 +2,7 @@
 
 #include "app/MiseNo.h"
 #include "app/StartArt.h"
+#include "app/frmMent.h"
 #include "app/frmSplash.h"
 #include "data/SummaryGroups.h"
 #include "ui/common/FormHelpers.h"
@@ -60,12 +61,19 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     cmdWeek =
         makeButton(this, "cmdWeek", QStringLiteral("2週間分の献立"), ButtonPic::Week, {372, 162, 136, 60});
     cmdEnd = makeButton(this, "cmdEnd", QStringLiteral("閉じる"), ButtonPic::End, {372, 316, 136, 56});
-    // The settings window, today's view and the calendar are not part of the
-    // program yet; their buttons stay off until they are.
-    cmdMent->setEnabled(false);
+    // Today's view and the calendar are not part of the program yet; their
+    // buttons stay off until they are.
     cmdToday->setEnabled(false);
     cmdWeek->setEnabled(false);
     connect(cmdEnd, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdMent, &QPushButton::clicked, this, [this] {
+        {
+            frmMent w(this);
+            w.exec();
+        }
+        // A font chosen in the settings window shows at once.
+        basSub::SetFont(this);
+    });
 
     basSub::SetFont(this);
     basSub::LoadWinPos(QStringLiteral("STARTP"), this);

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include "ui/common/CostGrid.h"
+#include "ui/common/frmGenka.h"
 #include <cmath>
 #include <limits>
 
@@ -26,8 +28,25 @@ int px(int twips) {
     return (twips + 7) / 15;
 }
 
+// The reference cost dialog edits one kind's targets; nothing is written
+// until the editor itself is registered.
+bool editWithGenka(QWidget* parent, GenkaRec& rec) {
+    frmGenka dlg(parent);
+    basFile::SetGenkaCol(*dlg.VSFlexGrid1, rec, 1, 1);
+    dlg.setKMFUE(rec.KMFUE);
+    dlg.setKMTAN(rec.KMTAN);
+    dlg.setKMWEI(rec.KMWEI);
+    dlg.exec();
+    if (dlg.Tag == QStringLiteral("0")) return false;
+    basFile::GetGenkaCol(*dlg.VSFlexGrid1, rec, 1);
+    rec.KMFUE = dlg.KMFUE();
+    rec.KMTAN = dlg.KMTAN();
+    rec.KMWEI = dlg.KMWEI();
+    return true;
+}
+
 frmTouroku::CostEditor& costEditor() {
-    static frmTouroku::CostEditor f;
+    static frmTouroku::CostEditor f = editWithGenka;
     return f;
 }
 

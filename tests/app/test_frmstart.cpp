@@ -1,19 +1,24 @@
 // The start window and the splash, offscreen.
 #include "app/IniFile.h"
 #include "app/MiseNo.h"
+#include "app/frmMent.h"
 #include "app/frmSplash.h"
 #include "app/frmSqlSvrSetup.h"
 #include "app/frmStart.h"
 #include "data/Globals.h"
 #include "support/TestEnv.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
@@ -35,7 +40,7 @@ TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
         const char* name;
         const char* text;
         bool enabled;
-    } buttons[] = {{"cmdMent", "各種設定", false},
+    } buttons[] = {{"cmdMent", "各種設定", true},
                    {"cmdToday", "今日の献立", false},
                    {"cmdWeek", "2週間分の献立", false},
                    {"cmdEnd", "閉じる", true}};
@@ -66,6 +71,30 @@ TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
     const QStringList pos = basSub::GetSetting(QStringLiteral("WINPOS"), QStringLiteral("STARTP")).split(',');
     ASSERT_EQ(pos.size(), 5);
     EXPECT_EQ(pos[0], QStringLiteral("0"));
+}
+
+TEST(frmStart, SettingsButtonOpensTheSettingsWindowAndAppliesTheNewFont) {
+    ProgDir pd(ProgDir::Db::Empty);
+    MsgBox::startScript();
+    frmStart w;
+    bool opened = false;
+    // The settings window lets the event loop run while it lists the fonts,
+    // so wait until it is on screen before answering it.
+    std::function<void()> answer = [&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<frmMent*>(t); m && m->isVisible() && QApplication::activeModalWidget() == m) {
+                opened = true;
+                m->comboFont->setCurrentText(QStringLiteral("IPAGothic"));
+                m->close();
+                return;
+            }
+        QTimer::singleShot(20, &w, answer);
+    };
+    QTimer::singleShot(0, &w, answer);
+    w.findChild<QPushButton*>(QStringLiteral("cmdMent"))->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(gFontName, QStringLiteral("IPAGothic"));
+    EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("cmdEnd"))->font().family(), QStringLiteral("IPAGothic"));
 }
 
 TEST(frmStart, CloseBoxAlsoSavesThePlacement) {

@@ -1,0 +1,268 @@
+// The cost split, cost ratio and 17 nutrient totals of one recipe of 40 lines,
+// and the cost-ratio texts of the 14 recipes of one kind in a half month,
+// each beside the bare SQL work it needs.
+#include "calc/Eiyou.h"
+#include "calc/Genka.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Schema.h"
+#include "data/SummaryGroups.h"
+#include "support/FixtureBuilder.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+struct CalcDb {
+    std::unique_ptr<QTemporaryDir> dir;
+    int rid = 0;
+    QVariantList halfMonth; // 14 recipe IDs of one kind in date order
+};
+
+// The large fixture, built once; a shared connection already on a large
+// fixture (another benchmark's) is used as it is.
+CalcDb& calcDb() {
+    static CalcDb db;
+    static bool ready = false;
+    if (!ready) {
+        const bool have =
+            Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
+                                    FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
+        if (!have) {
+            db.dir = std::make_unique<QTemporaryDir>();
+            Globals::setPaths(db.dir->path());
+            {
+                QSqlDatabase c = Db::createFile(QStringLiteral("bench-calc-create"), gDBPath);
+                Schema::createCurrent(c);
+                FixtureBuilder(c).build(FixtureBuilder::Size::Large);
+            }
+            Db::closeConn(QStringLiteral("bench-calc-create"));
+            Db::openShared(gDBPath);
+        }
+        gZeiRate = 0.05;
+        basFile::LoadSyuBun();
+        QVariant v =
+            Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"));
+        db.rid = v.toInt();
+        const int kind = Db::scalar(QStringLiteral("SELECT KIND FROM RECIPE WHERE ID = ?"), {db.rid}).toInt();
+        QSqlQuery q =
+            Db::exec(QStringLiteral(
+                         "SELECT ID FROM RECIPE WHERE KIND = ? AND DATE IS NOT NULL ORDER BY DATE LIMIT 14"),
+                     {kind});
+        while (q.next())
+            db.halfMonth << q.value(0);
+        ready = true;
+    }
+    return db;
+}
+
+void recipeCost(int rid) {
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {rid});
+    q.next();
+    std::vector<RecipeLine> lines;
+    basGenka::LoadCostLines(rid, lines);
+    GenkaRec t, a;
+    basFile::GetGenka(lines, t, a, q.record());
+    t.Shoku = a.Shoku = 1;
+    Money total, totalTax;
+    QString ratio, mat, cont;
+    basFile::CalcGenkaSum(a, total, totalTax, ratio);
+    basFile::CalcGenkaRate(t, mat, cont);
+    EiyouTotals e;
+    basFile::CalcEiyou(lines, e);
+    benchmark::DoNotOptimize(e.data());
+    benchmark::DoNotOptimize(ratio.data());
+}
+
+// The statements the computation runs, values read as they come.
+void recipeCostBare(int rid) {
+    QSqlQuery r = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {rid});
+    if (r.next())
+        for (int i = 0; i < r.record().count(); ++i)
+            benchmark::DoNotOptimize(r.value(i));
+    QSqlQuery z =
+        Db::exec(QStringLiteral("SELECT ZAIRYOU.KID, ZAIRYOU.KAKAKU, ZAIRYOU.RGRP, ZAIRYOU.ZID, ZAIRYOU.QT,"
+                                " ZAIRYOU.QT2, ZAIRYOU.KIKAKU, ZAIRYOU.KTANKA, ZAIRYOU.KTANI, ZAIRYOU.MAKER,"
+                                " ZMASTER.BUNRUI"
+                                " FROM ZAIRYOU LEFT JOIN ZMASTER ON ZMASTER.ID = ZAIRYOU.ZID"
+                                " WHERE ZAIRYOU.RID = ? ORDER BY ZAIRYOU.ODR, ZAIRYOU.ID"),
+                 {rid});
+    QVariantList ids;
+    QStringList marks;
+    while (z.next()) {
+        for (int i = 0; i < 11; ++i)
+            benchmark::DoNotOptimize(z.value(i));
+        ids << z.value(3);
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery d =
+        Db::exec(QStringLiteral("SELECT KID, RPTR, CNT FROM DISHORA WHERE RID = ? ORDER BY ID"), {rid});
+    while (d.next())
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(d.value(i));
+    QSqlQuery n =
+        Db::exec(QStringLiteral("SELECT ID, TW, CAL, PROT, OIL, HC, Na, Ka, Ca, P, Fe, VA, VD, VB1, VB2, VC, "
+                                "COL, Fb, NaCl FROM ZMASTER WHERE ID IN (%1)")
+                     .arg(marks.join(',')),
+                 ids);
+    while (n.next())
+        for (int i = 0; i < 19; ++i)
+            benchmark::DoNotOptimize(n.value(i));
+}
+
+void clearCache(const QVariantList& ids) {
+    for (const QVariant& id : ids)
+        Db::exec(QStringLiteral("UPDATE RECIPE SET MGENKAR = NULL WHERE ID = ?"), {id});
+}
+
+void halfMonthRatios(const QVariantList& ids) {
+    for (const QVariant& id : ids)
+        benchmark::DoNotOptimize(basGenka::GetGenkaR(id.toInt()).size());
+}
+
+// What the uncached texts need: the reads of the split and one write a recipe.
+void halfMonthBare(const QVariantList& ids, bool writes = true) {
+    for (const QVariant& id : ids) {
+        QSqlQuery m = Db::exec(QStringLiteral("SELECT MGENKAR FROM RECIPE WHERE ID = ?"), {id});
+        m.next();
+        benchmark::DoNotOptimize(m.value(0));
+        QSqlQuery r = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {id});
+        if (r.next())
+            for (int i = 0; i < r.record().count(); ++i)
+                benchmark::DoNotOptimize(r.value(i));
+        QSqlQuery z =
+            Db::exec(QStringLiteral("SELECT ZAIRYOU.KID, ZAIRYOU.KAKAKU, ZAIRYOU.RGRP, ZAIRYOU.ZID, "
+                                    "ZAIRYOU.QT, ZAIRYOU.QT2, ZAIRYOU.KIKAKU, ZAIRYOU.KTANKA, ZAIRYOU.KTANI,"
+                                    " ZAIRYOU.MAKER, ZMASTER.BUNRUI FROM ZAIRYOU LEFT JOIN ZMASTER ON "
+                                    "ZMASTER.ID = ZAIRYOU.ZID WHERE ZAIRYOU.RID = ? ORDER BY ZAIRYOU.ODR, "
+                                    "ZAIRYOU.ID"),
+                     {id});
+        while (z.next())
+            for (int i = 0; i < 11; ++i)
+                benchmark::DoNotOptimize(z.value(i));
+        QSqlQuery d =
+            Db::exec(QStringLiteral("SELECT KID, RPTR, CNT FROM DISHORA WHERE RID = ? ORDER BY ID"), {id});
+        while (d.next())
+            for (int i = 0; i < 3; ++i)
+                benchmark::DoNotOptimize(d.value(i));
+        if (writes)
+            Db::exec(QStringLiteral("UPDATE RECIPE SET MGENKAR = ? WHERE ID = ?"),
+                     {QStringLiteral("74.4%"), id});
+    }
+}
+
+void halfMonthCachedBare(const QVariantList& ids) {
+    for (const QVariant& id : ids) {
+        QSqlQuery m = Db::exec(QStringLiteral("SELECT MGENKAR FROM RECIPE WHERE ID = ?"), {id});
+        m.next();
+        benchmark::DoNotOptimize(m.value(0).toString().size());
+    }
+}
+
+void BM_RecipeCostNutrition40(benchmark::State& st) {
+    const int rid = calcDb().rid;
+    for (auto _ : st)
+        recipeCost(rid);
+}
+BENCHMARK(BM_RecipeCostNutrition40)->Unit(benchmark::kMicrosecond);
+
+void BM_RecipeCostNutrition40Bare(benchmark::State& st) {
+    const int rid = calcDb().rid;
+    for (auto _ : st)
+        recipeCostBare(rid);
+}
+BENCHMARK(BM_RecipeCostNutrition40Bare)->Unit(benchmark::kMicrosecond);
+
+void BM_HalfMonthRatiosUncached(benchmark::State& st) {
+    const QVariantList ids = calcDb().halfMonth;
+    for (auto _ : st) {
+        st.PauseTiming();
+        clearCache(ids);
+        st.ResumeTiming();
+        halfMonthRatios(ids);
+    }
+}
+BENCHMARK(BM_HalfMonthRatiosUncached)->Unit(benchmark::kMicrosecond);
+
+void BM_HalfMonthRatiosUncachedBare(benchmark::State& st) {
+    const QVariantList ids = calcDb().halfMonth;
+    for (auto _ : st)
+        halfMonthBare(ids);
+}
+BENCHMARK(BM_HalfMonthRatiosUncachedBare)->Unit(benchmark::kMicrosecond);
+
+void BM_HalfMonthRatiosCached(benchmark::State& st) {
+    const QVariantList ids = calcDb().halfMonth;
+    halfMonthRatios(ids);
+    for (auto _ : st)
+        halfMonthRatios(ids);
+}
+BENCHMARK(BM_HalfMonthRatiosCached)->Unit(benchmark::kMicrosecond);
+
+void BM_HalfMonthRatiosCachedBare(benchmark::State& st) {
+    const QVariantList ids = calcDb().halfMonth;
+    for (auto _ : st)
+        halfMonthCachedBare(ids);
+}
+BENCHMARK(BM_HalfMonthRatiosCachedBare)->Unit(benchmark::kMicrosecond);
+
+template <class F> double meanMicros(F f, int n) {
+    for (int i = 0; i < n / 10; ++i)
+        f();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i)
+        f();
+    return t.nsecsElapsed() / 1000.0 / n;
+}
+
+// Prints each computation beside its bare SQL work, as a ratio.
+void BM_CalcRatios(benchmark::State& st) {
+    CalcDb& db = calcDb();
+    for (auto _ : st) {
+        const double cost = meanMicros([&] { recipeCost(db.rid); }, 400);
+        const double costBare = meanMicros([&] { recipeCostBare(db.rid); }, 400);
+        QElapsedTimer t;
+        double unc = 0, uncBare = 0;
+        const int n = 30;
+        for (int i = 0; i < n; ++i) {
+            clearCache(db.halfMonth);
+            t.start();
+            halfMonthRatios(db.halfMonth);
+            unc += t.nsecsElapsed() / 1000.0;
+            t.start();
+            halfMonthBare(db.halfMonth);
+            uncBare += t.nsecsElapsed() / 1000.0;
+        }
+        unc /= n;
+        uncBare /= n;
+        const double readsOnly = meanMicros([&] { halfMonthBare(db.halfMonth, false); }, 100);
+        halfMonthRatios(db.halfMonth);
+        const double cached = meanMicros([&] { halfMonthRatios(db.halfMonth); }, 400);
+        const double cachedBare = meanMicros([&] { halfMonthCachedBare(db.halfMonth); }, 400);
+        std::printf("recipe %d (40 lines) cost split + ratio + 17 nutrients: %.1f us, bare reads %.1f us, "
+                    "ratio %.2f\n",
+                    db.rid, cost, costBare, cost / costBare);
+        std::printf(
+            "half month (%lld recipes) cost-ratio texts, uncached: %.1f us, bare reads+writes %.1f us, "
+            "ratio %.2f\n",
+            static_cast<long long>(db.halfMonth.size()), unc, uncBare, unc / uncBare);
+        std::printf("  (of which the 14 bare reads alone: %.1f us; the rest is the 14 single-row commits of "
+                    "the cache)\n",
+                    readsOnly);
+        std::printf("half month cost-ratio texts, cached: %.1f us, bare reads %.1f us, ratio %.2f\n", cached,
+                    cachedBare, cached / cachedBare);
+        st.counters["cost_ratio"] = cost / costBare;
+        st.counters["halfmonth_ratio"] = unc / uncBare;
+        st.counters["cached_ratio"] = cached / cachedBare;
+    }
+}
+BENCHMARK(BM_CalcRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,388 @@
+#include "calc/Genka.h"
+
+#include "calc/NumFormat.h"
+#include "data/Db.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "data/Schema.h"
+#include "data/SummaryGroups.h"
+
+#include <QSqlQuery>
+#include <limits>
+
+namespace basGenka {
+GenkaRec gGenkaTarget;
+GenkaRec gGenkaActual;
+} // namespace basGenka
+
+namespace {
+
+const QString kNone = QStringLiteral("---");
+constexpr int kMgenkarWidth = 16;
+
+Money taxFactor() {
+    return Money::fromDouble(1.0 + gZeiRate);
+}
+
+// A money value divided by 100 (a percentage to a fraction), halves to even.
+Money percentToFraction(Money m) {
+    const int64_t raw = m.raw();
+    int64_t q = raw / 100, r = raw % 100;
+    if (r > 50 || (r == 50 && (q % 2) != 0))
+        ++q;
+    else if (r < -50 || (r == -50 && (q % 2) != 0))
+        --q;
+    return Money::fromRaw(q);
+}
+
+int wholeOf(Money m) {
+    const int64_t v = m.toIntHalfEven();
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+int wholeOf(const QVariant& v) {
+    return cint32(basSub::NzZero(v));
+}
+
+bool isMoneyRow(int row) {
+    return row == 3 || row == 4 || row == 5 || row == 8 || row == 11 || row == 12 || row == 15;
+}
+
+} // namespace
+
+namespace basFile {
+
+QString PctStr(int n) {
+    return n == 0 ? QString() : QString::number(n) + QStringLiteral("%");
+}
+
+bool GetRKindGenka(int kindId, GenkaRec& rec, QString& shortName, QString& logoPath) {
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT FUKU, KOME, AGI, SHEET, URI, TGENKA, KMFUE, KMTAN, KMWEI, TEKAZU, "
+                                "OKAZU, NAME2, PIC FROM RKIND WHERE ID = ?"),
+                 {kindId});
+    if (!q.next()) return false;
+    rec.Shoku = 1;
+    rec.FUKU = readMoney(q.value(0));
+    rec.KOME = readMoney(q.value(1));
+    rec.AGI = readMoney(q.value(2));
+    rec.SHEET = readMoney(q.value(3));
+    rec.URI = readMoney(q.value(4));
+    rec.TGENKA = readMoney(q.value(5));
+    rec.KMFUE = readMoney(q.value(6));
+    rec.KMTAN = readMoney(q.value(7));
+    rec.KMWEI = readMoney(q.value(8));
+    rec.TEKAZU = wholeOf(q.value(9));
+    rec.OKAZU = wholeOf(q.value(10));
+    shortName = readText(q.value(11));
+    logoPath = readText(q.value(12));
+    return true;
+}
+
+bool SetRKindGenka(int kindId, const GenkaRec& rec, const QString& shortName, const QString& logoPath) {
+    DbRow row(QStringLiteral("RKIND"));
+    row.set(QStringLiteral("FUKU"), rec.FUKU)
+        .set(QStringLiteral("KOME"), rec.KOME)
+        .set(QStringLiteral("AGI"), rec.AGI)
+        .set(QStringLiteral("SHEET"), rec.SHEET)
+        .set(QStringLiteral("URI"), rec.URI)
+        .set(QStringLiteral("TGENKA"), rec.TGENKA)
+        .set(QStringLiteral("KMFUE"), rec.KMFUE)
+        .set(QStringLiteral("KMTAN"), rec.KMTAN)
+        .set(QStringLiteral("KMWEI"), rec.KMWEI)
+        .set(QStringLiteral("TEKAZU"), rec.TEKAZU)
+        .set(QStringLiteral("OKAZU"), rec.OKAZU)
+        .set(QStringLiteral("NAME2"), shortName)
+        .set(QStringLiteral("PIC"), logoPath);
+    return row.update(QStringLiteral("ID = ?"), {kindId}) > 0;
+}
+
+void GetGenka(const std::vector<RecipeLine>& lines, GenkaRec& target, GenkaRec& actual, const QSqlRecord& r) {
+    target.FUKU = readMoney(r.value(QStringLiteral("FUKU")));
+    target.KOME = readMoney(r.value(QStringLiteral("KOME")));
+    target.AGI = readMoney(r.value(QStringLiteral("AGI")));
+    target.SHEET = readMoney(r.value(QStringLiteral("SHEET")));
+    target.URI = readMoney(r.value(QStringLiteral("URI")));
+    target.TEKAZU = wholeOf(r.value(QStringLiteral("TEKAZU")));
+    target.TGENKA = readMoney(r.value(QStringLiteral("TGENKA")));
+    target.OKAZU = wholeOf(r.value(QStringLiteral("OKAZU")));
+    actual.URI = readMoney(r.value(QStringLiteral("URINE")));
+    actual.TEKAZU = wholeOf(r.value(QStringLiteral("TEKAZUR")));
+    CalcGenka(lines, actual);
+}
+
+void SetGenka(const GenkaRec& target, const GenkaRec& actual, DbRow& row) {
+    row.set(QStringLiteral("FUKU"), target.FUKU)
+        .set(QStringLiteral("KOME"), target.KOME)
+        .set(QStringLiteral("AGI"), target.AGI)
+        .set(QStringLiteral("SHEET"), target.SHEET)
+        .set(QStringLiteral("URI"), target.URI)
+        .set(QStringLiteral("TGENKA"), target.TGENKA)
+        .set(QStringLiteral("TEKAZU"), target.TEKAZU)
+        .set(QStringLiteral("OKAZU"), target.OKAZU)
+        .set(QStringLiteral("URINE"), actual.URI)
+        .set(QStringLiteral("TEKAZUR"), actual.TEKAZU)
+        .set(QStringLiteral("MGENKAR"), QVariant());
+}
+
+Money SumGenka(const std::vector<RecipeLine>& lines, int mode, const QVector<int>& classes) {
+    Money sum;
+    for (const RecipeLine& l : lines) {
+        if (mode != 0 && !InList(l.Zai.BUNRUI, classes)) continue;
+        sum += calc::MulCount(l.KAKAKU, l.CNT < 1 ? 1 : l.CNT);
+    }
+    return sum;
+}
+
+void CalcGenka(const std::vector<RecipeLine>& lines, GenkaRec& rec) {
+    // Each line counts in one part only: a class in two summary groups goes
+    // to the first of seasoning, rice, sheet/cup (the order its name colour
+    // follows), so the four parts always add up to the lines' total.
+    Money fuku, kome, agi, sheet;
+    for (const RecipeLine& l : lines) {
+        const Money c = calc::MulCount(l.KAKAKU, l.CNT < 1 ? 1 : l.CNT);
+        const int b = l.Zai.BUNRUI;
+        if (IsAgi(b))
+            agi += c;
+        else if (IsGohan(b))
+            kome += c;
+        else if (IsSheet(b))
+            sheet += c;
+        else
+            fuku += c;
+    }
+    rec.FUKU = fuku;
+    rec.KOME = kome;
+    rec.AGI = agi;
+    rec.SHEET = sheet;
+}
+
+void CalcGenkaSum(const GenkaRec& rec, Money& total, Money& totalTax, QString& ratioText) {
+    total = ((rec.FUKU + rec.KOME) + rec.AGI) + rec.SHEET;
+    totalTax = total.mul(taxFactor());
+    if (rec.URI > Money() && rec.Shoku != 0)
+        ratioText = Format(totalTax.toDouble() / (rec.URI.toDouble() * rec.Shoku), QStringLiteral("0.0%"));
+    else
+        ratioText = kNone;
+}
+
+void CalcGenkaRate(const GenkaRec& rec, QString& materialText, QString& containerText) {
+    if (!(rec.URI > Money() && rec.Shoku != 0)) {
+        materialText = containerText = kNone;
+        return;
+    }
+    const double p = rec.URI.toDouble() / (1 + gZeiRate);
+    const double mat = ((rec.FUKU + rec.KOME + rec.AGI).toDouble() / rec.Shoku) / p;
+    materialText = Format(mat, QStringLiteral("0.0%"));
+    const double cont = (rec.SHEET.toDouble() / rec.Shoku) / p;
+    containerText = Format(basSub::NumDbl(Format(cont, QStringLiteral("###.###"))), QStringLiteral("0.0%"));
+}
+
+bool IsGenkaSeparator(int row) {
+    return row == 2 || row == 7 || row == 10 || row == 13;
+}
+
+QString GenkaCaption(int row) {
+    switch (row) {
+    case 1:
+        return QStringLiteral("食数");
+    case 3:
+        return QStringLiteral("副食原価");
+    case 4:
+        return QStringLiteral("ご飯原価");
+    case 5:
+        return QStringLiteral("調味料");
+    case 6:
+        return QStringLiteral("目標原材料費");
+    case 8:
+        return QStringLiteral("シート/カップ");
+    case 9:
+        return QStringLiteral("目標容器・包装費");
+    case 11:
+        return QStringLiteral("原価合計");
+    case 12:
+        return QStringLiteral("税込み");
+    case 14:
+        return QStringLiteral("目標原価");
+    case 15:
+        return QStringLiteral("セット売価");
+    case 16:
+        return QStringLiteral("手数");
+    case 17:
+        return QStringLiteral("おかず重量");
+    default:
+        return QString();
+    }
+}
+
+QString FmtGenka(int row, const QString& text) {
+    if (isMoneyRow(row)) return Format(basSub::NumCy(text), QStringLiteral("#,##0.0")) + QStringLiteral("円");
+    switch (row) {
+    case 6:
+    case 9:
+    case 14:
+        return Format(basSub::NumDbl(text), QStringLiteral("0.0%"));
+    case 16:
+        return calc::CStr(basSub::NumCy(text));
+    case 1:
+        return calc::CStr(basSub::NumCy(text)) + QStringLiteral("食");
+    case 17:
+        return calc::CStr(basSub::NumCy(text)) + QStringLiteral("g");
+    default:
+        return QString();
+    }
+}
+
+GenkaColumn MakeGenkaCol(GenkaRec& rec, int mode) {
+    GenkaColumn col;
+    auto money = [&](int row, Money v) {
+        col.text[row] = FmtGenka(row, v.toString());
+        col.exact[row] = QVariant::fromValue(v);
+    };
+    col.text[1] = FmtGenka(1, QString::number(rec.Shoku));
+    Money total, totalTax;
+    QString ratio, mat, cont;
+    CalcGenkaSum(rec, total, totalTax, ratio);
+    CalcGenkaRate(rec, mat, cont);
+    money(3, rec.FUKU);
+    money(4, rec.KOME);
+    money(5, rec.AGI);
+    money(8, rec.SHEET);
+    money(11, total);
+    money(12, totalTax);
+    col.text[6] = mat;
+    col.exact[6] = QVariant::fromValue(rec.TGENKA);
+    col.text[9] = cont;
+    if (mode == 1) {
+        rec.YoukiRate = percentToFraction(basSub::NumCy(cont));
+        col.text[14] = FmtGenka(14, (rec.TGENKA + rec.YoukiRate).toString());
+    } else {
+        col.text[14] = ratio;
+    }
+    money(15, rec.URI);
+    col.text[16] = FmtGenka(16, QString::number(rec.TEKAZU));
+    col.exact[16] = rec.TEKAZU;
+    col.text[17] = FmtGenka(17, QString::number(rec.OKAZU));
+    col.exact[17] = rec.OKAZU;
+    return col;
+}
+
+void ReadGenkaCol(const GenkaColumn& col, GenkaRec& rec) {
+    auto money = [&](int row) {
+        const QVariant& e = col.exact[row];
+        return e.isValid() ? e.value<Money>() : basSub::NumCy(col.text[row]);
+    };
+    auto whole = [&](int row) {
+        const QVariant& e = col.exact[row];
+        return e.isValid() ? e.toInt() : wholeOf(basSub::NumCy(col.text[row]));
+    };
+    rec.FUKU = money(3);
+    rec.KOME = money(4);
+    rec.AGI = money(5);
+    rec.SHEET = money(8);
+    rec.TGENKA =
+        col.exact[6].isValid() ? col.exact[6].value<Money>() : percentToFraction(basSub::NumCy(col.text[6]));
+    rec.YoukiRate = percentToFraction(basSub::NumCy(col.text[9]));
+    rec.URI = money(15);
+    rec.TEKAZU = whole(16);
+    rec.OKAZU = whole(17);
+}
+
+} // namespace basFile
+
+namespace basGenka {
+
+namespace {
+struct DishRowCnt {
+    int KID, RPTR, CNT;
+};
+} // namespace
+
+void LoadCostLines(int recipeId, std::vector<RecipeLine>& lines) {
+    lines.clear();
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT ZAIRYOU.KID, ZAIRYOU.KAKAKU, ZAIRYOU.RGRP, ZAIRYOU.ZID, ZAIRYOU.QT,"
+                                " ZAIRYOU.QT2, ZAIRYOU.KIKAKU, ZAIRYOU.KTANKA, ZAIRYOU.KTANI, ZAIRYOU.MAKER,"
+                                " ZMASTER.BUNRUI"
+                                " FROM ZAIRYOU LEFT JOIN ZMASTER ON ZMASTER.ID = ZAIRYOU.ZID"
+                                " WHERE ZAIRYOU.RID = ? ORDER BY ZAIRYOU.ODR, ZAIRYOU.ID"),
+                 {recipeId});
+    while (q.next()) {
+        RecipeLine l;
+        l.KID = readLong(q.value(0));
+        l.KAKAKU = readMoney(q.value(1));
+        l.RGRP = readLong(q.value(2));
+        l.Zai.ZID = readLong(q.value(3));
+        l.Zai.WEI = readSingle(q.value(4));
+        l.Zai.WEI2 = readInt16(q.value(5));
+        l.Zai.KIKAKU = readText(q.value(6));
+        l.Zai.KTANKA = readText(q.value(7));
+        l.Zai.KTANI = readText(q.value(8));
+        l.Zai.MAKER = readText(q.value(9));
+        l.Zai.BUNRUI = readLong(q.value(10)); // a deleted ingredient has class 0
+        lines.push_back(std::move(l));
+    }
+    if (lines.empty()) return;
+    std::vector<DishRowCnt> rows;
+    QSqlQuery d =
+        Db::exec(QStringLiteral("SELECT KID, RPTR, CNT FROM DISHORA WHERE RID = ? ORDER BY ID"), {recipeId});
+    while (d.next())
+        rows.push_back({readLong(d.value(0)), readLong(d.value(1)), readLong(d.value(2))});
+    for (RecipeLine& l : lines) {
+        // The dish row of the line's group; lines without a group number
+        // (older files) take the row of their own dish.
+        const DishRowCnt* found = nullptr;
+        for (const DishRowCnt& r : rows)
+            if (r.RPTR == l.RGRP && (l.RGRP != 0 || r.KID == l.KID)) {
+                found = &r;
+                break;
+            }
+        if (!found)
+            for (const DishRowCnt& r : rows)
+                if (r.KID == l.KID) {
+                    found = &r;
+                    break;
+                }
+        if (found) l.CNT = found->CNT < 1 ? 1 : found->CNT;
+    }
+}
+
+void LoadGenka(int& recipeId) {
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {recipeId});
+    if (!q.next()) {
+        recipeId = -1;
+        // Never leave the previous recipe's figures behind.
+        gGenkaTarget = GenkaRec();
+        gGenkaActual = GenkaRec();
+    } else {
+        basFile::GetGenka({}, gGenkaTarget, gGenkaActual, q.record());
+        std::vector<RecipeLine> lines;
+        LoadCostLines(recipeId, lines);
+        basFile::CalcGenka(lines, gGenkaActual);
+    }
+    gGenkaTarget.Shoku = 1;
+    gGenkaActual.Shoku = 1;
+}
+
+QString GetGenkaR(int recipeId) {
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT MGENKAR FROM RECIPE WHERE ID = ?"), {recipeId});
+    if (!q.next()) return kNone;
+    if (!q.value(0).isNull()) return q.value(0).toString();
+    q.finish();
+    int id = recipeId;
+    LoadGenka(id);
+    Money total, totalTax;
+    QString text;
+    basFile::CalcGenkaSum(gGenkaActual, total, totalTax, text);
+    // A text wider than the column (an absurdly small set price) is shown
+    // but not kept; it is computed again next time.
+    if (text.size() <= kMgenkarWidth)
+        DbRow(QStringLiteral("RECIPE"))
+            .set(QStringLiteral("MGENKAR"), text)
+            .update(QStringLiteral("ID = ?"), {recipeId});
+    return text;
+}
+
+} // namespace basGenka

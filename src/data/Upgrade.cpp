@@ -1,0 +1,506 @@
+#include "data/Upgrade.h"
+
+#include "data/Db.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "data/Kikaku.h"
+#include "data/Schema.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+std::function<void()> gShowBusy;
+std::function<void()> gHideBusy;
+std::function<void(const QString&)> gMessageHook;
+QStringList gCollected;
+
+void tellUser(const QString& text) {
+    if (gMessageHook)
+        gMessageHook(text);
+    else
+        gCollected << text;
+}
+
+using A = Upgrade::Action;
+using S = Upgrade::Step;
+
+A add(const char* t, const char* c, const char* type) {
+    return {A::AddColumn, t, c, type, {}};
+}
+A drop(const char* t, const char* c) {
+    return {A::DropColumn, t, c, {}, {}};
+}
+A dropIgnore(const char* t, const char* c) {
+    return {A::DropColumnIgnore, t, c, {}, {}};
+}
+A table(const char* t) {
+    return {A::CreateTable, t, {}, {}, {}};
+}
+A index(const char* name) {
+    return {A::CreateIndex, {}, name, {}, {}};
+}
+A copy(const char* t, const char* to, const char* from) {
+    return {A::CopyColumn, t, to, {}, from};
+}
+A migrate(const char* name) {
+    return {A::Migrate, {}, name, {}, {}};
+}
+
+S col(int no, const char* t, const char* c, std::vector<A> a) {
+    return {no, S::ColumnMissing, t, c, std::move(a)};
+}
+S tbl(int no, const char* t, std::vector<A> a) {
+    return {no, S::TableMissing, t, {}, std::move(a)};
+}
+
+std::vector<S> buildSteps() {
+    const char* kV16 = "VARCHAR(16)";
+    const char* kV32 = "VARCHAR(32)";
+    const char* kV50 = "VARCHAR(50)";
+    const char* kV64 = "VARCHAR(64)";
+    std::vector<A> costCols;
+    std::vector<S> v;
+    v.push_back(col(1, "ZMASTER", "BCOLOR", {add("ZMASTER", "BCOLOR", "INT")}));
+    v.push_back(tbl(2, "SYUAGI", {table("SYUAGI"), table("SYUSHEET"), table("SYUGOHAN")}));
+    v.push_back(col(3, "KZMASTER", "KIKAKU",
+                    {add("KZMASTER", "KIKAKU", kV50), add("ZAIRYOU", "KIKAKU", kV50), migrate("M1")}));
+    std::vector<A> s4;
+    for (const char* t : {"RKIND", "RECIPE"}) {
+        if (QLatin1String(t) == QLatin1String("RECIPE"))
+            for (const char* c : {"BGENKA", "KGENKA", "SGENKA", "SWEI"})
+                s4.push_back(drop("RECIPE", c));
+        for (const char* c : {"FUKU", "KOME", "AGI", "SHEET", "KOMET", "URI"})
+            s4.push_back(add(t, c, "MONEY"));
+        s4.push_back(add(t, "TEKAZU", "INT"));
+    }
+    v.push_back(col(4, "RKIND", "FUKU", s4));
+    v.push_back(
+        col(5, "KKIND2", "PRFX", {add("KKIND2", "PRFX", "VARCHAR(4)"), add("KMASTER", "KNO", "INT")}));
+    v.push_back(
+        {6, S::ColumnPresent, "RECIPE", "SEASON", {drop("RECIPE", "SEASON"), drop("RECIPE", "CUIS")}});
+    v.push_back(
+        col(7, "KMASTER", "SEASON", {add("KMASTER", "SEASON", "INT"), add("KMASTER", "CUIS", "INT")}));
+    v.push_back(col(8, "KMASTER", "PIC2", {add("KMASTER", "PIC2", kV50)}));
+    v.push_back(col(9, "RECIPE", "TEKAZUR", {add("RECIPE", "TEKAZUR", "INT")}));
+    v.push_back(tbl(10, "SYSITEM", {table("SYSITEM")}));
+    v.push_back(
+        col(11, "ZMASTER", "NAIYOU", {add("ZMASTER", "NAIYOU", "INT"), add("ZMASTER", "SOURYOU", "INT")}));
+    v.push_back(col(12, "ZMASTER", "KAKAKUW", {add("ZMASTER", "KAKAKUW", "INT")}));
+    v.push_back(col(13, "ZAIRYOU", "BASYO", {add("ZAIRYOU", "BASYO", kV32), add("ZAIRYOU", "ZAIKO", kV32)}));
+    v.push_back(col(14, "RECIPE", "TANTOU", {add("RECIPE", "TANTOU", kV32)}));
+    v.push_back({15, S::Always, {}, {}, {migrate("CATALOG")}});
+    v.push_back(col(16, "DISHORA", "SUMWF", {add("DISHORA", "SUMWF", "MONEY")}));
+    v.push_back(col(
+        17, "KMASTER", "QNIN",
+        {add("KMASTER", "QNIN", "INT"), add("KMASTER", "QWEI", "MONEY"), add("KMASTER", "QKK", "MONEY")}));
+    v.push_back(col(18, "ZAIRYOU", "TMQTS", {add("ZAIRYOU", "TMQTS", kV32)}));
+    v.push_back(col(19, "KMASTER", "PIC3", {add("KMASTER", "PIC3", kV50)}));
+    v.push_back(col(20, "ZAIRYOU", "BASYOI",
+                    {add("ZAIRYOU", "BASYOI", kV32), add("ZAIRYOU", "BASYOC", kV32),
+                     add("ZAIRYOU", "YOUKI", kV32), add("RECIPE", "FTTL1", kV32),
+                     add("RECIPE", "FTTL2", kV32), add("RECIPE", "TEJUN", "LONGTEXT")}));
+    v.push_back(col(21, "ZMASTER", "FUE", {add("ZMASTER", "FUE", "MONEY")}));
+    v.push_back(col(22, "ZAIRYOU", "RGRP", {add("ZAIRYOU", "RGRP", "INT")}));
+    v.push_back(col(23, "DISHORA", "RPTR", {add("DISHORA", "RPTR", "INT")}));
+    v.push_back(col(24, "RECIPE", "QT2", {add("RECIPE", "QT2", "INT")}));
+    v.push_back(col(25, "KMASTER", "DEKI", {add("KMASTER", "DEKI", "LONGTEXT")}));
+    v.push_back(
+        col(26, "KMASTER", "WAGIF",
+            {add("KMASTER", "WAGIF", "INT"), add("KMASTER", "WPP", "REAL"), add("KMASTER", "NP", "INT")}));
+    v.push_back(col(27, "KMASTER", "NPR",
+                    {add("KMASTER", "NPR", "REAL"), copy("KMASTER", "NPR", "NP"), drop("KMASTER", "NP")}));
+    v.push_back(col(28, "RECIPE", "QTF", {add("RECIPE", "QTF", "INT")}));
+    v.push_back(col(29, "DISHORA", "MAKE", {add("DISHORA", "MAKE", "LONGTEXT")}));
+    v.push_back(col(30, "ZAIRYOU", "SHIYOU", {add("ZAIRYOU", "SHIYOU", kV32)}));
+    v.push_back(col(31, "ZAIRYOU", "SKSJ", {add("ZAIRYOU", "SKSJ", kV64)}));
+    v.push_back(col(32, "ZAIRYOU", "SKM", {add("ZAIRYOU", "SKM", kV16)}));
+    v.push_back(col(33, "DISHORA", "DEKI",
+                    {add("DISHORA", "DEKI", "LONGTEXT"), add("DISHORA", "ADVI", "LONGTEXT"),
+                     add("DISHORA", "KUMI", "LONGTEXT"), add("DISHORA", "KWPP", "REAL"),
+                     add("DISHORA", "KNP", "INT")}));
+    v.push_back(col(34, "DISHORA", "SHIKOMI",
+                    {add("DISHORA", "SHIKOMI", "LONGTEXT"), add("DISHORA", "TOUJITSU", "LONGTEXT")}));
+    v.push_back(col(35, "RKIND", "NAME2", {add("RKIND", "NAME2", "LONGTEXT")}));
+    v.push_back(col(36, "ZMASTER", "BUDOM", {add("ZMASTER", "BUDOM", "REAL")}));
+    v.push_back(col(37, "RECIPE", "SPNO", {add("RECIPE", "SPNO", "INT"), index("SPNO")}));
+    v.push_back(col(38, "SKIDX", "SIJOU",
+                    {add("SKIDX", "SIJOU", kV16), add("SKIDX", "SANCHI", kV16), add("SKIDX", "TOUKYU", kV16),
+                     add("SKIDX", "KAIKYU", kV16), add("SKIDX", "SYOUSAI", "LONGTEXT"), migrate("R")}));
+    v.push_back(col(39, "SKIDX", "RYOU", {add("SKIDX", "RYOU", "REAL")}));
+    v.push_back(col(40, "SKIDX", "TANKA", {add("SKIDX", "TANKA", "REAL")}));
+    v.push_back(col(41, "SKIDX", "TAKANE",
+                    {add("SKIDX", "TAKANE", kV16), add("SKIDX", "NAKANE", kV16), migrate("R")}));
+    v.push_back(col(42, "SKIDX", "SCODE", {add("SKIDX", "SCODE", "INT"), migrate("R")}));
+    v.push_back(col(43, "RECIPE", "MGENKAR", {add("RECIPE", "MGENKAR", kV16)}));
+    v.push_back(col(44, "ZMASTER", "KTANKA",
+                    {add("ZMASTER", "KTANKA", kV32), add("ZAIRYOU", "KTANKA", kV32), migrate("M2")}));
+    v.push_back(col(45, "ZMASTER", "KTANI",
+                    {add("ZMASTER", "KTANI", kV32), add("ZAIRYOU", "KTANI", kV32), migrate("M3")}));
+    v.push_back(col(46, "ZMASTER", "MAKER", {add("ZMASTER", "MAKER", kV32), add("ZAIRYOU", "MAKER", kV32)}));
+    std::vector<A> s47;
+    for (const char* t : {"CUKIND", "KKIND", "KKIND2", "KMASTER", "RECIPE", "RKIND", "S4KIND", "TKIND",
+                          "ZKIND", "ZKIND2", "ZMASTER", "DISHORA", "KZMASTER", "ZAIRYOU"})
+        s47.push_back(add(t, "HID", "INT"));
+    for (const char* t : {"ZMASTER", "ZAIRYOU"}) {
+        s47.push_back(add(t, "HKAKAKU", "MONEY"));
+        s47.push_back(add(t, "HKIKAKU", kV50));
+        s47.push_back(add(t, "HKTANKA", "MONEY"));
+        s47.push_back(add(t, "HKTANI", kV32));
+        s47.push_back(add(t, "HMAKER", kV32));
+    }
+    v.push_back(col(47, "ZMASTER", "HID", s47));
+    v.push_back(
+        col(48, "KKIND2", "KAMA",
+            {add("KKIND2", "KAMA", "INT"), dropIgnore("DISHORA", "KMAXV"), dropIgnore("KMASTER", "MAXV")}));
+    v.push_back(
+        col(49, "RECIPE", "MEMOTX",
+            {add("RECIPE", "NAME2", kV50), add("RECIPE", "MEMOTX", "LONGTEXT"), add("RKIND", "PIC", kV50)}));
+    v.push_back(col(50, "KKIND2", "FLG", {add("KKIND2", "FLG", "INT")}));
+    v.push_back(col(51, "ZMASTER", "NETP", {add("ZMASTER", "NETP", "INT"), add("DISHORA", "CNT", "INT")}));
+    v.push_back(tbl(52, "RNMCHG", {table("RNMCHG")}));
+    v.push_back(col(53, "RNMCHG", "NAME2", {add("RNMCHG", "NAME2", kV16)}));
+    v.push_back(col(54, "DISHORA", "FLG", {add("DISHORA", "FLG", "INT")}));
+    v.push_back(col(55, "ZMASTER", "HID2", {add("ZMASTER", "HID2", "INT")}));
+    v.push_back(col(56, "RNMCHG", "LOGO", {add("RNMCHG", "LOGO", kV64)}));
+    v.push_back(tbl(57, "SYUMISO", {table("SYUMISO")}));
+    v.push_back(
+        col(58, "RKIND", "OKAZU",
+            {add("RKIND", "MISO", "MONEY"), add("RKIND", "TGENKA", "REAL"), add("RKIND", "OKAZU", "INT")}));
+    v.push_back(col(59, "RECIPE", "MISO", {add("RECIPE", "MISO", "MONEY")}));
+    v.push_back(
+        col(60, "RECIPE", "OKAZU", {add("RECIPE", "OKAZU", "REAL"), add("RECIPE", "TGENKA", "MONEY")}));
+    v.push_back(tbl(61, "SYSMEMO", {table("SYSMEMO"), migrate("MEMO")}));
+    v.push_back(
+        col(62, "RKIND", "KMFUE",
+            {add("RKIND", "KMFUE", "REAL"), add("RKIND", "KMTAN", "MONEY"), add("RKIND", "KMWEI", "MONEY")}));
+    v.push_back(
+        col(63, "ZMASTER", "TGSKYU", {add("ZMASTER", "TGSKYU", "REAL"), add("SKIDX", "TTANKA", "REAL")}));
+    v.push_back(tbl(64, "PUBLIMIT", {table("PUBLIMIT")}));
+    // The marker last; with it every index of the current layout that is
+    // still missing.
+    v.push_back(
+        tbl(65, "IDXWORK", {table("IDXWORK"), index("RID"), index("RPTR"), index("RGRP"), index("*")}));
+    return v;
+}
+
+// Column definition of the current layout; columns the upgrade adds only to
+// move their data (KMASTER.NP) take the older engine's type.
+QString columnDdl(const A& a) {
+    if (const TableDef* t = Schema::table(a.table))
+        if (const ColDef* c = t->col(a.column)) return c->name + QLatin1Char(' ') + Schema::sqlType(*c);
+    return a.column + QLatin1Char(' ') + a.type;
+}
+
+void dropColumn(const QSqlDatabase& db, const QString& table, const QString& column) {
+    if (!Db::columnExists(db, table, column)) return;
+    // SQLite refuses to drop an indexed column: drop its indexes first.
+    QStringList indexes;
+    {
+        QSqlQuery il =
+            Db::exec(db, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE origin = 'c'"), {table});
+        while (il.next())
+            indexes << il.value(0).toString();
+    }
+    for (const QString& ix : indexes) {
+        QSqlQuery ii = Db::exec(db, QStringLiteral("SELECT name FROM pragma_index_info(?)"), {ix});
+        bool covers = false;
+        while (ii.next())
+            covers = covers || ii.value(0).toString().compare(column, Qt::CaseInsensitive) == 0;
+        ii.finish();
+        if (covers) Db::exec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(Db::ident(ix)));
+    }
+    Db::exec(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(Db::ident(table), Db::ident(column)));
+}
+
+void createTable(const QSqlDatabase& db, const QString& name) {
+    const TableDef* t = Schema::table(name);
+    if (!t) throw DbError(QStringLiteral("不明なテーブルです: %1").arg(name));
+    // The columns the table was created with; later steps add the rest.
+    QStringList cols;
+    for (const ColDef& c : t->cols)
+        if (c.step == t->step) cols << c.name + QLatin1Char(' ') + Schema::sqlType(c);
+    Db::exec(
+        db,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(t->name, cols.join(QStringLiteral(", "))));
+}
+
+void createIndex(const QSqlDatabase& db, const IndexDef& i) {
+    Db::exec(db, QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                     .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, i.table, i.columns));
+}
+
+void createIndex(const QSqlDatabase& db, const QString& name) {
+    for (const IndexDef& i : Schema::indexes()) {
+        if (name == QLatin1String("*")) {
+            if (Db::tableExists(db, i.table)) createIndex(db, i);
+        } else if (i.name.compare(name, Qt::CaseInsensitive) == 0) {
+            createIndex(db, i);
+            return;
+        }
+    }
+    if (name != QLatin1String("*")) throw DbError(QStringLiteral("不明なインデックスです: %1").arg(name));
+}
+
+// Step 15: seasons and cuisines with their first rows, and the dish rows.
+void catalogWork(const QSqlDatabase& db) {
+    // CODE of ZMASTER accepts the empty text in SQLite already.
+    if (!Db::tableExists(db, QStringLiteral("S4KIND"))) {
+        createTable(db, QStringLiteral("S4KIND"));
+        const bool newCuisines = !Db::tableExists(db, QStringLiteral("CUKIND"));
+        createTable(db, QStringLiteral("CUKIND"));
+        const QStringList seasons = {QStringLiteral("春"), QStringLiteral("夏"), QStringLiteral("秋"),
+                                     QStringLiteral("冬")};
+        for (int i = 0; i < seasons.size(); ++i)
+            DbRow("S4KIND")
+                .set("DTV", seasons[i])
+                .set("ODR", i)
+                .set("COLOR", Schema::kColorWindow)
+                .insert(db);
+        if (newCuisines) {
+            const QStringList cuisines = {QStringLiteral("洋食"), QStringLiteral("和食"),
+                                          QStringLiteral("中華"), QStringLiteral("フランス")};
+            for (int i = 0; i < cuisines.size(); ++i)
+                DbRow("CUKIND")
+                    .set("DTV", cuisines[i])
+                    .set("ODR", i)
+                    .set("COLOR", Schema::kColorWindow)
+                    .insert(db);
+        }
+    }
+    if (!Db::tableExists(db, QStringLiteral("DISHORA"))) {
+        createTable(db, QStringLiteral("DISHORA"));
+        createIndex(db, QStringLiteral("idxp1"));
+        createIndex(db, QStringLiteral("SRC"));
+    }
+}
+
+// M1: each dish line and recipe line starts with its ingredient's
+// specification; lines of deleted ingredients keep Null.
+void copyKikaku(const QSqlDatabase& db) {
+    for (const char* t : {"KZMASTER", "ZAIRYOU"})
+        Db::exec(db,
+                 QStringLiteral("UPDATE %1 SET KIKAKU = (SELECT Z.KIKAKU FROM ZMASTER Z WHERE Z.ID = %1.ZID "
+                                "ORDER BY Z.rowid LIMIT 1) "
+                                "WHERE EXISTS (SELECT 1 FROM ZMASTER Z WHERE Z.ID = %1.ZID)")
+                     .arg(QLatin1String(t)));
+}
+
+void runMigration(const QSqlDatabase& db, const QString& name) {
+    if (name == QLatin1String("M1"))
+        copyKikaku(db);
+    else if (name == QLatin1String("M2"))
+        basFile::ConvKtanka(db);
+    else if (name == QLatin1String("M3"))
+        basFile::ConvKtani(db);
+    else if (name == QLatin1String("R"))
+        basFile::DelDupZMaster(db);
+    else if (name == QLatin1String("CATALOG"))
+        catalogWork(db);
+    else if (name == QLatin1String("MEMO"))
+        DbRow("SYSMEMO").set("ID", 1).set("MSGMEMO", Schema::defaultMemo()).insert(db);
+}
+
+void runAction(const QSqlDatabase& db, const A& a) {
+    switch (a.kind) {
+    case A::AddColumn:
+        if (!Db::columnExists(db, a.table, a.column))
+            Db::exec(db,
+                     QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(Db::ident(a.table), columnDdl(a)));
+        break;
+    case A::DropColumn:
+        dropColumn(db, a.table, a.column);
+        break;
+    case A::DropColumnIgnore:
+        try {
+            dropColumn(db, a.table, a.column);
+        } catch (const DbError&) {
+        }
+        break;
+    case A::CreateTable:
+        createTable(db, a.table);
+        break;
+    case A::CreateIndex:
+        createIndex(db, a.column);
+        break;
+    case A::CopyColumn:
+        if (Db::columnExists(db, a.table, a.from))
+            Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = %3")
+                             .arg(Db::ident(a.table), Db::ident(a.column), Db::ident(a.from)));
+        break;
+    case A::Migrate:
+        runMigration(db, a.column);
+        break;
+    }
+}
+
+bool fires(const QSqlDatabase& db, const S& s) {
+    switch (s.probe) {
+    case S::ColumnMissing:
+        return !Db::columnExists(db, s.table, s.column);
+    case S::TableMissing:
+        return !Db::tableExists(db, s.table);
+    case S::ColumnPresent:
+        return Db::columnExists(db, s.table, s.column);
+    case S::Always:
+        return true;
+    }
+    return false;
+}
+
+// Closes the busy window and the connection however the upgrade ends.
+struct UpgradeScope {
+    QString connName;
+    bool busy = false;
+    ~UpgradeScope() {
+        if (busy && gHideBusy) gHideBusy();
+        Db::closeConn(connName);
+    }
+};
+
+} // namespace
+
+namespace Upgrade {
+
+void setBusyHooks(std::function<void()> show, std::function<void()> hide) {
+    gShowBusy = std::move(show);
+    gHideBusy = std::move(hide);
+}
+void setMessageHook(std::function<void(const QString&)> hook) {
+    gMessageHook = std::move(hook);
+}
+QStringList collectedMessages() {
+    return gCollected;
+}
+void clearCollectedMessages() {
+    gCollected.clear();
+}
+
+const std::vector<Step>& steps() {
+    static const std::vector<Step> s = buildSteps();
+    return s;
+}
+
+} // namespace Upgrade
+
+namespace basFile {
+
+void UpdateTables() {
+    UpgradeScope scope{QStringLiteral("dishora_upgrade")};
+    QSqlDatabase db = Db::openFile(scope.connName, gDBPath);
+    if (Db::tableExists(db, QStringLiteral("IDXWORK"))) return;
+    scope.busy = true;
+    if (gShowBusy) gShowBusy();
+    for (const S& s : Upgrade::steps()) {
+        try {
+            if (!fires(db, s)) continue;
+            TransGuard g(db);
+            for (const A& a : s.actions)
+                runAction(db, a);
+            g.commit();
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("データベースの更新に失敗しました（手順 %1）。\n%2")
+                              .arg(s.no)
+                              .arg(e.message()));
+        }
+    }
+}
+
+void DelDupZMaster(const QSqlDatabase& conn) {
+    struct Row {
+        qint64 rowid;
+        int id;
+        bool hasSupplier;
+    };
+    std::vector<Row> rows;
+    {
+        QSqlQuery q =
+            Db::exec(conn, QStringLiteral("SELECT rowid, ID, SHIIRE FROM ZMASTER ORDER BY ID, rowid"));
+        while (q.next())
+            rows.push_back({q.value(0).toLongLong(), static_cast<int>(basSub::NzZero(q.value(1))),
+                            !q.value(2).isNull()});
+    }
+    std::vector<qint64> gone;
+    int lastId = -1;
+    const Row* kept = nullptr;
+    for (const Row& r : rows) {
+        if (!kept || r.id != lastId) {
+            lastId = r.id;
+            kept = &r;
+            continue;
+        }
+        if (!r.hasSupplier) {
+            gone.push_back(r.rowid);
+        } else if (!kept->hasSupplier) {
+            gone.push_back(kept->rowid);
+            kept = &r;
+        } else {
+            tellUser(QStringLiteral("自動修復できない重複データがあります。ID=%1").arg(r.id));
+            kept = &r;
+        }
+    }
+    for (qint64 rowid : gone)
+        Db::exec(conn, QStringLiteral("DELETE FROM ZMASTER WHERE rowid = ?"), {rowid});
+}
+
+namespace {
+
+// Reads every row's texts, then writes the new texts row by row (bound).
+template <typename F>
+void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList& in, const QStringList& out,
+                 F conv) {
+    struct Row {
+        qint64 rowid;
+        QStringList vals;
+    };
+    std::vector<Row> rows;
+    {
+        QSqlQuery q = Db::exec(
+            conn, QStringLiteral("SELECT rowid, %1 FROM %2").arg(in.join(','), QLatin1String(table)));
+        while (q.next()) {
+            Row r{q.value(0).toLongLong(), {}};
+            for (int i = 0; i < in.size(); ++i)
+                r.vals << readText(q.value(i + 1));
+            rows.push_back(std::move(r));
+        }
+    }
+    QStringList sets;
+    for (const QString& c : out)
+        sets << c + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                            .arg(QLatin1String(table), sets.join(QStringLiteral(", ")));
+    QSqlQuery u(conn);
+    if (!u.prepare(sql)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(sql));
+    for (const Row& r : rows) {
+        const QStringList res = conv(r.vals);
+        for (int i = 0; i < res.size(); ++i)
+            u.bindValue(i, res[i].isNull() ? QStringLiteral("") : res[i]);
+        u.bindValue(res.size(), r.rowid);
+        if (!u.exec()) throw DbError(QStringLiteral("データを移せません。\n[%1]").arg(sql));
+    }
+}
+
+} // namespace
+
+void ConvKtanka(const QSqlDatabase& conn) {
+    for (const char* t : {"ZMASTER", "ZAIRYOU"})
+        rewriteRows(conn, t, {QStringLiteral("KIKAKU")}, {QStringLiteral("KIKAKU"), QStringLiteral("KTANKA")},
+                    [](const QStringList& v) {
+                        QString name, num;
+                        basSub::SplitNameNum(v[0], name, num);
+                        return QStringList{name, num};
+                    });
+}
+
+void ConvKtani(const QSqlDatabase& conn) {
+    for (const char* t : {"ZMASTER", "ZAIRYOU"})
+        rewriteRows(conn, t, {QStringLiteral("KTANKA"), QStringLiteral("KIKAKU")},
+                    {QStringLiteral("KTANI"), QStringLiteral("KIKAKU"), QStringLiteral("KTANKA")},
+                    [](const QStringList& v) {
+                        QString unit, price = v[0], spec = v[1];
+                        basSub::ParseKikaku(unit, price, spec);
+                        return QStringList{unit, spec, price};
+                    });
+}
+
+} // namespace basFile

@@ -1,0 +1,244 @@
+#include "ui/common/frmGenka.h"
+
+#include "calc/NumFormat.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "ui/common/CostGrid.h"
+#include "ui/common/FormHelpers.h"
+#include "ui/common/Grid.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+int px(int twips) {
+    return (twips + 7) / 15;
+}
+
+constexpr int kEditColor = 0x00E0FFE0; // light green
+const int kEditRows[] = {3, 5, 8, 15};
+
+__int128 floorDiv(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+QString canonFue(Money v) {
+    return Format(v, QStringLiteral("0.0"));
+}
+QString canonWei(Money v) {
+    return Format(v, QStringLiteral("0")) + QStringLiteral("g");
+}
+QString canonTan(Money v) {
+    return QStringLiteral("\\") + Format(v, QStringLiteral("0.00"));
+}
+
+} // namespace
+
+namespace basGenka {
+
+void CalcTargetRate(GenkaRec& rec) {
+    if (rec.URI.isZero()) return;
+    const double net = rec.URI.toDouble() / (1 + gZeiRate);
+    const double x = (rec.FUKU + rec.KOME + rec.AGI).toDouble() / net;
+    if (auto m = Money::fromDoubleChecked(calc::IntHalfUp(x, 3))) rec.TGENKA = *m;
+}
+
+bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome) {
+    // Exact decimal arithmetic: s = Int(fue x 1000 x 100 / wei) / 100 and
+    // rice = Int(tan x 100 / s) / 100, both cut toward minus infinity.
+    if (wei.isZero()) return false;
+    const __int128 sCents = floorDiv((__int128)fue.raw() * 100000, wei.raw());
+    if (sCents == 0) return false;
+    const __int128 cents = floorDiv(tan.raw(), sCents);
+    const __int128 raw = cents * 100;
+    if (raw > INT64_MAX || raw < -INT64_MAX) return false;
+    kome = Money::fromRaw(static_cast<int64_t>(raw));
+    return true;
+}
+
+} // namespace basGenka
+
+frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmGenka"));
+    setWindowTitle(QStringLiteral("参考原価設定"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(px(5610), px(3825));
+
+    VSFlexGrid1 = new Grid(this);
+    VSFlexGrid1->setObjectName(QStringLiteral("VSFlexGrid1"));
+    VSFlexGrid1->setGeometry(px(120), px(120), px(3030), px(3585));
+    VSFlexGrid1->setCols(2);
+    VSFlexGrid1->setRows(2);
+    VSFlexGrid1->setFixedRows(1);
+    VSFlexGrid1->setFixedCols(1);
+    VSFlexGrid1->setColWidthTwips(0, 1500);
+    VSFlexGrid1->setColWidthTwips(1, 1455);
+    VSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("参考価格"));
+    VSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(px(3270), px(120), px(2220), px(2220));
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 2px solid #0000FF; }"));
+
+    const char* captions[] = {"ごはんのKg単価", "ごはん盛付量", "米炊き増え率"};
+    QLineEdit** boxes[] = {&txtGHTK, &txtGHMO, &txtGHFU};
+    const char* boxNames[] = {"txtGHTK", "txtGHMO", "txtGHFU"};
+    for (int i = 0; i < 3; ++i) {
+        Label1[i] = new QLabel(QString::fromUtf8(captions[i]), this);
+        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Label1[i]->setGeometry(px(3390), px(240 + i * 690), px(1980), px(255));
+        QLineEdit* b = new QLineEdit(this);
+        b->setObjectName(QString::fromLatin1(boxNames[i]));
+        b->setGeometry(px(3510), px(510 + i * 690), px(1740), px(330));
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        b->installEventFilter(this);
+        *boxes[i] = b;
+    }
+
+    cmdOk = new QPushButton(QStringLiteral("登録"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setGeometry(px(3510), px(2700), px(1740), px(420));
+    cmdOk->setAutoDefault(false);
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(px(3510), px(3240), px(1740), px(420));
+    cmdCancel->setAutoDefault(false);
+
+    connect(cmdOk, &QPushButton::clicked, this, [this] {
+        Tag = QStringLiteral("1");
+        hide();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        Tag = QStringLiteral("0");
+        hide();
+    });
+    connect(VSFlexGrid1, &Grid::afterEdit, this, &frmGenka::afterEdit);
+
+    // Load.
+    basFile::InitGenkaGrid(*VSFlexGrid1);
+    VSFlexGrid1->setColAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    VSFlexGrid1->setColAlignment(1, Qt::AlignRight | Qt::AlignVCenter, 1);
+    for (int r : kEditRows) {
+        VSFlexGrid1->setCellBackColor(r, 1, kEditColor);
+        VSFlexGrid1->setCellEditable(r, 1, true);
+    }
+    VSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("目標価格"));
+    basSub::SetFont(this);
+    basSub::LoadWinPos(QStringLiteral("GENKA"), this);
+}
+
+frmGenka::~frmGenka() {
+    basSub::SaveWinPos(QStringLiteral("GENKA"), this);
+}
+
+Money frmGenka::KMFUE() const {
+    return basSub::NumCy(txtGHFU->text());
+}
+Money frmGenka::KMTAN() const {
+    return basSub::NumCy(txtGHTK->text());
+}
+Money frmGenka::KMWEI() const {
+    return basSub::NumCy(txtGHMO->text());
+}
+
+void frmGenka::setKMFUE(Money v) {
+    txtGHFU->setText(v.toString());
+    txtGHFU->setText(canonFue(v));
+}
+void frmGenka::setKMTAN(Money v) {
+    txtGHTK->setText(v.toString());
+    txtGHTK->setText(canonTan(v));
+}
+void frmGenka::setKMWEI(Money v) {
+    txtGHMO->setText(v.toString());
+    txtGHMO->setText(canonWei(v));
+}
+
+void frmGenka::CalcGHTK() {
+    GenkaRec r;
+    basFile::GetGenkaCol(*VSFlexGrid1, r, 1);
+    r.Shoku = 1;
+    basGenka::CalcRiceCost(KMFUE(), KMWEI(), KMTAN(), r.KOME);
+    basGenka::CalcTargetRate(r);
+    basFile::SetGenkaCol(*VSFlexGrid1, r, 1, 1);
+}
+
+void frmGenka::afterEdit(int row, int col) {
+    if (col != 1) return;
+    GenkaRec r;
+    basFile::GetGenkaCol(*VSFlexGrid1, r, 1);
+    r.Shoku = 1;
+    if (row == 3 || row == 5 || row == 15) basGenka::CalcTargetRate(r);
+    int next = row;
+    switch (row) {
+    case 3:
+        next = 5;
+        break;
+    case 5:
+        next = 8;
+        break;
+    case 8:
+        next = 15;
+        break;
+    case 15:
+        next = 16;
+        break;
+    default:
+        break;
+    }
+    basFile::SetGenkaCol(*VSFlexGrid1, r, 1, 1);
+    VSFlexGrid1->setRowCol(next, 1);
+}
+
+void frmGenka::validate(QLineEdit* box) {
+    const Money v = basSub::NumCy(box->text());
+    if (box == txtGHFU)
+        box->setText(canonFue(v));
+    else if (box == txtGHMO)
+        box->setText(canonWei(v));
+    else
+        box->setText(canonTan(v));
+    CalcGHTK();
+}
+
+bool frmGenka::eventFilter(QObject* o, QEvent* e) {
+    QLineEdit* box = qobject_cast<QLineEdit*>(o);
+    if (box && (box == txtGHTK || box == txtGHMO || box == txtGHFU)) {
+        if (e->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(e)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                validate(box);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            validate(box);
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void frmGenka::reject() {
+    Tag = QStringLiteral("0");
+    hide();
+}
+
+void frmGenka::closeEvent(QCloseEvent* e) {
+    // The close box acts as "取消" and keeps the window for its opener.
+    if (isVisible()) {
+        Tag = QStringLiteral("0");
+        hide();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
