@@ -1,3 +1,5 @@
 #include "app/basMain.h"
 
-int main(int argc, char** argv) { return basMain::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return basMain::Main(argc, argv);
+}

@@ -1,4 +1,7 @@
 #include "app/frmMent.h"
+#include "app/frmGzip.h"
+#include "app/frmSqlSvrSetup.h"
+#include "ui/common/Fonts.h"
 
 #include "app/Backup.h"
 #include "app/IniFile.h"
@@ -169,6 +172,11 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     cmdKotei = button(this, "cmdKotei", QStringLiteral("固定品目"), tw(c2, 2760, bw, bh));
     cmdMemo2W =
         button(this, "cmdMemo2W", QStringLiteral("半月画面のメッセージ"), tw(c2 - 600, 3180, bw + 600, bh));
+    // Openers of two windows that no other window offers: the database-server
+    // values and the picture recompression.
+    cmdSqlSvr =
+        button(this, "cmdSqlSvr", QStringLiteral("データベースサーバー"), tw(c2 - 120, 3600, bw + 240, bh));
+    cmdGzipWin = button(this, "cmdGzipWin", QStringLiteral("画像圧縮"), tw(c2 - 120, 4020, bw + 240, bh));
     cmdOpt = button(this, "cmdOpt", QStringLiteral("重複献立データの削除"), tw(c1, 4440, 3375, bh));
     Command1 = button(this, "Command1", QStringLiteral("不要Dishora削除"), tw(c1, 4860, 3375, bh));
     cmdGzip = button(this, "cmdGzip", QStringLiteral("献立画像修正"), tw(c1, 5280, 3375, bh));
@@ -232,6 +240,14 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
         frmSetupNet dlg(this);
         dlg.exec();
     });
+    connect(cmdSqlSvr, &QPushButton::clicked, this, [this] {
+        frmSqlSvrSetup dlg(this);
+        dlg.exec();
+    });
+    connect(cmdGzipWin, &QPushButton::clicked, this, [this] {
+        frmGzip dlg(this);
+        dlg.exec();
+    });
     connect(cmdBackup, &QPushButton::clicked, this,
             [this] { basBackup::RunBackup(this, txtBackup->text()); });
     connect(cmdRestore, &QPushButton::clicked, this,
@@ -260,7 +276,7 @@ void frmMent::FillFontList() {
     lblFontLoading->repaint();
     QCoreApplication::processEvents();
     int current = -1, fallback = 0;
-    for (const QString& name : QFontDatabase::families()) {
+    for (const QString& name : Fonts::screenFamilies()) {
         if (name.startsWith(QLatin1Char('@'))) continue;
         comboFont->addItem(name);
         if (name == gFontName) current = comboFont->count() - 1;

@@ -37,7 +37,7 @@ class frmMent : public QDialog {
 
     QPushButton *cmdFontTest, *cmdClose, *cmdRecipeBun, *cmdTani, *cmdDisBun2, *cmdDisBun, *cmdZaiBun2,
         *cmdZaiBun, *cmdSeasn, *cmdCuisine, *cmdSiire, *cmdGohan, *cmdAgi, *cmdSheet, *cmdMiso, *cmdNet,
-        *cmdBackup, *cmdRestore, *cmdKotei, *cmdMemo2W, *cmdOpt, *Command1, *cmdGzip;
+        *cmdBackup, *cmdRestore, *cmdKotei, *cmdMemo2W, *cmdOpt, *Command1, *cmdGzip, *cmdSqlSvr, *cmdGzipWin;
 
     // Fills the font list once (the first time the window shows).
     void FillFontList();

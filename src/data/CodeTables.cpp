@@ -19,7 +19,7 @@ void CodeList::resize(int n) {
 namespace basFile {
 
 QString GeTblName(TblKind kind) {
-    static const char* const names[] = {"ZKIND", "ZKIND2", "KKIND", "KKIND2", "TKIND",
+    static const char* const names[] = {"ZKIND", "ZKIND2", "KKIND",  "KKIND2", "TKIND",
                                         "RKIND", "SKIND",  "S4KIND", "CUKIND"};
     if (kind < 0 || kind > 8) Fatal::fail(QStringLiteral("Error  GeTblName : %1").arg(kind));
     return QString::fromLatin1(names[kind]);
@@ -71,8 +71,10 @@ void SetKindData(TblKind kind, const CodeList& list) {
         row.set("DTV", text);
         row.set("ODR", i);
         if (kind == 2 || kind == 7 || kind == 8) row.set("COLOR", list.colors.value(i));
-        if (list.ids.value(i) == -1) row.insert();
-        else row.update(QStringLiteral("ID = ?"), {list.ids.value(i)});
+        if (list.ids.value(i) == -1)
+            row.insert();
+        else
+            row.update(QStringLiteral("ID = ?"), {list.ids.value(i)});
     }
     Db::exec(QStringLiteral("DELETE FROM %1 WHERE ODR = -1").arg(table));
     g.commit();
@@ -87,10 +89,18 @@ QVariant kkind2Value(const char* col, int kkindId) {
 }
 } // namespace
 
-QString GetKKind2Name(int id) { return readText(kkind2Value("DTV", id)); }
-int GetKKind2Kama(int id) { return readLong(kkind2Value("KAMA", id)); }
-uint8_t GetKKind2Flg(int id) { return static_cast<uint8_t>(readLong(kkind2Value("FLG", id))); }
-QString GetKKind2Prfx(int id) { return readText(kkind2Value("PRFX", id)); }
+QString GetKKind2Name(int id) {
+    return readText(kkind2Value("DTV", id));
+}
+int GetKKind2Kama(int id) {
+    return readLong(kkind2Value("KAMA", id));
+}
+uint8_t GetKKind2Flg(int id) {
+    return static_cast<uint8_t>(readLong(kkind2Value("FLG", id)));
+}
+QString GetKKind2Prfx(int id) {
+    return readText(kkind2Value("PRFX", id));
+}
 
 QString GetZKindText(int zmasterId) {
     QSqlQuery z = Db::exec(QStringLiteral("SELECT BUNRUI FROM ZMASTER WHERE ID = ?"), {zmasterId});
@@ -103,8 +113,12 @@ QString GetZKindText(int zmasterId) {
     return cls;
 }
 
-bool ExistZKind(int id) { return Db::exec(QStringLiteral("SELECT * FROM ZKIND WHERE ID = ?"), {id}).next(); }
-bool ExistKKind(int id) { return Db::exec(QStringLiteral("SELECT * FROM KKIND WHERE ID = ?"), {id}).next(); }
+bool ExistZKind(int id) {
+    return Db::exec(QStringLiteral("SELECT * FROM ZKIND WHERE ID = ?"), {id}).next();
+}
+bool ExistKKind(int id) {
+    return Db::exec(QStringLiteral("SELECT * FROM KKIND WHERE ID = ?"), {id}).next();
+}
 
 bool ExistSmbun(int smasterId) {
     QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM SMBUN WHERE SID = ?"), {smasterId});
@@ -116,7 +130,8 @@ bool ExistSmbun(int smasterId) {
 
 namespace {
 void seasonLike(const char* table, int id, QString& text, int& color) {
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(QString::fromLatin1(table)), {id});
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(QString::fromLatin1(table)), {id});
     if (q.next()) {
         text = readText(q.value("DTV"));
         color = readLong(q.value("COLOR"));
@@ -127,7 +142,11 @@ void seasonLike(const char* table, int id, QString& text, int& color) {
 }
 } // namespace
 
-void GetSeason(int id, QString& text, int& color) { seasonLike("S4KIND", id, text, color); }
-void GetCuisine(int id, QString& text, int& color) { seasonLike("CUKIND", id, text, color); }
+void GetSeason(int id, QString& text, int& color) {
+    seasonLike("S4KIND", id, text, color);
+}
+void GetCuisine(int id, QString& text, int& color) {
+    seasonLike("CUKIND", id, text, color);
+}
 
 } // namespace basFile

@@ -39,6 +39,8 @@ void GetSeason(int id, QString& text, int& color);
 void GetCuisine(int id, QString& text, int& color);
 
 // RGB(r, g, b) as the system stores colours: red in the low byte.
-constexpr int RGB(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr int RGB(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 } // namespace basFile

@@ -56,7 +56,8 @@ QSqlDatabase createFile(const QString& connName, const QString& path) {
     closeConn(connName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
     db.setDatabaseName(path);
-    if (!db.open()) throw DbError(QStringLiteral("データベースを作成できません: %1").arg(errText(db.lastError())));
+    if (!db.open())
+        throw DbError(QStringLiteral("データベースを作成できません: %1").arg(errText(db.lastError())));
     applyPragmas(db);
     return db;
 }
@@ -70,24 +71,34 @@ void closeConn(const QString& connName) {
     QSqlDatabase::removeDatabase(connName);
 }
 
-QSqlDatabase conn() { return QSqlDatabase::database(kSharedName, false); }
+QSqlDatabase conn() {
+    return QSqlDatabase::database(kSharedName, false);
+}
 
-void openShared(const QString& path) { openFile(kSharedName, path); }
-void closeShared() { closeConn(kSharedName); }
-bool sharedOpen() { return QSqlDatabase::contains(kSharedName) && conn().isOpen(); }
+void openShared(const QString& path) {
+    openFile(kSharedName, path);
+}
+void closeShared() {
+    closeConn(kSharedName);
+}
+bool sharedOpen() {
+    return QSqlDatabase::contains(kSharedName) && conn().isOpen();
+}
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
     if (!db.isOpen()) throw DbError(QStringLiteral("データベースが開かれていません。"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(QStringLiteral("%1\n[%2]").arg(errText(q.lastError()), sql));
-    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds[i]);
+    if (!q.prepare(sql)) throw DbError(QStringLiteral("%1\n[%2]").arg(errText(q.lastError()), sql));
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
     if (!q.exec()) throw DbError(QStringLiteral("%1\n[%2]").arg(errText(q.lastError()), sql));
     return q;
 }
 
-QSqlQuery exec(const QString& sql, const QVariantList& binds) { return exec(conn(), sql, binds); }
+QSqlQuery exec(const QString& sql, const QVariantList& binds) {
+    return exec(conn(), sql, binds);
+}
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds) {
     QSqlQuery q = exec(db, sql, binds);
@@ -95,12 +106,16 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     return QVariant();
 }
 
-QVariant scalar(const QString& sql, const QVariantList& binds) { return scalar(conn(), sql, binds); }
+QVariant scalar(const QString& sql, const QVariantList& binds) {
+    return scalar(conn(), sql, binds);
+}
 
 qint64 lastInsertId(const QSqlDatabase& db) {
     return scalar(db, QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
-qint64 lastInsertId() { return lastInsertId(conn()); }
+qint64 lastInsertId() {
+    return lastInsertId(conn());
+}
 
 bool tableExists(const QSqlDatabase& db, const QString& table) {
     return scalar(db,
@@ -114,7 +129,8 @@ QStringList columnNames(const QSqlDatabase& db, const QString& table) {
     QStringList out;
     if (!tableExists(db, table)) return out;
     QSqlQuery q = exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    while (q.next()) out << q.value(0).toString();
+    while (q.next())
+        out << q.value(0).toString();
     return out;
 }
 

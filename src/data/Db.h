@@ -10,11 +10,11 @@
 #include <stdexcept>
 
 class DbError : public std::runtime_error {
-public:
+  public:
     explicit DbError(const QString& msg) : std::runtime_error(msg.toStdString()), msg_(msg) {}
     QString message() const { return msg_; }
 
-private:
+  private:
     QString msg_;
 };
 
@@ -65,14 +65,14 @@ QString ident(const QString& name);
 // Holds one transaction (a savepoint, so guards nest) and rolls it back when
 // it goes out of scope without commit().
 class TransGuard {
-public:
+  public:
     explicit TransGuard(const QSqlDatabase& db = Db::conn());
     ~TransGuard();
     void commit();
     TransGuard(const TransGuard&) = delete;
     TransGuard& operator=(const TransGuard&) = delete;
 
-private:
+  private:
     QSqlDatabase db_;
     QString name_;
     bool done_ = false;

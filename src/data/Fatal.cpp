@@ -11,7 +11,9 @@ Handler& handler() {
 }
 } // namespace
 
-void setHandler(Handler h) { handler() = std::move(h); }
+void setHandler(Handler h) {
+    handler() = std::move(h);
+}
 
 void fail(const QString& text) {
     if (handler()) handler()(text);

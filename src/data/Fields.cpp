@@ -11,7 +11,8 @@ namespace basSub {
 double Val(const QString& t) {
     int i = 0;
     const int n = t.size();
-    while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r'))
+        ++i;
     QString num;
     if (i < n && (t[i] == '-' || t[i] == '+')) num += t[i++];
     bool digits = false, dot = false;
@@ -86,7 +87,9 @@ QVariant NzNull(const QVariant& v) {
     return QVariant(Val(FieldText(v)));
 }
 
-Money ValCy(const QString& t) { return Money::fromDouble(Val(t)); }
+Money ValCy(const QString& t) {
+    return Money::fromDouble(Val(t));
+}
 
 namespace {
 QString numChars(const QString& t) {
@@ -97,7 +100,9 @@ QString numChars(const QString& t) {
 }
 } // namespace
 
-Money NumCy(const QString& t) { return ValCy(numChars(t)); }
+Money NumCy(const QString& t) {
+    return ValCy(numChars(t));
+}
 
 double NumDbl(const QString& t) {
     const double d = Val(numChars(t));
@@ -111,11 +116,13 @@ QString StripYen(const QString& t) {
     return s;
 }
 
-QString DateLit(const QDate& d) { return d.toString(Qt::ISODate); }
+QString DateLit(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
 
 QString IdLabel(const QString& prefix, int number) {
-    return QStringLiteral("[") + prefix + QStringLiteral("-") + QString::number(number).rightJustified(5, ' ') +
-           QStringLiteral("]:");
+    return QStringLiteral("[") + prefix + QStringLiteral("-") +
+           QString::number(number).rightJustified(5, ' ') + QStringLiteral("]:");
 }
 
 bool FileExists(const QString& path) {
@@ -173,8 +180,10 @@ double readDouble(const QVariant& v) {
 Money readMoney(const QVariant& v) {
     if (basSub::IsNullOrEmpty(v)) return Money();
     if (v.typeId() == qMetaTypeId<Money>()) return v.value<Money>();
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return Money::fromInt(v.toLongLong());
-    if (v.typeId() == QMetaType::QString) return Money::parse(v.toString()).value_or(basSub::ValCy(v.toString()));
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return Money::fromInt(v.toLongLong());
+    if (v.typeId() == QMetaType::QString)
+        return Money::parse(v.toString()).value_or(basSub::ValCy(v.toString()));
     // Stored values already have four decimals: take the nearest count.
     const long double x = static_cast<long double>(v.toDouble()) * Money::kScale;
     if (!std::isfinite(static_cast<double>(x)) || std::fabs(static_cast<double>(x)) > 9.2e18) return Money();

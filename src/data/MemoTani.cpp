@@ -51,6 +51,8 @@ void MakePicDir() {
     makeDirIfAbsent(gKpicDir);
 }
 
-void MakeSubDBDir() { makeDirIfAbsent(gSubDBDir); }
+void MakeSubDBDir() {
+    makeDirIfAbsent(gSubDBDir);
+}
 
 } // namespace basFile

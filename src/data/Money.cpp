@@ -15,8 +15,10 @@ bool decimalToRaw(const std::string& intPart, const std::string& fracPart, bool 
         if (v > (__int128)INT64_MAX) return false;
     }
     std::string frac = fracPart;
-    while (frac.size() < 5) frac.push_back('0');
-    for (int i = 0; i < 4; ++i) v = v * 10 + (frac[i] - '0');
+    while (frac.size() < 5)
+        frac.push_back('0');
+    for (int i = 0; i < 4; ++i)
+        v = v * 10 + (frac[i] - '0');
     const int next = frac[4] - '0';
     bool restNonZero = false;
     for (size_t i = 5; i < frac.size(); ++i)
@@ -60,7 +62,8 @@ std::optional<Money> Money::fromDoubleChecked(double d) {
         digits = std::string(-pointPos, '0') + digits;
         pointPos = 0;
     }
-    while (static_cast<int>(digits.size()) < pointPos) digits.push_back('0');
+    while (static_cast<int>(digits.size()) < pointPos)
+        digits.push_back('0');
     std::string intPart = digits.substr(0, pointPos);
     std::string fracPart = digits.substr(pointPos);
     if (intPart.empty()) intPart = "0";
@@ -69,7 +72,9 @@ std::optional<Money> Money::fromDoubleChecked(double d) {
     return fromRaw(raw);
 }
 
-Money Money::fromDouble(double d) { return fromDoubleChecked(d).value_or(Money()); }
+Money Money::fromDouble(double d) {
+    return fromDoubleChecked(d).value_or(Money());
+}
 
 std::optional<Money> Money::parse(const QString& text) {
     const QString t = text.trimmed();
@@ -108,7 +113,8 @@ QString Money::toString() const {
     unsigned long long frac = a % kScale;
     if (frac) {
         QString f = QString::number(frac).rightJustified(4, '0');
-        while (f.endsWith('0')) f.chop(1);
+        while (f.endsWith('0'))
+            f.chop(1);
         s += '.' + f;
     }
     return neg ? "-" + s : s;
@@ -117,8 +123,10 @@ QString Money::toString() const {
 int64_t Money::toIntHalfEven() const {
     int64_t q = raw_ / kScale;
     int64_t r = raw_ % kScale;
-    if (r > kScale / 2 || (r == kScale / 2 && (q % 2) != 0)) ++q;
-    else if (r < -kScale / 2 || (r == -kScale / 2 && (q % 2) != 0)) --q;
+    if (r > kScale / 2 || (r == kScale / 2 && (q % 2) != 0))
+        ++q;
+    else if (r < -kScale / 2 || (r == -kScale / 2 && (q % 2) != 0))
+        --q;
     return q;
 }
 
@@ -139,7 +147,8 @@ Money Money::mul(double factor) const {
     std::string mant = s.substr(0, epos);
     mant.erase(1, 1); // drop the point: 15 digits
     __int128 m = 0;
-    for (char c : mant) m = m * 10 + (c - '0');
+    for (char c : mant)
+        m = m * 10 + (c - '0');
     // factor = m * 10^(e - 14)
     int shift = e - 14;
     __int128 p = (__int128)raw_ * m;
@@ -155,11 +164,14 @@ Money Money::mul(double factor) const {
     }
     if (shift < -35) return Money(); // |p| < 1e34: rounds to zero
     __int128 div = 1;
-    for (int i = 0; i < -shift; ++i) div *= 10;
+    for (int i = 0; i < -shift; ++i)
+        div *= 10;
     __int128 q = p / div, r = p % div;
     const __int128 twice = r * 2;
-    if (twice > div || (twice == div && (q % 2) != 0)) ++q;
-    else if (twice < -div || (twice == -div && (q % 2) != 0)) --q;
+    if (twice > div || (twice == div && (q % 2) != 0))
+        ++q;
+    else if (twice < -div || (twice == -div && (q % 2) != 0))
+        --q;
     if (q > INT64_MAX || q < -INT64_MAX) return Money();
     return fromRaw(static_cast<int64_t>(q));
 }
@@ -169,10 +181,14 @@ Money Money::mul(Money other) const {
     __int128 q = p / kScale;
     __int128 r = p % kScale;
     const __int128 half = kScale / 2;
-    if (r > half || (r == half && (q % 2) != 0)) ++q;
-    else if (r < -half || (r == -half && (q % 2) != 0)) --q;
+    if (r > half || (r == half && (q % 2) != 0))
+        ++q;
+    else if (r < -half || (r == -half && (q % 2) != 0))
+        --q;
     if (q > INT64_MAX || q < -INT64_MAX) return Money(); // out of range gives 0
     return fromRaw(static_cast<int64_t>(q));
 }
 
-Money::operator QVariant() const { return QVariant::fromValue(*this); }
+Money::operator QVariant() const {
+    return QVariant::fromValue(*this);
+}

@@ -8,7 +8,7 @@
 #include <optional>
 
 class Money {
-public:
+  public:
     static constexpr int64_t kScale = 10000;
     static constexpr int64_t kMaxRaw = INT64_MAX; // ±922,337,203,685,477.5807
 
@@ -60,7 +60,7 @@ public:
 
     friend constexpr auto operator<=>(Money a, Money b) = default;
 
-private:
+  private:
     int64_t raw_ = 0;
 };
 

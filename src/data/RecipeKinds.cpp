@@ -11,7 +11,9 @@ namespace basFile {
 
 namespace {
 // An empty text is stored as '' (a null QString would bind as Null).
-QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+QString text(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
 } // namespace
 
 bool ExistRecipe(int kind, const QDate& day) {

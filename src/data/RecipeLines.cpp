@@ -163,7 +163,9 @@ void GetDishoraRows(int rid, RecipeLines& lines) {
 
 // An empty text is stored as '' (a null QString would bind as Null).
 namespace {
-QString text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+QString text(const QString& s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
 } // namespace
 
 void SetDishoraRows(int rid, const RecipeLines& lines) {

@@ -22,8 +22,12 @@ namespace {
 
 using T = ColType;
 
-ColDef C(const char* n, ColType t, int step = 0) { return ColDef{QString::fromLatin1(n), t, 0, step}; }
-ColDef V(const char* n, int width, int step = 0) { return ColDef{QString::fromLatin1(n), T::Text, width, step}; }
+ColDef C(const char* n, ColType t, int step = 0) {
+    return ColDef{QString::fromLatin1(n), t, 0, step};
+}
+ColDef V(const char* n, int width, int step = 0) {
+    return ColDef{QString::fromLatin1(n), T::Text, width, step};
+}
 
 // Width of base text columns that no upgrade statement fixes; chosen to hold
 // what the program writes and to fit the columns they are copied into.
@@ -36,14 +40,35 @@ std::vector<TableDef> build() {
     const ColDef kHid = C("HID", T::Long, 47);
 
     v.push_back({"RECIPE",
-                 {C("ID", T::AutoId), C("KIND", T::Long), C("DATE", T::Date), C("GOHAN", T::Long),
-                  C("URINE", T::Currency), V("PIC", kPicW), C("QT", T::Long), V("NAME", kDtvW),
-                  C("FUKU", T::Currency, 4), C("KOME", T::Currency, 4), C("AGI", T::Currency, 4),
-                  C("SHEET", T::Currency, 4), C("KOMET", T::Currency, 4), C("URI", T::Currency, 4),
-                  C("TEKAZU", T::Long, 4), C("TEKAZUR", T::Long, 9), V("TANTOU", 32, 14), V("FTTL1", 32, 20),
-                  V("FTTL2", 32, 20), C("TEJUN", T::Memo, 20), C("QT2", T::Long, 24), C("QTF", T::Long, 28),
-                  C("SPNO", T::Long, 37), V("MGENKAR", 16, 43), kHid, V("NAME2", 50, 49),
-                  C("MEMOTX", T::Memo, 49), C("MISO", T::Currency, 59), C("OKAZU", T::Single, 60),
+                 {C("ID", T::AutoId),
+                  C("KIND", T::Long),
+                  C("DATE", T::Date),
+                  C("GOHAN", T::Long),
+                  C("URINE", T::Currency),
+                  V("PIC", kPicW),
+                  C("QT", T::Long),
+                  V("NAME", kDtvW),
+                  C("FUKU", T::Currency, 4),
+                  C("KOME", T::Currency, 4),
+                  C("AGI", T::Currency, 4),
+                  C("SHEET", T::Currency, 4),
+                  C("KOMET", T::Currency, 4),
+                  C("URI", T::Currency, 4),
+                  C("TEKAZU", T::Long, 4),
+                  C("TEKAZUR", T::Long, 9),
+                  V("TANTOU", 32, 14),
+                  V("FTTL1", 32, 20),
+                  V("FTTL2", 32, 20),
+                  C("TEJUN", T::Memo, 20),
+                  C("QT2", T::Long, 24),
+                  C("QTF", T::Long, 28),
+                  C("SPNO", T::Long, 37),
+                  V("MGENKAR", 16, 43),
+                  kHid,
+                  V("NAME2", 50, 49),
+                  C("MEMOTX", T::Memo, 49),
+                  C("MISO", T::Currency, 59),
+                  C("OKAZU", T::Single, 60),
                   C("TGENKA", T::Currency, 60)}});
 
     v.push_back({"DISHORA",
@@ -55,41 +80,82 @@ std::vector<TableDef> build() {
                  15});
 
     v.push_back({"ZAIRYOU",
-                 {C("ID", T::AutoId), C("RID", T::Long), C("KID", T::Long), C("ZID", T::Long),
-                  C("KAKAKU", T::Currency), C("QT", T::Single), C("QT2", T::Integer), C("STOCK", T::Integer),
-                  C("TEKAZU", T::Long), C("ODR", T::Long), V("KIKAKU", 50, 3), V("BASYO", 32, 13),
-                  V("ZAIKO", 32, 13), V("TMQTS", 32, 18), V("BASYOI", 32, 20), V("BASYOC", 32, 20),
-                  V("YOUKI", 32, 20), C("RGRP", T::Long, 22), V("SHIYOU", 32, 30), V("SKSJ", 64, 31),
-                  V("SKM", 16, 32), V("KTANKA", 32, 44), V("KTANI", 32, 45), V("MAKER", 32, 46), kHid,
-                  C("HKAKAKU", T::Currency, 47), V("HKIKAKU", 50, 47), C("HKTANKA", T::Currency, 47),
-                  V("HKTANI", 32, 47), V("HMAKER", 32, 47)}});
+                 {C("ID", T::AutoId),
+                  C("RID", T::Long),
+                  C("KID", T::Long),
+                  C("ZID", T::Long),
+                  C("KAKAKU", T::Currency),
+                  C("QT", T::Single),
+                  C("QT2", T::Integer),
+                  C("STOCK", T::Integer),
+                  C("TEKAZU", T::Long),
+                  C("ODR", T::Long),
+                  V("KIKAKU", 50, 3),
+                  V("BASYO", 32, 13),
+                  V("ZAIKO", 32, 13),
+                  V("TMQTS", 32, 18),
+                  V("BASYOI", 32, 20),
+                  V("BASYOC", 32, 20),
+                  V("YOUKI", 32, 20),
+                  C("RGRP", T::Long, 22),
+                  V("SHIYOU", 32, 30),
+                  V("SKSJ", 64, 31),
+                  V("SKM", 16, 32),
+                  V("KTANKA", 32, 44),
+                  V("KTANI", 32, 45),
+                  V("MAKER", 32, 46),
+                  kHid,
+                  C("HKAKAKU", T::Currency, 47),
+                  V("HKIKAKU", 50, 47),
+                  C("HKTANKA", T::Currency, 47),
+                  V("HKTANI", 32, 47),
+                  V("HMAKER", 32, 47)}});
 
     v.push_back({"KMASTER",
-                 {C("ID", T::AutoId), V("NAME", kNameW), V("PNAME", kNameW), C("BUNRUI", T::Long),
-                  C("SHIKOMI", T::Memo), C("TOUJITSU", T::Memo), C("MAKE", T::Memo), C("COMBI", T::Memo),
-                  C("ADV", T::Memo), V("PIC", kPicW), C("KNO", T::Long, 5), C("SEASON", T::Long, 7),
-                  C("CUIS", T::Long, 7), V("PIC2", 50, 8), C("QNIN", T::Long, 17), C("QWEI", T::Currency, 17),
-                  C("QKK", T::Currency, 17), V("PIC3", 50, 19), C("DEKI", T::Memo, 25), C("WAGIF", T::Long, 26),
-                  C("WPP", T::Single, 26), C("NPR", T::Single, 27), kHid}});
+                 {C("ID", T::AutoId),
+                  V("NAME", kNameW),
+                  V("PNAME", kNameW),
+                  C("BUNRUI", T::Long),
+                  C("SHIKOMI", T::Memo),
+                  C("TOUJITSU", T::Memo),
+                  C("MAKE", T::Memo),
+                  C("COMBI", T::Memo),
+                  C("ADV", T::Memo),
+                  V("PIC", kPicW),
+                  C("KNO", T::Long, 5),
+                  C("SEASON", T::Long, 7),
+                  C("CUIS", T::Long, 7),
+                  V("PIC2", 50, 8),
+                  C("QNIN", T::Long, 17),
+                  C("QWEI", T::Currency, 17),
+                  C("QKK", T::Currency, 17),
+                  V("PIC3", 50, 19),
+                  C("DEKI", T::Memo, 25),
+                  C("WAGIF", T::Long, 26),
+                  C("WPP", T::Single, 26),
+                  C("NPR", T::Single, 27),
+                  kHid}});
 
-    v.push_back({"KZMASTER",
-                 {C("ID", T::AutoId), C("KID", T::Long), C("ZID", T::Long), C("WEI", T::Single),
-                  C("WEI2", T::Integer), C("TEKAZU", T::Integer), C("ODR", T::Long), V("KIKAKU", 50, 3), kHid}});
+    v.push_back(
+        {"KZMASTER",
+         {C("ID", T::AutoId), C("KID", T::Long), C("ZID", T::Long), C("WEI", T::Single),
+          C("WEI2", T::Integer), C("TEKAZU", T::Integer), C("ODR", T::Long), V("KIKAKU", 50, 3), kHid}});
 
-    std::vector<ColDef> z = {C("ID", T::AutoId), V("NAME", kNameW), V("PNAME", kNameW), C("BUNRUI", T::Long),
-                             C("HAKI", T::Integer), V("KIKAKU", 50), C("TANI", T::Integer), C("TW", T::Currency),
-                             C("KAKAKU", T::Currency), C("KTYPE", T::Integer), C("STANI", T::Integer),
-                             C("IRI", T::Long), C("SHIIRE", T::Long), V("CODE", 16), C("TBL", T::Integer),
-                             V("SCODE", 16), C("SIKYOU", T::Currency), C("SKDATE", T::Date), C("ODR", T::Long)};
-    for (const char* n : {"CAL", "PROT", "OIL", "HC", "Na", "Ka", "Ca", "P", "Fe", "VA", "VD", "VB1", "VB2", "VC",
-                          "COL", "Fb", "NaCl"})
+    std::vector<ColDef> z = {
+        C("ID", T::AutoId),       V("NAME", kNameW),      V("PNAME", kNameW),     C("BUNRUI", T::Long),
+        C("HAKI", T::Integer),    V("KIKAKU", 50),        C("TANI", T::Integer),  C("TW", T::Currency),
+        C("KAKAKU", T::Currency), C("KTYPE", T::Integer), C("STANI", T::Integer), C("IRI", T::Long),
+        C("SHIIRE", T::Long),     V("CODE", 16),          C("TBL", T::Integer),   V("SCODE", 16),
+        C("SIKYOU", T::Currency), C("SKDATE", T::Date),   C("ODR", T::Long)};
+    for (const char* n : {"CAL", "PROT", "OIL", "HC", "Na", "Ka", "Ca", "P", "Fe", "VA", "VD", "VB1", "VB2",
+                          "VC", "COL", "Fb", "NaCl"})
         z.push_back(C(n, T::Double));
     for (const ColDef& c :
-         {C("BCOLOR", T::Long, 1), C("NAIYOU", T::Long, 11), C("SOURYOU", T::Long, 11), C("KAKAKUW", T::Long, 12),
-          C("FUE", T::Currency, 21), C("BUDOM", T::Single, 36), V("KTANKA", 32, 44), V("KTANI", 32, 45),
-          V("MAKER", 32, 46), kHid, C("HKAKAKU", T::Currency, 47), V("HKIKAKU", 50, 47),
-          C("HKTANKA", T::Currency, 47), V("HKTANI", 32, 47), V("HMAKER", 32, 47), C("NETP", T::Long, 51),
-          C("HID2", T::Long, 55), C("TGSKYU", T::Single, 63)})
+         {C("BCOLOR", T::Long, 1), C("NAIYOU", T::Long, 11), C("SOURYOU", T::Long, 11),
+          C("KAKAKUW", T::Long, 12), C("FUE", T::Currency, 21), C("BUDOM", T::Single, 36),
+          V("KTANKA", 32, 44), V("KTANI", 32, 45), V("MAKER", 32, 46), kHid, C("HKAKAKU", T::Currency, 47),
+          V("HKIKAKU", 50, 47), C("HKTANKA", T::Currency, 47), V("HKTANI", 32, 47), V("HMAKER", 32, 47),
+          C("NETP", T::Long, 51), C("HID2", T::Long, 55), C("TGSKYU", T::Single, 63)})
         z.push_back(c);
     v.push_back({"ZMASTER", z});
 
@@ -102,8 +168,8 @@ std::vector<TableDef> build() {
     v.push_back({"ZKIND", {C("ID", T::AutoId), V("DTV", kDtvW), C("ODR", T::Long), C("BUN", T::Long), kHid}});
     v.push_back({"ZKIND2", {C("ID", T::AutoId), V("DTV", kDtvW), C("ODR", T::Long), kHid}});
     v.push_back({"KKIND",
-                 {C("ID", T::AutoId), V("DTV", kDtvW), C("ODR", T::Long), C("BUN", T::Long), C("COLOR", T::Long),
-                  kHid}});
+                 {C("ID", T::AutoId), V("DTV", kDtvW), C("ODR", T::Long), C("BUN", T::Long),
+                  C("COLOR", T::Long), kHid}});
     v.push_back({"KKIND2",
                  {C("ID", T::AutoId), V("DTV", kDtvW), C("ODR", T::Long), V("PRFX", 4, 5), kHid,
                   C("KAMA", T::Long, 48), C("FLG", T::Long, 50)}});
@@ -116,27 +182,29 @@ std::vector<TableDef> build() {
                   C("TGENKA", T::Single, 58), C("OKAZU", T::Long, 58), C("KMFUE", T::Single, 62),
                   C("KMTAN", T::Currency, 62), C("KMWEI", T::Currency, 62)}});
     v.push_back({"SKIND", {C("ID", T::AutoId), V("DTV", kDtvW), C("ODR", T::Long)}});
-    v.push_back({"S4KIND",
-                 {C("ID", T::AutoId, 15), V("DTV", 16, 15), C("ODR", T::Long, 15), C("COLOR", T::Long, 15), kHid},
-                 15});
-    v.push_back({"CUKIND",
-                 {C("ID", T::AutoId, 15), V("DTV", 64, 15), C("ODR", T::Long, 15), C("COLOR", T::Long, 15), kHid},
-                 15});
+    v.push_back(
+        {"S4KIND",
+         {C("ID", T::AutoId, 15), V("DTV", 16, 15), C("ODR", T::Long, 15), C("COLOR", T::Long, 15), kHid},
+         15});
+    v.push_back(
+        {"CUKIND",
+         {C("ID", T::AutoId, 15), V("DTV", 64, 15), C("ODR", T::Long, 15), C("COLOR", T::Long, 15), kHid},
+         15});
 
-    v.push_back({"KOTEI", {C("RTYPE", T::Long), C("KID", T::Long), C("ODR", T::Long), C("KOME", T::Integer)}});
+    v.push_back(
+        {"KOTEI", {C("RTYPE", T::Long), C("KID", T::Long), C("ODR", T::Long), C("KOME", T::Integer)}});
     v.push_back({"SKIDX",
                  {C("DATE", T::Date), C("CODE", T::Long), C("KAKAKU", T::Currency), V("SIJOU", 16, 38),
                   V("SANCHI", 16, 38), V("TOUKYU", 16, 38), V("KAIKYU", 16, 38), C("SYOUSAI", T::Memo, 38),
-                  C("RYOU", T::Single, 39), C("TANKA", T::Single, 40), V("TAKANE", 16, 41), V("NAKANE", 16, 41),
-                  C("SCODE", T::Long, 42), C("TTANKA", T::Single, 63)}});
+                  C("RYOU", T::Single, 39), C("TANKA", T::Single, 40), V("TAKANE", 16, 41),
+                  V("NAKANE", 16, 41), C("SCODE", T::Long, 42), C("TTANKA", T::Single, 63)}});
     v.push_back({"EIYOUW", {C("ZID", T::Long), C("QT1", T::Double), C("QT2", T::Integer)}});
     v.push_back({"SYSITEM", {C("ID", T::Long, 10), C("SYSCOLOR", T::Long, 10)}, 10});
     v.push_back({"SYUAGI", {C("DTV", T::Long, 2)}, 2});
     v.push_back({"SYUSHEET", {C("DTV", T::Long, 2)}, 2});
     v.push_back({"SYUGOHAN", {C("DTV", T::Long, 2)}, 2});
-    v.push_back({"RNMCHG",
-                 {C("ODR", T::Long, 52), V("VV", 64, 52), V("NAME2", 16, 53), V("LOGO", 64, 56)},
-                 52});
+    v.push_back(
+        {"RNMCHG", {C("ODR", T::Long, 52), V("VV", 64, 52), V("NAME2", 16, 53), V("LOGO", 64, 56)}, 52});
     v.push_back({"SYUMISO", {C("DTV", T::Long, 57)}, 57});
     v.push_back({"SYSMEMO", {C("ID", T::Long, 61), C("MSGMEMO", T::Memo, 61)}, 61});
     v.push_back({"PUBLIMIT", {C("MNO", T::Long, 64), C("KID", T::Long, 64)}, 64});
@@ -203,7 +271,8 @@ QString sqlType(const ColDef& c) {
 
 QString createTableSql(const TableDef& t) {
     QStringList cols;
-    for (const auto& c : t.cols) cols << c.name + ' ' + sqlType(c);
+    for (const auto& c : t.cols)
+        cols << c.name + ' ' + sqlType(c);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
 }
 
@@ -234,8 +303,10 @@ void insertDefaultRows(const QSqlDatabase& db) {
 
 void createCurrent(const QSqlDatabase& db) {
     TransGuard g(db);
-    for (const auto& t : tables()) Db::exec(db, createTableSql(t));
-    for (const auto& i : indexes()) Db::exec(db, createIndexSql(i));
+    for (const auto& t : tables())
+        Db::exec(db, createTableSql(t));
+    for (const auto& i : indexes())
+        Db::exec(db, createIndexSql(i));
     insertDefaultRows(db);
     g.commit();
 }
@@ -331,7 +402,8 @@ QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v) {
     case ColType::Currency: {
         if (!numberOf(v, d, isMoney, m)) bad(t, c, v, "数値ではありません");
         if (!isMoney) {
-            auto mm = v.typeId() == QMetaType::QString ? Money::parse(v.toString()) : Money::fromDoubleChecked(d);
+            auto mm =
+                v.typeId() == QMetaType::QString ? Money::parse(v.toString()) : Money::fromDoubleChecked(d);
             if (!mm) bad(t, c, v, "範囲外");
             m = *mm;
         }
@@ -356,9 +428,12 @@ QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v) {
     }
     case ColType::Date: {
         QDate dt;
-        if (v.typeId() == QMetaType::QDate) dt = v.toDate();
-        else if (v.typeId() == QMetaType::QDateTime) dt = v.toDateTime().date();
-        else if (v.typeId() == QMetaType::QString) dt = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (v.typeId() == QMetaType::QDate)
+            dt = v.toDate();
+        else if (v.typeId() == QMetaType::QDateTime)
+            dt = v.toDateTime().date();
+        else if (v.typeId() == QMetaType::QString)
+            dt = QDate::fromString(v.toString().left(10), Qt::ISODate);
         if (!dt.isValid()) bad(t, c, v, "日付ではありません");
         return QVariant(dt.toString(Qt::ISODate));
     }
@@ -407,7 +482,9 @@ qint64 DbRow::insert(const QSqlDatabase& db) const {
     return 0;
 }
 
-qint64 DbRow::insert() const { return insert(Db::conn()); }
+qint64 DbRow::insert() const {
+    return insert(Db::conn());
+}
 
 int DbRow::update(const QSqlDatabase& db, const QString& where, const QVariantList& whereBinds) const {
     if (vals_.empty()) return 0;
@@ -418,8 +495,8 @@ int DbRow::update(const QSqlDatabase& db, const QString& where, const QVariantLi
         binds << p.second;
     }
     binds << whereBinds;
-    QSqlQuery q = Db::exec(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t_->name, sets.join(", "), where),
-                           binds);
+    QSqlQuery q = Db::exec(
+        db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t_->name, sets.join(", "), where), binds);
     return q.numRowsAffected();
 }
 

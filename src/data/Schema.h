@@ -80,7 +80,7 @@ QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v);
 // Builds INSERT and UPDATE statements for one row of a schema table; every
 // value is typed by its column and bound.
 class DbRow {
-public:
+  public:
     explicit DbRow(const QString& table);
     DbRow& set(const QString& column, const QVariant& value);
     // Inserts the row and returns its new key (0 for tables without ID).
@@ -90,7 +90,7 @@ public:
     int update(const QSqlDatabase& db, const QString& where, const QVariantList& whereBinds) const;
     int update(const QString& where, const QVariantList& whereBinds) const;
 
-private:
+  private:
     const TableDef* t_;
     std::vector<std::pair<const ColDef*, QVariant>> vals_;
 };

@@ -28,12 +28,14 @@ void GetSyuList(SyuGroup group, QVector<int>& list) {
     list = QVector<int>(n > 0 ? n : 0, 0);
     if (n <= 0) return;
     QSqlQuery q = Db::exec(QStringLiteral("SELECT ZKIND.ID") + from);
-    for (int i = 0; i < n && q.next(); ++i) list[i] = cint32(basSub::NzZero(q.value(0)));
+    for (int i = 0; i < n && q.next(); ++i)
+        list[i] = cint32(basSub::NzZero(q.value(0)));
 }
 
 void LoadSyuBun() {
     int* colors[] = {&gAgiColor, &gSheetColor, &gGohanColor, &gMisoColor};
-    for (int* c : colors) *c = Schema::kColorWindowText;
+    for (int* c : colors)
+        *c = Schema::kColorWindowText;
     GetSyuList(0, gSyuAgi);
     GetSyuList(1, gSyuSheet);
     GetSyuList(2, gSyuGohan);
@@ -44,7 +46,9 @@ void LoadSyuBun() {
     }
 }
 
-bool InList(int value, const QVector<int>& list) { return list.contains(value); }
+bool InList(int value, const QVector<int>& list) {
+    return list.contains(value);
+}
 
 int GetSyuColor(int id) {
     if (InList(id, gSyuAgi)) return gAgiColor;
@@ -54,9 +58,17 @@ int GetSyuColor(int id) {
     return Schema::kColorWindowText;
 }
 
-bool IsAgi(int id) { return InList(id, gSyuAgi); }
-bool IsSheet(int id) { return InList(id, gSyuSheet); }
-bool IsGohan(int id) { return InList(id, gSyuGohan); }
-bool IsMiso(int id) { return InList(id, gSyuMiso); }
+bool IsAgi(int id) {
+    return InList(id, gSyuAgi);
+}
+bool IsSheet(int id) {
+    return InList(id, gSyuSheet);
+}
+bool IsGohan(int id) {
+    return InList(id, gSyuGohan);
+}
+bool IsMiso(int id) {
+    return InList(id, gSyuMiso);
+}
 
 } // namespace basFile

@@ -9,6 +9,8 @@
 #include "ui/common/VbColor.h"
 #include "ui/common/frmInput.h"
 
+#include "ui/common/CostGrid.h"
+#include "ui/common/frmGenka.h"
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -18,8 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include "ui/common/CostGrid.h"
-#include "ui/common/frmGenka.h"
 #include <cmath>
 #include <limits>
 
@@ -55,7 +55,7 @@ const char* const kCaptions[] = {"材料種別",   "材料大分類", "献立種
 } // namespace
 
 void frmTouroku::SetCostEditor(CostEditor f) {
-    costEditor() = std::move(f);
+    costEditor() = f ? std::move(f) : CostEditor(editWithGenka);
 }
 
 int frmTouroku::KamaFromText(const QString& text, int current) {

@@ -51,6 +51,7 @@ class frmTouroku : public QDialog {
     // The reference cost dialog that edits a recipe kind's targets; returns
     // false when cancelled. Set by the program where that dialog exists.
     using CostEditor = std::function<bool(QWidget* parent, GenkaRec& rec)>;
+    // Replaces the reference cost dialog (tests); an empty function restores it.
     static void SetCostEditor(CostEditor f);
 
     // The kettle share typed into the prompt: Val, halves to even, 0..100;

@@ -82,7 +82,8 @@ TEST(frmStart, SettingsButtonOpensTheSettingsWindowAndAppliesTheNewFont) {
     // so wait until it is on screen before answering it.
     std::function<void()> answer = [&] {
         for (QWidget* t : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<frmMent*>(t); m && m->isVisible() && QApplication::activeModalWidget() == m) {
+            if (auto* m = qobject_cast<frmMent*>(t);
+                m && m->isVisible() && QApplication::activeModalWidget() == m) {
                 opened = true;
                 m->comboFont->setCurrentText(QStringLiteral("IPAGothic"));
                 m->close();
@@ -94,7 +95,8 @@ TEST(frmStart, SettingsButtonOpensTheSettingsWindowAndAppliesTheNewFont) {
     w.findChild<QPushButton*>(QStringLiteral("cmdMent"))->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(gFontName, QStringLiteral("IPAGothic"));
-    EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("cmdEnd"))->font().family(), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("cmdEnd"))->font().family(),
+              QStringLiteral("IPAGothic"));
 }
 
 TEST(frmStart, CloseBoxAlsoSavesThePlacement) {

@@ -9,6 +9,7 @@
 #include "masters/frmSyuBun.h"
 #include "masters/frmTouroku.h"
 #include "support/TestEnv.h"
+#include "ui/common/Fonts.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
 
@@ -74,11 +75,15 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
         EXPECT_FALSE(b->isVisibleTo(&w)) << b->objectName().toStdString();
     w.show();
     ASSERT_GT(w.comboFont->count(), 0);
-    EXPECT_EQ(w.comboFont->count(), QFontDatabase::families().size() -
-                                        QFontDatabase::families().filter(QRegularExpression("^@")).size());
+    const QStringList screen = Fonts::screenFamilies();
+    EXPECT_EQ(w.comboFont->count(), screen.size() - screen.filter(QRegularExpression("^@")).size());
     EXPECT_FALSE(w.lblFontLoading->isVisible());
     const QString chosen = w.comboFont->currentText();
-    EXPECT_EQ(w.comboFont->currentIndex(), 0) << "neither the font nor the fallback exists here";
+    // An unknown screen font falls back to "ＭＳ Ｐゴシック", which is mapped to an IPA font here.
+    if (screen.contains(QStringLiteral("ＭＳ Ｐゴシック")))
+        EXPECT_EQ(chosen, QStringLiteral("ＭＳ Ｐゴシック"));
+    else
+        EXPECT_EQ(w.comboFont->currentIndex(), 0) << "neither the font nor the fallback exists here";
 
     w.txtZei->setText("8");
     w.txtKW->setText("12.5");
@@ -101,6 +106,18 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
     EXPECT_EQ(gKijunWei, 12);
     EXPECT_EQ(gKSelMode, 1);
     EXPECT_EQ(gFontName, chosen);
+}
+
+TEST(frmMent, TheDefaultScreenFontIsListedAndSelected) {
+    ProgDir p;
+    setStartupSettings();
+    gFontName = QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M");
+    if (!Fonts::screenFamilies().contains(gFontName)) GTEST_SKIP() << "IPA fonts are not installed";
+    frmMent w;
+    w.show();
+    EXPECT_EQ(w.comboFont->currentText(), gFontName);
+    w.cmdClose->click();
+    EXPECT_EQ(gFontName, QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M"));
 }
 
 TEST(frmMent, ClosingUntouchedRewritesTheFileAndLabelsForgetTheWorkSheetPlace) {
@@ -240,4 +257,31 @@ TEST(frmGzip, RecompressesDishAndRecipePicturesAndStopsOnRequest) {
         texts << s.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("読み込みに失敗しました。")));
     EXPECT_EQ(texts.last(), QStringLiteral("変換を中断しました"));
+}
+
+TEST(frmMent, OffersTheDatabaseServerDialogAndThePictureRecompression) {
+    ProgDir p;
+    setStartupSettings();
+    MsgBox::startScript();
+    frmMent w;
+    w.show();
+    ASSERT_TRUE(w.cmdSqlSvr->isVisible());
+    onModal<QDialog>([](QDialog* d) {
+        ASSERT_EQ(d->objectName(), QStringLiteral("frmSqlSvrSetup"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtSvrName"))->setText(QStringLiteral("dbhost"));
+        d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    w.cmdSqlSvr->click();
+    EXPECT_EQ(gSqlServer, QStringLiteral("dbhost"));
+    Globals::resetSettings();
+    basMain::ReadIni();
+    EXPECT_EQ(gSqlServer, QStringLiteral("dbhost")) << "written to the settings file at once";
+
+    QString title;
+    onModal<QDialog>([&](QDialog* d) {
+        title = d->windowTitle();
+        d->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+    });
+    w.cmdGzipWin->click();
+    EXPECT_EQ(title, QStringLiteral("画像圧縮"));
 }

@@ -1,8 +1,10 @@
 #include "data/Db.h"
+#include "data/Fields.h"
 #include "data/Schema.h"
 #include "masters/frmTouroku.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/frmGenka.h"
 #include "ui/common/frmInput.h"
 
 #include <QApplication>
@@ -261,6 +263,27 @@ TEST(frmTouroku, RecipeKindsShortNameLogoAndTargetsStoreOnlyWithRegister) {
     EXPECT_EQ(q.value(1).toString(), logo);
     EXPECT_EQ(q.value(2).toDouble(), 550.0);
     frmTouroku::SetCostEditor({});
+}
+
+TEST(frmTouroku, TargetsComeBackFromTheReferenceCostDialog) {
+    ProgDir p(ProgDir::Db::Fixture);
+    frmTouroku::SetCostEditor({});
+    const int id = Db::scalar("SELECT ID FROM RKIND ORDER BY ODR LIMIT 1").toInt();
+    const QVariant before = Db::scalar("SELECT KMTAN FROM RKIND WHERE ID = ?", {id});
+    frmTouroku w;
+    w.SetMode(5);
+    w.VSFlexGrid1->setCurrentCell(0, 0);
+    onModal<frmGenka>([](frmGenka* d) { d->cmdCancel->click(); });
+    w.cmdRef->click();
+    onModal<frmGenka>([](frmGenka* d) {
+        d->setKMTAN(Money::fromRaw(4205000)); // 420.5 yen a kilogram
+        d->cmdOk->click();
+    });
+    w.cmdRef->click();
+    EXPECT_EQ(Db::scalar("SELECT KMTAN FROM RKIND WHERE ID = ?", {id}), before)
+        << "nothing stored before 登録";
+    w.cmdOk->click();
+    EXPECT_EQ(readMoney(Db::scalar("SELECT KMTAN FROM RKIND WHERE ID = ?", {id})), Money::fromRaw(4205000));
 }
 
 TEST(frmTouroku, ATextTooLongStoresNothing) {

@@ -8,25 +8,32 @@
 #include <random>
 
 namespace {
-constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr int rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 // Prepared INSERT reused for many rows; values typed through the schema.
 class Bulk {
-public:
-    Bulk(const QSqlDatabase& db, const QString& table, const QStringList& cols) : q_(db), t_(Schema::table(table)) {
-        for (const auto& c : cols) cols_ << t_->col(c);
+  public:
+    Bulk(const QSqlDatabase& db, const QString& table, const QStringList& cols)
+        : q_(db), t_(Schema::table(table)) {
+        for (const auto& c : cols)
+            cols_ << t_->col(c);
         QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        if (!q_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(','), marks.join(','))))
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        if (!q_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, cols.join(','), marks.join(','))))
             throw DbError(QStringLiteral("fixture prepare failed: %1").arg(table));
     }
     qint64 add(const QVariantList& vals) {
-        for (int i = 0; i < vals.size(); ++i) q_.bindValue(i, toDbValue(*t_, *cols_[i], vals[i]));
+        for (int i = 0; i < vals.size(); ++i)
+            q_.bindValue(i, toDbValue(*t_, *cols_[i], vals[i]));
         if (!q_.exec()) throw DbError(QStringLiteral("fixture insert failed: %1").arg(t_->name));
         return q_.lastInsertId().toLongLong();
     }
 
-private:
+  private:
     QSqlQuery q_;
     const TableDef* t_;
     QVector<const ColDef*> cols_;
@@ -49,13 +56,15 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
     // Units: display texts as the unit editor keeps them.
     Bulk tk(db_, "TKIND", {"DTV", "ODR"});
     int odr = 0;
-    for (const char* u : {"g:kg", "個", "ml:L", "枚", "本"}) info.units << tk.add({QString::fromUtf8(u), odr++});
+    for (const char* u : {"g:kg", "個", "ml:L", "枚", "本"})
+        info.units << tk.add({QString::fromUtf8(u), odr++});
 
     // Food groups and classes.
     Bulk zk2(db_, "ZKIND2", {"DTV", "ODR"});
     const QStringList groups = {"野菜", "肉類", "魚介類", "調味料", "米穀", "容器", "味噌汁", "乳製品"};
     QVector<int> groupIds;
-    for (int i = 0; i < groups.size(); ++i) groupIds << zk2.add({groups[i], i});
+    for (int i = 0; i < groups.size(); ++i)
+        groupIds << zk2.add({groups[i], i});
     Bulk zk(db_, "ZKIND", {"DTV", "ODR", "BUN"});
     QVector<int> classIds;
     QVector<int> classGroup;
@@ -85,7 +94,8 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
     QVector<int> mainIds;
     const QStringList mains = {"主菜", "副菜", "汁物", "ご飯"};
     const QStringList prefixes = {"A", "B", "C", ""};
-    for (int i = 0; i < mains.size(); ++i) mainIds << kk2.add({mains[i], i, prefixes[i], i == 0 ? 60 : 0, i < 2 ? 1 : 0});
+    for (int i = 0; i < mains.size(); ++i)
+        mainIds << kk2.add({mains[i], i, prefixes[i], i == 0 ? 60 : 0, i < 2 ? 1 : 0});
     Bulk kk(db_, "KKIND", {"DTV", "ODR", "BUN", "COLOR"});
     QVector<int> dishClassIds;
     odr = 0;
@@ -95,14 +105,15 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
                                     k == 0 ? QVariant(Schema::kColorWindow) : QVariant(rgb(255, 255, 200))});
 
     // Recipe kinds with cost targets.
-    Bulk rk(db_, "RKIND", {"DTV", "ODR", "FUKU", "KOME", "AGI", "SHEET", "URI", "TEKAZU", "NAME2", "TGENKA",
-                           "OKAZU", "KMFUE", "KMTAN", "KMWEI"});
+    Bulk rk(db_, "RKIND",
+            {"DTV", "ODR", "FUKU", "KOME", "AGI", "SHEET", "URI", "TEKAZU", "NAME2", "TGENKA", "OKAZU",
+             "KMFUE", "KMTAN", "KMWEI"});
     const QStringList kindNames = {"幕の内弁当", "のり弁当", "唐揚弁当", "日替弁当", "特製弁当"};
     const QStringList shortNames = {"MAK", "NOR", "KAR", "HIG", "TOK"};
     for (int i = 0; i < n.kinds; ++i)
-        info.kinds << rk.add({kindNames[i], i, Money::fromInt(180 + 10 * i), Money::fromInt(40), Money::fromInt(8),
-                              Money::fromInt(25), Money::fromInt(500 + 50 * i), 12, shortNames[i], 0.45, 250, 2.2,
-                              Money::fromInt(380), Money::fromInt(200)});
+        info.kinds << rk.add({kindNames[i], i, Money::fromInt(180 + 10 * i), Money::fromInt(40),
+                              Money::fromInt(8), Money::fromInt(25), Money::fromInt(500 + 50 * i), 12,
+                              shortNames[i], 0.45, 250, 2.2, Money::fromInt(380), Money::fromInt(200)});
     Bulk sk(db_, "SKIND", {"DTV", "ODR"});
     sk.add({QStringLiteral("青果"), 0});
     sk.add({QStringLiteral("精肉"), 1});
@@ -112,18 +123,20 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
     Bulk smb(db_, "SMBUN", {"SID", "BUN"});
     QVector<int> suppliers;
     for (int i = 0; i < 6; ++i) {
-        const int id = sup.add({QStringLiteral("仕入先%1").arg(i + 1), QStringLiteral("03-1234-%1").arg(1000 + i),
-                                QStringLiteral("03-1234-%1").arg(2000 + i), QStringLiteral("東京都中央区%1").arg(i + 1),
-                                QStringLiteral("担当%1").arg(i + 1), i});
+        const int id =
+            sup.add({QStringLiteral("仕入先%1").arg(i + 1), QStringLiteral("03-1234-%1").arg(1000 + i),
+                     QStringLiteral("03-1234-%1").arg(2000 + i), QStringLiteral("東京都中央区%1").arg(i + 1),
+                     QStringLiteral("担当%1").arg(i + 1), i});
         suppliers << id;
         smb.add({id, groupIds[i % groupIds.size()]});
     }
 
     // Ingredients.
     Bulk zm(db_, "ZMASTER",
-            {"NAME", "PNAME", "BUNRUI", "HAKI", "KIKAKU", "TANI", "TW", "KAKAKU", "KTYPE", "STANI", "IRI", "SHIIRE",
-             "CODE", "TBL", "SCODE", "ODR", "CAL", "PROT", "OIL", "HC", "Na", "Ka", "Ca", "P", "Fe", "VA", "VD", "VB1",
-             "VB2", "VC", "COL", "Fb", "NaCl", "BUDOM", "FUE", "KTANKA", "KTANI", "MAKER", "NETP", "BCOLOR"});
+            {"NAME", "PNAME",  "BUNRUI", "HAKI",  "KIKAKU", "TANI",   "TW",    "KAKAKU", "KTYPE", "STANI",
+             "IRI",  "SHIIRE", "CODE",   "TBL",   "SCODE",  "ODR",    "CAL",   "PROT",   "OIL",   "HC",
+             "Na",   "Ka",     "Ca",     "P",     "Fe",     "VA",     "VD",    "VB1",    "VB2",   "VC",
+             "COL",  "Fb",     "NaCl",   "BUDOM", "FUE",    "KTANKA", "KTANI", "MAKER",  "NETP",  "BCOLOR"});
     for (int i = 0; i < n.ingredients; ++i) {
         const int ci = rnd(0, classIds.size() - 1);
         const bool piece = (i % 7) == 3;
@@ -147,7 +160,8 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
                              5,
                              (i % 9 == 0) ? QString::number(30000 + i) : QString(),
                              i};
-        for (int k = 0; k < 17; ++k) vals << (rnd(0, 20) == 0 ? QVariant() : QVariant(rnd(0, 40000) / 100.0));
+        for (int k = 0; k < 17; ++k)
+            vals << (rnd(0, 20) == 0 ? QVariant() : QVariant(rnd(0, 40000) / 100.0));
         vals << (i % 13 == 0 ? 0.0 : 0.9) << Money::fromRaw(10000 + rnd(0, 5000)) << QString() << QString()
              << QStringLiteral("メーカー%1").arg(i % 10) << (i % 50 == 0 ? 1 : 0) << Schema::kColorWindow;
         const int id = zm.add(vals);
@@ -157,8 +171,9 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
     info.deletedIngredient = info.ingredients.last() + 1000;
 
     // Dishes with their ingredient lines.
-    Bulk km(db_, "KMASTER", {"NAME", "PNAME", "BUNRUI", "SHIKOMI", "TOUJITSU", "MAKE", "COMBI", "ADV", "PIC", "KNO",
-                             "SEASON", "CUIS", "PIC2", "PIC3", "DEKI", "WAGIF", "WPP", "NPR", "QNIN"});
+    Bulk km(db_, "KMASTER",
+            {"NAME", "PNAME", "BUNRUI", "SHIKOMI", "TOUJITSU", "MAKE", "COMBI", "ADV", "PIC", "KNO", "SEASON",
+             "CUIS", "PIC2", "PIC3", "DEKI", "WAGIF", "WPP", "NPR", "QNIN"});
     Bulk kz(db_, "KZMASTER", {"KID", "ZID", "WEI", "WEI2", "TEKAZU", "ODR"});
     QVector<QVector<std::pair<int, double>>> dishLines;
     for (int i = 0; i < n.dishes; ++i) {
@@ -168,7 +183,8 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
                                QStringLiteral("作り方%1").arg(i + 1), QString(), QString(), QString(), i + 1,
                                (i % 5), (i % 5), QString(), QString(), QString(), i % 4, 12.5, 3, 100});
         const QString pic = QStringLiteral("L%1b.jpg").arg(id);
-        Db::exec(db_, QStringLiteral("UPDATE KMASTER SET PIC = ?, PIC2 = ?, PIC3 = ? WHERE ID = ?"), {pic, pic, pic, id});
+        Db::exec(db_, QStringLiteral("UPDATE KMASTER SET PIC = ?, PIC2 = ?, PIC3 = ? WHERE ID = ?"),
+                 {pic, pic, pic, id});
         info.dishes << id;
         QVector<std::pair<int, double>> lines;
         const int nl = std::max(1, n.linesPerDish + rnd(-2, 2));
@@ -190,47 +206,53 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
     }
 
     // Recipes: Monday to Saturday of each week from the first Monday of 2026.
-    Bulk rc(db_, "RECIPE", {"KIND", "DATE", "URINE", "PIC", "QT", "NAME", "FUKU", "KOME", "AGI", "SHEET", "URI",
-                            "TEKAZU", "QT2", "QTF", "OKAZU", "TGENKA", "MEMOTX"});
+    Bulk rc(db_, "RECIPE",
+            {"KIND", "DATE", "URINE", "PIC", "QT", "NAME", "FUKU", "KOME", "AGI", "SHEET", "URI", "TEKAZU",
+             "QT2", "QTF", "OKAZU", "TGENKA", "MEMOTX"});
     Bulk dh(db_, "DISHORA", {"RID", "KID", "SZNAME", "SUMWF", "RPTR", "KWPP", "KNP", "CNT", "FLG"});
-    Bulk zr(db_, "ZAIRYOU", {"RID", "KID", "ZID", "RGRP", "KAKAKU", "QT", "QT2", "STOCK", "TEKAZU", "ODR", "KIKAKU"});
+    Bulk zr(db_, "ZAIRYOU",
+            {"RID", "KID", "ZID", "RGRP", "KAKAKU", "QT", "QT2", "STOCK", "TEKAZU", "ODR", "KIKAKU"});
     info.firstDay = QDate(2026, 1, 5);
     for (int kindIdx = 0; kindIdx < info.kinds.size(); ++kindIdx) {
         QDate day = info.firstDay;
         for (int d = 0; d < n.days; ++d, day = day.addDays(1)) {
             if (day.dayOfWeek() == Qt::Sunday) continue;
-            const int rid = rc.add({info.kinds[kindIdx], day, Money::fromInt(500), QString(), rnd(20, 300),
-                                    QStringLiteral("%1 %2").arg(kindNames[kindIdx], day.toString("M/d")),
-                                    Money::fromInt(180), Money::fromInt(40), Money::fromInt(8), Money::fromInt(25),
-                                    Money::fromInt(500), 12, rnd(0, 200), 0, 250.0f, Money::fromRaw(4500),
-                                    QString()});
-            Db::exec(db_, QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {QStringLiteral("R%1.jpg").arg(rid), rid});
+            const int rid =
+                rc.add({info.kinds[kindIdx], day, Money::fromInt(500), QString(), rnd(20, 300),
+                        QStringLiteral("%1 %2").arg(kindNames[kindIdx], day.toString("M/d")),
+                        Money::fromInt(180), Money::fromInt(40), Money::fromInt(8), Money::fromInt(25),
+                        Money::fromInt(500), 12, rnd(0, 200), 0, 250.0f, Money::fromRaw(4500), QString()});
+            Db::exec(db_, QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"),
+                     {QStringLiteral("R%1.jpg").arg(rid), rid});
             info.recipes << rid;
             int lineOdr = 0;
             for (int grp = 1; grp <= n.dishesPerRecipe; ++grp) {
                 const int di = rnd(0, info.dishes.size() - 1);
                 dh.add({rid, info.dishes[di], QString(), Money(), grp, 0.0, 0, 1, 0});
                 for (const auto& [zid, wei] : dishLines[di])
-                    zr.add({rid, info.dishes[di], zid, grp, Money::fromRaw(rnd(100, 500000)), wei, 1, 1, 1, lineOdr++,
-                            QString()});
+                    zr.add({rid, info.dishes[di], zid, grp, Money::fromRaw(rnd(100, 500000)), wei, 1, 1, 1,
+                            lineOdr++, QString()});
             }
         }
     }
     // One line of a deleted ingredient and one group of a deleted dish in the first recipe.
     if (!info.recipes.isEmpty()) {
         const int rid = info.recipes.first();
-        const int odrMax = Db::scalar(db_, QStringLiteral("SELECT MAX(ODR) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
-        const int grpMax = Db::scalar(db_, QStringLiteral("SELECT MAX(RGRP) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
-        zr.add({rid, info.dishes[0], info.deletedIngredient, 1, Money::fromInt(10), 5.0, 1, 1, 0, odrMax + 1, QString()});
-        dh.add({rid, info.deletedDish, QString(), Money(), grpMax + 1, 0.0, 0, 1, 0});
-        zr.add({rid, info.deletedDish, info.ingredients[0], grpMax + 1, Money::fromInt(20), 10.0, 1, 1, 0, odrMax + 2,
+        const int odrMax =
+            Db::scalar(db_, QStringLiteral("SELECT MAX(ODR) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
+        const int grpMax =
+            Db::scalar(db_, QStringLiteral("SELECT MAX(RGRP) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
+        zr.add({rid, info.dishes[0], info.deletedIngredient, 1, Money::fromInt(10), 5.0, 1, 1, 0, odrMax + 1,
                 QString()});
+        dh.add({rid, info.deletedDish, QString(), Money(), grpMax + 1, 0.0, 0, 1, 0});
+        zr.add({rid, info.deletedDish, info.ingredients[0], grpMax + 1, Money::fromInt(20), 10.0, 1, 1, 0,
+                odrMax + 2, QString()});
     }
     // A numbered special order.
-    info.numberedRecipe = rc.add({info.kinds[0], QVariant(), Money::fromInt(800), QString(), 30,
-                                  QStringLiteral("特注 1"), Money::fromInt(300), Money::fromInt(40), Money::fromInt(8),
-                                  Money::fromInt(25), Money::fromInt(800), 12, 30, 0, 250.0f, Money::fromRaw(4000),
-                                  QStringLiteral("特注メモ")});
+    info.numberedRecipe =
+        rc.add({info.kinds[0], QVariant(), Money::fromInt(800), QString(), 30, QStringLiteral("特注 1"),
+                Money::fromInt(300), Money::fromInt(40), Money::fromInt(8), Money::fromInt(25),
+                Money::fromInt(800), 12, 30, 0, 250.0f, Money::fromRaw(4000), QStringLiteral("特注メモ")});
     Db::exec(db_, QStringLiteral("UPDATE RECIPE SET SPNO = 1 WHERE ID = ?"), {info.numberedRecipe});
     g.commit();
     return info;

@@ -8,15 +8,15 @@
 #include <QVector>
 
 class FixtureBuilder {
-public:
+  public:
     enum class Size { Small, Large };
     struct Info {
-        QVector<int> kinds;       // RKIND IDs in ODR order
-        QVector<int> ingredients; // ZMASTER IDs
-        QVector<int> dishes;      // KMASTER IDs
-        QVector<int> recipes;     // RECIPE IDs
-        QVector<int> units;       // TKIND IDs: g:kg, 個, ml:L, 枚, 本
-        QDate firstDay;           // first recipe day (a Monday)
+        QVector<int> kinds;        // RKIND IDs in ODR order
+        QVector<int> ingredients;  // ZMASTER IDs
+        QVector<int> dishes;       // KMASTER IDs
+        QVector<int> recipes;      // RECIPE IDs
+        QVector<int> units;        // TKIND IDs: g:kg, 個, ml:L, 枚, 本
+        QDate firstDay;            // first recipe day (a Monday)
         int deletedIngredient = 0; // ID used by recipe lines but absent from ZMASTER
         int deletedDish = 0;       // ID used by recipe lines but absent from KMASTER
         int quoteIngredient = 0;   // ingredient whose name holds a quote
@@ -32,6 +32,6 @@ public:
     };
     static Counts counts(Size size);
 
-private:
+  private:
     QSqlDatabase db_;
 };

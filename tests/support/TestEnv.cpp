@@ -54,4 +54,6 @@ ProgDir::~ProgDir() {
     qunsetenv("DISHORA_HOME");
 }
 
-QString ProgDir::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+QString ProgDir::file(const QString& name) const {
+    return QDir(dir_.path()).filePath(name);
+}

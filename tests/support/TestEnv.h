@@ -23,13 +23,13 @@ QString sourceDir();
 
 // A fresh program folder with globals set; optionally a database in it.
 class ProgDir {
-public:
+  public:
     enum class Db { None, Empty, Fixture };
     explicit ProgDir(Db db = Db::Empty, bool openShared = true);
     ~ProgDir();
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };

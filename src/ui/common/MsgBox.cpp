@@ -25,8 +25,9 @@ QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons b) {
 }
 } // namespace
 
-QMessageBox::StandardButton show(const QString& text, const QString& title, QMessageBox::StandardButtons buttons,
-                                 QMessageBox::Icon icon, QWidget* parent) {
+QMessageBox::StandardButton show(const QString& text, const QString& title,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                 QWidget* parent) {
     const QString t = title.isEmpty() ? kAppTitle : title;
     Script& s = script();
     if (s.on) {
@@ -55,9 +56,17 @@ void startScript() {
 void stopScript() {
     script() = Script();
 }
-void pushAnswer(QMessageBox::StandardButton a) { script().answers.enqueue(a); }
-const QList<Shown>& shownBoxes() { return script().shown; }
-void clearShown() { script().shown.clear(); }
-void setObserver(std::function<void(const Shown&)> f) { script().observer = std::move(f); }
+void pushAnswer(QMessageBox::StandardButton a) {
+    script().answers.enqueue(a);
+}
+const QList<Shown>& shownBoxes() {
+    return script().shown;
+}
+void clearShown() {
+    script().shown.clear();
+}
+void setObserver(std::function<void(const Shown&)> f) {
+    script().observer = std::move(f);
+}
 
 } // namespace MsgBox
