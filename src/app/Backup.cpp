@@ -260,33 +260,40 @@ struct WaitCursor {
 };
 } // namespace
 
-bool RunBackup(QWidget* parent, const QString& path) {
+namespace {
+// The shared run of a backup or a restore: refuse while the database is open
+// elsewhere, work under the wait cursor, and tell the outcome.
+bool runAndTell(QWidget* parent, const QString& path, Result (*work)(const QString&), const QString& inUse,
+                const QString& done, const QString& failed) {
     if (DbInUseElsewhere(gLdbPath)) {
-        MsgBox::show(QStringLiteral("データベースが使用中です。バックアップできません。"), QString(),
-                     QMessageBox::Ok, QMessageBox::NoIcon, parent);
+        MsgBox::show(inUse, QString(), QMessageBox::Ok, QMessageBox::NoIcon, parent);
         return false;
     }
     Result r;
     {
         WaitCursor wc(parent);
-        r = Backup(path);
+        r = work(path);
     }
     switch (r.kind) {
     case Result::Ok:
-        MsgBox::show(QStringLiteral("バックアップ完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon,
-                     parent);
+        MsgBox::show(done, QString(), QMessageBox::Ok, QMessageBox::NoIcon, parent);
         SetBackupPath(path);
         return true;
     case Result::InUse:
-        MsgBox::show(QStringLiteral("データベースが使用中です。バックアップできません。"), QString(),
-                     QMessageBox::Ok, QMessageBox::NoIcon, parent);
+        MsgBox::show(inUse, QString(), QMessageBox::Ok, QMessageBox::NoIcon, parent);
         return false;
     case Result::Failed:
         break;
     }
-    MsgBox::show(QStringLiteral("バックアップに失敗しました。") + r.error, QString(), QMessageBox::Ok,
-                 QMessageBox::Critical, parent);
+    MsgBox::show(failed + r.error, QString(), QMessageBox::Ok, QMessageBox::Critical, parent);
     return false;
+}
+} // namespace
+
+bool RunBackup(QWidget* parent, const QString& path) {
+    return runAndTell(parent, path, Backup,
+                      QStringLiteral("データベースが使用中です。バックアップできません。"),
+                      QStringLiteral("バックアップ完了"), QStringLiteral("バックアップに失敗しました。"));
 }
 
 bool RunRestore(QWidget* parent, const QString& path) {
@@ -295,31 +302,8 @@ bool RunRestore(QWidget* parent, const QString& path) {
                      QStringLiteral("確認"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning,
                      parent) != QMessageBox::Ok)
         return false;
-    if (DbInUseElsewhere(gLdbPath)) {
-        MsgBox::show(QStringLiteral("データベースが使用中です。リストアできません。"), QString(),
-                     QMessageBox::Ok, QMessageBox::NoIcon, parent);
-        return false;
-    }
-    Result r;
-    {
-        WaitCursor wc(parent);
-        r = Restore(path);
-    }
-    switch (r.kind) {
-    case Result::Ok:
-        MsgBox::show(QStringLiteral("リストア完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, parent);
-        SetBackupPath(path);
-        return true;
-    case Result::InUse:
-        MsgBox::show(QStringLiteral("データベースが使用中です。リストアできません。"), QString(),
-                     QMessageBox::Ok, QMessageBox::NoIcon, parent);
-        return false;
-    case Result::Failed:
-        break;
-    }
-    MsgBox::show(QStringLiteral("リストアに失敗しました。") + r.error, QString(), QMessageBox::Ok,
-                 QMessageBox::Critical, parent);
-    return false;
+    return runAndTell(parent, path, Restore, QStringLiteral("データベースが使用中です。リストアできません。"),
+                      QStringLiteral("リストア完了"), QStringLiteral("リストアに失敗しました。"));
 }
 
 } // namespace basBackup

@@ -3,6 +3,8 @@
 #include "app/Repair.h"
 #include "data/Globals.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,10 +16,6 @@
 #include <QPushButton>
 
 namespace {
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-
 QStringList jpegsIn(const QString& dir) {
     QStringList out;
     const QDir d(dir);
@@ -28,29 +26,19 @@ QStringList jpegsIn(const QString& dir) {
 } // namespace
 
 frmGzip::frmGzip(QWidget* parent) : QDialog(parent) {
+    using basSub::PxRect;
     setObjectName(QStringLiteral("frmGzip"));
     setWindowTitle(QStringLiteral("画像圧縮"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(px(6000), px(4800));
+    basSub::SetWhiteBack(this);
+    setFixedSize(basSub::Px(6000), basSub::Px(4800));
 
-    LEAD1 = new QLabel(this);
-    LEAD1->setObjectName(QStringLiteral("LEAD1"));
-    LEAD1->setGeometry(px(120), px(120), px(4200), px(4440));
+    LEAD1 = basSub::NewCtl<QLabel>(this, "LEAD1", PxRect(120, 120, 4200, 4440));
     LEAD1->setAlignment(Qt::AlignCenter);
     LEAD1->setFrameShape(QFrame::Box);
-    cmdStart = new QPushButton(QStringLiteral("開始"), this);
-    cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdStart->setGeometry(px(4560), px(120), px(1215), px(375));
-    cmdClose = new QPushButton(QStringLiteral("閉じる"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(px(4560), px(600), px(1215), px(375));
-    for (QPushButton* b : {cmdStart, cmdClose})
-        b->setAutoDefault(false);
+    cmdStart = basSub::NewButton(this, "cmdStart", QStringLiteral("開始"), PxRect(4560, 120, 1215, 375));
+    cmdClose = basSub::NewButton(this, "cmdClose", QStringLiteral("閉じる"), PxRect(4560, 600, 1215, 375));
     connect(cmdStart, &QPushButton::clicked, this, &frmGzip::onStart);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 }

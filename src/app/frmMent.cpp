@@ -15,6 +15,8 @@
 #include "masters/frmTouroku.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
 
 #include <QApplication>
@@ -30,12 +32,9 @@
 
 namespace {
 
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-QRect tw(int l, int t, int w, int h) {
-    return QRect(px(l), px(t), px(w), px(h));
-}
+using basSub::NewButton;
+using basSub::Px;
+using basSub::PxRect;
 
 // The blue rectangle drawn around a group of controls.
 class Shape : public QWidget {
@@ -53,18 +52,10 @@ class Shape : public QWidget {
 } // namespace
 
 frmMent::frmMent(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmMent"));
-    setWindowTitle(QStringLiteral("各種設定"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    setFixedSize(px(10005 - 90), px(7905 - 405));
+    basSub::SetupDialog(this, QStringLiteral("frmMent"), QStringLiteral("各種設定"),
+                        QSize(Px(10005 - 90), Px(7905 - 405)),
+                        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto label = [this](QWidget* parent, const QString& text, QRect r, bool group = true) {
         auto* l = new QLabel(text, parent);
@@ -83,106 +74,98 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
         t->setAlignment(a | Qt::AlignVCenter);
         return t;
     };
-    auto button = [](QWidget* parent, const char* name, const QString& text, QRect r) {
-        auto* b = new QPushButton(text, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(r);
-        b->setAutoDefault(false);
-        return b;
-    };
 
     // Left: the settings fields.
-    label(this, QStringLiteral("画面のフォント"), tw(240, 255, 1455, 255));
-    comboFont = new QComboBox(this);
-    comboFont->setObjectName(QStringLiteral("comboFont"));
-    comboFont->setGeometry(tw(1800, 180, 3255, 360));
-    cmdFontTest = button(this, "cmdFontTest", QStringLiteral("更新"), tw(5160, 165, 855, 375));
-    label(this, QStringLiteral("消費税率"), tw(240, 735, 1455, 255));
-    txtZei = box(this, "txtZei", tw(1800, 660, 1095, 360), Qt::AlignRight);
+    label(this, QStringLiteral("画面のフォント"), PxRect(240, 255, 1455, 255));
+    comboFont = basSub::NewCtl<QComboBox>(this, "comboFont", PxRect(1800, 180, 3255, 360));
+    cmdFontTest = NewButton(this, "cmdFontTest", QStringLiteral("更新"), PxRect(5160, 165, 855, 375));
+    label(this, QStringLiteral("消費税率"), PxRect(240, 735, 1455, 255));
+    txtZei = box(this, "txtZei", PxRect(1800, 660, 1095, 360), Qt::AlignRight);
 
     auto* fraShikyou = new QGroupBox(QStringLiteral("市況取り込み通信設定"), this);
-    fraShikyou->setGeometry(tw(120, 1140, 5895, 2040));
-    label(fraShikyou, QStringLiteral("FTPホスト"), tw(240, 435, 1455, 255));
-    txtHost = box(fraShikyou, "txtHost", tw(1800, 360, 3855, 360));
-    label(fraShikyou, QStringLiteral("アカウント"), tw(240, 855, 1455, 255));
-    txtID = box(fraShikyou, "txtID", tw(1800, 780, 3855, 360));
-    label(fraShikyou, QStringLiteral("パスワード"), tw(240, 1275, 1455, 255));
-    txtPass = box(fraShikyou, "txtPass", tw(1800, 1200, 3855, 360));
+    fraShikyou->setGeometry(PxRect(120, 1140, 5895, 2040));
+    label(fraShikyou, QStringLiteral("FTPホスト"), PxRect(240, 435, 1455, 255));
+    txtHost = box(fraShikyou, "txtHost", PxRect(1800, 360, 3855, 360));
+    label(fraShikyou, QStringLiteral("アカウント"), PxRect(240, 855, 1455, 255));
+    txtID = box(fraShikyou, "txtID", PxRect(1800, 780, 3855, 360));
+    label(fraShikyou, QStringLiteral("パスワード"), PxRect(240, 1275, 1455, 255));
+    txtPass = box(fraShikyou, "txtPass", PxRect(1800, 1200, 3855, 360));
     txtPass->setEchoMode(QLineEdit::Password);
-    label(fraShikyou, QStringLiteral("地元市場コード"), tw(240, 1695, 1455, 255));
-    txtShijo = box(fraShikyou, "txtShijo", tw(1800, 1620, 1095, 360), Qt::AlignHCenter);
+    label(fraShikyou, QStringLiteral("地元市場コード"), PxRect(240, 1695, 1455, 255));
+    txtShijo = box(fraShikyou, "txtShijo", PxRect(1800, 1620, 1095, 360), Qt::AlignHCenter);
 
     auto* fraKSel = new QGroupBox(QStringLiteral("献立選択でのダブルクリック"), this);
-    fraKSel->setGeometry(tw(120, 3300, 2895, 840));
+    fraKSel->setGeometry(PxRect(120, 3300, 2895, 840));
     for (int i = 0; i < 2; ++i) {
         auto* o = new QRadioButton(i == 0 ? QStringLiteral("採用") : QStringLiteral("編集"), fraKSel);
         o->setObjectName(QStringLiteral("optKSel"));
         o->setProperty("Index", i);
-        o->setGeometry(tw(240 + i * 1320, 420, 1200, 300));
+        o->setGeometry(PxRect(240 + i * 1320, 420, 1200, 300));
         optKSel << o;
     }
     optKSel[0]->setChecked(true);
 
     auto* fraKijun = new QGroupBox(QStringLiteral("献立作成基準"), this);
-    fraKijun->setGeometry(tw(3120, 3300, 2895, 1320));
-    label(fraKijun, QStringLiteral("重量(g)"), tw(240, 435, 1095, 255));
-    txtKW = box(fraKijun, "txtKW", tw(1440, 360, 1215, 360), Qt::AlignRight);
-    label(fraKijun, QStringLiteral("人数"), tw(240, 855, 1095, 255));
-    txtKN = box(fraKijun, "txtKN", tw(1440, 780, 1215, 360), Qt::AlignRight);
+    fraKijun->setGeometry(PxRect(3120, 3300, 2895, 1320));
+    label(fraKijun, QStringLiteral("重量(g)"), PxRect(240, 435, 1095, 255));
+    txtKW = box(fraKijun, "txtKW", PxRect(1440, 360, 1215, 360), Qt::AlignRight);
+    label(fraKijun, QStringLiteral("人数"), PxRect(240, 855, 1095, 255));
+    txtKN = box(fraKijun, "txtKN", PxRect(1440, 780, 1215, 360), Qt::AlignRight);
 
     auto* shpKama = new Shape(this);
     shpKama->setObjectName(QStringLiteral("Shape2"));
-    shpKama->setGeometry(tw(120, 4260, 2895, 600));
-    label(this, QStringLiteral("釜サイズ"), tw(300, 4440, 1095, 255));
-    txtKama = box(this, "txtKama", tw(1440, 4380, 1095, 360), Qt::AlignRight);
-    label(this, QStringLiteral("Kg"), tw(2600, 4440, 300, 255), false);
+    shpKama->setGeometry(PxRect(120, 4260, 2895, 600));
+    label(this, QStringLiteral("釜サイズ"), PxRect(300, 4440, 1095, 255));
+    txtKama = box(this, "txtKama", PxRect(1440, 4380, 1095, 360), Qt::AlignRight);
+    label(this, QStringLiteral("Kg"), PxRect(2600, 4440, 300, 255), false);
 
     auto* fraBackup = new QGroupBox(QStringLiteral("バックアップ／リストア"), this);
-    fraBackup->setGeometry(tw(120, 5040, 5895, 1320));
-    txtBackup = box(fraBackup, "txtBackup", tw(240, 360, 5415, 360));
-    cmdBackup = button(fraBackup, "cmdBackup", QStringLiteral("バックアップ"), tw(240, 840, 1575, 375));
-    cmdRestore = button(fraBackup, "cmdRestore", QStringLiteral("リストア"), tw(1920, 840, 1575, 375));
+    fraBackup->setGeometry(PxRect(120, 5040, 5895, 1320));
+    txtBackup = box(fraBackup, "txtBackup", PxRect(240, 360, 5415, 360));
+    cmdBackup =
+        NewButton(fraBackup, "cmdBackup", QStringLiteral("バックアップ"), PxRect(240, 840, 1575, 375));
+    cmdRestore = NewButton(fraBackup, "cmdRestore", QStringLiteral("リストア"), PxRect(1920, 840, 1575, 375));
 
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(tw(240, 6600, 3375, 255));
+    Label2 = basSub::NewCtl<QLabel>(this, "Label2", PxRect(240, 6600, 3375, 255));
     Label2->hide();
 
     // Right: the editors.
     const int c1 = 6360, c2 = 8160, bw = 1575, bh = 375;
-    cmdRecipeBun = button(this, "cmdRecipeBun", QStringLiteral("レシピ種類"), tw(c1, 240, bw, bh));
-    cmdTani = button(this, "cmdTani", QStringLiteral("単 位"), tw(c1, 660, bw, bh));
-    cmdDisBun2 = button(this, "cmdDisBun2", QStringLiteral("献立大分類"), tw(c1, 1080, bw, bh));
-    cmdDisBun = button(this, "cmdDisBun", QStringLiteral("献立分類"), tw(c1, 1500, bw, bh));
-    cmdZaiBun2 = button(this, "cmdZaiBun2", QStringLiteral("材料食品群"), tw(c1, 1920, bw, bh));
-    cmdZaiBun = button(this, "cmdZaiBun", QStringLiteral("材料分類"), tw(c1, 2340, bw, bh));
-    cmdSeasn = button(this, "cmdSeasn", QStringLiteral("季節設定"), tw(c1, 2760, bw, bh));
-    cmdCuisine = button(this, "cmdCuisine", QStringLiteral("料理設定"), tw(c1, 3180, bw, bh));
-    cmdSiire = button(this, "cmdSiire", QStringLiteral("仕入先分類"), tw(c1, 3600, bw, bh));
+    cmdRecipeBun = NewButton(this, "cmdRecipeBun", QStringLiteral("レシピ種類"), PxRect(c1, 240, bw, bh));
+    cmdTani = NewButton(this, "cmdTani", QStringLiteral("単 位"), PxRect(c1, 660, bw, bh));
+    cmdDisBun2 = NewButton(this, "cmdDisBun2", QStringLiteral("献立大分類"), PxRect(c1, 1080, bw, bh));
+    cmdDisBun = NewButton(this, "cmdDisBun", QStringLiteral("献立分類"), PxRect(c1, 1500, bw, bh));
+    cmdZaiBun2 = NewButton(this, "cmdZaiBun2", QStringLiteral("材料食品群"), PxRect(c1, 1920, bw, bh));
+    cmdZaiBun = NewButton(this, "cmdZaiBun", QStringLiteral("材料分類"), PxRect(c1, 2340, bw, bh));
+    cmdSeasn = NewButton(this, "cmdSeasn", QStringLiteral("季節設定"), PxRect(c1, 2760, bw, bh));
+    cmdCuisine = NewButton(this, "cmdCuisine", QStringLiteral("料理設定"), PxRect(c1, 3180, bw, bh));
+    cmdSiire = NewButton(this, "cmdSiire", QStringLiteral("仕入先分類"), PxRect(c1, 3600, bw, bh));
     cmdSiire->hide();
 
     auto* shpGroups = new Shape(this);
     shpGroups->setObjectName(QStringLiteral("Shape1"));
-    shpGroups->setGeometry(tw(c2 - 120, 120, bw + 240, 1920));
-    cmdGohan = button(this, "cmdGohan", QStringLiteral("ご飯設定"), tw(c2, 240, bw, bh));
-    cmdAgi = button(this, "cmdAgi", QStringLiteral("調味料設定"), tw(c2, 660, bw, bh));
-    cmdSheet = button(this, "cmdSheet", QStringLiteral("シート等設定"), tw(c2, 1080, bw, bh));
-    cmdMiso = button(this, "cmdMiso", QStringLiteral("味噌汁/割箸"), tw(c2, 1500, bw, bh));
-    cmdNet = button(this, "cmdNet", QStringLiteral("ネットワーク設定"), tw(c2 - 120, 2340, bw + 240, bh));
-    cmdKotei = button(this, "cmdKotei", QStringLiteral("固定品目"), tw(c2, 2760, bw, bh));
-    cmdMemo2W =
-        button(this, "cmdMemo2W", QStringLiteral("半月画面のメッセージ"), tw(c2 - 600, 3180, bw + 600, bh));
+    shpGroups->setGeometry(PxRect(c2 - 120, 120, bw + 240, 1920));
+    cmdGohan = NewButton(this, "cmdGohan", QStringLiteral("ご飯設定"), PxRect(c2, 240, bw, bh));
+    cmdAgi = NewButton(this, "cmdAgi", QStringLiteral("調味料設定"), PxRect(c2, 660, bw, bh));
+    cmdSheet = NewButton(this, "cmdSheet", QStringLiteral("シート等設定"), PxRect(c2, 1080, bw, bh));
+    cmdMiso = NewButton(this, "cmdMiso", QStringLiteral("味噌汁/割箸"), PxRect(c2, 1500, bw, bh));
+    cmdNet =
+        NewButton(this, "cmdNet", QStringLiteral("ネットワーク設定"), PxRect(c2 - 120, 2340, bw + 240, bh));
+    cmdKotei = NewButton(this, "cmdKotei", QStringLiteral("固定品目"), PxRect(c2, 2760, bw, bh));
+    cmdMemo2W = NewButton(this, "cmdMemo2W", QStringLiteral("半月画面のメッセージ"),
+                          PxRect(c2 - 600, 3180, bw + 600, bh));
     // Openers of two windows that no other window offers: the database-server
     // values and the picture recompression.
     cmdSqlSvr =
-        button(this, "cmdSqlSvr", QStringLiteral("データベースサーバー"), tw(c2 - 120, 3600, bw + 240, bh));
-    cmdGzipWin = button(this, "cmdGzipWin", QStringLiteral("画像圧縮"), tw(c2 - 120, 4020, bw + 240, bh));
-    cmdOpt = button(this, "cmdOpt", QStringLiteral("重複献立データの削除"), tw(c1, 4440, 3375, bh));
-    Command1 = button(this, "Command1", QStringLiteral("不要Dishora削除"), tw(c1, 4860, 3375, bh));
-    cmdGzip = button(this, "cmdGzip", QStringLiteral("献立画像修正"), tw(c1, 5280, 3375, bh));
+        NewButton(this, "cmdSqlSvr", QStringLiteral("DBサーバー設定"), PxRect(c2 - 120, 3600, bw + 240, bh));
+    cmdGzipWin =
+        NewButton(this, "cmdGzipWin", QStringLiteral("画像圧縮"), PxRect(c2 - 120, 4020, bw + 240, bh));
+    cmdOpt = NewButton(this, "cmdOpt", QStringLiteral("重複献立データの削除"), PxRect(c1, 4440, 3375, bh));
+    Command1 = NewButton(this, "Command1", QStringLiteral("不要Dishora削除"), PxRect(c1, 4860, 3375, bh));
+    cmdGzip = NewButton(this, "cmdGzip", QStringLiteral("献立画像修正"), PxRect(c1, 5280, 3375, bh));
     for (QPushButton* b : {cmdOpt, Command1, cmdGzip})
         b->hide();
-    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), tw(c2, 6840, bw, 495));
+    cmdClose = NewButton(this, "cmdClose", QStringLiteral("閉じる"), PxRect(c2, 6840, bw, 495));
 
     lblFontLoading = new QLabel(QStringLiteral("フォント一覧を取得しています．．．"), this);
     lblFontLoading->setObjectName(QStringLiteral("lblFontLoading"));
@@ -191,7 +174,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     QPalette yl = lblFontLoading->palette();
     yl.setColor(QPalette::Window, QColor(255, 255, 128));
     lblFontLoading->setPalette(yl);
-    lblFontLoading->setGeometry(tw(1800, 3000, 6000, 720));
+    lblFontLoading->setGeometry(PxRect(1800, 3000, 6000, 720));
     lblFontLoading->hide();
 
     // Load.
@@ -202,9 +185,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     for (QLineEdit* t : {txtKW, txtKN, txtShijo, txtKama})
         texts_->Add(t, 2);
     basSub::SetFont(this);
-    QFont lf(QStringLiteral("ＭＳ Ｐゴシック"));
-    lf.setPointSize(12);
-    lblFontLoading->setFont(lf);
+    lblFontLoading->setFont(basSub::DesignFont(12));
     basSub::LoadWinPos(QStringLiteral("SETUP"), this);
 
     txtZei->setText(QString::number(gZeiRate * 100, 'g', 15));

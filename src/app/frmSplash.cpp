@@ -2,6 +2,7 @@
 
 #include "app/StartArt.h"
 #include "app/basMain.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -33,10 +34,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
     // No caption, no control box, no task-bar entry.
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    basSub::SetWhiteBack(this);
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
@@ -55,8 +53,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
 
     lblVersion = new QLabel(frame);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    QFont vf(QStringLiteral("ＭＳ Ｐゴシック"));
-    vf.setPointSizeF(12);
+    QFont vf = basSub::DesignFont(12);
     vf.setBold(true);
     lblVersion->setFont(vf);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -66,9 +63,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent) {
 
     auto* wait = new QLabel(QStringLiteral("起動中です。お待ちください。"), this);
     wait->setObjectName(QStringLiteral("Label1"));
-    QFont wf(QStringLiteral("ＭＳ Ｐゴシック"));
-    wf.setPointSizeF(20.25);
-    wait->setFont(wf);
+    wait->setFont(basSub::DesignFont(20.25));
     wait->setAlignment(Qt::AlignCenter);
     wait->setGeometry(0, 304, kWidth, kHeight - 304);
 

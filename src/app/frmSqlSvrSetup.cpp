@@ -2,6 +2,7 @@
 
 #include "app/IniFile.h"
 #include "data/Globals.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,21 +28,15 @@ frmSqlSvrSetup::frmSqlSvrSetup(QWidget* parent) : QDialog(parent) {
     for (const Row& r : rows) {
         auto* l = new QLabel(QString::fromUtf8(r.label), this);
         l->setGeometry(16, y, 96, 24);
-        auto* t = new QLineEdit(this);
-        t->setObjectName(QString::fromLatin1(r.name));
-        t->setGeometry(116, y, 228, 24);
-        *r.box = t;
+        *r.box = basSub::NewCtl<QLineEdit>(this, r.name, QRect(116, y, 228, 24));
         y += 32;
     }
     txtPassWord->setEchoMode(QLineEdit::Password);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(164, 152, 84, 28);
+    cmdOK = basSub::NewCtl<QPushButton>(this, "cmdOK", QRect(164, 152, 84, 28), QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(260, 152, 84, 28);
+    cmdCancel =
+        basSub::NewCtl<QPushButton>(this, "cmdCancel", QRect(260, 152, 84, 28), QStringLiteral("ｷｬﾝｾﾙ"));
     connect(cmdOK, &QPushButton::clicked, this, &frmSqlSvrSetup::onOk);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -6,6 +6,7 @@
 #include "app/frmSplash.h"
 #include "data/SummaryGroups.h"
 #include "ui/common/FormHelpers.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -19,29 +20,18 @@ constexpr QSize kSealSize(76, 76);
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, StartArt::ButtonPic pic,
                         QRect geo) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = basSub::NewButton(parent, name, text, geo);
     b->setIcon(StartArt::buttonIcon(pic));
     b->setIconSize(QSize(32, 32));
-    b->setGeometry(geo);
-    b->setAutoDefault(false);
     return b;
 }
 } // namespace
 
 frmStart::frmStart(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmStart"));
-    setWindowTitle(QStringLiteral("ルパノ亭献立システム"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(kWidth, kHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
+    basSub::SetupDialog(this, QStringLiteral("frmStart"), QStringLiteral("ルパノ亭献立システム"),
+                        QSize(kWidth, kHeight),
+                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

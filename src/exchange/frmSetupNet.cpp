@@ -7,6 +7,8 @@
 #include "data/RecipeKinds.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -19,99 +21,68 @@
 #include <QTableWidget>
 
 namespace {
-int px(int twips) {
-    return (twips + 7) / 15;
-}
+using basSub::NewButton;
+using basSub::NewCtl;
+using basSub::Px;
+using basSub::PxRect;
 
-QLineEdit* labelledBox(QWidget* parent, const QString& name, const QString& label, int top) {
+QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label, int top) {
     auto* l = new QLabel(label, parent);
-    l->setGeometry(px(240), px(top + 45), px(1215), px(255));
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(name);
-    t->setGeometry(px(1560), px(top), px(3615), px(330));
-    return t;
+    l->setGeometry(PxRect(240, top + 45, 1215, 255));
+    return NewCtl<QLineEdit>(parent, name, PxRect(1560, top, 3615, 330));
 }
 } // namespace
 
 frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmSetupNet"));
-    setWindowTitle(QStringLiteral("ネットワーク設定"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    setFixedSize(px(7020 - 90), px(5520));
+    basSub::SetupDialog(this, QStringLiteral("frmSetupNet"), QStringLiteral("ネットワーク設定"),
+                        QSize(Px(7020 - 90), Px(5520)),
+                        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto* fraHost = new QGroupBox(QStringLiteral("ホスト情報"), this);
-    fraHost->setGeometry(px(120), px(180), px(5415), px(2355));
-    txtHost = labelledBox(fraHost, QStringLiteral("txtHost"), QStringLiteral("アドレス"), 360);
-    txtID = labelledBox(fraHost, QStringLiteral("txtID"), QStringLiteral("アカウント"), 720);
-    txtPass = labelledBox(fraHost, QStringLiteral("txtPass"), QStringLiteral("パスワード"), 1080);
+    fraHost->setGeometry(PxRect(120, 180, 5415, 2355));
+    txtHost = labelledBox(fraHost, "txtHost", QStringLiteral("アドレス"), 360);
+    txtID = labelledBox(fraHost, "txtID", QStringLiteral("アカウント"), 720);
+    txtPass = labelledBox(fraHost, "txtPass", QStringLiteral("パスワード"), 1080);
     txtPass->setEchoMode(QLineEdit::Password);
-    chkPassive = new QCheckBox(QStringLiteral("Passiveモードを使う"), fraHost);
-    chkPassive->setObjectName(QStringLiteral("chkPassive"));
-    chkPassive->setGeometry(px(1560), px(1500), px(2715), px(285));
-    lblMpl = new QLabel(QStringLiteral("価格乗数"), fraHost);
-    lblMpl->setObjectName(QStringLiteral("lblMpl"));
-    lblMpl->setGeometry(px(240), px(1905), px(1215), px(255));
-    txtMpl = new QLineEdit(fraHost);
-    txtMpl->setObjectName(QStringLiteral("txtMpl"));
+    chkPassive = NewCtl<QCheckBox>(fraHost, "chkPassive", PxRect(1560, 1500, 2715, 285),
+                                   QStringLiteral("Passiveモードを使う"));
+    lblMpl = NewCtl<QLabel>(fraHost, "lblMpl", PxRect(240, 1905, 1215, 255), QStringLiteral("価格乗数"));
+    txtMpl = NewCtl<QLineEdit>(fraHost, "txtMpl", PxRect(1560, 1860, 1155, 330));
     txtMpl->setAlignment(Qt::AlignCenter);
-    txtMpl->setGeometry(px(1560), px(1860), px(1155), px(330));
 
-    fraTest = new QGroupBox(QStringLiteral("テスト用ホスト情報"), this);
-    fraTest->setObjectName(QStringLiteral("fraTest"));
-    fraTest->setGeometry(px(60), px(2760), px(5415), px(1515));
-    txtTHost = labelledBox(fraTest, QStringLiteral("txtTHost"), QStringLiteral("アドレス"), 300);
-    txtTID = labelledBox(fraTest, QStringLiteral("txtTID"), QStringLiteral("アカウント"), 660);
-    txtTPass = labelledBox(fraTest, QStringLiteral("txtTPass"), QStringLiteral("パスワード"), 1020);
+    fraTest = NewCtl<QGroupBox>(this, "fraTest", PxRect(60, 2760, 5415, 1515),
+                                QStringLiteral("テスト用ホスト情報"));
+    txtTHost = labelledBox(fraTest, "txtTHost", QStringLiteral("アドレス"), 300);
+    txtTID = labelledBox(fraTest, "txtTID", QStringLiteral("アカウント"), 660);
+    txtTPass = labelledBox(fraTest, "txtTPass", QStringLiteral("パスワード"), 1020);
     txtTPass->setEchoMode(QLineEdit::Password);
     fraTest->hide();
 
-    fraRename = new QGroupBox(QStringLiteral("レシピ種類変換設定"), this);
-    fraRename->setObjectName(QStringLiteral("fraRename"));
-    fraRename->setGeometry(px(60), px(2640), px(6615), px(2715));
+    fraRename = NewCtl<QGroupBox>(this, "fraRename", PxRect(60, 2640, 6615, 2715),
+                                  QStringLiteral("レシピ種類変換設定"));
     fraRename->hide();
-    VSFlexGrid1 = new QTableWidget(kRows, 3, fraRename);
-    VSFlexGrid1->setObjectName(QStringLiteral("VSFlexGrid1"));
-    VSFlexGrid1->setGeometry(px(360), px(360), px(4815), px(2175));
+    VSFlexGrid1 = NewCtl<QTableWidget>(fraRename, "VSFlexGrid1", PxRect(360, 360, 4815, 2175), kRows, 3);
     VSFlexGrid1->setHorizontalHeaderLabels(
         {QStringLiteral("変換後の名前"), QStringLiteral("ロゴ"), QStringLiteral("略称")});
-    VSFlexGrid1->setColumnWidth(ColName, px(3405));
+    VSFlexGrid1->setColumnWidth(ColName, Px(3405));
     VSFlexGrid1->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
-    VSFlexGrid1->setColumnWidth(ColName2, px(1080));
+    VSFlexGrid1->setColumnWidth(ColName2, Px(1080));
     VSFlexGrid1->setColumnHidden(ColLogo, true);
-    VSFlexGrid1->verticalHeader()->setFixedWidth(px(525));
+    VSFlexGrid1->verticalHeader()->setFixedWidth(Px(525));
     VSFlexGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    VSFlexGrid1->verticalHeader()->setDefaultSectionSize(px(240) + 4);
+    VSFlexGrid1->verticalHeader()->setDefaultSectionSize(Px(240) + 4);
     VSFlexGrid1->horizontalHeader()->setHighlightSections(false);
-    cmdLogo = new QPushButton(QStringLiteral("ロゴ設定"), fraRename);
-    cmdLogo->setObjectName(QStringLiteral("cmdLogo"));
-    cmdLogo->setGeometry(px(5340), px(360), px(1095), px(375));
+    cmdLogo = NewButton(fraRename, "cmdLogo", QStringLiteral("ロゴ設定"), PxRect(5340, 360, 1095, 375));
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(px(5640), px(300), px(1215), px(375));
-    CancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(px(5640), px(840), px(1215), px(375));
-    for (QPushButton* b : {OKButton, CancelButton, cmdLogo})
-        b->setAutoDefault(false);
+    OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(5640, 300, 1215, 375));
+    CancelButton = NewButton(this, "CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), PxRect(5640, 840, 1215, 375));
     // The store number can be set here, beside its label.
-    lblMiseNo = new QLabel(QStringLiteral("No.: "), this);
-    lblMiseNo->setObjectName(QStringLiteral("lblMiseNo"));
+    lblMiseNo = NewCtl<QLabel>(this, "lblMiseNo", PxRect(5640, 2040, 495, 315), QStringLiteral("No.: "));
     lblMiseNo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblMiseNo->setGeometry(px(5640), px(2040), px(495), px(315));
-    txtMiseNo = new QLineEdit(this);
-    txtMiseNo->setObjectName(QStringLiteral("txtMiseNo"));
+    txtMiseNo = NewCtl<QLineEdit>(this, "txtMiseNo", PxRect(6150, 2040, 705, 315));
     txtMiseNo->setAlignment(Qt::AlignCenter);
     txtMiseNo->setValidator(new QIntValidator(0, 99999, txtMiseNo));
-    txtMiseNo->setGeometry(px(6150), px(2040), px(705), px(315));
 
     connect(OKButton, &QPushButton::clicked, this, &frmSetupNet::onOk);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,7 +7,9 @@
 #include "data/SummaryGroups.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -50,20 +52,14 @@ void Save(int group, const QVector<int>& members, int color) {
 
 } // namespace basSyuBun
 
-namespace {
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-} // namespace
+using basSub::Px;
 
 frmSyuBun::frmSyuBun(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSyuBun"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    resize(px(5625 - 120), px(3555 - 405));
-    setMinimumSize(px(3600), px(2400));
+    setFont(basSub::DesignFont());
+    resize(Px(5625 - 120), Px(3555 - 405));
+    setMinimumSize(Px(3600), Px(2400));
 
     lblSrc_ = new QLabel(QStringLiteral("大分類一覧"), this);
     listSrc = new QListWidget(this);
@@ -108,26 +104,26 @@ frmSyuBun::~frmSyuBun() = default;
 void frmSyuBun::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     // Lists take the room left of the button column, one above the other.
-    const int m = px(120), bw = px(1575), right = width() - m - bw;
-    const int listW = qMax(px(900), right - 2 * m);
-    const int arrowsH = px(375);
-    const int listsH = qMax(px(600), height() - 4 * m - 2 * px(255) - arrowsH);
+    const int m = Px(120), bw = Px(1575), right = width() - m - bw;
+    const int listW = qMax(Px(900), right - 2 * m);
+    const int arrowsH = Px(375);
+    const int listsH = qMax(Px(600), height() - 4 * m - 2 * Px(255) - arrowsH);
     const int srcH = listsH / 2, bunH = listsH - srcH;
     int y = m / 2;
-    lblSrc_->setGeometry(m, y, listW, px(255));
-    y += px(255);
+    lblSrc_->setGeometry(m, y, listW, Px(255));
+    y += Px(255);
     listSrc->setGeometry(m, y, listW, srcH);
     y += srcH + m / 2;
-    cmdDown->setGeometry(m + listW / 2 - px(480), y, px(420), arrowsH);
-    cmdUp->setGeometry(m + listW / 2 + px(60), y, px(420), arrowsH);
+    cmdDown->setGeometry(m + listW / 2 - Px(480), y, Px(420), arrowsH);
+    cmdUp->setGeometry(m + listW / 2 + Px(60), y, Px(420), arrowsH);
     y += arrowsH + m / 2;
-    lblBun_->setGeometry(m, y, listW, px(255));
-    y += px(255);
+    lblBun_->setGeometry(m, y, listW, Px(255));
+    y += Px(255);
     listBun->setGeometry(m, y, listW, bunH);
     const int x = width() - m - bw;
-    cmdColor->setGeometry(x, px(360), bw, px(375));
-    cmdOk->setGeometry(x, height() - m - px(495), bw, px(495));
-    cmdCancel->setGeometry(x, height() - m - px(495) - m - px(375), bw, px(375));
+    cmdColor->setGeometry(x, Px(360), bw, Px(375));
+    cmdOk->setGeometry(x, height() - m - Px(495), bw, Px(495));
+    cmdCancel->setGeometry(x, height() - m - Px(495) - m - Px(375), bw, Px(375));
 }
 
 void frmSyuBun::SetMode(int md) {

@@ -6,7 +6,9 @@
 #include "ui/common/CodeCombos.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
+#include "ui/common/WindowSetup.h"
 #include "ui/common/frmInput.h"
 
 #include "ui/common/CostGrid.h"
@@ -24,9 +26,10 @@
 #include <limits>
 
 namespace {
-int px(int twips) {
-    return (twips + 7) / 15;
-}
+using basSub::NewButton;
+using basSub::NewCtl;
+using basSub::Px;
+using basSub::PxRect;
 
 // The reference cost dialog edits one kind's targets; nothing is written
 // until the editor itself is registered.
@@ -66,77 +69,37 @@ int frmTouroku::KamaFromText(const QString& text, int current) {
 }
 
 frmTouroku::frmTouroku(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmTouroku"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinMaxButtonsHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    const int designW = px(4200), designH = px(6000);
+    basSub::SetupWindow(this, QStringLiteral("frmTouroku"), QString(),
+                        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    const int designW = Px(4200), designH = Px(6000);
     resize(designW, designH);
 
-    cboBun = new QComboBox(this);
-    cboBun->setObjectName(QStringLiteral("cboBun"));
-    cboBun->setGeometry(px(120), px(120), px(2655), px(345));
-    VSFlexGrid1 = new QTableWidget(0, 1, this);
-    VSFlexGrid1->setObjectName(QStringLiteral("VSFlexGrid1"));
-    VSFlexGrid1->setGeometry(px(120), px(480), px(2655), px(5415));
+    cboBun = NewCtl<QComboBox>(this, "cboBun", PxRect(120, 120, 2655, 345));
+    VSFlexGrid1 = NewCtl<QTableWidget>(this, "VSFlexGrid1", PxRect(120, 480, 2655, 5415), 0, 1);
     VSFlexGrid1->horizontalHeader()->setStretchLastSection(true);
     VSFlexGrid1->verticalHeader()->hide();
     VSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     VSFlexGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
-    VSFlexGrid1->verticalHeader()->setDefaultSectionSize(px(285));
+    VSFlexGrid1->verticalHeader()->setDefaultSectionSize(Px(285));
 
-    fraUpper = new QWidget(this);
-    fraUpper->setObjectName(QStringLiteral("fraUpper"));
-    fraUpper->setGeometry(px(2880), 0, px(1095), px(1095));
-    cmdAdd = new QPushButton(QStringLiteral("追加"), fraUpper);
-    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
-    cmdAdd->setGeometry(px(120), px(120), px(855), px(375));
-    cmdDel = new QPushButton(QStringLiteral("削除"), fraUpper);
-    cmdDel->setObjectName(QStringLiteral("cmdDel"));
-    cmdDel->setGeometry(px(120), px(600), px(855), px(375));
+    fraUpper = NewCtl<QWidget>(this, "fraUpper", PxRect(2880, 0, 1095, 1095));
+    cmdAdd = NewButton(fraUpper, "cmdAdd", QStringLiteral("追加"), PxRect(120, 120, 855, 375));
+    cmdDel = NewButton(fraUpper, "cmdDel", QStringLiteral("削除"), PxRect(120, 600, 855, 375));
 
-    fraLower = new QWidget(this);
-    fraLower->setObjectName(QStringLiteral("fraLower"));
-    fraLower->setGeometry(px(2880), px(1500), px(1215), px(4395));
-    chkBT = new QCheckBox(QStringLiteral("BT表示"), fraLower);
-    chkBT->setObjectName(QStringLiteral("chkBT"));
-    chkBT->setGeometry(0, px(180), px(1155), px(195) + 4);
-    cmdAlias = new QPushButton(QStringLiteral("略称設定"), fraLower);
-    cmdAlias->setObjectName(QStringLiteral("cmdAlias"));
-    cmdAlias->setGeometry(0, px(540), px(1215), px(375));
-    cmdRef = new QPushButton(QStringLiteral("参考価格"), fraLower);
-    cmdRef->setObjectName(QStringLiteral("cmdRef"));
-    cmdRef->setGeometry(0, px(1020), px(1215), px(375));
-    cmdColor = new QPushButton(QStringLiteral("色設定"), fraLower);
-    cmdColor->setObjectName(QStringLiteral("cmdColor"));
-    cmdColor->setGeometry(0, px(1500), px(1215), px(375));
-    cmdLogo = new QPushButton(QStringLiteral("ロゴ設定"), fraLower);
-    cmdLogo->setObjectName(QStringLiteral("cmdLogo"));
-    cmdLogo->setGeometry(px(180), px(1620), px(1215), px(375));
-    Label1 = new QLabel(QStringLiteral("順序"), fraLower);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(px(240), px(2100), px(495), px(255));
-    cmdUp = new QPushButton(QStringLiteral("↑"), fraLower);
-    cmdUp->setObjectName(QStringLiteral("cmdUp"));
-    cmdUp->setGeometry(px(120), px(2460), px(375), px(375));
-    cmdDown = new QPushButton(QStringLiteral("↓"), fraLower);
-    cmdDown->setObjectName(QStringLiteral("cmdDown"));
-    cmdDown->setGeometry(px(600), px(2460), px(375), px(375));
-    cmdCancel = new QPushButton(QStringLiteral("取り消し"), fraLower);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(0, px(3180), px(1215), px(375));
-    cmdOk = new QPushButton(QStringLiteral("登録"), fraLower);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setGeometry(0, px(3660), px(1215), px(615));
-    for (QPushButton* b : fraUpper->findChildren<QPushButton*>() + fraLower->findChildren<QPushButton*>())
-        b->setAutoDefault(false);
+    fraLower = NewCtl<QWidget>(this, "fraLower", PxRect(2880, 1500, 1215, 4395));
+    chkBT = NewCtl<QCheckBox>(fraLower, "chkBT", QRect(0, Px(180), Px(1155), Px(195) + 4),
+                              QStringLiteral("BT表示"));
+    cmdAlias = NewButton(fraLower, "cmdAlias", QStringLiteral("略称設定"), PxRect(0, 540, 1215, 375));
+    cmdRef = NewButton(fraLower, "cmdRef", QStringLiteral("参考価格"), PxRect(0, 1020, 1215, 375));
+    cmdColor = NewButton(fraLower, "cmdColor", QStringLiteral("色設定"), PxRect(0, 1500, 1215, 375));
+    cmdLogo = NewButton(fraLower, "cmdLogo", QStringLiteral("ロゴ設定"), PxRect(180, 1620, 1215, 375));
+    Label1 = NewCtl<QLabel>(fraLower, "Label1", PxRect(240, 2100, 495, 255), QStringLiteral("順序"));
+    cmdUp = NewButton(fraLower, "cmdUp", QStringLiteral("↑"), PxRect(120, 2460, 375, 375));
+    cmdDown = NewButton(fraLower, "cmdDown", QStringLiteral("↓"), PxRect(600, 2460, 375, 375));
+    cmdCancel = NewButton(fraLower, "cmdCancel", QStringLiteral("取り消し"), PxRect(0, 3180, 1215, 375));
+    cmdOk = NewButton(fraLower, "cmdOk", QStringLiteral("登録"), PxRect(0, 3660, 1215, 615));
 
     // Margins of the design layout, kept on every resize.
     marginRight_ = designW - (fraUpper->x() + fraUpper->width());
@@ -413,7 +376,7 @@ void frmTouroku::onAlias() {
         dlg.Label1->setText(
             QStringLiteral("[") + cellText +
             QStringLiteral("]\n1釜で作れる量（割合）を入力してください\n0% - 100%  0の場合は印刷無し"));
-        dlg.Text1->resize(px(1500), dlg.Text1->height());
+        dlg.Text1->resize(Px(1500), dlg.Text1->height());
         dlg.Text1->setAlignment(Qt::AlignRight);
         dlg.Text1->setText(QString::number(view_[r].KAMA) + QLatin1Char('%'));
         dlg.exec();

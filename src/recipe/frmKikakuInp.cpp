@@ -1,5 +1,7 @@
 #include "recipe/frmKikakuInp.h"
 
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
 
 #include <QCloseEvent>
@@ -8,26 +10,21 @@
 #include <QPushButton>
 
 namespace {
-constexpr int px(int twips) {
-    return twips / 15;
-}
+using basSub::PxRect;
 
 QLineEdit* box(QWidget* parent, const char* name, int l, int t, int w, int h) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setGeometry(px(l), px(t), px(w), px(h));
-    return e;
+    return basSub::NewCtl<QLineEdit>(parent, name, PxRect(l, t, w, h));
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h,
+QLabel* label(QWidget* parent, const char* name, const QString& text, int l, int t, int w, int h,
               Qt::Alignment align) {
     auto* lb = new QLabel(text, parent);
-    lb->setObjectName(name);
+    lb->setObjectName(QString::fromLatin1(name));
     QFont f = lb->font();
     f.setPointSizeF(9);
     lb->setFont(f);
     lb->setAlignment(align | Qt::AlignVCenter);
-    lb->setGeometry(px(l), px(t), px(w), px(h));
+    lb->setGeometry(PxRect(l, t, w, h));
     return lb;
 }
 } // namespace
@@ -37,16 +34,13 @@ frmKikakuInp::frmKikakuInp(QWidget* parent)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmKikakuInp"));
     setWindowTitle(QStringLiteral("規格入力"));
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    setFixedSize(px(7170), px(1710));
+    setFont(basSub::DesignFont());
+    setFixedSize(basSub::Px(7170), basSub::Px(1710));
 
-    label(this, QStringLiteral("Label1_23"), QStringLiteral("単位"), 120, 120, 615, 195, Qt::AlignHCenter);
-    label(this, QStringLiteral("Label1_24"), QStringLiteral("価格"), 840, 120, 1155, 195, Qt::AlignHCenter);
-    label(this, QStringLiteral("Label1_25"), QStringLiteral("規格"), 2100, 120, 2535, 195, Qt::AlignHCenter);
-    label(this, QStringLiteral("Label1_26"), QStringLiteral("メーカー"), 4800, 120, 2055, 195,
-          Qt::AlignHCenter);
+    label(this, "Label1_23", QStringLiteral("単位"), 120, 120, 615, 195, Qt::AlignHCenter);
+    label(this, "Label1_24", QStringLiteral("価格"), 840, 120, 1155, 195, Qt::AlignHCenter);
+    label(this, "Label1_25", QStringLiteral("規格"), 2100, 120, 2535, 195, Qt::AlignHCenter);
+    label(this, "Label1_26", QStringLiteral("メーカー"), 4800, 120, 2055, 195, Qt::AlignHCenter);
 
     txtKtani = box(this, "txtKtani", 60, 360, 675, 330);
     txtKtanka = box(this, "txtKtanka", 840, 360, 1155, 330);
@@ -54,7 +48,7 @@ frmKikakuInp::frmKikakuInp(QWidget* parent)
     txtKikaku = box(this, "txtKikaku", 2040, 360, 2655, 330);
     txtKmaker = box(this, "txtKmaker", 4800, 360, 2055, 330);
 
-    lblHB = label(this, QStringLiteral("lblHB"), QStringLiteral("本部→"), 120, 840, 795, 195, Qt::AlignLeft);
+    lblHB = label(this, "lblHB", QStringLiteral("本部→"), 120, 840, 795, 195, Qt::AlignLeft);
     txtHKtanka = box(this, "txtHKtanka", 840, 780, 1155, 330);
     txtHKtanka->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtHKikaku = box(this, "txtHKikaku", 2040, 780, 2655, 330);
@@ -62,22 +56,10 @@ frmKikakuInp::frmKikakuInp(QWidget* parent)
     for (QLineEdit* e : {txtHKtanka, txtHKikaku, txtHKmaker})
         e->setReadOnly(true);
 
-    cmdOk = new QPushButton(QStringLiteral("決定"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setGeometry(px(4380), px(1260), px(1155), px(375));
-    cmdOk->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(px(5700), px(1260), px(1155), px(375));
-    cmdCancel->setAutoDefault(false);
-    connect(cmdOk, &QPushButton::clicked, this, [this] {
-        Tag = QStringLiteral("1");
-        hide();
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        Tag = QStringLiteral("0");
-        hide();
-    });
+    cmdOk = basSub::NewButton(this, "cmdOk", QStringLiteral("決定"), PxRect(4380, 1260, 1155, 375));
+    cmdCancel = basSub::NewButton(this, "cmdCancel", QStringLiteral("取消"), PxRect(5700, 1260, 1155, 375));
+    basSub::HideWithTag(cmdOk, this, Tag, QStringLiteral("1"));
+    basSub::HideWithTag(cmdCancel, this, Tag, QStringLiteral("0"));
 
     // Load: plain-text edit boxes, head-office row shown, unit shown only.
     etexts_ = std::make_unique<clsExtTexts>();

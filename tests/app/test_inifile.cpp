@@ -4,6 +4,7 @@
 #include "app/SecretStore.h"
 #include "data/Codec.h"
 #include "data/Globals.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 
@@ -14,17 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& b) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Lines joined by CR LF in CP932, each ended by CR LF.
 QByteArray iniBytes(const QStringList& lines) {
@@ -91,7 +81,7 @@ TEST(IniFile, ReadsEveryLineByPosition) {
     QStringList l = fullFile();
     l[0] = QStringLiteral("edited notice, whatever it says");
     l[1] = QStringLiteral("My Font, Bold  Italic ");
-    writeBytes(basMain::IniPath(), iniBytes(l));
+    writeFile(basMain::IniPath(), iniBytes(l));
     basMain::ReadIni();
     EXPECT_EQ(gFontName, QStringLiteral("My Font, Bold  Italic "));
     EXPECT_DOUBLE_EQ(gZeiRate, 0.08);
@@ -120,7 +110,7 @@ TEST(IniFile, ShortFileKeepsDefaultsOfMissingLines) {
     // Also without the break after the last line.
     QByteArray b = iniBytes(l);
     b.chop(2);
-    writeBytes(basMain::IniPath(), b);
+    writeFile(basMain::IniPath(), b);
     basMain::ReadIni();
     EXPECT_EQ(gPassiveMode, 1); // line 19, present
     EXPECT_TRUE(gSqlServer.isEmpty());
@@ -128,7 +118,7 @@ TEST(IniFile, ShortFileKeepsDefaultsOfMissingLines) {
     EXPECT_TRUE(gSqlPass.isEmpty());
     EXPECT_EQ(gSqlDBName, QStringLiteral("VEXODB"));
 
-    writeBytes(basMain::IniPath(), iniBytes({QStringLiteral("notice only")}));
+    writeFile(basMain::IniPath(), iniBytes({QStringLiteral("notice only")}));
     startDefaults();
     basMain::ReadIni();
     EXPECT_EQ(gFontName, QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M"));
@@ -148,7 +138,7 @@ TEST(IniFile, NumericLinesAcceptTheirFormsAndKeepDefaultsWithoutNumber) {
         l[6] = QStringLiteral(" 5");   // KSelMode other than 0 and 1 is kept
         l[7] = QStringLiteral("many"); // no number: default, and the next line still read
         l[18] = QStringLiteral("-1");  // passive mode -1 (on)
-        writeBytes(basMain::IniPath(), iniBytes(l));
+        writeFile(basMain::IniPath(), iniBytes(l));
         startDefaults();
         basMain::ReadIni();
         EXPECT_DOUBLE_EQ(gZeiRate, c.expected) << c.rate.toStdString();
@@ -176,7 +166,7 @@ TEST(IniFile, RoundTripWritesTwentyThreeCp932LinesWithoutPasswords) {
     gPriceMpl = 1.1f;
     ASSERT_TRUE(basMain::WriteIni());
 
-    const QByteArray bytes = readBytes(basMain::IniPath());
+    const QByteArray bytes = readFile(basMain::IniPath());
     QList<QByteArray> rows = bytes.split('\n');
     ASSERT_EQ(rows.takeLast(), QByteArray()); // ended by a line break
     ASSERT_EQ(rows.size(), 23);
@@ -229,12 +219,12 @@ TEST(IniFile, PasswordInOlderFileIsReadAndMovedToTheStore) {
     ProgDir pd(ProgDir::Db::None);
     QStringList l = fullFile();
     l[12] = QStringLiteral("old-net-pass");
-    writeBytes(basMain::IniPath(), iniBytes(l));
+    writeFile(basMain::IniPath(), iniBytes(l));
     startDefaults();
     basMain::ReadIni();
     EXPECT_EQ(gNetPass, QStringLiteral("old-net-pass"));
     ASSERT_TRUE(basMain::WriteIni());
-    EXPECT_FALSE(readBytes(basMain::IniPath()).contains("old-net-pass"));
+    EXPECT_FALSE(readFile(basMain::IniPath()).contains("old-net-pass"));
     EXPECT_EQ(SecretStore::load(gProgDir).value(QStringLiteral("NetPass")), QStringLiteral("old-net-pass"));
 }
 
@@ -243,7 +233,7 @@ TEST(IniFile, FailedStoreWriteKeepsTheOldFile) {
     QStringList l = fullFile();
     l[12] = QStringLiteral("old-net-pass");
     const QByteArray before = iniBytes(l);
-    writeBytes(basMain::IniPath(), before);
+    writeFile(basMain::IniPath(), before);
     startDefaults();
     basMain::ReadIni();
 
@@ -255,6 +245,6 @@ TEST(IniFile, FailedStoreWriteKeepsTheOldFile) {
     EXPECT_FALSE(basMain::WriteIni());
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
-    EXPECT_EQ(readBytes(basMain::IniPath()), before); // the password is not lost
+    EXPECT_EQ(readFile(basMain::IniPath()), before); // the password is not lost
     QDir(store).removeRecursively();
 }

@@ -8,6 +8,7 @@
 #include "exchange/frmSetupNet.h"
 #include "masters/frmSyuBun.h"
 #include "masters/frmTouroku.h"
+#include "support/Modal.h"
 #include "support/TestEnv.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/MsgBox.h"
@@ -32,19 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <class T> void onModal(std::function<void(T*)> f) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(d);
-        }
-    });
-    timer->start();
-}
 
 void setStartupSettings() {
     gFontName = QStringLiteral("どこにもないフォント");

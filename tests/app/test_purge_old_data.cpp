@@ -2,6 +2,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -30,12 +31,6 @@ std::set<int> ids(const QString& table) {
     while (q.next())
         out.insert(q.value(0).toInt());
     return out;
-}
-
-void touch(const QString& path) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
 }
 
 bool noTmpColumn() {
@@ -118,12 +113,12 @@ struct PurgeFixture {
         QDir().mkpath(gRpicDir);
         QDir().mkpath(gKpicDir);
         for (const char* n : {"R2.jpg", "R99.jpg", "R1'x.jpg", "photo.jpg", "R12.png"})
-            touch(QDir(gRpicDir).filePath(n));
+            writeFile(QDir(gRpicDir).filePath(n));
         for (const char* n : {"K1b.jpg", "K3b.jpg", "L5b.jpg", "K7'b.jpg"})
-            touch(QDir(gKpicDir).filePath(n));
+            writeFile(QDir(gKpicDir).filePath(n));
         for (const char* n : {"A100215.xls", "B100228.XLS", "A100301.xls", "A10021X.xls", "a.xls",
                               "A991231.xls", "A100215.xlsx"})
-            touch(QDir(gProgDir).filePath(n));
+            writeFile(QDir(gProgDir).filePath(n));
     }
 };
 
@@ -188,7 +183,7 @@ TEST(PurgeOldXls, ComparesTheSixDigitDateAsText) {
     ProgDir p(ProgDir::Db::None);
     for (const char* n : {"A100215.xls", "A100301.xls", "A10021X.xls", "a.xls", "A991231.xls", "100228.xls",
                           "長い名前000101.xls"})
-        touch(QDir(gProgDir).filePath(n));
+        writeFile(QDir(gProgDir).filePath(n));
     QDir(gProgDir).mkdir("X100101.xls"); // a folder is no workbook
     basFile::PurgeOldXls(kCutoff);
     EXPECT_EQ(sorted(QDir(gProgDir).entryList({"*.xls"}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)),

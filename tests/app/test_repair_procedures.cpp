@@ -2,6 +2,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
+#include "support/Files.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 
@@ -26,17 +27,6 @@ QList<QVariant> column(const QString& sql) {
     while (q.next())
         out << q.value(0);
     return out;
-}
-
-void touch(const QString& path, const QByteArray& bytes = "x") {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -107,8 +97,8 @@ TEST(RenameKPic, RenamesLPicturesToKAndKeepsRowAndFileTogether) {
             .set("PIC2", r.pic2 ? QVariant(QString::fromLatin1(r.pic2)) : QVariant())
             .set("PIC3", QStringLiteral("third.jpg"))
             .insert();
-        if (r.lFile) touch(k.filePath(QString::fromLatin1(r.pic2)), "L");
-        if (r.kFile) touch(k.filePath(QLatin1Char('K') + QString::fromLatin1(r.pic2).mid(1)), "K");
+        if (r.lFile) writeFile(k.filePath(QString::fromLatin1(r.pic2)), "L");
+        if (r.kFile) writeFile(k.filePath(QLatin1Char('K') + QString::fromLatin1(r.pic2).mid(1)), "K");
     }
     QLabel label;
     label.hide();
@@ -121,14 +111,14 @@ TEST(RenameKPic, RenamesLPicturesToKAndKeepsRowAndFileTogether) {
         return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
     };
     EXPECT_EQ(pics(12), (QStringList{"K12b.jpg", "K12b.jpg", "K12b.jpg"}));
-    EXPECT_EQ(readAll(k.filePath("K12b.jpg")), "L");
+    EXPECT_EQ(readFile(k.filePath("K12b.jpg")), "L");
     EXPECT_FALSE(k.exists("L12b.jpg"));
     EXPECT_EQ(pics(13), (QStringList{"other.jpg", "l13b.jpg", "third.jpg"}));
     EXPECT_TRUE(k.exists("l13b.jpg"));
     EXPECT_EQ(pics(14), (QStringList{"K14b.jpg", "K14b.jpg", "K14b.jpg"}));
     EXPECT_EQ(pics(15), (QStringList{"other.jpg", "L15b.jpg", "third.jpg"}));
-    EXPECT_EQ(readAll(k.filePath("L15b.jpg")), "L");
-    EXPECT_EQ(readAll(k.filePath("K15b.jpg")), "K");
+    EXPECT_EQ(readFile(k.filePath("L15b.jpg")), "L");
+    EXPECT_EQ(readFile(k.filePath("K15b.jpg")), "K");
     EXPECT_EQ(pics(16)[1], QString());
     EXPECT_EQ(pics(18)[1], QStringLiteral("L../../escape.jpg"));
 }
@@ -152,9 +142,9 @@ TEST(RecompressJpeg, SavesWithTheQualityThroughATemporaryFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file stays";
 
     const QString broken = dir.filePath("R1.jpg");
-    touch(broken, "not a picture");
+    writeFile(broken, "not a picture");
     bool loadFailed = false;
     EXPECT_FALSE(basFile::RecompressJpeg(broken, 50, &loadFailed));
     EXPECT_TRUE(loadFailed);
-    EXPECT_EQ(readAll(broken), "not a picture");
+    EXPECT_EQ(readFile(broken), "not a picture");
 }

@@ -2,6 +2,7 @@
 #include "data/Fields.h"
 #include "data/Schema.h"
 #include "masters/frmTouroku.h"
+#include "support/Modal.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/frmGenka.h"
@@ -22,20 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs f on the next modal dialog of type T once it is shown.
-template <class T> void onModal(std::function<void(T*)> f) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(d);
-        }
-    });
-    timer->start();
-}
 
 QStringList gridTexts(const frmTouroku& w) {
     QStringList out;

@@ -1,5 +1,6 @@
 #include "ui/common/Grid.h"
 
+#include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
 
 #include <QHeaderView>
@@ -13,9 +14,7 @@ constexpr int kButtonFace = static_cast<int>(0x8000000Fu);
 constexpr int kWindowText = static_cast<int>(0x80000008u);
 constexpr int kWindow = static_cast<int>(0x80000005u);
 
-int px(int twips) {
-    return (twips + 7) / 15;
-}
+using basSub::Px;
 
 // Counts programmatic changes so that only user edits are reported.
 struct Updating {
@@ -31,7 +30,7 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(px(240));
+    verticalHeader()->setDefaultSectionSize(Px(240));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
@@ -196,7 +195,7 @@ void Grid::setMerge(int row, int col, int rows, int cols) {
 
 void Grid::setRowHeightTwips(int row, int twips) {
     if (row < 0 || row >= rowCount()) return;
-    setRowHeight(row, std::max(1, px(twips)));
+    setRowHeight(row, std::max(1, Px(twips)));
     if (QTableWidgetItem* it = cell(row, 0)) {
         Updating u(updating_);
         it->setData(kRoleHeightTwips, twips);
@@ -211,7 +210,7 @@ int Grid::rowHeightTwips(int row) const {
 
 void Grid::setColWidthTwips(int col, int twips) {
     if (col < 0 || col >= columnCount()) return;
-    setColumnWidth(col, std::max(1, px(twips)));
+    setColumnWidth(col, std::max(1, Px(twips)));
 }
 
 int Grid::colWidthTwips(int col) const {

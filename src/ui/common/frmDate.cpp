@@ -1,28 +1,17 @@
 #include "ui/common/frmDate.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QPushButton>
 
-namespace {
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-} // namespace
+using basSub::NewButton;
+using basSub::PxRect;
 
 frmDate::frmDate(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmDate"));
-    setWindowTitle(QStringLiteral("日付入力"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    setFixedSize(px(4785), px(3255));
+    basSub::SetupDialog(this, QStringLiteral("frmDate"), QStringLiteral("日付入力"),
+                        QSize(basSub::Px(4785), basSub::Px(3255)));
 
     MonthView1 = new QCalendarWidget(this);
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
@@ -33,17 +22,10 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent) {
     QFont calFont = MonthView1->font();
     calFont.setPointSizeF(9);
     MonthView1->setFont(calFont);
-    MonthView1->setGeometry(px(420), px(180), px(2700), px(2670));
+    MonthView1->setGeometry(PxRect(420, 180, 2700, 2670));
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(px(3420), px(180), px(1215), px(375));
-    OKButton->setAutoDefault(false);
-
-    CancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(px(3420), px(660), px(1215), px(375));
-    CancelButton->setAutoDefault(false);
+    OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(3420, 180, 1215, 375));
+    CancelButton = NewButton(this, "CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), PxRect(3420, 660, 1215, 375));
     QFont small = CancelButton->font();
     small.setPointSizeF(9);
     CancelButton->setFont(small);

@@ -6,6 +6,8 @@
 #include "ui/common/CostGrid.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -16,9 +18,10 @@
 
 namespace {
 
-int px(int twips) {
-    return (twips + 7) / 15;
-}
+using basSub::NewButton;
+using basSub::NewCtl;
+using basSub::Px;
+using basSub::PxRect;
 
 constexpr int kEditColor = 0x00E0FFE0; // light green
 const int kEditRows[] = {3, 5, 8, 15};
@@ -68,13 +71,10 @@ bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome) {
 frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmGenka"));
     setWindowTitle(QStringLiteral("参考原価設定"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(px(5610), px(3825));
+    setWindowFlags(basSub::kFixedDialog);
+    setFixedSize(Px(5610), Px(3825));
 
-    VSFlexGrid1 = new Grid(this);
-    VSFlexGrid1->setObjectName(QStringLiteral("VSFlexGrid1"));
-    VSFlexGrid1->setGeometry(px(120), px(120), px(3030), px(3585));
+    VSFlexGrid1 = NewCtl<Grid>(this, "VSFlexGrid1", PxRect(120, 120, 3030, 3585));
     VSFlexGrid1->setCols(2);
     VSFlexGrid1->setRows(2);
     VSFlexGrid1->setFixedRows(1);
@@ -85,9 +85,7 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     VSFlexGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     VSFlexGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(px(3270), px(120), px(2220), px(2220));
+    Shape1 = NewCtl<QFrame>(this, "Shape1", PxRect(3270, 120, 2220, 2220));
     Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 2px solid #0000FF; }"));
 
     const char* captions[] = {"ごはんのKg単価", "ごはん盛付量", "米炊き増え率"};
@@ -96,32 +94,17 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 3; ++i) {
         Label1[i] = new QLabel(QString::fromUtf8(captions[i]), this);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Label1[i]->setGeometry(px(3390), px(240 + i * 690), px(1980), px(255));
-        QLineEdit* b = new QLineEdit(this);
-        b->setObjectName(QString::fromLatin1(boxNames[i]));
-        b->setGeometry(px(3510), px(510 + i * 690), px(1740), px(330));
+        Label1[i]->setGeometry(PxRect(3390, 240 + i * 690, 1980, 255));
+        QLineEdit* b = NewCtl<QLineEdit>(this, boxNames[i], PxRect(3510, 510 + i * 690, 1740, 330));
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         b->installEventFilter(this);
         *boxes[i] = b;
     }
 
-    cmdOk = new QPushButton(QStringLiteral("登録"), this);
-    cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    cmdOk->setGeometry(px(3510), px(2700), px(1740), px(420));
-    cmdOk->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(px(3510), px(3240), px(1740), px(420));
-    cmdCancel->setAutoDefault(false);
-
-    connect(cmdOk, &QPushButton::clicked, this, [this] {
-        Tag = QStringLiteral("1");
-        hide();
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        Tag = QStringLiteral("0");
-        hide();
-    });
+    cmdOk = NewButton(this, "cmdOk", QStringLiteral("登録"), PxRect(3510, 2700, 1740, 420));
+    cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("取消"), PxRect(3510, 3240, 1740, 420));
+    basSub::HideWithTag(cmdOk, this, Tag, QStringLiteral("1"));
+    basSub::HideWithTag(cmdCancel, this, Tag, QStringLiteral("0"));
     connect(VSFlexGrid1, &Grid::afterEdit, this, &frmGenka::afterEdit);
 
     // Load.

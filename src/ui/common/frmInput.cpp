@@ -1,55 +1,30 @@
 #include "ui/common/frmInput.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-// Twips of the design to pixels.
-int px(int twips) {
-    return (twips + 7) / 15;
-}
-} // namespace
+using basSub::NewButton;
+using basSub::NewCtl;
+using basSub::PxRect;
 
 frmInput::frmInput(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmInput"));
-    setWindowTitle(QStringLiteral("ﾀﾞｲｱﾛｸﾞ ｷｬﾌﾟｼｮﾝ"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-    f.setPointSizeF(11.25);
-    setFont(f);
-    setFixedSize(px(6045), px(1605));
+    basSub::SetupDialog(this, QStringLiteral("frmInput"), QStringLiteral("ﾀﾞｲｱﾛｸﾞ ｷｬﾌﾟｼｮﾝ"),
+                        QSize(basSub::Px(6045), basSub::Px(1605)));
 
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(px(180), px(120), px(4335), px(735));
+    Label1 = NewCtl<QLabel>(this, "Label1", PxRect(180, 120, 4335, 735));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setWordWrap(true);
 
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(px(180), px(1020), px(4335), px(375));
+    Text1 = NewCtl<QLineEdit>(this, "Text1", PxRect(180, 1020, 4335, 375));
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(px(4680), px(120), px(1215), px(375));
-    OKButton->setAutoDefault(false);
+    OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(4680, 120, 1215, 375));
+    CancelButton = NewButton(this, "CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), PxRect(4680, 600, 1215, 375));
 
-    CancelButton = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setGeometry(px(4680), px(600), px(1215), px(375));
-    CancelButton->setAutoDefault(false);
-
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        Tag = QStringLiteral("1");
-        hide();
-    });
+    basSub::HideWithTag(OKButton, this, Tag, QStringLiteral("1"));
     connect(CancelButton, &QPushButton::clicked, this, [this] { hide(); });
 }
 

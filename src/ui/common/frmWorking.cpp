@@ -2,6 +2,7 @@
 
 #include "data/Upgrade.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,24 +17,17 @@ frmWorking::frmWorking(QWidget* parent)
     setWindowTitle(QStringLiteral("作業中"));
     setModal(false);
     setFixedSize(4455 / 15, 1545 / 15);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    basSub::SetWhiteBack(this);
 
     Label1 = new QLabel(QStringLiteral("作業中です。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont f1(QStringLiteral("ＭＳ Ｐゴシック"));
-    f1.setPointSizeF(18);
-    Label1->setFont(f1);
+    Label1->setFont(basSub::DesignFont(18));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(0, 14, width(), 36);
 
     Label2 = new QLabel(QStringLiteral("しばらくお待ちください。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    QFont f2(QStringLiteral("ＭＳ Ｐゴシック"));
-    f2.setPointSizeF(14.25);
-    Label2->setFont(f2);
+    Label2->setFont(basSub::DesignFont(14.25));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setGeometry(0, 56, width(), 30);
 

@@ -1,0 +1,42 @@
+#pragma once
+// The set-up every window shares: name, caption, frame, white background and
+// the screen font of the design, and controls created named and placed.
+#include <QDialog>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <utility>
+
+class QPushButton;
+
+namespace basSub {
+
+// A fixed dialog with caption, system menu and close box.
+inline constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                                Qt::MSWindowsFixedSizeDialogHint;
+
+QFont DesignFont(qreal pointSize = 11.25);
+void SetWhiteBack(QWidget* w);
+// Name, caption (left alone when null), flags, white background and design font.
+void SetupWindow(QWidget* w, const QString& objectName, const QString& caption, Qt::WindowFlags flags);
+// The same for a dialog of fixed size in pixels.
+void SetupDialog(QDialog* w, const QString& objectName, const QString& caption, QSize sizePx,
+                 Qt::WindowFlags flags = kFixedDialog);
+
+// A control of type T made with args..., parent; named and placed (pixels).
+template <class T, class... Args>
+T* NewCtl(QWidget* parent, const char* objectName, QRect geometryPx, Args&&... args) {
+    auto* c = new T(std::forward<Args>(args)..., parent);
+    c->setObjectName(QString::fromLatin1(objectName));
+    c->setGeometry(geometryPx);
+    return c;
+}
+
+// A push button that Enter does not press unless it has the focus.
+QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& text, QRect geometryPx);
+
+// The button hides the dialog, leaving `value` in its Tag for the opener.
+void HideWithTag(QPushButton* b, QDialog* d, QString& tag, const QString& value);
+
+} // namespace basSub
