@@ -19,6 +19,19 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+// A database or file failure that a window does not handle itself reaches the
+// event loop here: its transaction has already been rolled back by the
+// unwinding, so the user is told and the program goes on.
+class App : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        return basMain::GuardedNotify([&] { return QApplication::notify(receiver, event); });
+    }
+};
+} // namespace
+
 namespace basMain {
 
 namespace {
@@ -78,6 +91,15 @@ bool TryStartUp(const QString& progDir) {
     }
 }
 
+bool GuardedNotify(const std::function<bool()>& deliver) {
+    try {
+        return deliver();
+    } catch (const DbError& e) {
+        MsgBox::show(e.message(), QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Critical);
+    }
+    return false;
+}
+
 void ShutDown() {
     Db::closeShared();
     if (lock()) {
@@ -93,7 +115,7 @@ int Main(int argc, char** argv) {
                              "xvfb-run または QT_QPA_PLATFORM=offscreen で起動してください。\n");
         return 2;
     }
-    QApplication app(argc, argv);
+    App app(argc, argv);
     QApplication::setApplicationName(MsgBox::kAppTitle);
     QApplication::setApplicationVersion(kVersion);
     Fonts::installSubstitutions();

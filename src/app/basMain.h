@@ -2,6 +2,7 @@
 // Program entry: settings, paths, folders, schema, shared connection, caches,
 // then the start window; the shared connection is closed when it closes.
 #include <QString>
+#include <functional>
 
 namespace basMain {
 
@@ -20,4 +21,7 @@ bool TryStartUp(const QString& progDir);
 // Closes the shared connection and releases the lock.
 void ShutDown();
 
+// Delivers one event; a DbError that no window handled is shown to the user
+// (its transaction is already rolled back) instead of ending the program.
+bool GuardedNotify(const std::function<bool()>& deliver);
 } // namespace basMain

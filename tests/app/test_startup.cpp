@@ -140,3 +140,19 @@ TEST(StoreNumber, TransferFileFollowsTheStoreNumber) {
     f.close();
     EXPECT_EQ(basMain::LoadMiseNo(), 0);
 }
+
+TEST(StartUp, AnUnhandledDatabaseFailureInAWindowIsShownAndRolledBack) {
+    ProgDir pd(ProgDir::Db::Empty);
+    MsgBox::startScript();
+    const bool delivered = basMain::GuardedNotify([] {
+        TransGuard g;
+        Db::exec("DELETE FROM S4KIND");
+        Db::exec("SELECT * FROM NO_SUCH_TABLE");
+        g.commit();
+        return true;
+    });
+    EXPECT_FALSE(delivered);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(Db::scalar("SELECT COUNT(*) FROM S4KIND").toInt(), 4) << "the half-done write was rolled back";
+}
