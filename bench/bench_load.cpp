@@ -54,12 +54,7 @@ void bareReads(int rid) {
         int kid, grp, zid;
     };
     std::vector<L> ls;
-    QSqlQuery q = Db::exec(
-        QStringLiteral(
-            "SELECT KID, ID, RGRP, STOCK, KAKAKU, ZID, QT, QT2, KIKAKU, MAKER, KTANKA, KTANI, HID, "
-            "HKTANKA, HKIKAKU, HMAKER, TEKAZU, TMQTS, SKSJ, BASYO, BASYOI, BASYOC, YOUKI, SHIYOU, SKM, "
-            "ZAIKO, HKAKAKU FROM ZAIRYOU WHERE RID = ? ORDER BY ODR, ID"),
-        {rid});
+    QSqlQuery q = Db::exec(basFile::kRecipeLineSql, {rid});
     while (q.next()) {
         for (int i = 0; i < 27; ++i)
             benchmark::DoNotOptimize(q.value(i));

@@ -77,7 +77,7 @@ extern GenkaRec gGenkaActual;
 
 // The lines of a stored recipe with what the cost split and the nutrition
 // totals read: KID, KAKAKU, RGRP, CNT and the ingredient's ZID, WEI, WEI2,
-// specification texts and class.
+// grade texts and class.
 void LoadCostLines(int recipeId, std::vector<RecipeLine>& lines);
 // Loads a recipe's records into gGenkaTarget and gGenkaActual; recipeId
 // becomes -1 when there is no such recipe.

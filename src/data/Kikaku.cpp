@@ -55,7 +55,7 @@ void SplitNameNum(const QString& old, QString& name, QString& num) {
     }
 }
 
-void ParseKikaku(QString& unit, QString& price, QString& spec) {
+void ParseKikaku(QString& unit, QString& price, QString& grade) {
     bool ok = !price.isEmpty() &&
               (price[0] == QLatin1Char('K') || price[0] == QLatin1Char('k') || price[0] == QLatin1Char('@'));
     for (int i = 1; ok && i < price.size(); ++i)
@@ -65,7 +65,7 @@ void ParseKikaku(QString& unit, QString& price, QString& spec) {
         price = price.mid(1);
         return;
     }
-    spec = JoinName(QString(), price, spec, QString());
+    grade = JoinName(QString(), price, grade, QString());
     unit = QString();
     price = QString();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Splitting of the one-field specification text of older files into unit,
-// price and specification; placement of the specification dialog below a
+// Splitting of the one-field grade text of older files into unit,
+// price and grade; placement of the grade dialog below a
 // grid cell.
 #include <QPoint>
 #include <QString>
@@ -16,8 +16,8 @@ void SkipNum(const QString& text, int& pos);
 void SplitNameNum(const QString& old, QString& name, QString& num);
 // A price text of a mark ("K", "k", "@") and digits or points gives the mark
 // as unit and the rest as price; any other price text goes back in front of
-// the specification and unit and price become "".
-void ParseKikaku(QString& unit, QString& price, QString& spec);
+// the grade and unit and price become "".
+void ParseKikaku(QString& unit, QString& price, QString& grade);
 QString JoinName(const QString& prefix, const QString& a, const QString& b, const QString& suffix);
 
 // Screen position (twips) 5 px right of a cell's left edge and 2 px below its

@@ -232,12 +232,7 @@ int GetIdentity(const QSqlDatabase& db) {
 
 void LoadRecipeLines(int rid, RecipeLines& lines, int notOrdered) {
     lines.clear();
-    QSqlQuery q = Db::exec(
-        QStringLiteral(
-            "SELECT KID, ID, RGRP, STOCK, KAKAKU, ZID, QT, QT2, KIKAKU, MAKER, KTANKA, KTANI, HID, "
-            "HKTANKA, HKIKAKU, HMAKER, TEKAZU, TMQTS, SKSJ, BASYO, BASYOI, BASYOC, YOUKI, SHIYOU, SKM, "
-            "ZAIKO, HKAKAKU FROM ZAIRYOU WHERE RID = ? ORDER BY ODR, ID"),
-        {rid});
+    QSqlQuery q = Db::exec(basFile::kRecipeLineSql, {rid});
     std::vector<ZaiInfo> zai;
     while (q.next()) {
         RecipeLine l;

@@ -29,6 +29,11 @@ int GetIdentity(const QSqlDatabase& db);
 // numbers are numbered first, so that each finds its own dish's row.
 // notOrdered is the STOCK value kept for a line that is not ordered.
 void LoadRecipeLines(int rid, RecipeLines& lines, int notOrdered = 4);
+// The read of a recipe's lines that LoadRecipeLines starts with (bound: RID).
+inline const QString kRecipeLineSql = QStringLiteral(
+    "SELECT KID, ID, RGRP, STOCK, KAKAKU, ZID, QT, QT2, KIKAKU, MAKER, KTANKA, KTANI, HID, "
+    "HKTANKA, HKIKAKU, HMAKER, TEKAZU, TMQTS, SKSJ, BASYO, BASYOI, BASYOC, YOUKI, SHIYOU, SKM, "
+    "ZAIKO, HKAKAKU FROM ZAIRYOU WHERE RID = ? ORDER BY ODR, ID");
 
 // Full path of a picture named by a row, or "" when the name is not a bare
 // file name (separators, wildcards, "." or "..") or the file does not exist.

@@ -51,9 +51,9 @@ struct ZaiInfo {
     int ZID = 0;      // ZMASTER.ID
     QString NAME;     // ingredient name
     QString PNAME;    // print name
-    QString KIKAKU;   // specification text
-    QString KTANKA;   // price text of the specification
-    QString KTANI;    // unit text of the specification
+    QString KIKAKU;   // grade text
+    QString KTANKA;   // price text of the grade
+    QString KTANI;    // unit text of the grade
     QString MAKER;    // maker
     float WEI = 0;    // amount per person in the ingredient's unit
     short WEI2 = 0;   // divisor of WEI; 1 = none
@@ -74,8 +74,8 @@ struct ZaiInfo {
     float FUE = 0;    // increase factor
     float BUDOM = 1;  // yield factor; never 0 once loaded
     int HID = 0;      // head-office id; 0 = a local row
-    Money HKTANKA;    // head-office specification price
-    QString HKIKAKU;  // head-office specification text
+    Money HKTANKA;    // head-office grade price
+    QString HKIKAKU;  // head-office grade text
     QString HMAKER;   // head-office maker
 };
 

@@ -276,7 +276,7 @@ void catalogWork(const QSqlDatabase& db) {
 }
 
 // M1: each dish line and recipe line starts with its ingredient's
-// specification; lines of deleted ingredients keep Null.
+// grade; lines of deleted ingredients keep Null.
 void copyKikaku(const QSqlDatabase& db) {
     for (const char* t : {"KZMASTER", "ZAIRYOU"})
         Db::exec(db,
@@ -497,9 +497,9 @@ void ConvKtani(const QSqlDatabase& conn) {
         rewriteRows(conn, t, {QStringLiteral("KTANKA"), QStringLiteral("KIKAKU")},
                     {QStringLiteral("KTANI"), QStringLiteral("KIKAKU"), QStringLiteral("KTANKA")},
                     [](const QStringList& v) {
-                        QString unit, price = v[0], spec = v[1];
-                        basSub::ParseKikaku(unit, price, spec);
-                        return QStringList{unit, spec, price};
+                        QString unit, price = v[0], grade = v[1];
+                        basSub::ParseKikaku(unit, price, grade);
+                        return QStringList{unit, grade, price};
                     });
 }
 

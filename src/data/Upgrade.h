@@ -48,7 +48,7 @@ void UpdateTables();
 // Removes second copies of ZMASTER keys (the copy without a supplier goes);
 // reports a pair where both have a supplier.
 void DelDupZMaster(const QSqlDatabase& conn);
-// Old one-field specifications: the leading number word to KTANKA.
+// Old one-field grade texts: the leading number word to KTANKA.
 void ConvKtanka(const QSqlDatabase& conn);
 // A price mark to KTANI, anything else back to KIKAKU.
 void ConvKtani(const QSqlDatabase& conn);

@@ -1,6 +1,6 @@
 #pragma once
-// Editing the four specification texts of one recipe line in the
-// specification dialog, placed just below the grid cell.
+// Editing the four grade texts of one recipe line in the
+// grade dialog, placed just below the grid cell.
 #include "data/Records.h"
 
 class QAbstractItemView;

@@ -1,5 +1,5 @@
 #pragma once
-// Specification dialog: unit, price text, specification and maker of one
+// Grade dialog: unit, price text, grade and maker of one
 // recipe line, with the head office's values beside them for comparison.
 #include <QDialog>
 #include <memory>

@@ -29,10 +29,10 @@ TEST(KikakuSplit, SplitNameNum) {
 TEST(KikakuSplit, ParseKikaku) {
     struct Case {
         const char* price;
-        const char* spec;
+        const char* grade;
         const char* unit;
         const char* priceOut;
-        const char* specOut;
+        const char* gradeOut;
     } cases[] = {
         {"@120", "国産", "@", "120", "国産"},
         {"k0.5", "", "k", "0.5", ""},
@@ -42,11 +42,11 @@ TEST(KikakuSplit, ParseKikaku) {
         {"", "国産", "", "", "国産"},
     };
     for (const auto& c : cases) {
-        QString unit = "x", price = QString::fromUtf8(c.price), spec = QString::fromUtf8(c.spec);
-        basSub::ParseKikaku(unit, price, spec);
+        QString unit = "x", price = QString::fromUtf8(c.price), grade = QString::fromUtf8(c.grade);
+        basSub::ParseKikaku(unit, price, grade);
         EXPECT_EQ(unit, QString::fromUtf8(c.unit)) << c.price;
         EXPECT_EQ(price, QString::fromUtf8(c.priceOut)) << c.price;
-        EXPECT_EQ(spec, QString::fromUtf8(c.specOut)) << c.price;
+        EXPECT_EQ(grade, QString::fromUtf8(c.gradeOut)) << c.price;
     }
 }
 

@@ -18,7 +18,7 @@ ZaiInfo withCallerValues(int zid) {
     z.WEI = 2.5f;
     z.WEI2 = 4;
     z.TEKAZU = 3;
-    z.KIKAKU = "caller spec";
+    z.KIKAKU = "caller grade";
     z.KTANKA = "caller price";
     z.KTANI = "@";
     z.MAKER = "caller maker";
@@ -58,7 +58,7 @@ TEST(LoadersZai, SwitchesNullsAndYield) {
     ZaiEnv e;
     const int a = e.info.ingredients[1], b = e.info.ingredients[2];
     Db::exec(
-        "UPDATE ZMASTER SET BUDOM = 0, KIKAKU = 'spec', KTANKA = '120', KTANI = '@', MAKER = 'mk', HID = 5, "
+        "UPDATE ZMASTER SET BUDOM = 0, KIKAKU = 'grade', KTANKA = '120', KTANI = '@', MAKER = 'mk', HID = 5, "
         "HKTANKA = 12.5, HKIKAKU = 'hs', HMAKER = 'hm', KAKAKU = 123.4567, TGSKYU = 98.5 WHERE ID = ?",
         {a});
     Db::exec("UPDATE ZMASTER SET BUDOM = NULL, PNAME = NULL, HAKI = NULL, TW = NULL, IRI = NULL, FUE = NULL "
@@ -66,7 +66,7 @@ TEST(LoadersZai, SwitchesNullsAndYield) {
              {b});
     std::vector<ZaiInfo> recs{withCallerValues(a), withCallerValues(b)};
     basFile::GetZMasterInfo(recs, 1, 1);
-    EXPECT_EQ(recs[0].KIKAKU, "caller spec");
+    EXPECT_EQ(recs[0].KIKAKU, "caller grade");
     EXPECT_EQ(recs[0].HID, 77);
     EXPECT_EQ(recs[0].HKIKAKU, "caller hspec");
     EXPECT_EQ(recs[0].BUDOM, 1.0f);
@@ -77,7 +77,7 @@ TEST(LoadersZai, SwitchesNullsAndYield) {
     EXPECT_EQ(recs[1].TW, Money());
     EXPECT_EQ(recs[1].BUDOM, 1.0f);
     basFile::GetZMasterInfo(recs, 0, 0);
-    EXPECT_EQ(recs[0].KIKAKU, "spec");
+    EXPECT_EQ(recs[0].KIKAKU, "grade");
     EXPECT_EQ(recs[0].KTANKA, "120");
     EXPECT_EQ(recs[0].KTANI, "@");
     EXPECT_EQ(recs[0].MAKER, "mk");

@@ -49,9 +49,9 @@ TEST(KikakuDialog, AcceptWritesBackAndCancelKeeps) {
             EXPECT_TRUE(d->findChild<QWidget*>(n)->isVisible()) << n;
         EXPECT_EQ(d->pos(), QPoint(200, 100));
         QTest::keyClicks(unit, "zz");
-        auto* spec = d->findChild<QLineEdit*>("txtKikaku");
-        spec->clear();
-        spec->insert("北海道産");
+        auto* grade = d->findChild<QLineEdit*>("txtKikaku");
+        grade->clear();
+        grade->insert("北海道産");
         d->findChild<QPushButton*>("cmdOk")->click();
     });
     basSub::EditKikaku(z, accepted, 3000, 1500);
