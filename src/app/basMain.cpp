@@ -1,10 +1,10 @@
 #include "app/basMain.h"
 
-#include "app/IniFile.h"
 #include "app/frmStart.h"
 #include "data/Db.h"
 #include "data/Fatal.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
 #include "data/MemoTani.h"
 #include "data/Upgrade.h"
 #include "ui/common/Fonts.h"

@@ -4,16 +4,17 @@
 #include "ui/common/Fonts.h"
 
 #include "app/Backup.h"
-#include "app/IniFile.h"
 #include "app/Repair.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
 #include "data/MemoTani.h"
 #include "data/Money.h"
 #include "exchange/frmSetupNet.h"
 #include "masters/frmSyuBun.h"
 #include "masters/frmTouroku.h"
 #include "ui/common/FormHelpers.h"
+#include "ui/common/IniSave.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
@@ -300,7 +301,7 @@ void frmMent::storeSettings() {
     gKijunWei = cint32(basSub::Val(txtKW->text()));
     gKijunNin = cint32(basSub::Val(txtKN->text()));
     gShijoCode = cint32(basSub::Val(txtShijo->text()));
-    basMain::WriteIni();
+    basSub::WriteIni();
 }
 
 // Every way of closing (button, close box, Escape) ends here.

@@ -1,7 +1,8 @@
 #include "app/frmSqlSvrSetup.h"
 
-#include "app/IniFile.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
+#include "ui/common/IniSave.h"
 #include "ui/common/WindowSetup.h"
 
 #include <QLabel>
@@ -52,7 +53,7 @@ void frmSqlSvrSetup::onOk() {
     gSqlDBName = txtDBname->text();
     gSqlUser = txtUserName->text();
     gSqlPass = txtPassWord->text();
-    if (!basMain::WriteIni()) {
+    if (!basSub::WriteIni()) {
         // The file was not written (the message said so): keep what the file holds.
         gSqlServer = old[0];
         gSqlDBName = old[1];

@@ -1,9 +1,9 @@
 #include "app/frmStart.h"
 
-#include "app/MiseNo.h"
 #include "app/StartArt.h"
 #include "app/frmMent.h"
 #include "app/frmSplash.h"
+#include "data/MiseNo.h"
 #include "data/SummaryGroups.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/WindowSetup.h"

@@ -1,6 +1,6 @@
 #include "exchange/frmSetupNet.h"
 
-#include "app/MiseNo.h"
+#include "data/MiseNo.h"
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Globals.h"

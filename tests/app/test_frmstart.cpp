@@ -1,11 +1,11 @@
 // The start window and the splash, offscreen.
-#include "app/IniFile.h"
-#include "app/MiseNo.h"
 #include "app/frmMent.h"
 #include "app/frmSplash.h"
 #include "app/frmSqlSvrSetup.h"
 #include "app/frmStart.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
+#include "data/MiseNo.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"

@@ -1,11 +1,12 @@
 // Settings file: defaults, short and edited files, the written form, and the
 // passwords that live in the user's store instead of the file.
-#include "app/IniFile.h"
-#include "app/SecretStore.h"
 #include "data/Codec.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
+#include "data/SecretStore.h"
 #include "support/Files.h"
 #include "support/TestEnv.h"
+#include "ui/common/IniSave.h"
 #include "ui/common/MsgBox.h"
 
 #include <QDir>
@@ -242,7 +243,7 @@ TEST(IniFile, FailedStoreWriteKeepsTheOldFile) {
     QFile::remove(store);
     ASSERT_TRUE(QDir().mkpath(store));
     MsgBox::startScript();
-    EXPECT_FALSE(basMain::WriteIni());
+    EXPECT_FALSE(basSub::WriteIni());
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(readFile(basMain::IniPath()), before); // the password is not lost

@@ -1,10 +1,10 @@
 // Start-up on a program folder: what it makes, what it refuses, and the
 // store number with the transfer file name.
-#include "app/IniFile.h"
-#include "app/MiseNo.h"
 #include "app/basMain.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
+#include "data/MiseNo.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 

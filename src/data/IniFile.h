@@ -15,8 +15,9 @@ QString IniPath();
 // the file. A missing or short file, or a line without a number where one is
 // expected, keeps the defaults of what it lacks.
 void ReadIni();
-// Rewrites the whole file from the globals, atomically. On failure a message
-// box says so, the old file stays, and false is returned.
-bool WriteIni();
+// Rewrites the whole file from the globals, atomically. On failure the old
+// file stays, false is returned and *error (when given) says why, for the
+// caller to show.
+bool WriteIni(QString* error = nullptr);
 
 } // namespace basMain

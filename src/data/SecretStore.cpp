@@ -1,4 +1,4 @@
-#include "app/SecretStore.h"
+#include "data/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,9 @@
-#include "app/IniFile.h"
+#include "data/IniFile.h"
 
-#include "app/SecretStore.h"
 #include "data/Codec.h"
 #include "data/Globals.h"
 #include "data/Money.h"
-#include "ui/common/MsgBox.h"
+#include "data/SecretStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,7 +151,7 @@ void ReadIni() {
     }
 }
 
-bool WriteIni() {
+bool WriteIni(QString* error) {
     const auto ls = lines();
     QMap<QString, QString> secrets;
     QByteArray out = Codec::toCp932(kIniNotice) + "\r\n";
@@ -181,14 +180,15 @@ bool WriteIni() {
     // Passwords first: an older file's passwords are only dropped from it
     // once the store holds them.
     if (!SecretStore::save(gProgDir, secrets)) {
-        MsgBox::error(QStringLiteral("パスワードを保存できません。\n%1\n設定ファイルは書き換えませんでした。")
-                          .arg(SecretStore::filePath()));
+        if (error)
+            *error = QStringLiteral("パスワードを保存できません。\n%1\n設定ファイルは書き換えませんでした。")
+                         .arg(SecretStore::filePath());
         return false;
     }
     QSaveFile f(IniPath());
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        MsgBox::error(
-            QStringLiteral("設定ファイルを書き込めません。\n%1\n%2").arg(IniPath(), f.errorString()));
+        if (error)
+            *error = QStringLiteral("設定ファイルを書き込めません。\n%1\n%2").arg(IniPath(), f.errorString());
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-#include "app/MiseNo.h"
+#include "data/MiseNo.h"
 
 #include "data/Globals.h"
 

@@ -1,0 +1,10 @@
+#include "ui/common/WindowLinks.h"
+
+namespace WindowLinks {
+
+Links& links() {
+    static Links l;
+    return l;
+}
+
+} // namespace WindowLinks
