@@ -1,0 +1,9 @@
+#include "calendar/CalMove.h"
+
+namespace CalMove {
+
+bool Command(QWidget*, int, const QDate&) {
+    return false;
+}
+
+} // namespace CalMove
