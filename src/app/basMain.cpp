@@ -1,4 +1,5 @@
 #include "app/basMain.h"
+#include "app/FillLinks.h"
 
 #include "app/frmStart.h"
 #include "data/Db.h"
@@ -125,6 +126,7 @@ int Main(int argc, char** argv) {
 
     // The schema upgrade shows its busy window and reports duplicate keys.
     frmWorking::installUpgradeHooks();
+    FillWindowLinks();
     if (!TryStartUp(Globals::programDir())) return 1;
     int rc = 0;
     try {

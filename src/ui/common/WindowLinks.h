@@ -5,10 +5,29 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace WindowLinks {
+
+// The paged selection list of the masters, as its callers use it: SetMode
+// first, then SetBun / setSelID as needed, exec() any number of times while
+// it lives (it keeps its class, page and selection), SelID() after each.
+class SelectWindow {
+public:
+    virtual ~SelectWindow() = default;
+    // md: 0 ingredients, 1 dishes, 2 suppliers; md2: 0 picking, 1 maintenance.
+    virtual void SetMode(int md, int md2) = 0;
+    // Ingredient mode: preselect the food group and class of an ingredient class.
+    virtual void SetBun(int bunId) = 0;
+    // Selects id when it is in the loaded list.
+    virtual void setSelID(int id) = 0;
+    // Shows the list modally.
+    virtual int exec() = 0;
+    // The adopted id after exec(), -1 for none.
+    virtual int SelID() const = 0;
+};
 
 // What the calendar hands the recipe editor: an existing recipe by id, or a
 // new one (id -1) for the date, kind and special-order number.
@@ -24,9 +43,8 @@ struct Links {
     std::function<void(QWidget* parent)> ment;
     // The recipe editor, modal; returns its CurCode after it closed.
     std::function<int(QWidget* parent, const RecipeRequest& r)> recipe;
-    // The selection list: list mode 0 ingredients, 1 dishes, 2 suppliers;
-    // maint 1 for maintenance use.
-    std::function<void(QWidget* parent, int listMode, int maint)> select;
+    // A new selection list (its callers give it no owner).
+    std::function<std::unique_ptr<SelectWindow>()> select;
     // The weekly pamphlet of the week holding date, for one recipe kind.
     std::function<void(QWidget* parent, const QString& kindName, int kindId, const QDate& date)> pamphlet;
     // The order sheets, preset from start to six days later.
