@@ -11,6 +11,7 @@
 #include "data/MemoTani.h"
 #include "data/Money.h"
 #include "exchange/frmSetupNet.h"
+#include "masters/frmKotei.h"
 #include "masters/frmSyuBun.h"
 #include "masters/frmTouroku.h"
 #include "ui/common/FormHelpers.h"
@@ -199,7 +200,6 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     basSub::SetOptIndex(optKSel, gKSelMode);
     txtShijo->setText(QString::number(gShijoCode));
     texts_->Cano();
-    cmdKotei->hide();
     cmdMemo2W->hide();
     txtBackup->setText(basBackup::BackupPath());
 
@@ -218,6 +218,10 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     const std::pair<QPushButton*, int> groups[] = {{cmdGohan, 2}, {cmdAgi, 0}, {cmdSheet, 1}, {cmdMiso, 3}};
     for (auto [b, g] : groups)
         connect(b, &QPushButton::clicked, this, [this, g = g] { openSummaryGroup(g); });
+    connect(cmdKotei, &QPushButton::clicked, this, [this] {
+        frmKotei dlg(this);
+        dlg.exec();
+    });
     connect(cmdNet, &QPushButton::clicked, this, [this] {
         frmSetupNet dlg(this);
         dlg.exec();
