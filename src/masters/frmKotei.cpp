@@ -68,10 +68,10 @@ frmKotei::frmKotei(QWidget* parent) : QDialog(parent) {
     };
     caption(QStringLiteral("レシピ種別"), PxRect(120, 165, 1200, 270));
     comboRecipe = NewCtl<QComboBox>(this, "comboRecipe", PxRect(1320, 120, 2760, 345));
-    caption(QStringLiteral("追加献立一覧"), PxRect(120, 600, 1500, 270));
+    caption(QStringLiteral("追加献立一覧"), PxRect(120, 600, 1380, 270));
     QLabel* note =
-        caption(QStringLiteral("チェックの入ったものをご飯とします"), PxRect(1620, 615, 2460, 255));
-    note->setFont(basSub::DesignFont(9));
+        caption(QStringLiteral("チェックの入ったものをご飯とします"), PxRect(1500, 630, 4530, 240));
+    note->setFont(basSub::DesignFont(8.25));
     List1 = NewCtl<QListWidget>(this, "List1", PxRect(120, 900, 3960, 2280));
     cmdAdd = NewButton(this, "cmdAdd", QStringLiteral("追加"), PxRect(4260, 900, 1755, 375));
     cmdDel = NewButton(this, "cmdDel", QStringLiteral("削除"), PxRect(4260, 1320, 1755, 375));

@@ -251,6 +251,8 @@ void frmZairyou::buildControls() {
         grid->setFixedRows(1);
         grid->setRowHeightTwips(0, 255);
         grid->setRowHeightTwips(1, 270);
+        grid->setFont(basSub::DesignFont(9));
+        grid->setTextElideMode(Qt::ElideNone);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (int c = 0; c < cols; ++c) {
