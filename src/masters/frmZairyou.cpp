@@ -541,7 +541,7 @@ bool frmZairyou::CheckInput(bool addNew) {
     if (const auto p = basZMaster::Check(r)) {
         const QString cap = ColumnCaption(p->column);
         return refuse(p->tooLong ? QStringLiteral("%1は%2文字以内で入力してください。").arg(cap).arg(p->width)
-                                 : QStringLiteral("%1の値が大きすぎます。").arg(cap));
+                                 : QStringLiteral("%1の値が範囲を超えています。").arg(cap));
     }
     if (!addNew) return true;
     const std::optional<int> other = basFile::GetZMasterID(txtName->text());

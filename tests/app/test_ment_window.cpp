@@ -6,6 +6,7 @@
 #include "data/MemoTani.h"
 #include "data/Schema.h"
 #include "exchange/frmSetupNet.h"
+#include "masters/frmKotei.h"
 #include "masters/frmSyuBun.h"
 #include "masters/frmTouroku.h"
 #include "support/Modal.h"
@@ -168,6 +169,15 @@ TEST(frmMent, EachEditorOpensFromItsButtonAndSaves) {
     });
     w.cmdMiso->click();
     EXPECT_EQ(Db::scalar("SELECT DTV FROM SYUMISO").toInt(), group);
+
+    // Fixed dishes: the editor of the first recipe kind, modal over this window.
+    onModal<frmKotei>([&w](frmKotei* k) {
+        EXPECT_EQ(k->windowTitle(), QStringLiteral("固定品目設定"));
+        EXPECT_EQ(k->parentWidget(), &w);
+        k->cmdCancel->click();
+    });
+    w.cmdKotei->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // Network settings: in memory, then in the file when the window closes.
     onModal<frmSetupNet>([](frmSetupNet* n) {

@@ -382,6 +382,14 @@ TEST(frmZairyou, RefusesEmptyListsAndTooLongTextsWithoutWriting) {
     EXPECT_EQ(w3.txtKmaker->text(), maker);
     EXPECT_EQ(rows(), 0);
     w3.txtKmaker->setText(QString(32, QChar('m')));
+    w3.txtHan->setText(QStringLiteral("40000"));
+    MsgBox::clearShown();
+    w3.cmdAddNew->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("改訂の値が範囲を超えています。"))
+        << "a 16-bit column";
+    EXPECT_EQ(rows(), 0);
+    w3.txtHan->setText(QStringLiteral("5"));
     w3.cmdAddNew->click();
     EXPECT_TRUE(w3.isHidden());
     EXPECT_EQ(rows(), 1);
