@@ -132,7 +132,9 @@ void frmZairyou::buildControls() {
         auto* t = NewCtl<QLineEdit>(parent, name, r);
         t->setAlignment(a | Qt::AlignVCenter);
         t->setText(text);
-        basSub::SetIme(t, ime);
+        // ime 1 on, 0 off, -1 off and not offered at all (numbers and codes).
+        basSub::SetIme(t, ime > 0 ? 1 : 0);
+        if (ime < 0) t->setAttribute(Qt::WA_InputMethodEnabled, false);
         return t;
     };
     const auto L = Qt::AlignLeft, R = Qt::AlignRight, C = Qt::AlignHCenter;
@@ -176,7 +178,7 @@ void frmZairyou::buildControls() {
     Caption(this, QStringLiteral("食品コード"), PxRect(120, 4890, 1140, 270));
     txtSZcode = line(this, "txtSZcode", PxRect(1320, 4860, 1095, 330), C, 0);
     Caption(this, QStringLiteral("改訂"), PxRect(2640, 4890, 540, 270));
-    txtHan = line(this, "txtHan", PxRect(3240, 4860, 495, 330), C, 0);
+    txtHan = line(this, "txtHan", PxRect(3240, 4860, 495, 330), C, -1);
     Caption(this, QStringLiteral("発注単位"), PxRect(120, 5370, 1140, 270));
     comboSTani = NewCtl<QComboBox>(this, "comboSTani", PxRect(1320, 5340, 2535, 345));
     Caption(this, QStringLiteral("入り数"), PxRect(4200, 5370, 780, 270));
@@ -196,9 +198,9 @@ void frmZairyou::buildControls() {
     auto* fraShikyou =
         NewCtl<QGroupBox>(this, "fraShikyou", PxRect(5400, 1140, 2655, 1395), QStringLiteral("市況"));
     Caption(fraShikyou, QStringLiteral("コード"), PxRect(120, 330, 840, 270));
-    txtScode = line(fraShikyou, "txtScode", PxRect(960, 300, 1455, 330), C, 0);
+    txtScode = line(fraShikyou, "txtScode", PxRect(960, 300, 1455, 330), C, -1);
     Caption(fraShikyou, QStringLiteral("価格"), PxRect(120, 690, 840, 270));
-    txtSikyou = line(fraShikyou, "txtSikyou", PxRect(960, 660, 1455, 330), R, 0);
+    txtSikyou = line(fraShikyou, "txtSikyou", PxRect(960, 660, 1455, 330), R, -1);
     Caption(fraShikyou, QStringLiteral("更新日"), PxRect(120, 1050, 840, 270));
     lblSdate = NewCtl<QLabel>(fraShikyou, "lblSdate", PxRect(960, 1020, 1455, 330));
     lblSdate->setAlignment(Qt::AlignCenter);
@@ -222,10 +224,10 @@ void frmZairyou::buildControls() {
         });
     }
     Caption(fraKakaku, QStringLiteral("単価"), PxRect(360, 1350, 600, 270));
-    txtKakaku = line(fraKakaku, "txtKakaku", PxRect(960, 1320, 1455, 330), R, 0);
+    txtKakaku = line(fraKakaku, "txtKakaku", PxRect(960, 1320, 1455, 330), R, -1);
     lblKKG = Caption(fraKakaku, QStringLiteral("指定量"), PxRect(240, 1830, 720, 270));
     lblKKG->setObjectName(QStringLiteral("lblKKG"));
-    txtKakakuW = line(fraKakaku, "txtKakakuW", PxRect(960, 1800, 1455, 330), R, 0);
+    txtKakakuW = line(fraKakaku, "txtKakakuW", PxRect(960, 1800, 1455, 330), R, -1);
 
     {
         const QSignalBlocker b(optKakaku[0]);
@@ -237,7 +239,7 @@ void frmZairyou::buildControls() {
     auto* fraEiyou =
         NewCtl<QGroupBox>(this, "fraEiyou", PxRect(120, 6540, 9375, 2535), QStringLiteral("栄養データ"));
     Caption(fraEiyou, QStringLiteral("単位重量"), PxRect(240, 360, 960, 270));
-    txtTw = line(fraEiyou, "txtTw", PxRect(1200, 300, 1095, 330), R, 0, QStringLiteral("1"));
+    txtTw = line(fraEiyou, "txtTw", PxRect(1200, 300, 1095, 330), R, -1, QStringLiteral("1"));
     lblEiyouGuide = Caption(fraEiyou, QStringLiteral("(通常は1、単位が個などの場合その重量g)"),
                             PxRect(2400, 360, 5400, 270));
     lblEiyouGuide->setObjectName(QStringLiteral("lblEiyouGuide"));

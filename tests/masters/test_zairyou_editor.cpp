@@ -110,6 +110,11 @@ TEST(frmZairyou, NewIngredientFromAClassStartsUnchangedAndClosesWithoutAsking) {
     EXPECT_EQ(w.lblEiyouGuide->text(), QStringLiteral("(通常1を指定します)"));
     EXPECT_EQ(w.nameColor(), Schema::kColorWindow);
     EXPECT_TRUE(w.chkTrans->isVisibleTo(&w)) << "常時公開 is offered";
+    // Input method: on for Japanese texts, off for numbers, not offered for prices and codes.
+    EXPECT_FALSE(w.txtName->inputMethodHints() & Qt::ImhLatinOnly);
+    EXPECT_TRUE(w.txtHakiR->inputMethodHints() & Qt::ImhLatinOnly);
+    EXPECT_TRUE(w.txtHakiR->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_FALSE(w.txtKakaku->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_EQ(w.VSFlexGrid1->TextMatrix(0, 0), QStringLiteral("カロリー"));
     EXPECT_EQ(w.VSFlexGrid2->TextMatrix(0, 8), QStringLiteral("食塩"));
 
