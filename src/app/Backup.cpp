@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +23,6 @@
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
-#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -178,7 +178,8 @@ void copyCheckedSource(const QString& source, const QString& dest) {
         // Refused before the copy: the upgrade would otherwise fire its triggers.
         const QString fault = LayoutFault(db, false);
         if (!fault.isEmpty())
-            throw DbError(QStringLiteral("このシステムのデータベースファイルではありません（%1）。").arg(fault));
+            throw DbError(
+                QStringLiteral("このシステムのデータベースファイルではありません（%1）。").arg(fault));
         Db::exec(db, QStringLiteral("VACUUM INTO ?"), {dest});
     }
 }
@@ -246,9 +247,10 @@ QString LayoutFault(const QSqlDatabase& db, bool complete) {
     // and travel into every backup.
     for (const Entry& e : entries)
         if (e.type == QLatin1String("trigger") || e.type == QLatin1String("view"))
-            return QStringLiteral("%1 %2 があります").arg(
-                e.type == QLatin1String("trigger") ? QStringLiteral("トリガー") : QStringLiteral("ビュー"),
-                e.name);
+            return QStringLiteral("%1 %2 があります")
+                .arg(e.type == QLatin1String("trigger") ? QStringLiteral("トリガー")
+                                                        : QStringLiteral("ビュー"),
+                     e.name);
     for (const TableDef& t : Schema::tables()) {
         if (!complete && t.step != 0) continue;
         const Entry* found = nullptr;
@@ -421,7 +423,8 @@ Result Restore(const QString& source) {
         const QString msg = errorText(e);
         Db::closeShared();
         // One rename puts the previous file back over the new one.
-        if (!renameOver(previous, gDBPath, &why)) return failed(msg + QStringLiteral("\n") + why + reopenPrevious());
+        if (!renameOver(previous, gDBPath, &why))
+            return failed(msg + QStringLiteral("\n") + why + reopenPrevious());
         QString more = reopenPrevious();
         if (more.isEmpty()) {
             // What was read from the new file half way goes.

@@ -76,8 +76,8 @@ void checkWritable() {
     const int fd = ::open(QFile::encodeName(gDBPath).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        throw DbError(
-            QStringLiteral("データベースファイル「%1」に書き込めません（読み取り専用です）。\n%2").arg(gDBPath, why));
+        throw DbError(QStringLiteral("データベースファイル「%1」に書き込めません（読み取り専用です）。\n%2")
+                          .arg(gDBPath, why));
     }
     ::close(fd);
 }
@@ -92,8 +92,9 @@ void checkOurs(bool complete) {
     } closer{conn};
     const QString fault = basBackup::LayoutFault(Db::openFile(conn, gDBPath), complete);
     if (!fault.isEmpty())
-        throw DbError(QStringLiteral("データベースファイル「%1」はこのシステムのデータベースではありません（%2）。")
-                          .arg(gDBPath, fault));
+        throw DbError(
+            QStringLiteral("データベースファイル「%1」はこのシステムのデータベースではありません（%2）。")
+                .arg(gDBPath, fault));
 }
 } // namespace
 
@@ -114,9 +115,10 @@ void StartUp(const QString& progDir) {
         // renames comes back; temporary copies go.
         if (!QFileInfo(gDBPath).isFile()) {
             if (!basBackup::BringBackKeptCopy(gDBPath)) throw missingDb();
-            MsgBox::show(QStringLiteral("前回のリストアが中断されていたため、元のデータベースに戻しました。\n%1")
-                             .arg(gDBPath),
-                         QString(), QMessageBox::Ok, QMessageBox::Information);
+            MsgBox::show(
+                QStringLiteral("前回のリストアが中断されていたため、元のデータベースに戻しました。\n%1")
+                    .arg(gDBPath),
+                QString(), QMessageBox::Ok, QMessageBox::Information);
         }
         basBackup::RemoveLeftovers(gDBPath);
         checkWritable();

@@ -199,7 +199,8 @@ Money readMoney(const QVariant& v) {
         return Money::parse(v.toString()).value_or(basSub::ValCy(v.toString()));
     // Stored values already have four decimals: take the nearest count.
     const long double x = static_cast<long double>(v.toDouble()) * Money::kScale;
-    if (!std::isfinite(static_cast<double>(x)) || std::fabs(static_cast<double>(x)) > 9.2e18) moneyOutOfRange(v);
+    if (!std::isfinite(static_cast<double>(x)) || std::fabs(static_cast<double>(x)) > 9.2e18)
+        moneyOutOfRange(v);
     return Money::fromRaw(std::llroundl(x));
 }
 

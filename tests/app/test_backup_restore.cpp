@@ -74,7 +74,8 @@ QByteArray digest(const QString& path) {
 
 // Name of a copy that a restore keeps or makes beside the database.
 QString besideDb(const char* hex, const char* tag) {
-    return QFileInfo(gDBPath).dir().filePath(QStringLiteral(".RECIPE.MDB.%1.%2").arg(QLatin1String(hex), QLatin1String(tag)));
+    return QFileInfo(gDBPath).dir().filePath(
+        QStringLiteral(".RECIPE.MDB.%1.%2").arg(QLatin1String(hex), QLatin1String(tag)));
 }
 
 } // namespace
@@ -255,7 +256,8 @@ TEST(Restore, AFailureAtAnyStepLeavesThePreviousDatabaseInUse) {
     for (const Case& c : cases) {
         basBackup::ResetUpgradeHook();
         if (c.upgradeFails)
-            basBackup::SetUpgradeHook([](const QString&) { throw DbError(QStringLiteral("更新できません")); });
+            basBackup::SetUpgradeHook(
+                [](const QString&) { throw DbError(QStringLiteral("更新できません")); });
         else
             basBackup::SetStepHook([&](basBackup::Step s) {
                 if (s == c.failing) throw DbError(QStringLiteral("更新できません"));
@@ -382,12 +384,10 @@ TEST(Restore, RefusesTriggersViewsMissingTablesOrColumnsAndDamagedPages) {
              Db::exec(db, "CREATE VIEW TKIND AS SELECT 1 AS ID, 'x' AS DTV, 0 AS ODR, 0 AS HID");
          },
          "ビュー TKIND"},
-        {"a base table missing",
-         [](const QSqlDatabase& db) { Db::exec(db, "DROP TABLE TKIND"); },
+        {"a base table missing", [](const QSqlDatabase& db) { Db::exec(db, "DROP TABLE TKIND"); },
          "TKIND がありません"},
         {"a table of a later step missing in the current layout",
-         [](const QSqlDatabase& db) { Db::exec(db, "DROP TABLE SYUMISO"); },
-         "SYUMISO がありません"},
+         [](const QSqlDatabase& db) { Db::exec(db, "DROP TABLE SYUMISO"); }, "SYUMISO がありません"},
         {"a column missing in the current layout",
          [](const QSqlDatabase& db) { Db::exec(db, "ALTER TABLE RKIND DROP COLUMN KMTAN"); },
          "RKIND.KMTAN がありません"},
@@ -431,8 +431,9 @@ TEST(Restore, RefusesTriggersViewsMissingTablesOrColumnsAndDamagedPages) {
     {
         QSqlDatabase db = Db::openFile(QStringLiteral("spoil"), bk);
         pageSize = Db::scalar(db, "PRAGMA page_size").toLongLong();
-        offset = (Db::scalar(db, "SELECT rootpage FROM sqlite_master WHERE name = 'ZMASTER'").toLongLong() - 1) *
-                 pageSize;
+        offset =
+            (Db::scalar(db, "SELECT rootpage FROM sqlite_master WHERE name = 'ZMASTER'").toLongLong() - 1) *
+            pageSize;
     }
     Db::closeConn(QStringLiteral("spoil"));
     ASSERT_GT(offset, 0);

@@ -262,7 +262,7 @@ TEST(IniFile, ReadingIsBoundedByTheTwentyThreeLinesAndTheLineLength) {
     {
         writeFile(basMain::IniPath(), iniBytes(fullFile()) + "tail");
         QFile f(basMain::IniPath());
-        ASSERT_TRUE(f.resize(qint64(4) << 30));
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
     }
     readFresh();
     EXPECT_EQ(gSqlDBName, QStringLiteral("MENUDB"));

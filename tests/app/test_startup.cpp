@@ -10,10 +10,10 @@
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCryptographicHash>
 #include <QLockFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -158,10 +158,15 @@ TEST(StartUp, RefusesADatabaseThatIsNotOursUnchangedAndMakesNothing) {
     } cases[] = {
         {"a base table missing (current layout)", {"DROP TABLE TKIND"}, "TKIND がありません"},
         {"a later table missing (current layout)", {"DROP TABLE SYUMISO"}, "SYUMISO がありません"},
-        {"a column missing (current layout)", {"ALTER TABLE RKIND DROP COLUMN KMTAN"}, "RKIND.KMTAN がありません"},
-        {"a trigger", {"CREATE TRIGGER wipe AFTER INSERT ON TKIND BEGIN DELETE FROM RECIPE; END"}, "トリガー wipe"},
+        {"a column missing (current layout)",
+         {"ALTER TABLE RKIND DROP COLUMN KMTAN"},
+         "RKIND.KMTAN がありません"},
+        {"a trigger",
+         {"CREATE TRIGGER wipe AFTER INSERT ON TKIND BEGIN DELETE FROM RECIPE; END"},
+         "トリガー wipe"},
         {"a view", {"CREATE VIEW V AS SELECT 1"}, "ビュー V"},
-        {"an older layout without a base table", {"DROP TABLE IDXWORK", "DROP TABLE ZMASTER"},
+        {"an older layout without a base table",
+         {"DROP TABLE IDXWORK", "DROP TABLE ZMASTER"},
          "ZMASTER がありません"},
         {"another program's database", {}, "がありません"},
     };
@@ -234,7 +239,8 @@ TEST(StartUp, ALockFileNobodyHoldsIsStaleWhateverItsFormat) {
     } cases[] = {
         {"empty", QByteArray()},
         {"binary", QByteArray("\x00\xff\x13\x37\x00\x00\x80", 7)},
-        {"an older program's", QByteArray("KITCHEN-PC") + QByteArray(22, '\0') + "Admin" + QByteArray(27, '\0')},
+        {"an older program's",
+         QByteArray("KITCHEN-PC") + QByteArray(22, '\0') + "Admin" + QByteArray(27, '\0')},
         {"a live process id", ownFormat},
     };
     for (const Case& c : cases) {
