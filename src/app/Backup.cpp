@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,8 +23,12 @@
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace basBackup {
 
@@ -31,16 +36,43 @@ namespace {
 
 const QString kSection = QStringLiteral("SYS");
 const QString kKey = QStringLiteral("SQLBKP");
+// The temporary file of a backup under way; cleared when the backup ends, so
+// that the next start can remove what a killed backup left.
+const QString kPendingKey = QStringLiteral("SQLBKPTMP");
 const QString kSourceConn = QStringLiteral("restore-source");
+const QString kCheckConn = QStringLiteral("restore-check");
 
 UpgradeHook& upgradeHook() {
     static UpgradeHook h;
     return h;
 }
 
-// The restored file lies at gDBPath, where the start-up upgrade works.
-void defaultUpgrade(const QString&) {
+StepHook& stepHook() {
+    static StepHook h;
+    return h;
+}
+
+// The start-up upgrade works on gDBPath: point it at the incoming copy while
+// it runs.
+void defaultUpgrade(const QString& path) {
+    struct Back {
+        QString saved = gDBPath;
+        ~Back() { gDBPath = saved; }
+    } back;
+    gDBPath = path;
     basFile::UpdateTables();
+}
+
+// Runs the step hook; a DbError there fails the step with its text.
+bool stepAllowed(Step s, QString* why) {
+    if (!stepHook()) return true;
+    try {
+        stepHook()(s);
+        return true;
+    } catch (const DbError& e) {
+        *why = e.message();
+        return false;
+    }
 }
 
 std::filesystem::path fsPath(const QString& p) {
@@ -64,11 +96,41 @@ bool sameFile(const QString& a, const QString& b) {
     return canon(a) == canon(b);
 }
 
+// ".RECIPE.MDB.<32 hex digits>.new": hidden, unique, and recognisable at the
+// next start by tempNamePattern.
 QString tempNameBeside(const QString& path, const QString& tag) {
     const QFileInfo fi(path);
     return QDir(fi.absolutePath())
         .filePath(
             QStringLiteral(".%1.%2.%3").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::Id128), tag));
+}
+
+// Names made by tempNameBeside for fileName (any name when empty), ending in
+// one of the tags.
+QRegularExpression tempNamePattern(const QString& fileName, const QString& tags) {
+    const QString name = fileName.isEmpty() ? QStringLiteral(".+") : QRegularExpression::escape(fileName);
+    return QRegularExpression(QStringLiteral("^\\.%1\\.[0-9a-f]{32}\\.%2$").arg(name, tags));
+}
+
+// A database file with the work files SQLite may have left beside it.
+void removeDbFile(const QString& path) {
+    for (const char* side : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(side));
+}
+
+// The previous database stays reachable under a second name: a hard link
+// (no copy, no moment without "RECIPE.MDB"), or a copy where links are not
+// possible.
+bool keepUnder(const QString& from, const QString& to, QString* why) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(fsPath(from), fsPath(to), ec);
+    if (!ec) return true;
+    ec.clear();
+    std::filesystem::copy_file(fsPath(from), fsPath(to), ec);
+    if (!ec) return true;
+    QFile::remove(to);
+    *why = QString::fromLocal8Bit(ec.message().c_str());
+    return false;
 }
 
 // rename(2): replaces an existing target in one step.
@@ -88,8 +150,8 @@ Result failed(const QString& why) {
     return Result{Result::Failed, why};
 }
 
-// Checks that the file is a readable database of this system and copies it,
-// consistently, to dest. The source is opened read-only.
+// Checks that the file is a readable, undamaged database of this system and
+// copies it, consistently, to dest. The source is opened read-only.
 void copyCheckedSource(const QString& source, const QString& dest) {
     {
         QFile f(source);
@@ -113,13 +175,24 @@ void copyCheckedSource(const QString& source, const QString& dest) {
         if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
             throw DbError(QStringLiteral("データベースファイルが壊れています。"));
         q = QSqlQuery();
-        for (const TableDef& t : Schema::tables())
-            if (t.step == 0 && !Db::tableExists(db, t.name))
-                throw DbError(
-                    QStringLiteral("このシステムのデータベースファイルではありません（%1 がありません）。")
-                        .arg(t.name));
+        // Refused before the copy: the upgrade would otherwise fire its triggers.
+        const QString fault = LayoutFault(db, false);
+        if (!fault.isEmpty())
+            throw DbError(
+                QStringLiteral("このシステムのデータベースファイルではありません（%1）。").arg(fault));
         Db::exec(db, QStringLiteral("VACUUM INTO ?"), {dest});
     }
+}
+
+// The incoming copy after its upgrade: every table and column of the
+// current layout, so that no later write fails on it.
+void checkComplete(const QString& path) {
+    struct CheckConn {
+        ~CheckConn() { Db::closeConn(kCheckConn); }
+    } closer;
+    const QString fault = LayoutFault(Db::openFile(kCheckConn, path), true);
+    if (!fault.isEmpty())
+        throw DbError(QStringLiteral("このシステムのデータベースファイルではありません（%1）。").arg(fault));
 }
 
 void reloadCaches() {
@@ -130,21 +203,110 @@ void reloadCaches() {
 
 } // namespace
 
+bool LockHeld(const QString& ldbPath) {
+    const int fd = ::open(QFile::encodeName(ldbPath).constData(), O_RDONLY | O_CLOEXEC);
+    // A lock file that cannot even be read is taken as held.
+    if (fd < 0) return errno != ENOENT;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+bool RemoveStaleLock(const QString& ldbPath) {
+    const QByteArray name = QFile::encodeName(ldbPath);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    // Removed while this process holds it, so that no holder can appear in between.
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
 bool DbInUseElsewhere(const QString& ldbPath) {
-    if (!QFileInfo::exists(ldbPath)) return false;
+    if (!QFileInfo::exists(ldbPath) || !LockHeld(ldbPath)) return false;
     QLockFile probe(ldbPath);
-    probe.setStaleLockTime(0);
-    if (probe.tryLock(0)) {
-        // Nobody held it (or its holder has gone): give it back.
-        probe.unlock();
-        return false;
-    }
     qint64 pid = 0;
     QString host, app;
     if (probe.getLockInfo(&pid, &host, &app) && pid == QCoreApplication::applicationPid() &&
         (host.isEmpty() || host == QSysInfo::machineHostName()))
         return false;
     return true;
+}
+
+QString LayoutFault(const QSqlDatabase& db, bool complete) {
+    struct Entry {
+        QString type, name, sql;
+    };
+    std::vector<Entry> entries;
+    {
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+        while (q.next())
+            entries.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    }
+    // Our layout has none: a trigger would act on every later write, silently,
+    // and travel into every backup.
+    for (const Entry& e : entries)
+        if (e.type == QLatin1String("trigger") || e.type == QLatin1String("view"))
+            return QStringLiteral("%1 %2 があります")
+                .arg(e.type == QLatin1String("trigger") ? QStringLiteral("トリガー")
+                                                        : QStringLiteral("ビュー"),
+                     e.name);
+    for (const TableDef& t : Schema::tables()) {
+        if (!complete && t.step != 0) continue;
+        const Entry* found = nullptr;
+        for (const Entry& e : entries)
+            if (e.type == QLatin1String("table") && e.name.compare(t.name, Qt::CaseInsensitive) == 0)
+                found = &e;
+        if (!found) return QStringLiteral("%1 がありません").arg(t.name);
+        if (found->sql.trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            return QStringLiteral("%1 は通常のテーブルではありません").arg(t.name);
+        if (!complete) continue;
+        QStringList have;
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {found->name});
+        while (q.next())
+            have << q.value(0).toString();
+        for (const ColDef& c : t.cols)
+            if (!have.contains(c.name, Qt::CaseInsensitive))
+                return QStringLiteral("%1.%2 がありません").arg(t.name, c.name);
+    }
+    return QString();
+}
+
+QStringList KeptCopies(const QString& dbPath) {
+    const QFileInfo fi(dbPath);
+    const QRegularExpression kept = tempNamePattern(fi.fileName(), QStringLiteral("prev"));
+    QStringList out;
+    const QDir dir(fi.absolutePath());
+    for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (kept.match(n).hasMatch()) out << dir.filePath(n);
+    return out;
+}
+
+bool BringBackKeptCopy(const QString& dbPath) {
+    if (QFileInfo::exists(dbPath)) return false;
+    const QStringList kept = KeptCopies(dbPath);
+    // Several would leave the choice to a guess: they stay for the user.
+    if (kept.size() != 1) return false;
+    return renameOver(kept.first(), dbPath);
+}
+
+void RemoveLeftovers(const QString& dbPath) {
+    // A backup killed half way: its temporary file, wherever it was going.
+    const QString pending = basSub::GetSetting(kSection, kPendingKey);
+    if (!pending.isEmpty()) {
+        // Only a name this program makes is removed, whatever the value says.
+        if (tempNamePattern(QString(), QStringLiteral("tmp")).match(QFileInfo(pending).fileName()).hasMatch())
+            removeDbFile(pending);
+        basSub::DeleteSetting(kSection, kPendingKey);
+        basSub::Registry().sync();
+    }
+    if (!QFileInfo(dbPath).isFile()) return;
+    const QFileInfo fi(dbPath);
+    const QRegularExpression left =
+        tempNamePattern(fi.fileName(), QStringLiteral("(new|prev)(-journal|-wal|-shm)?"));
+    const QDir dir(fi.absolutePath());
+    for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (left.match(n).hasMatch()) QFile::remove(dir.filePath(n));
 }
 
 QString BackupPath() {
@@ -160,6 +322,12 @@ void SetUpgradeHook(UpgradeHook hook) {
 void ResetUpgradeHook() {
     upgradeHook() = UpgradeHook();
 }
+void SetStepHook(StepHook hook) {
+    stepHook() = std::move(hook);
+}
+void ResetStepHook() {
+    stepHook() = StepHook();
+}
 
 Result Backup(const QString& target) {
     if (DbInUseElsewhere(gLdbPath)) return Result{Result::InUse, {}};
@@ -172,17 +340,26 @@ Result Backup(const QString& target) {
         return failed(QStringLiteral("フォルダが見つかりません: %1").arg(fi.absolutePath()));
 
     const QString tmp = tempNameBeside(fi.absoluteFilePath(), QStringLiteral("tmp"));
+    basSub::SaveSetting(kSection, kPendingKey, tmp);
+    basSub::Registry().sync();
+    auto done = [&] {
+        basSub::DeleteSetting(kSection, kPendingKey);
+        basSub::Registry().sync();
+    };
     try {
         Db::exec(QStringLiteral("VACUUM INTO ?"), {tmp});
     } catch (const DbError& e) {
-        QFile::remove(tmp);
+        removeDbFile(tmp);
+        done();
         return failed(e.message());
     }
     QString why;
     if (!renameOver(tmp, fi.absoluteFilePath(), &why)) {
-        QFile::remove(tmp);
+        removeDbFile(tmp);
+        done();
         return failed(why);
     }
+    done();
     return Result{};
 }
 
@@ -195,16 +372,20 @@ Result Restore(const QString& source) {
     if (sameFile(source, gDBPath))
         return failed(QStringLiteral("データベースそのものからはリストアできません。"));
 
-    // 1. A checked copy beside the database; the database is not touched yet.
+    // 1. A checked copy beside the database, brought to the current layout
+    //    and checked whole; the database is not touched yet.
     const QString incoming = tempNameBeside(gDBPath, QStringLiteral("new"));
     try {
         copyCheckedSource(fi.absoluteFilePath(), incoming);
+        (upgradeHook() ? upgradeHook() : defaultUpgrade)(incoming);
+        checkComplete(incoming);
     } catch (const std::exception& e) {
-        QFile::remove(incoming);
+        removeDbFile(incoming);
         return failed(errorText(e));
     }
 
-    // 2. Swap the files; the previous one is kept until the new one is open.
+    // 2. Swap the files: the previous one stays under a second name until
+    //    the new one is open; the new one replaces it in one rename.
     Db::closeShared();
     auto reopenPrevious = [&]() -> QString {
         try {
@@ -216,35 +397,44 @@ Result Restore(const QString& source) {
     };
     for (const char* side : {"-journal", "-wal"}) {
         if (QFileInfo::exists(gDBPath + QLatin1String(side))) {
-            QFile::remove(incoming);
+            removeDbFile(incoming);
             const QString more = reopenPrevious();
             return failed(QStringLiteral("データベースの作業ファイルが残っています。") + more);
         }
     }
     const QString previous = tempNameBeside(gDBPath, QStringLiteral("prev"));
     QString why;
-    if (!renameOver(gDBPath, previous, &why)) {
-        QFile::remove(incoming);
+    if (!stepAllowed(Step::Keep, &why) || !keepUnder(gDBPath, previous, &why)) {
+        removeDbFile(incoming);
         return failed(why + reopenPrevious());
     }
-    if (!renameOver(incoming, gDBPath, &why)) {
-        renameOver(previous, gDBPath);
-        QFile::remove(incoming);
+    if (!stepAllowed(Step::Swap, &why) || !renameOver(incoming, gDBPath, &why)) {
+        removeDbFile(incoming);
+        QFile::remove(previous); // the database itself is still in place
         return failed(why + reopenPrevious());
     }
 
-    // 3. Bring it to the current layout, open it and reload what was read
-    //    from the former database.
+    // 3. Open it and reload what was read from the former database.
     try {
-        (upgradeHook() ? upgradeHook() : defaultUpgrade)(gDBPath);
+        if (stepHook()) stepHook()(Step::Reopen);
         Db::openShared(gDBPath);
         reloadCaches();
     } catch (const std::exception& e) {
         const QString msg = errorText(e);
         Db::closeShared();
-        QFile::remove(gDBPath);
-        renameOver(previous, gDBPath);
-        return failed(msg + reopenPrevious());
+        // One rename puts the previous file back over the new one.
+        if (!renameOver(previous, gDBPath, &why))
+            return failed(msg + QStringLiteral("\n") + why + reopenPrevious());
+        QString more = reopenPrevious();
+        if (more.isEmpty()) {
+            // What was read from the new file half way goes.
+            try {
+                reloadCaches();
+            } catch (const DbError& e) {
+                more = QStringLiteral("\n") + e.message();
+            }
+        }
+        return failed(msg + more);
     }
     QFile::remove(previous);
     return Result{};

@@ -1,4 +1,5 @@
 #include "app/basMain.h"
+#include "app/Backup.h"
 #include "app/FillLinks.h"
 
 #include "app/frmStart.h"
@@ -14,11 +15,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 // A database or file failure that a window does not handle itself reaches the
@@ -47,12 +53,48 @@ void takeLock() {
     auto l = std::make_unique<QLockFile>(gLdbPath);
     // A running instance never goes stale by age; a crashed one is detected by its process id.
     l->setStaleLockTime(0);
-    if (!l->tryLock(0)) {
+    bool locked = l->tryLock(0);
+    // A running program holds its lock file open and locked; one that nobody
+    // holds is stale whatever it contains (empty, binary, an older
+    // program's, a process id that now belongs to another program).
+    if (!locked && l->error() == QLockFile::LockFailedError && basBackup::RemoveStaleLock(gLdbPath))
+        locked = l->tryLock(0);
+    if (!locked) {
         if (l->error() == QLockFile::LockFailedError)
             throw DbError(QStringLiteral("データベースは他で使用中です。\n%1").arg(gDBPath));
         throw DbError(QStringLiteral("ロックファイル「%1」を作成できません。").arg(gLdbPath));
     }
     lock() = std::move(l);
+}
+
+DbError missingDb() {
+    return DbError(QStringLiteral("データベースファイル「%1」が見つかりません。").arg(gDBPath));
+}
+
+// A write-protected file would open read-only and every save would fail later.
+void checkWritable() {
+    const int fd = ::open(QFile::encodeName(gDBPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        throw DbError(QStringLiteral("データベースファイル「%1」に書き込めません（読み取り専用です）。\n%2")
+                          .arg(gDBPath, why));
+    }
+    ::close(fd);
+}
+
+// Refuses a file that is not a database of this system (complete: after the
+// upgrade, with every table and column of the current layout).
+void checkOurs(bool complete) {
+    const QString conn = QStringLiteral("dishora_startcheck");
+    struct Close {
+        QString name;
+        ~Close() { Db::closeConn(name); }
+    } closer{conn};
+    const QString fault = basBackup::LayoutFault(Db::openFile(conn, gDBPath), complete);
+    if (!fault.isEmpty())
+        throw DbError(
+            QStringLiteral("データベースファイル「%1」はこのシステムのデータベースではありません（%2）。")
+                .arg(gDBPath, fault));
 }
 } // namespace
 
@@ -66,12 +108,27 @@ void StartUp(const QString& progDir) {
         Globals::setPaths(progDir);
         // Checked before anything is made beside it: without the database
         // nothing (folders, lock file) may be left behind.
-        if (!QFileInfo(gDBPath).isFile())
-            throw DbError(QStringLiteral("データベースファイル「%1」が見つかりません。").arg(gDBPath));
+        if (!QFileInfo(gDBPath).isFile() && basBackup::KeptCopies(gDBPath).isEmpty()) throw missingDb();
         takeLock();
+        // With the lock held, what an interrupted restore or backup left: the
+        // previous database kept aside by a restore cut short between its
+        // renames comes back; temporary copies go.
+        if (!QFileInfo(gDBPath).isFile()) {
+            if (!basBackup::BringBackKeptCopy(gDBPath)) throw missingDb();
+            MsgBox::show(
+                QStringLiteral("前回のリストアが中断されていたため、元のデータベースに戻しました。\n%1")
+                    .arg(gDBPath),
+                QString(), QMessageBox::Ok, QMessageBox::Information);
+        }
+        basBackup::RemoveLeftovers(gDBPath);
+        checkWritable();
+        // The file opens and is ours before the upgrade writes to it and before
+        // the folders are made beside it.
+        checkOurs(false);
+        basFile::UpdateTables();
+        checkOurs(true);
         basFile::MakePicDir();
         basFile::MakeSubDBDir();
-        basFile::UpdateTables();
         Db::openShared(gDBPath);
         basFile::LoadMemo();
         basFile::LoadTani();

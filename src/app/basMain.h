@@ -11,9 +11,12 @@ inline const QString kVersion = QStringLiteral("2.1.18");
 int Main(int argc, char** argv);
 
 // The start-up steps before the start window, on the program folder given.
-// Takes the lock "Recipe.ldb" beside the database for the whole run. Throws
-// DbError (with a message for the user) when start-up cannot go on; nothing is
-// created when the database is missing, and the lock is released again.
+// Takes the lock "Recipe.ldb" beside the database for the whole run (a lock
+// file nobody holds is stale), brings back a database that an interrupted
+// restore left aside and removes the copies it left. Throws DbError (with a
+// message for the user) when start-up cannot go on: the database missing,
+// write-protected, not ours (tables or columns missing, triggers, views) or
+// damaged; then nothing is created beside it and the lock is released again.
 void StartUp(const QString& progDir);
 // StartUp, reporting a failure in a message box ("...プログラムを終了します。").
 // False when the program has to end.

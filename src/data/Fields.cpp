@@ -1,5 +1,7 @@
 #include "data/Fields.h"
 
+#include "data/Db.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -177,16 +179,28 @@ double readDouble(const QVariant& v) {
     return v.toDouble();
 }
 
+namespace {
+// A stored number the money type cannot hold (a damaged or foreign file):
+// refused as the writer refuses it, never wrapped around.
+[[noreturn]] void moneyOutOfRange(const QVariant& v) {
+    throw DbError(QStringLiteral("金額が範囲外です: %1").arg(v.toString()));
+}
+} // namespace
+
 Money readMoney(const QVariant& v) {
     if (basSub::IsNullOrEmpty(v)) return Money();
     if (v.typeId() == qMetaTypeId<Money>()) return v.value<Money>();
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-        return Money::fromInt(v.toLongLong());
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        const qlonglong n = v.toLongLong();
+        if (n > Money::kMaxRaw / Money::kScale || n < -(Money::kMaxRaw / Money::kScale)) moneyOutOfRange(v);
+        return Money::fromInt(n);
+    }
     if (v.typeId() == QMetaType::QString)
         return Money::parse(v.toString()).value_or(basSub::ValCy(v.toString()));
     // Stored values already have four decimals: take the nearest count.
     const long double x = static_cast<long double>(v.toDouble()) * Money::kScale;
-    if (!std::isfinite(static_cast<double>(x)) || std::fabs(static_cast<double>(x)) > 9.2e18) return Money();
+    if (!std::isfinite(static_cast<double>(x)) || std::fabs(static_cast<double>(x)) > 9.2e18)
+        moneyOutOfRange(v);
     return Money::fromRaw(std::llroundl(x));
 }
 

@@ -40,6 +40,7 @@ bool FileExists(const QString& path);
 } // namespace basSub
 
 // Typed reads of stored values (Null gives 0, "" or an invalid date).
+// readMoney throws DbError for a stored number beyond the money range.
 int readLong(const QVariant& v);
 short readInt16(const QVariant& v);
 float readSingle(const QVariant& v);

@@ -18,6 +18,9 @@ namespace basMain {
 
 namespace {
 
+// Longest line read, in bytes; every value of the file fits many times over.
+constexpr int kMaxIniLine = 1024;
+
 enum class Kind { Text, Pass, Int, Float, Rate };
 
 struct Line {
@@ -120,10 +123,22 @@ void ReadIni() {
 
     QFile f(IniPath());
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QString all = Codec::fromCp932(f.readAll());
-    QStringList rows = all.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    // The break after the last line ends that line; it does not start another.
-    if (!rows.isEmpty() && rows.last().isEmpty()) rows.removeLast();
+    // Only the 23 lines are read, each of a sane length: a huge or endless
+    // file (a device, a damaged file) costs no more than a good one. Lines
+    // split on the raw bytes, as no CP932 trail byte is a CR or LF.
+    const int nLines = static_cast<int>(ls.size()) + 1;
+    const QByteArray head = f.read(qint64(nLines) * (kMaxIniLine + 2));
+    QStringList rows;
+    for (qsizetype i = 0, start = 0; i <= head.size() && rows.size() < nLines; ++i) {
+        if (i < head.size() && head[i] != '\r' && head[i] != '\n') continue;
+        // The break after the last line ends that line; it does not start another.
+        if (i == head.size() && start == i) break;
+        // An overlong line (also one cut off by the bound) and all after it keep their defaults.
+        if (i - start > kMaxIniLine) break;
+        rows << Codec::fromCp932(head.mid(start, i - start));
+        if (i + 1 < head.size() && head[i] == '\r' && head[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
 
     for (int n = 0; n < ls.size(); ++n) {
         const int row = n + 1; // row 0 is the notice, skipped whatever it says

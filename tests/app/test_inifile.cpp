@@ -249,3 +249,47 @@ TEST(IniFile, FailedStoreWriteKeepsTheOldFile) {
     EXPECT_EQ(readFile(basMain::IniPath()), before); // the password is not lost
     QDir(store).removeRecursively();
 }
+
+TEST(IniFile, ReadingIsBoundedByTheTwentyThreeLinesAndTheLineLength) {
+    ProgDir pd(ProgDir::Db::None);
+    auto readFresh = [] {
+        Globals::resetSettings();
+        startDefaults();
+        basMain::ReadIni();
+    };
+    // A good file followed by a huge tail (sparse: no disk used): only the
+    // 23 lines are read, so this costs no more than the good file alone.
+    {
+        writeFile(basMain::IniPath(), iniBytes(fullFile()) + "tail");
+        QFile f(basMain::IniPath());
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    readFresh();
+    EXPECT_EQ(gSqlDBName, QStringLiteral("MENUDB"));
+    EXPECT_EQ(gKamaSize, 300);
+
+    // A line of 1024 bytes is read whole; a longer one, and every line after
+    // it, keeps its default.
+    QStringList l = fullFile();
+    l[1] = QString(1024, QLatin1Char('F'));
+    writeFile(basMain::IniPath(), iniBytes(l));
+    readFresh();
+    EXPECT_EQ(gFontName.size(), 1024);
+    EXPECT_EQ(gSqlDBName, QStringLiteral("MENUDB"));
+
+    l[1] = QStringLiteral("IPAGothic");
+    l[4] = QString(1025, QLatin1Char('x'));
+    writeFile(basMain::IniPath(), iniBytes(l));
+    readFresh();
+    EXPECT_EQ(gFontName, QStringLiteral("IPAGothic"));
+    EXPECT_EQ(gShikyouHost, QStringLiteral("ftp.shikyou.example"));
+    EXPECT_TRUE(gShikyouID.isEmpty());
+    EXPECT_EQ(gKijunWei, 10000);
+    EXPECT_EQ(gSqlDBName, QStringLiteral("VEXODB"));
+
+    // One endless line without a break.
+    writeFile(basMain::IniPath(), QByteArray(64 * 1024, 'z'));
+    readFresh();
+    EXPECT_EQ(gFontName, QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M"));
+    EXPECT_EQ(gSqlDBName, QStringLiteral("VEXODB"));
+}

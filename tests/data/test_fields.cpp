@@ -1,10 +1,13 @@
+#include "data/Db.h"
 #include "data/Fields.h"
+#include "data/Schema.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace basSub;
 
@@ -97,6 +100,38 @@ TEST(Fields, MoneyAndNumberParsers) {
     EXPECT_EQ(StripYen(QStringLiteral("¥1,234円")), QStringLiteral("¥1234円"))
         << "only the backslash form is dropped";
     EXPECT_EQ(DateLit(QDate(2012, 3, 21)), "2012-03-21");
+}
+
+// Money columns as SQLite hands them back: a stored number the money type
+// cannot hold is a failure, as on writing, never a wrapped-around value.
+TEST(Fields, MoneyReaderRefusesStoredNumbersBeyondItsRange) {
+    ProgDir pd;
+    const qint64 maxWhole = Money::kMaxRaw / Money::kScale; // 922337203685477
+    struct Case {
+        QVariant stored;
+        const char* read; // nullptr: refused
+    } cases[] = {
+        {QVariant(qint64(1234)), "1234"},
+        {QVariant(maxWhole), "922337203685477"},
+        {QVariant(-maxWhole), "-922337203685477"},
+        {QVariant(maxWhole + 1), nullptr},
+        {QVariant(-maxWhole - 1), nullptr},
+        {QVariant(std::numeric_limits<qint64>::max()), nullptr},
+        {QVariant(std::numeric_limits<qint64>::min()), nullptr},
+        {QVariant(12.3456), "12.3456"},
+        {QVariant(1e300), nullptr},
+    };
+    const qint64 id = DbRow("RKIND").set("DTV", QStringLiteral("範囲")).insert();
+    for (const auto& c : cases) {
+        const std::string what = c.stored.toString().toStdString();
+        // Written around the typed writer, as a damaged or foreign file holds it.
+        Db::exec("UPDATE RKIND SET KMTAN = ? WHERE ID = ?", {c.stored, id});
+        const QVariant v = Db::scalar("SELECT KMTAN FROM RKIND WHERE ID = ?", {id});
+        if (c.read)
+            EXPECT_EQ(readMoney(v).toString(), QString::fromLatin1(c.read)) << what;
+        else
+            EXPECT_THROW(readMoney(v), DbError) << what;
+    }
 }
 
 TEST(Fields, IdLabel) {
