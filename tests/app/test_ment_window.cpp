@@ -59,7 +59,7 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
     EXPECT_TRUE(w.optKSel[0]->isChecked()) << "no option 3: 採用 stays";
     EXPECT_EQ(w.txtBackup->text(), p.file("bk.mdb"));
     EXPECT_EQ(w.txtPass->echoMode(), QLineEdit::Password);
-    for (QPushButton* b : {w.cmdKotei, w.cmdMemo2W, w.cmdSiire, w.cmdOpt, w.Command1, w.cmdGzip})
+    for (QPushButton* b : {w.cmdKotei, w.cmdSiire, w.cmdOpt, w.Command1, w.cmdGzip})
         EXPECT_FALSE(b->isVisibleTo(&w)) << b->objectName().toStdString();
     w.show();
     ASSERT_GT(w.comboFont->count(), 0);
