@@ -19,6 +19,7 @@
 #include "ui/common/WindowLinks.h"
 
 #include <QCalendarWidget>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +93,51 @@ TEST(TodayData, SplitsTheNameAtTheFirstSpace) {
     EXPECT_EQ(TodayData::FitRect(QSize(400, 100), QSize(317, 49)), QRect(60, 0, 196, 49));
     EXPECT_EQ(TodayData::FitRect(QSize(100, 400), QSize(317, 49)), QRect(152, 0, 12, 49));
     EXPECT_EQ(TodayData::FitRect(QSize(), QSize(317, 49)), QRect());
+}
+
+TEST(TodayData, PicturesAreReadWithinALimitAndFailSilently) {
+    ProgDir pd(ProgDir::Db::None);
+    // A PNG claiming 100000 x 100000 pixels, with no picture data.
+    auto be32 = [](QByteArray& b, quint32 v) {
+        for (int s = 24; s >= 0; s -= 8)
+            b.append(char((v >> s) & 0xff));
+    };
+    auto crc32 = [](const QByteArray& d) {
+        quint32 c = 0xffffffffu;
+        for (char ch : d) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    QByteArray ihdr("IHDR");
+    be32(ihdr, 100000);
+    be32(ihdr, 100000);
+    ihdr.append("\x08\x02\x00\x00\x00", 5);
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    be32(png, 13);
+    png.append(ihdr);
+    be32(png, crc32(ihdr));
+    for (const char* tag : {"IDAT", "IEND"}) {
+        be32(png, 0);
+        png.append(tag);
+        be32(png, crc32(QByteArray(tag)));
+    }
+    writeFile(pd.file("huge.png"), png);
+    writeFile(pd.file("broken.jpg"), "not a picture");
+    writeJpeg(pd.file("ok.jpg"), QSize(40, 30));
+    EXPECT_EQ(QImageReader(pd.file("huge.png")).size(), QSize(100000, 100000)) << "the header is read";
+    EXPECT_TRUE(TodayData::LoadPicture(pd.file("huge.png")).isNull());
+    EXPECT_TRUE(TodayData::LoadPicture(pd.file("broken.jpg")).isNull());
+    EXPECT_TRUE(TodayData::LoadPicture(pd.file("missing.jpg")).isNull());
+    EXPECT_EQ(TodayData::LoadPicture(pd.file("ok.jpg")).size(), QSize(40, 30));
+    // Names from rows: bare names inside Rpic only.
+    writeJpeg(pd.file("outside.jpg"));
+    writeJpeg(QDir(gRpicDir).filePath("in.jpg"));
+    EXPECT_FALSE(TodayData::LoadRecipePicture(QStringLiteral("in.jpg")).isNull());
+    EXPECT_TRUE(TodayData::LoadRecipePicture(QStringLiteral("../outside.jpg")).isNull());
+    EXPECT_TRUE(TodayData::LoadRecipePicture(pd.file("outside.jpg")).isNull());
 }
 
 TEST(frmToday, FillsBothPanelsForTheDayAndEmptiesThemOnADayWithoutRecipes) {
