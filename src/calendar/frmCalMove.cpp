@@ -26,7 +26,6 @@ frmCalMove::frmCalMove(QWidget* parent) : QDialog(parent) {
         Label1[i]->setObjectName(QStringLiteral("Label1"));
         Label1[i]->setProperty("Index", i);
         Label1[i]->move(basSub::Px(240), basSub::Px(tops[i]));
-        Label1[i]->adjustSize();
     }
     comboRecipe = basSub::NewCtl<QComboBox>(this, "comboRecipe", PxRect(2160, 120, 3255, 345));
 
@@ -52,6 +51,8 @@ frmCalMove::frmCalMove(QWidget* parent) : QDialog(parent) {
 
     basFile::SetKindCombo(TblKind(5), comboRecipe);
     basSub::SetFont(this);
+    for (QLabel* l : Label1)
+        l->adjustSize();
 }
 
 int frmCalMove::kind() const {

@@ -1,7 +1,9 @@
 #include "calendar/frmToday.h"
 
+#include "data/Db.h"
 #include "ui/common/ButtonArt.h"
 #include "ui/common/FormHelpers.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowLinks.h"
 #include "ui/common/WindowSetup.h"
@@ -344,6 +346,13 @@ bool frmToday::eventFilter(QObject* o, QEvent* e) {
 void frmToday::SaveMemo(int i, bool always) {
     if (panelId_[i] == 0) return;
     if (!always && !txtMemo[i]->document()->isModified()) return;
-    TodayData::SaveMemo(panelId_[i], MemoText::ToStored(txtMemo[i]->toPlainText()));
+    try {
+        TodayData::SaveMemo(panelId_[i], MemoText::ToStored(txtMemo[i]->toPlainText()));
+    } catch (const DbError& e) {
+        // Said here, not thrown: this also runs while the window hides.
+        MsgBox::error(QStringLiteral("メモを保存できませんでした。\r\n") + e.message(),
+                      QStringLiteral("エラー"), this);
+        return;
+    }
     txtMemo[i]->document()->setModified(false);
 }

@@ -292,6 +292,22 @@ TEST(frmToday, TheMemoIsWrittenWhenLeftAndWhenChangedBeforeHidingOrRefilling) {
     EXPECT_EQ(Db::scalar("SELECT COUNT(*) FROM RECIPE WHERE MEMOTX <> ''").toInt(), before);
 }
 
+TEST(frmToday, AMemoThatCannotBeWrittenIsReported) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    MsgBox::startScript();
+    Db::exec(QStringLiteral("CREATE TRIGGER fail_memo BEFORE UPDATE OF MEMOTX ON RECIPE BEGIN SELECT "
+                            "RAISE(ABORT, 'disk full'); END"));
+    frmToday w;
+    w.SetDate(kMonday);
+    typeInto(w.txtMemo[0], QStringLiteral("書けない"));
+    QTimer::singleShot(0, &w, [&] { w.cmdEnd->click(); });
+    w.exec();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.startsWith(QStringLiteral("メモを保存できませんでした。")));
+    EXPECT_EQ(memoOf(w.PanelRecipe(0)), QString());
+}
+
 TEST(frmToday, LeavingSetsTagAndHides) {
     ProgDir pd(ProgDir::Db::Fixture);
     basSub::DeleteSetting(QStringLiteral("WINPOS"), QStringLiteral("TODAY"));
