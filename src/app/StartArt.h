@@ -1,6 +1,6 @@
 #pragma once
-// Pictures of the start window and the splash, drawn at run time.
-#include <QIcon>
+// Pictures of the start window and the splash, drawn at run time. The
+// button faces are the shared ones of ui/common/ButtonArt.
 #include <QPixmap>
 #include <QSize>
 
@@ -10,9 +10,5 @@ namespace StartArt {
 QPixmap artwork(QSize size);
 // The seal laid over the artwork's lower left part.
 QPixmap hanko(QSize size);
-
-enum class ButtonPic { Settings, Today, Week, End };
-// The picture on a start-window button face.
-QIcon buttonIcon(ButtonPic kind);
 
 } // namespace StartArt

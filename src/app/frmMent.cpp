@@ -5,6 +5,7 @@
 
 #include "app/Backup.h"
 #include "app/Repair.h"
+#include "calendar/frmMemo2W.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "data/IniFile.h"
@@ -154,8 +155,10 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     cmdNet =
         NewButton(this, "cmdNet", QStringLiteral("ネットワーク設定"), PxRect(c2 - 120, 2340, bw + 240, bh));
     cmdKotei = NewButton(this, "cmdKotei", QStringLiteral("固定品目"), PxRect(c2, 2760, bw, bh));
+    // The calendar message editor has no other opener: shown below the
+    // editors of the right-hand column.
     cmdMemo2W = NewButton(this, "cmdMemo2W", QStringLiteral("半月画面のメッセージ"),
-                          PxRect(c2 - 600, 3180, bw + 600, bh));
+                          PxRect(c1, 4440, c2 + bw + 120 - c1, bh));
     // Openers of two windows that no other window offers: the database-server
     // values and the picture recompression.
     cmdSqlSvr =
@@ -200,7 +203,6 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     basSub::SetOptIndex(optKSel, gKSelMode);
     txtShijo->setText(QString::number(gShijoCode));
     texts_->Cano();
-    cmdMemo2W->hide();
     txtBackup->setText(basBackup::BackupPath());
 
     connect(cmdFontTest, &QPushButton::clicked, this, [this] {
@@ -232,6 +234,10 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     });
     connect(cmdGzipWin, &QPushButton::clicked, this, [this] {
         frmGzip dlg(this);
+        dlg.exec();
+    });
+    connect(cmdMemo2W, &QPushButton::clicked, this, [this] {
+        frmMemo2W dlg(this);
         dlg.exec();
     });
     connect(cmdBackup, &QPushButton::clicked, this,

@@ -3,8 +3,11 @@
 #include "app/StartArt.h"
 #include "app/frmMent.h"
 #include "app/frmSplash.h"
+#include "calendar/frmToday.h"
+#include "data/Globals.h"
 #include "data/MiseNo.h"
 #include "data/SummaryGroups.h"
+#include "ui/common/ButtonArt.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/WindowSetup.h"
 
@@ -18,10 +21,10 @@ constexpr int kWidth = 523, kHeight = 392;
 constexpr QSize kArtSize(338, 257); // 5070 x 3855 twips
 constexpr QSize kSealSize(76, 76);
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, StartArt::ButtonPic pic,
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, ButtonArt::Pic pic,
                         QRect geo) {
     auto* b = basSub::NewButton(parent, name, text, geo);
-    b->setIcon(StartArt::buttonIcon(pic));
+    b->setIcon(ButtonArt::icon(pic));
     b->setIconSize(QSize(32, 32));
     return b;
 }
@@ -43,7 +46,7 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     ImageHanko->setGeometry(QRect(QPoint(28, 22 + kArtSize.height() - 50), kSealSize));
     ImageHanko->setPixmap(StartArt::hanko(kSealSize));
 
-    using StartArt::ButtonPic;
+    using ButtonPic = ButtonArt::Pic;
     cmdMent =
         makeButton(this, "cmdMent", QStringLiteral("各種設定"), ButtonPic::Settings, {372, 22, 136, 60});
     cmdToday =
@@ -51,10 +54,10 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     cmdWeek =
         makeButton(this, "cmdWeek", QStringLiteral("2週間分の献立"), ButtonPic::Week, {372, 162, 136, 60});
     cmdEnd = makeButton(this, "cmdEnd", QStringLiteral("閉じる"), ButtonPic::End, {372, 316, 136, 56});
-    // Today's view and the calendar are not part of the program yet; their
-    // buttons stay off until they are.
-    cmdToday->setEnabled(false);
+    // The calendar is not part of the program yet; its button stays off
+    // until it is.
     cmdWeek->setEnabled(false);
+    connect(cmdToday, &QPushButton::clicked, this, &frmStart::openToday);
     connect(cmdEnd, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdMent, &QPushButton::clicked, this, [this] {
         {
@@ -75,6 +78,24 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     basMain::LoadMiseNo();
     basMain::SetTransFile();
     delete splash;
+}
+
+void frmStart::openToday() {
+    QDate handed;
+    {
+        frmToday w(this);
+        w.SetDate(Globals::today());
+        w.exec();
+        handed = QDate::fromString(w.Tag, Qt::ISODate);
+    }
+    // Today's view is gone before the calendar opens.
+    if (handed.isValid()) openCalendarAt(handed);
+}
+
+void frmStart::openCalendarAt(const QDate& day) {
+    emit calendarAt(day);
+    // >>> CALENDAR HAND-OVER, to be wired: make frmMenu2W, call its
+    // SetDate(day) and exec() it modally over this window.
 }
 
 void frmStart::paintEvent(QPaintEvent* e) {

@@ -44,6 +44,18 @@ QVector<TaniItem> gTaniTbl;
 
 namespace Globals {
 
+namespace {
+QDate gFixedToday;
+}
+
+QDate today() {
+    return gFixedToday.isValid() ? gFixedToday : QDate::currentDate();
+}
+
+void setTodayForTests(QDate d) {
+    gFixedToday = d;
+}
+
 QString programDir() {
     const QString home = qEnvironmentVariable("DISHORA_HOME");
     if (!home.isEmpty()) return QDir(home).absolutePath();
@@ -90,6 +102,7 @@ void resetSettings() {
     gTransPath.clear();
     gMsgMemo.clear();
     gTaniTbl.clear();
+    gFixedToday = QDate();
 }
 
 } // namespace Globals

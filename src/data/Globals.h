@@ -2,6 +2,7 @@
 // Process-wide state read by every part of the program. Set once at start-up
 // (paths), by the settings file and windows (settings), and by the start window
 // (store number and transfer names).
+#include <QDate>
 #include <QString>
 #include <QVector>
 
@@ -60,4 +61,8 @@ QString programDir();
 void setPaths(const QString& progDir);
 // Back to the values a fresh process starts with (tests).
 void resetSettings();
+// Today's date, or the day a test fixed with setTodayForTests.
+QDate today();
+// Fixes today() for tests; an invalid date goes back to the clock.
+void setTodayForTests(QDate d);
 } // namespace Globals

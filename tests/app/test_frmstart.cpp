@@ -41,7 +41,7 @@ TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
         const char* text;
         bool enabled;
     } buttons[] = {{"cmdMent", "各種設定", true},
-                   {"cmdToday", "今日の献立", false},
+                   {"cmdToday", "今日の献立", true},
                    {"cmdWeek", "2週間分の献立", false},
                    {"cmdEnd", "閉じる", true}};
     int lastTop = -1;

@@ -60,7 +60,7 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
     EXPECT_TRUE(w.optKSel[0]->isChecked()) << "no option 3: 採用 stays";
     EXPECT_EQ(w.txtBackup->text(), p.file("bk.mdb"));
     EXPECT_EQ(w.txtPass->echoMode(), QLineEdit::Password);
-    for (QPushButton* b : {w.cmdMemo2W, w.cmdSiire, w.cmdOpt, w.Command1, w.cmdGzip})
+    for (QPushButton* b : {w.cmdSiire, w.cmdOpt, w.Command1, w.cmdGzip})
         EXPECT_FALSE(b->isVisibleTo(&w)) << b->objectName().toStdString();
     EXPECT_TRUE(w.cmdKotei->isVisibleTo(&w)) << "固定品目 opens the fixed-dishes editor";
     EXPECT_EQ(w.cmdKotei->text(), QStringLiteral("固定品目"));
