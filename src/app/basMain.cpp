@@ -10,6 +10,7 @@
 #include "data/Upgrade.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Translations.h"
 #include "ui/common/frmWorking.h"
 
 #include <QApplication>
@@ -117,6 +118,7 @@ int Main(int argc, char** argv) {
         return 2;
     }
     App app(argc, argv);
+    Translations::installQtJapanese();
     QApplication::setApplicationName(MsgBox::kAppTitle);
     QApplication::setApplicationVersion(kVersion);
     Fonts::installSubstitutions();

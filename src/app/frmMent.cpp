@@ -179,12 +179,15 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     lblFontLoading->hide();
 
     // Load.
+    // Numbers out of what their settings hold are refused at entry and at
+    // close: a tax rate of -100% or below leaves no price without tax, and a
+    // whole number beyond 32 bits would be cut.
     texts_ = std::make_unique<clsExtTexts>();
-    texts_->Add(txtZei, 12);
+    texts_->Add(txtZei, 12, Money::fromInt(-99), Money::fromInt(Etext::kWholeMax));
     for (QLineEdit* t : {txtHost, txtID, txtPass})
         texts_->Add(t, 0);
     for (QLineEdit* t : {txtKW, txtKN, txtShijo, txtKama})
-        texts_->Add(t, 2);
+        texts_->Add(t, 2, Money::fromInt(-Etext::kWholeMax), Money::fromInt(Etext::kWholeMax));
     basSub::SetFont(this);
     lblFontLoading->setFont(basSub::DesignFont(12));
     basSub::LoadWinPos(QStringLiteral("SETUP"), this);
@@ -307,6 +310,10 @@ void frmMent::storeSettings() {
 // Every way of closing (button, close box, Escape) ends here.
 void frmMent::done(int r) {
     if (!stored_) {
+        // A number out of range is refused (the box keeps the focus) rather
+        // than stored cut.
+        for (int i = 0; i < texts_->count(); ++i)
+            if (!texts_->Item(i)->Check()) return;
         stored_ = true;
         storeSettings();
         basSub::SaveWinPos(QStringLiteral("SETUP"), this);

@@ -162,18 +162,20 @@ void CalcGenka(const std::vector<RecipeLine>& lines, GenkaRec& rec) {
 void CalcGenkaSum(const GenkaRec& rec, Money& total, Money& totalTax, QString& ratioText) {
     total = ((rec.FUKU + rec.KOME) + rec.AGI) + rec.SHEET;
     totalTax = total.mul(taxFactor());
-    if (rec.URI > Money() && rec.Shoku != 0)
+    if (rec.URI > Money() && rec.Shoku > 0)
         ratioText = Format(totalTax.toDouble() / (rec.URI.toDouble() * rec.Shoku), QStringLiteral("0.0%"));
     else
         ratioText = kNone;
 }
 
 void CalcGenkaRate(const GenkaRec& rec, QString& materialText, QString& containerText) {
-    if (!(rec.URI > Money() && rec.Shoku != 0)) {
+    // A tax rate of -100% or below leaves no price without tax to divide by.
+    const double tax = 1 + gZeiRate;
+    if (!(rec.URI > Money() && rec.Shoku > 0) || !(tax > 0)) {
         materialText = containerText = kNone;
         return;
     }
-    const double p = rec.URI.toDouble() / (1 + gZeiRate);
+    const double p = rec.URI.toDouble() / tax;
     const double mat = ((rec.FUKU + rec.KOME + rec.AGI).toDouble() / rec.Shoku) / p;
     materialText = Format(mat, QStringLiteral("0.0%"));
     const double cont = (rec.SHEET.toDouble() / rec.Shoku) / p;
@@ -264,7 +266,8 @@ GenkaColumn MakeGenkaCol(GenkaRec& rec, int mode) {
     money(15, rec.URI);
     col.text[16] = FmtGenka(16, QString::number(rec.TEKAZU));
     col.exact[16] = rec.TEKAZU;
-    col.text[17] = FmtGenka(17, QString::number(rec.OKAZU));
+    // Written directly: a total for many servings may lie beyond the money range.
+    col.text[17] = QString::number(rec.OKAZU) + QStringLiteral("g");
     col.exact[17] = rec.OKAZU;
     return col;
 }
@@ -287,7 +290,8 @@ void ReadGenkaCol(const GenkaColumn& col, GenkaRec& rec) {
     rec.YoukiRate = percentToFraction(basSub::NumCy(col.text[9]));
     rec.URI = money(15);
     rec.TEKAZU = whole(16);
-    rec.OKAZU = whole(17);
+    rec.OKAZU =
+        col.exact[17].isValid() ? col.exact[17].toLongLong() : basSub::NumCy(col.text[17]).toIntHalfEven();
 }
 
 } // namespace basFile

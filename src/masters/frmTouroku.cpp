@@ -2,8 +2,10 @@
 
 #include "data/Db.h"
 #include "data/Fields.h"
+#include "data/RecipeKinds.h"
 #include "data/Schema.h"
 #include "ui/common/CodeCombos.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
@@ -16,7 +18,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,12 +394,19 @@ void frmTouroku::onAlias() {
 void frmTouroku::onLogo() {
     const int r = currentViewRow();
     if (r < 0) return;
-    QFileDialog dlg(this, QStringLiteral("ロゴファイル選択"));
-    dlg.setObjectName(QStringLiteral("LEADDlg1"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    if (!view_[r].PIC.isEmpty()) dlg.selectFile(view_[r].PIC);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    view_[r].PIC = dlg.selectedFiles().first();
+    const QString picked = FileDialog::getOpenFileName(this, QStringLiteral("ロゴファイル選択"),
+                                                       basFile::LogoFilePath(view_[r].PIC));
+    if (picked.isEmpty()) return;
+    // Refused here rather than at 登録, where the whole table would fail.
+    const QString stored = basFile::LogoStoreText(picked);
+    const int width = Schema::table(QStringLiteral("RKIND"))->col(QStringLiteral("PIC"))->width;
+    if (stored.size() > width) {
+        MsgBox::show(
+            QStringLiteral("ロゴファイルのパスが長すぎます（%1文字まで）。\n%2").arg(width).arg(stored),
+            QStringLiteral("入力エラー"), QMessageBox::Ok, QMessageBox::Warning, this);
+        return;
+    }
+    view_[r].PIC = stored;
 }
 
 void frmTouroku::onRef() {

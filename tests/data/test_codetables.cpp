@@ -78,7 +78,7 @@ TEST(CodeTables, LoadFillsTheParallelArraysInDisplayOrder) {
     GetKindData(3, 1, l);
     EXPECT_EQ(l.names, (QVector<QString>{"A:Soup", "Soup", "Rice"}));
     EXPECT_EQ(l.kama, (QVector<int>{40, 0, 0}));
-    EXPECT_EQ(l.flg, (QVector<uint8_t>{1, 0, 0}));
+    EXPECT_EQ(l.flg, (QVector<int>{1, 0, 0}));
     EXPECT_EQ(l.colors, (QVector<int>{0, 0, 0}));
     GetKindData(3, 0, l);
     EXPECT_EQ(l.names, (QVector<QString>{"Soup", "Soup", "Rice"}));
@@ -100,7 +100,7 @@ TEST(CodeTables, RewriteSplitsPrefixesAndKeepsUnitNamesWhole) {
     GetKindData(3, 1, l);
     EXPECT_EQ(l.names, (QVector<QString>{"A:B:C", "X", "Soup", "ABCD:長い名前"}));
     EXPECT_EQ(l.kama, (QVector<int>{10, 0, 100, 0}));
-    EXPECT_EQ(l.flg, (QVector<uint8_t>{1, 0, 0, 1}));
+    EXPECT_EQ(l.flg, (QVector<int>{1, 0, 0, 1}));
 
     SetKindData(4, listOf({{-1, "g:kg"}, {-1, "個"}}));
     EXPECT_EQ(rows("TKIND"), (QStringList{"1|g:kg|0|null", "2|個|1|null"}));

@@ -47,8 +47,11 @@ QString canonTan(Money v) {
 namespace basGenka {
 
 void CalcTargetRate(GenkaRec& rec) {
-    if (rec.URI.isZero()) return;
-    const double net = rec.URI.toDouble() / (1 + gZeiRate);
+    // No set price, or a tax rate of -100% or below: no ratio, the stored target stays.
+    const double tax = 1 + gZeiRate;
+    if (rec.URI.isZero() || !(tax > 0)) return;
+    const double net = rec.URI.toDouble() / tax;
+    if (!(net > 0)) return;
     const double x = (rec.FUKU + rec.KOME + rec.AGI).toDouble() / net;
     if (auto m = Money::fromDoubleChecked(calc::IntHalfUp(x, 3))) rec.TGENKA = *m;
 }
@@ -124,27 +127,39 @@ frmGenka::~frmGenka() {
     basSub::SaveWinPos(QStringLiteral("GENKA"), this);
 }
 
+// A rice box shows its value rounded; the exact value written into it is
+// kept beside the text and read back while the text is unchanged.
+Money frmGenka::boxValue(const QLineEdit* box) {
+    const QVariant exact = box->property("exactValue");
+    if (exact.isValid() && box->property("exactText").toString() == box->text()) return exact.value<Money>();
+    return basSub::NumCy(box->text());
+}
+
+void frmGenka::setBox(QLineEdit* box, Money v, const QString& canonical) {
+    box->setText(v.toString());
+    box->setText(canonical);
+    box->setProperty("exactValue", QVariant::fromValue(v));
+    box->setProperty("exactText", canonical);
+}
+
 Money frmGenka::KMFUE() const {
-    return basSub::NumCy(txtGHFU->text());
+    return boxValue(txtGHFU);
 }
 Money frmGenka::KMTAN() const {
-    return basSub::NumCy(txtGHTK->text());
+    return boxValue(txtGHTK);
 }
 Money frmGenka::KMWEI() const {
-    return basSub::NumCy(txtGHMO->text());
+    return boxValue(txtGHMO);
 }
 
 void frmGenka::setKMFUE(Money v) {
-    txtGHFU->setText(v.toString());
-    txtGHFU->setText(canonFue(v));
+    setBox(txtGHFU, v, canonFue(v));
 }
 void frmGenka::setKMTAN(Money v) {
-    txtGHTK->setText(v.toString());
-    txtGHTK->setText(canonTan(v));
+    setBox(txtGHTK, v, canonTan(v));
 }
 void frmGenka::setKMWEI(Money v) {
-    txtGHMO->setText(v.toString());
-    txtGHMO->setText(canonWei(v));
+    setBox(txtGHMO, v, canonWei(v));
 }
 
 void frmGenka::CalcGHTK() {
@@ -184,7 +199,7 @@ void frmGenka::afterEdit(int row, int col) {
 }
 
 void frmGenka::validate(QLineEdit* box) {
-    const Money v = basSub::NumCy(box->text());
+    const Money v = boxValue(box);
     if (box == txtGHFU)
         box->setText(canonFue(v));
     else if (box == txtGHMO)
