@@ -179,6 +179,42 @@ TEST_F(Genka, RegisterHandsBackExactValuesCancelAndCloseBoxDoNot) {
     EXPECT_FALSE(dlg->testAttribute(Qt::WA_DeleteOnClose));
 }
 
+TEST_F(Genka, UntouchedRiceBoxesKeepTheirExactValues) {
+    // Values the display formats round: 2.25 shows 2.3, 199.5 shows 200g,
+    // 350.125 shows \350.13.
+    dlg->setKMFUE(Money::fromRaw(22500));
+    dlg->setKMWEI(Money::fromRaw(1995000));
+    dlg->setKMTAN(Money::fromRaw(3501250));
+    EXPECT_EQ(dlg->txtGHFU->text(), "2.3");
+    EXPECT_EQ(dlg->txtGHMO->text(), "200g");
+    EXPECT_EQ(dlg->txtGHTK->text(), "\\350.13");
+    // Enter in an unchanged box validates it without losing the value.
+    enterIn(dlg->txtGHMO, dlg->txtGHMO->text());
+    QTimer::singleShot(0, dlg, [this] { dlg->cmdOk->click(); });
+    dlg->exec();
+    EXPECT_EQ(dlg->KMFUE(), Money::fromRaw(22500));
+    EXPECT_EQ(dlg->KMWEI(), Money::fromRaw(1995000));
+    EXPECT_EQ(dlg->KMTAN(), Money::fromRaw(3501250));
+    // An edited box gives what it shows.
+    enterIn(dlg->txtGHFU, "2.25");
+    EXPECT_EQ(dlg->txtGHFU->text(), "2.3");
+    EXPECT_EQ(dlg->KMFUE(), Money::fromRaw(23000));
+}
+
+TEST_F(Genka, ATaxRateOfMinus100PercentKeepsTheStoredTarget) {
+    for (double rate : {-1.0, -1.5}) {
+        gZeiRate = rate;
+        enterIn(dlg->txtGHFU, "2.3");
+        EXPECT_EQ(cell(6), "---") << rate;
+        EXPECT_EQ(cell(9), "---");
+        EXPECT_EQ(cell(14), "35.2%") << "the stored target alone";
+        userEdit(3, "300");
+        GenkaRec b;
+        basFile::GetGenkaCol(*dlg->VSFlexGrid1, b, 1);
+        EXPECT_EQ(b.TGENKA, rec.TGENKA) << "not overwritten with 0";
+    }
+}
+
 TEST_F(Genka, PlacementIsKeptUnderItsKey) {
     dlg->show();
     dlg->move(40, 60);

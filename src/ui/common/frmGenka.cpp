@@ -200,6 +200,8 @@ void frmGenka::afterEdit(int row, int col) {
 
 void frmGenka::validate(QLineEdit* box) {
     const Money v = boxValue(box);
+    // A typed value is what the box then shows, as the user sees it.
+    if (box->property("exactText").toString() != box->text()) box->setProperty("exactValue", QVariant());
     if (box == txtGHFU)
         box->setText(canonFue(v));
     else if (box == txtGHMO)
