@@ -82,21 +82,44 @@ bool GetRKindGenka(int kindId, GenkaRec& rec, QString& shortName, QString& logoP
 }
 
 bool SetRKindGenka(int kindId, const GenkaRec& rec, const QString& shortName, const QString& logoPath) {
+    static const char* const cols[] = {"FUKU",  "KOME",  "AGI",    "SHEET", "URI",   "TGENKA", "KMFUE",
+                                       "KMTAN", "KMWEI", "TEKAZU", "OKAZU", "NAME2", "PIC"};
+    const QVariant vals[] = {QVariant::fromValue(rec.FUKU),
+                             QVariant::fromValue(rec.KOME),
+                             QVariant::fromValue(rec.AGI),
+                             QVariant::fromValue(rec.SHEET),
+                             QVariant::fromValue(rec.URI),
+                             QVariant::fromValue(rec.TGENKA),
+                             QVariant::fromValue(rec.KMFUE),
+                             QVariant::fromValue(rec.KMTAN),
+                             QVariant::fromValue(rec.KMWEI),
+                             rec.TEKAZU,
+                             rec.OKAZU,
+                             shortName,
+                             logoPath};
+    QSqlQuery cur =
+        Db::exec(QStringLiteral("SELECT FUKU, KOME, AGI, SHEET, URI, TGENKA, KMFUE, KMTAN, KMWEI, "
+                                "TEKAZU, OKAZU, NAME2, PIC FROM RKIND WHERE ID = ?"),
+                 {kindId});
+    if (!cur.next()) return false;
     DbRow row(QStringLiteral("RKIND"));
-    row.set(QStringLiteral("FUKU"), rec.FUKU)
-        .set(QStringLiteral("KOME"), rec.KOME)
-        .set(QStringLiteral("AGI"), rec.AGI)
-        .set(QStringLiteral("SHEET"), rec.SHEET)
-        .set(QStringLiteral("URI"), rec.URI)
-        .set(QStringLiteral("TGENKA"), rec.TGENKA)
-        .set(QStringLiteral("KMFUE"), rec.KMFUE)
-        .set(QStringLiteral("KMTAN"), rec.KMTAN)
-        .set(QStringLiteral("KMWEI"), rec.KMWEI)
-        .set(QStringLiteral("TEKAZU"), rec.TEKAZU)
-        .set(QStringLiteral("OKAZU"), rec.OKAZU)
-        .set(QStringLiteral("NAME2"), shortName)
-        .set(QStringLiteral("PIC"), logoPath);
-    return row.update(QStringLiteral("ID = ?"), {kindId}) > 0;
+    for (int i = 0; i < 13; ++i) {
+        // A Null column reads as 0 or an empty text; written back unchanged
+        // it stays Null, so that an untouched save changes nothing.
+        const QVariant& v = vals[i];
+        bool empty = false;
+        if (v.typeId() == QMetaType::QString)
+            empty = v.toString().isEmpty();
+        else if (v.typeId() == qMetaTypeId<Money>())
+            empty = v.value<Money>().isZero();
+        else
+            empty = v.toLongLong() == 0;
+        if (cur.value(i).isNull() && empty) continue;
+        row.set(QString::fromLatin1(cols[i]), v);
+    }
+    cur.finish();
+    row.update(QStringLiteral("ID = ?"), {kindId});
+    return true;
 }
 
 void GetGenka(const std::vector<RecipeLine>& lines, GenkaRec& target, GenkaRec& actual, const QSqlRecord& r) {
