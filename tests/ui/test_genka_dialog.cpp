@@ -5,11 +5,13 @@
 #include "support/TestEnv.h"
 #include "ui/common/CostGrid.h"
 #include "ui/common/Grid.h"
+#include "ui/common/Twips.h"
 #include "ui/common/frmGenka.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -67,7 +69,18 @@ TEST_F(Genka, ShowsTheKindsTargetsAndRefusesOtherCells) {
     EXPECT_EQ(dlg->txtGHMO->text(), "200g");
     EXPECT_EQ(dlg->txtGHTK->text(), "\\350.00");
     EXPECT_EQ(cell(4), "25.5円"); // opening does not recompute the rice cost
-    EXPECT_EQ(dlg->VSFlexGrid1->colWidthTwips(0), 1500);
+    // Column 0 is at least as designed and holds every caption whole in the
+    // grid's font; column 1 gives up the difference.
+    Grid* g = dlg->VSFlexGrid1;
+    EXPECT_GE(g->colWidthTwips(0), 1500);
+    EXPECT_EQ(g->columnWidth(0) + g->columnWidth(1), basSub::Px(1500) + basSub::Px(1455));
+    const int textMargins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    for (int r = 1; r < 18; ++r)
+        EXPECT_GE(g->columnWidth(0),
+                  QFontMetrics(g->font()).horizontalAdvance(g->TextMatrix(r, 0)) + textMargins)
+            << g->TextMatrix(r, 0).toStdString();
+    EXPECT_GE(g->columnWidth(1),
+              QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("28,600.0円")) + textMargins);
     for (int r = 0; r < 18; ++r) {
         const bool editable = r == 3 || r == 5 || r == 8 || r == 15;
         EXPECT_EQ(dlg->VSFlexGrid1->cellEditable(r, 1), editable) << r;
@@ -78,7 +91,6 @@ TEST_F(Genka, ShowsTheKindsTargetsAndRefusesOtherCells) {
     }
     dlg->show();
     QTest::qWait(20);
-    dlg->grab().save(QDir::temp().filePath("frmGenka.png"));
 }
 
 TEST_F(Genka, RiceBoxesRecomputeRiceCostAndRatios) {
