@@ -202,6 +202,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     basSub::SetOptIndex(optKSel, gKSelMode);
     txtShijo->setText(QString::number(gShijoCode));
     texts_->Cano();
+    zeiShown_ = txtZei->text();
     cmdKotei->hide();
     cmdMemo2W->hide();
     txtBackup->setText(basBackup::BackupPath());
@@ -295,7 +296,9 @@ bool frmMent::eventFilter(QObject* o, QEvent* e) {
 
 void frmMent::storeSettings() {
     gFontName = comboFont->currentText();
-    gZeiRate = Money::fromDouble(basSub::Val(txtZei->text()) / 100).toDouble();
+    // The box shows whole percents: an untouched box keeps the exact rate.
+    if (txtZei->text() != zeiShown_)
+        gZeiRate = Money::fromDouble(basSub::Val(txtZei->text()) / 100).toDouble();
     gKSelMode = basSub::GetOptIndex(optKSel);
     gKamaSize = cint32(basSub::Val(txtKama->text()));
     gShikyouHost = txtHost->text();

@@ -161,6 +161,7 @@ TEST(frmMent, TheDefaultScreenFontIsListedAndSelected) {
 TEST(frmMent, ClosingUntouchedRewritesTheFileAndLabelsForgetTheWorkSheetPlace) {
     ProgDir p;
     setStartupSettings();
+    gZeiRate = 0.055; // shown as 6%, kept as it was
     QFile::remove(basMain::IniPath());
     basSub::SaveSetting("WINPOS", "SAGYOU", "0,1,2,3,4");
     frmMent w;
@@ -169,8 +170,12 @@ TEST(frmMent, ClosingUntouchedRewritesTheFileAndLabelsForgetTheWorkSheetPlace) {
                     Qt::NoModifier);
     QApplication::sendEvent(w.Label1[1], &dbl);
     EXPECT_TRUE(basSub::GetSetting("WINPOS", "SAGYOU").isEmpty());
+    EXPECT_EQ(w.txtZei->text(), QStringLiteral("6%"));
     w.close();
     EXPECT_TRUE(QFile::exists(basMain::IniPath()));
+    EXPECT_DOUBLE_EQ(gZeiRate, 0.055);
+    EXPECT_EQ(gKijunWei, 10000);
+    EXPECT_EQ(gShijoCode, 12);
 }
 
 TEST(frmMent, EachEditorOpensFromItsButtonAndSaves) {

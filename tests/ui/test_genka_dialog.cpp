@@ -113,6 +113,11 @@ TEST_F(Genka, RiceBoxesRecomputeRiceCostAndRatios) {
     EXPECT_EQ(cell(4), "30.4円");
     enterIn(dlg->txtGHMO, "abc");
     EXPECT_EQ(dlg->txtGHMO->text(), "0g");
+    enterIn(dlg->txtGHMO, "-200");
+    EXPECT_EQ(cell(4), "30.4円") << "a negative weight divides nothing either";
+    enterIn(dlg->txtGHMO, "200");
+    enterIn(dlg->txtGHFU, "-2.3");
+    EXPECT_EQ(cell(4), "30.4円");
     enterIn(dlg->txtGHTK, "\\420");
     EXPECT_EQ(dlg->txtGHTK->text(), "\\420.00");
     EXPECT_EQ(cell(4), "30.4円");

@@ -60,9 +60,10 @@ void CalcTargetRate(GenkaRec& rec) {
 bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome) {
     // Exact decimal arithmetic: s = Int(fue x 1000 x 100 / wei) / 100 and
     // rice = Int(tan x 100 / s) / 100, both cut toward minus infinity.
-    if (wei.isZero()) return false;
+    // A serving weight or servings per kilogram of 0 or below: no rice cost.
+    if (wei <= Money()) return false;
     const __int128 sCents = floorDiv((__int128)fue.raw() * 100000, wei.raw());
-    if (sCents == 0) return false;
+    if (sCents <= 0) return false;
     const __int128 cents = floorDiv(tan.raw(), sCents);
     const __int128 raw = cents * 100;
     if (raw > INT64_MAX || raw < -INT64_MAX) return false;

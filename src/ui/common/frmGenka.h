@@ -61,6 +61,6 @@ namespace basGenka {
 // when the set price or the price without tax is 0 or below.
 void CalcTargetRate(GenkaRec& rec);
 // Servings per kilogram of rice and the rice cost per serving, both cut to
-// two decimals; false (nothing changed) when a divisor is 0.
+// two decimals; false (nothing changed) when a divisor is 0 or below.
 bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome);
 } // namespace basGenka
