@@ -8,6 +8,7 @@
 #include "data/SummaryGroups.h"
 
 #include <QSqlQuery>
+#include <iterator>
 #include <limits>
 
 namespace basGenka {
@@ -103,7 +104,7 @@ bool SetRKindGenka(int kindId, const GenkaRec& rec, const QString& shortName, co
                  {kindId});
     if (!cur.next()) return false;
     DbRow row(QStringLiteral("RKIND"));
-    for (int i = 0; i < 13; ++i) {
+    for (size_t i = 0; i < std::size(cols); ++i) {
         // A Null column reads as 0 or an empty text; written back unchanged
         // it stays Null, so that an untouched save changes nothing.
         const QVariant& v = vals[i];
@@ -114,7 +115,7 @@ bool SetRKindGenka(int kindId, const GenkaRec& rec, const QString& shortName, co
             empty = v.value<Money>().isZero();
         else
             empty = v.toLongLong() == 0;
-        if (cur.value(i).isNull() && empty) continue;
+        if (cur.value(static_cast<int>(i)).isNull() && empty) continue;
         row.set(QString::fromLatin1(cols[i]), v);
     }
     cur.finish();

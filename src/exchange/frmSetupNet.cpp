@@ -181,17 +181,8 @@ void frmSetupNet::onOk() {
 void frmSetupNet::onLogo() {
     const int row = VSFlexGrid1->currentRow();
     if (row < 0) return;
-    const QString picked = FileDialog::getOpenFileName(this, QStringLiteral("ロゴファイル選択"),
-                                                       basFile::LogoFilePath(cell(row, ColLogo)));
-    if (picked.isEmpty()) return;
-    // Refused here rather than at OK, where the whole table would fail.
-    const QString stored = basFile::LogoStoreText(picked);
-    const int width = Schema::table(QStringLiteral("RNMCHG"))->col(QStringLiteral("LOGO"))->width;
-    if (stored.size() > width) {
-        MsgBox::show(
-            QStringLiteral("ロゴファイルのパスが長すぎます（%1文字まで）。\n%2").arg(width).arg(stored),
-            QStringLiteral("入力エラー"), QMessageBox::Ok, QMessageBox::Warning, this);
-        return;
-    }
-    setCell(row, ColLogo, stored);
+    QString logo = cell(row, ColLogo);
+    if (FileDialog::pickLogo(
+            this, Schema::table(QStringLiteral("RNMCHG"))->col(QStringLiteral("LOGO"))->width, logo))
+        setCell(row, ColLogo, logo);
 }

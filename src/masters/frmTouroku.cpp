@@ -2,7 +2,6 @@
 
 #include "data/Db.h"
 #include "data/Fields.h"
-#include "data/RecipeKinds.h"
 #include "data/Schema.h"
 #include "ui/common/CodeCombos.h"
 #include "ui/common/FileDialog.h"
@@ -394,19 +393,8 @@ void frmTouroku::onAlias() {
 void frmTouroku::onLogo() {
     const int r = currentViewRow();
     if (r < 0) return;
-    const QString picked = FileDialog::getOpenFileName(this, QStringLiteral("ロゴファイル選択"),
-                                                       basFile::LogoFilePath(view_[r].PIC));
-    if (picked.isEmpty()) return;
-    // Refused here rather than at 登録, where the whole table would fail.
-    const QString stored = basFile::LogoStoreText(picked);
-    const int width = Schema::table(QStringLiteral("RKIND"))->col(QStringLiteral("PIC"))->width;
-    if (stored.size() > width) {
-        MsgBox::show(
-            QStringLiteral("ロゴファイルのパスが長すぎます（%1文字まで）。\n%2").arg(width).arg(stored),
-            QStringLiteral("入力エラー"), QMessageBox::Ok, QMessageBox::Warning, this);
-        return;
-    }
-    view_[r].PIC = stored;
+    FileDialog::pickLogo(this, Schema::table(QStringLiteral("RKIND"))->col(QStringLiteral("PIC"))->width,
+                         view_[r].PIC);
 }
 
 void frmTouroku::onRef() {

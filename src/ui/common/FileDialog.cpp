@@ -1,5 +1,8 @@
 #include "ui/common/FileDialog.h"
 
+#include "data/RecipeKinds.h"
+#include "ui/common/MsgBox.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QQueue>
@@ -37,6 +40,22 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& pr
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return QFileInfo(dlg.selectedFiles().first()).absoluteFilePath();
+}
+
+bool pickLogo(QWidget* parent, int width, QString& stored) {
+    const QString picked =
+        getOpenFileName(parent, QStringLiteral("ロゴファイル選択"), basFile::LogoFilePath(stored));
+    if (picked.isEmpty()) return false;
+    // Refused here rather than when the table is saved, where the whole save would fail.
+    const QString text = basFile::LogoStoreText(picked);
+    if (text.size() > width) {
+        MsgBox::show(
+            QStringLiteral("ロゴファイルのパスが長すぎます（%1文字まで）。\n%2").arg(width).arg(text),
+            QStringLiteral("入力エラー"), QMessageBox::Ok, QMessageBox::Warning, parent);
+        return false;
+    }
+    stored = text;
+    return true;
 }
 
 void setNextFileName(const QString& name) {

@@ -14,6 +14,13 @@ namespace FileDialog {
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset = QString(),
                         const QString& filter = QString());
 
+// The logo chooser of the recipe-kind editors ("ロゴファイル選択"), starting
+// at the stored logo: on a choice, stored becomes the path to store (relative
+// to the program folder when the file lies inside it). A path longer than
+// width characters is refused at once with the input-error box and stored
+// stays; so does it on a cancel. True when stored changed.
+bool pickLogo(QWidget* parent, int width, QString& stored);
+
 // Test seam: each queued name answers the next dialog instead of showing it
 // (a null text answers as a cancel). Without a queued name the dialog shows.
 void setNextFileName(const QString& name);
