@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6sql6-sqlite qt6-5compat-dev libsqlite3-dev libcurl4-openssl-dev
   libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev
-  python3-pyftpdlib fonts-ipafont poppler-utils xvfb xauth)
+  python3-pyftpdlib fonts-ipafont poppler-utils xvfb xauth qt6-translations-l10n)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,6 +11,7 @@
 #include "data/Upgrade.h"
 #include "ui/common/Fonts.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Translations.h"
 #include "ui/common/frmWorking.h"
 
 #include <QApplication>
@@ -174,6 +175,7 @@ int Main(int argc, char** argv) {
         return 2;
     }
     App app(argc, argv);
+    Translations::installQtJapanese();
     QApplication::setApplicationName(MsgBox::kAppTitle);
     QApplication::setApplicationVersion(kVersion);
     Fonts::installSubstitutions();

@@ -54,16 +54,27 @@ void frmGzip::onStart() {
         stop_ = true;
         return;
     }
+    const QStringList dishes = jpegsIn(gKpicDir);
+    const QStringList recipes = jpegsIn(gRpicDir);
+    // Every picture is saved again lossily and cannot be brought back.
+    const qsizetype count = dishes.size() + recipes.size();
+    if (MsgBox::show(
+            QStringLiteral("%1 枚の画像（献立画像 %2 枚、レシピ画像 %3 枚）を圧縮して保存し直します。\n"
+                           "元の画像には戻せません。よろしいですか？")
+                .arg(count)
+                .arg(dishes.size())
+                .arg(recipes.size()),
+            QStringLiteral("画像圧縮"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, this,
+            QMessageBox::No) != QMessageBox::Yes)
+        return;
     QPointer<frmGzip> self(this);
     cmdStart->setText(QStringLiteral("中止"));
     running_ = true;
-    const QStringList dishes = jpegsIn(gKpicDir);
     for (const QString& f : dishes) {
         if (stop_) break;
         process(f, 80);
         if (!self) return;
     }
-    const QStringList recipes = jpegsIn(gRpicDir);
     for (const QString& f : recipes) {
         if (stop_) break;
         process(f, 50);

@@ -183,12 +183,15 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     lblFontLoading->hide();
 
     // Load.
+    // Numbers out of what their settings hold are refused at entry and at
+    // close: a tax rate of -100% or below leaves no price without tax, and a
+    // whole number beyond 32 bits would be cut.
     texts_ = std::make_unique<clsExtTexts>();
-    texts_->Add(txtZei, 12);
+    texts_->Add(txtZei, 12, Money::fromInt(-99), Money::fromInt(Etext::kWholeMax));
     for (QLineEdit* t : {txtHost, txtID, txtPass})
         texts_->Add(t, 0);
     for (QLineEdit* t : {txtKW, txtKN, txtShijo, txtKama})
-        texts_->Add(t, 2);
+        texts_->Add(t, 2, Money::fromInt(-Etext::kWholeMax), Money::fromInt(Etext::kWholeMax));
     basSub::SetFont(this);
     lblFontLoading->setFont(basSub::DesignFont(12));
     basSub::LoadWinPos(QStringLiteral("SETUP"), this);
@@ -203,6 +206,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     basSub::SetOptIndex(optKSel, gKSelMode);
     txtShijo->setText(QString::number(gShijoCode));
     texts_->Cano();
+    zeiShown_ = txtZei->text();
     txtBackup->setText(basBackup::BackupPath());
 
     connect(cmdFontTest, &QPushButton::clicked, this, [this] {
@@ -302,7 +306,9 @@ bool frmMent::eventFilter(QObject* o, QEvent* e) {
 
 void frmMent::storeSettings() {
     gFontName = comboFont->currentText();
-    gZeiRate = Money::fromDouble(basSub::Val(txtZei->text()) / 100).toDouble();
+    // The box shows whole percents: an untouched box keeps the exact rate.
+    if (txtZei->text() != zeiShown_)
+        gZeiRate = Money::fromDouble(basSub::Val(txtZei->text()) / 100).toDouble();
     gKSelMode = basSub::GetOptIndex(optKSel);
     gKamaSize = cint32(basSub::Val(txtKama->text()));
     gShikyouHost = txtHost->text();
@@ -317,6 +323,10 @@ void frmMent::storeSettings() {
 // Every way of closing (button, close box, Escape) ends here.
 void frmMent::done(int r) {
     if (!stored_) {
+        // A number out of range is refused (the box keeps the focus) rather
+        // than stored cut.
+        for (int i = 0; i < texts_->count(); ++i)
+            if (!texts_->Item(i)->Check()) return;
         stored_ = true;
         storeSettings();
         basSub::SaveWinPos(QStringLiteral("SETUP"), this);

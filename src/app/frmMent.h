@@ -56,4 +56,5 @@ class frmMent : public QDialog {
 
     std::unique_ptr<clsExtTexts> texts_;
     bool stored_ = false;
+    QString zeiShown_; // the tax box as loaded
 };

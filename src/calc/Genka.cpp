@@ -8,6 +8,7 @@
 #include "data/SummaryGroups.h"
 
 #include <QSqlQuery>
+#include <iterator>
 #include <limits>
 
 namespace basGenka {
@@ -82,21 +83,44 @@ bool GetRKindGenka(int kindId, GenkaRec& rec, QString& shortName, QString& logoP
 }
 
 bool SetRKindGenka(int kindId, const GenkaRec& rec, const QString& shortName, const QString& logoPath) {
+    static const char* const cols[] = {"FUKU",  "KOME",  "AGI",    "SHEET", "URI",   "TGENKA", "KMFUE",
+                                       "KMTAN", "KMWEI", "TEKAZU", "OKAZU", "NAME2", "PIC"};
+    const QVariant vals[] = {QVariant::fromValue(rec.FUKU),
+                             QVariant::fromValue(rec.KOME),
+                             QVariant::fromValue(rec.AGI),
+                             QVariant::fromValue(rec.SHEET),
+                             QVariant::fromValue(rec.URI),
+                             QVariant::fromValue(rec.TGENKA),
+                             QVariant::fromValue(rec.KMFUE),
+                             QVariant::fromValue(rec.KMTAN),
+                             QVariant::fromValue(rec.KMWEI),
+                             rec.TEKAZU,
+                             rec.OKAZU,
+                             shortName,
+                             logoPath};
+    QSqlQuery cur =
+        Db::exec(QStringLiteral("SELECT FUKU, KOME, AGI, SHEET, URI, TGENKA, KMFUE, KMTAN, KMWEI, "
+                                "TEKAZU, OKAZU, NAME2, PIC FROM RKIND WHERE ID = ?"),
+                 {kindId});
+    if (!cur.next()) return false;
     DbRow row(QStringLiteral("RKIND"));
-    row.set(QStringLiteral("FUKU"), rec.FUKU)
-        .set(QStringLiteral("KOME"), rec.KOME)
-        .set(QStringLiteral("AGI"), rec.AGI)
-        .set(QStringLiteral("SHEET"), rec.SHEET)
-        .set(QStringLiteral("URI"), rec.URI)
-        .set(QStringLiteral("TGENKA"), rec.TGENKA)
-        .set(QStringLiteral("KMFUE"), rec.KMFUE)
-        .set(QStringLiteral("KMTAN"), rec.KMTAN)
-        .set(QStringLiteral("KMWEI"), rec.KMWEI)
-        .set(QStringLiteral("TEKAZU"), rec.TEKAZU)
-        .set(QStringLiteral("OKAZU"), rec.OKAZU)
-        .set(QStringLiteral("NAME2"), shortName)
-        .set(QStringLiteral("PIC"), logoPath);
-    return row.update(QStringLiteral("ID = ?"), {kindId}) > 0;
+    for (size_t i = 0; i < std::size(cols); ++i) {
+        // A Null column reads as 0 or an empty text; written back unchanged
+        // it stays Null, so that an untouched save changes nothing.
+        const QVariant& v = vals[i];
+        bool empty = false;
+        if (v.typeId() == QMetaType::QString)
+            empty = v.toString().isEmpty();
+        else if (v.typeId() == qMetaTypeId<Money>())
+            empty = v.value<Money>().isZero();
+        else
+            empty = v.toLongLong() == 0;
+        if (cur.value(static_cast<int>(i)).isNull() && empty) continue;
+        row.set(QString::fromLatin1(cols[i]), v);
+    }
+    cur.finish();
+    row.update(QStringLiteral("ID = ?"), {kindId});
+    return true;
 }
 
 void GetGenka(const std::vector<RecipeLine>& lines, GenkaRec& target, GenkaRec& actual, const QSqlRecord& r) {
@@ -162,18 +186,20 @@ void CalcGenka(const std::vector<RecipeLine>& lines, GenkaRec& rec) {
 void CalcGenkaSum(const GenkaRec& rec, Money& total, Money& totalTax, QString& ratioText) {
     total = ((rec.FUKU + rec.KOME) + rec.AGI) + rec.SHEET;
     totalTax = total.mul(taxFactor());
-    if (rec.URI > Money() && rec.Shoku != 0)
+    if (rec.URI > Money() && rec.Shoku > 0)
         ratioText = Format(totalTax.toDouble() / (rec.URI.toDouble() * rec.Shoku), QStringLiteral("0.0%"));
     else
         ratioText = kNone;
 }
 
 void CalcGenkaRate(const GenkaRec& rec, QString& materialText, QString& containerText) {
-    if (!(rec.URI > Money() && rec.Shoku != 0)) {
+    // A tax rate of -100% or below leaves no price without tax to divide by.
+    const double tax = 1 + gZeiRate;
+    if (!(rec.URI > Money() && rec.Shoku > 0) || !(tax > 0)) {
         materialText = containerText = kNone;
         return;
     }
-    const double p = rec.URI.toDouble() / (1 + gZeiRate);
+    const double p = rec.URI.toDouble() / tax;
     const double mat = ((rec.FUKU + rec.KOME + rec.AGI).toDouble() / rec.Shoku) / p;
     materialText = Format(mat, QStringLiteral("0.0%"));
     const double cont = (rec.SHEET.toDouble() / rec.Shoku) / p;
@@ -264,7 +290,8 @@ GenkaColumn MakeGenkaCol(GenkaRec& rec, int mode) {
     money(15, rec.URI);
     col.text[16] = FmtGenka(16, QString::number(rec.TEKAZU));
     col.exact[16] = rec.TEKAZU;
-    col.text[17] = FmtGenka(17, QString::number(rec.OKAZU));
+    // Written directly: a total for many servings may lie beyond the money range.
+    col.text[17] = QString::number(rec.OKAZU) + QStringLiteral("g");
     col.exact[17] = rec.OKAZU;
     return col;
 }
@@ -287,7 +314,8 @@ void ReadGenkaCol(const GenkaColumn& col, GenkaRec& rec) {
     rec.YoukiRate = percentToFraction(basSub::NumCy(col.text[9]));
     rec.URI = money(15);
     rec.TEKAZU = whole(16);
-    rec.OKAZU = whole(17);
+    rec.OKAZU =
+        col.exact[17].isValid() ? col.exact[17].toLongLong() : basSub::NumCy(col.text[17]).toIntHalfEven();
 }
 
 } // namespace basFile

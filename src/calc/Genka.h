@@ -15,19 +15,19 @@
 class DbRow;
 
 struct GenkaRec {
-    int Shoku = 0;   // servings the money fields stand for
-    Money FUKU;      // side-dish cost
-    Money KOME;      // rice cost
-    Money AGI;       // seasoning cost
-    Money SHEET;     // sheet/cup cost
-    Money TGENKA;    // target material cost ratio (fraction)
-    Money URI;       // set price, tax included
-    int TEKAZU = 0;  // handling count
-    int OKAZU = 0;   // side-dish weight in grams
-    Money YoukiRate; // target container and packing ratio (fraction)
-    Money KMFUE;     // rice cooking increase rate
-    Money KMTAN;     // rice price per kilogram
-    Money KMWEI;     // rice serving weight in grams
+    int Shoku = 0;    // servings the money fields stand for
+    Money FUKU;       // side-dish cost
+    Money KOME;       // rice cost
+    Money AGI;        // seasoning cost
+    Money SHEET;      // sheet/cup cost
+    Money TGENKA;     // target material cost ratio (fraction)
+    Money URI;        // set price, tax included
+    int TEKAZU = 0;   // handling count
+    qint64 OKAZU = 0; // side-dish weight in grams (stored in 32 bits; a total for many servings exceeds them)
+    Money YoukiRate;  // target container and packing ratio (fraction)
+    Money KMFUE;      // rice cooking increase rate
+    Money KMTAN;      // rice price per kilogram
+    Money KMWEI;      // rice serving weight in grams
 };
 
 namespace basFile {

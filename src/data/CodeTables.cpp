@@ -44,7 +44,7 @@ void GetKindData(TblKind kind, int mode, CodeList& list) {
             list.kama[i] = readLong(q.value("KAMA"));
             const QString prfx = readText(q.value("PRFX"));
             if (mode == 1 && !prfx.isEmpty()) list.names[i] = prfx + ':' + list.names[i];
-            list.flg[i] = static_cast<uint8_t>(readLong(q.value("FLG")));
+            list.flg[i] = readLong(q.value("FLG"));
         }
     }
 }
@@ -66,15 +66,20 @@ void SetKindData(TblKind kind, const CodeList& list) {
                 row.set("PRFX", QString());
             }
             row.set("KAMA", list.kama.value(i));
-            row.set("FLG", static_cast<int>(list.flg.value(i)));
+            row.set("FLG", list.flg.value(i));
         }
         row.set("DTV", text);
         row.set("ODR", i);
         if (kind == 2 || kind == 7 || kind == 8) row.set("COLOR", list.colors.value(i));
-        if (list.ids.value(i) == -1)
+        const int id = list.ids.value(i);
+        if (id == -1) {
             row.insert();
-        else
-            row.update(QStringLiteral("ID = ?"), {list.ids.value(i)});
+        } else if (row.update(QStringLiteral("ID = ?"), {id}) == 0) {
+            // Deleted by another window meanwhile: the user's row is not
+            // dropped; it comes back under its ID, so references to it hold.
+            row.set("ID", id);
+            row.insert();
+        }
     }
     Db::exec(QStringLiteral("DELETE FROM %1 WHERE ODR = -1").arg(table));
     g.commit();

@@ -13,7 +13,7 @@ struct CodeList {
     QVector<int> bun;
     QVector<int> colors;
     QVector<int> kama;
-    QVector<uint8_t> flg;
+    QVector<int> flg; // the whole 32-bit KKIND2.FLG: editors change single bits
     int count() const { return names.size(); }
     void resize(int n);
 };
@@ -24,7 +24,8 @@ QString GeTblName(TblKind kind);
 // mode 1 gives KKIND2 names as "prefix:text".
 void GetKindData(TblKind kind, int mode, CodeList& list);
 // Rewrites the table to hold exactly the rows of the list, in its order
-// (ID -1 adds a row). Runs in one transaction.
+// (ID -1 adds a row). A row that was deleted elsewhere since the list was
+// loaded is added again under its own ID. Runs in one transaction.
 void SetKindData(TblKind kind, const CodeList& list);
 
 QString GetKKind2Name(int kkindId);

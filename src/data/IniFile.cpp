@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -182,9 +183,13 @@ bool WriteIni(QString* error) {
         case Kind::Int:
             v = numText(QString::number(*l.i32));
             break;
-        case Kind::Float:
-            v = numText(QString::number(static_cast<double>(*l.f32), 'g', 7));
+        case Kind::Float: {
+            // The shortest text that reads back as the same single.
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, *l.f32);
+            v = numText(QString::fromLatin1(buf, static_cast<int>(r.ptr - buf)));
             break;
+        }
         case Kind::Rate:
             v = numText(Money::fromDouble(gZeiRate).toString());
             break;

@@ -3,8 +3,11 @@
 #include "data/CodeTables.h"
 #include "data/Db.h"
 #include "data/Fields.h"
+#include "data/Globals.h"
 #include "data/Schema.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace basFile {
@@ -71,7 +74,7 @@ void GetRKindPicList(QVector<QString>& names, QVector<int>& ids, QVector<QString
     while (q.next()) {
         names << readText(q.value(0));
         ids << readLong(q.value(1));
-        pics << readText(q.value(2));
+        pics << LogoFilePath(readText(q.value(2)));
     }
 }
 
@@ -99,6 +102,22 @@ void SetRnmchg(const QVector<QString>& names, const QVector<QString>& names2, co
             .insert();
     }
     g.commit();
+}
+
+QString LogoStoreText(const QString& filePath) {
+    if (filePath.isEmpty()) return filePath;
+    const QString abs = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    if (gProgDir.isEmpty()) return abs;
+    const QString rel = QDir(gProgDir).relativeFilePath(abs);
+    if (rel.isEmpty() || QDir::isAbsolutePath(rel) || rel == QLatin1String("..") ||
+        rel.startsWith(QLatin1String("../")))
+        return abs;
+    return rel;
+}
+
+QString LogoFilePath(const QString& stored) {
+    if (stored.isEmpty() || QDir::isAbsolutePath(stored) || gProgDir.isEmpty()) return stored;
+    return QDir::cleanPath(QDir(gProgDir).filePath(stored));
 }
 
 } // namespace basFile

@@ -1,17 +1,18 @@
 #include "exchange/frmSetupNet.h"
 
-#include "data/MiseNo.h"
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
+#include "data/MiseNo.h"
 #include "data/RecipeKinds.h"
+#include "data/Schema.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -19,12 +20,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <charconv>
 
 namespace {
 using basSub::NewButton;
 using basSub::NewCtl;
 using basSub::Px;
 using basSub::PxRect;
+
+// The shortest text that reads back as the same single-precision number.
+QString floatText(float f) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+}
 
 QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label, int top) {
     auto* l = new QLabel(label, parent);
@@ -101,7 +110,7 @@ frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
     txtHost->setText(gNetHost);
     txtID->setText(gNetID);
     txtPass->setText(gNetPass);
-    txtMpl->setText(QString::number(gPriceMpl));
+    txtMpl->setText(floatText(gPriceMpl));
     chkPassive->setChecked(gPassiveMode != 0);
     txtTHost->setText(gTestHost);
     txtTID->setText(gTestID);
@@ -148,7 +157,9 @@ void frmSetupNet::onOk() {
     gNetHost = txtHost->text();
     gNetID = txtID->text();
     gNetPass = txtPass->text();
-    gPriceMpl = static_cast<float>(basSub::Val(txtMpl->text()));
+    // The multiplier is read back only when its text was changed, so an
+    // untouched OK keeps the exact value.
+    if (txtMpl->text() != floatText(gPriceMpl)) gPriceMpl = static_cast<float>(basSub::Val(txtMpl->text()));
     gPassiveMode = chkPassive->isChecked() ? -1 : 0;
     gTestHost = txtTHost->text();
     gTestID = txtTID->text();
@@ -170,12 +181,8 @@ void frmSetupNet::onOk() {
 void frmSetupNet::onLogo() {
     const int row = VSFlexGrid1->currentRow();
     if (row < 0) return;
-    QFileDialog dlg(this, QStringLiteral("ロゴファイル選択"));
-    dlg.setObjectName(QStringLiteral("LEADDlg1"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    const QString preset = cell(row, ColLogo);
-    if (!preset.isEmpty()) dlg.selectFile(preset);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    setCell(row, ColLogo, dlg.selectedFiles().first());
+    QString logo = cell(row, ColLogo);
+    if (FileDialog::pickLogo(
+            this, Schema::table(QStringLiteral("RNMCHG"))->col(QStringLiteral("LOGO"))->width, logo))
+        setCell(row, ColLogo, logo);
 }

@@ -4,6 +4,7 @@
 #include "data/Fields.h"
 #include "data/Schema.h"
 #include "ui/common/CodeCombos.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,12 +393,8 @@ void frmTouroku::onAlias() {
 void frmTouroku::onLogo() {
     const int r = currentViewRow();
     if (r < 0) return;
-    QFileDialog dlg(this, QStringLiteral("ロゴファイル選択"));
-    dlg.setObjectName(QStringLiteral("LEADDlg1"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    if (!view_[r].PIC.isEmpty()) dlg.selectFile(view_[r].PIC);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
-    view_[r].PIC = dlg.selectedFiles().first();
+    FileDialog::pickLogo(this, Schema::table(QStringLiteral("RKIND"))->col(QStringLiteral("PIC"))->width,
+                         view_[r].PIC);
 }
 
 void frmTouroku::onRef() {

@@ -27,7 +27,7 @@ struct KindItem {
     QString NAME2;
     QString PIC;
     int KAMA = 0;
-    uint8_t FLG = 0;
+    int FLG = 0; // all 32 bits kept; the editor owns bit 1 only
 };
 
 struct KindGridItem {
@@ -37,7 +37,7 @@ struct KindGridItem {
     QString NAME2;
     QString PIC;
     int KAMA = 0;
-    uint8_t FLG = 0;
+    int FLG = 0;
 };
 
 class frmTouroku : public QDialog {

@@ -25,10 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -99,6 +101,54 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
     EXPECT_EQ(gFontName, chosen);
 }
 
+TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
+    ProgDir p;
+    setStartupSettings();
+    frmMent w;
+    w.show();
+    struct Case {
+        QLineEdit* box;
+        const char* text;
+    } refused[] = {
+        {w.txtKW, "3000000000"},   // stored as 2147483647 before
+        {w.txtKN, "-3000000000"},  //
+        {w.txtShijo, "214748365"}, // its tenths no longer fit 32 bits
+        {w.txtZei, "-100"},        // no price without tax
+        {w.txtZei, "-150%"},       //
+    };
+    for (const Case& c : refused) {
+        MsgBox::startScript();
+        c.box->setText(QString::fromLatin1(c.text));
+        w.cmdClose->click();
+        const auto& boxes = MsgBox::shownBoxes();
+        ASSERT_EQ(boxes.size(), 1) << c.text;
+        EXPECT_EQ(boxes[0].text, QStringLiteral("範囲を超えています。"));
+        EXPECT_EQ(boxes[0].title, QStringLiteral("設定エラー"));
+        EXPECT_TRUE(w.isVisible()) << "the window stays open with the value";
+        EXPECT_EQ(c.box->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(gKijunWei, 10000);
+        EXPECT_DOUBLE_EQ(gZeiRate, 0.05);
+        c.box->setText(QStringLiteral("0"));
+    }
+    // Enter in the box refuses the same way.
+    MsgBox::startScript();
+    w.txtKW->setText(QStringLiteral("99999999999"));
+    QTest::keyClick(w.txtKW, Qt::Key_Return);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(w.txtKW->text(), QStringLiteral("99999999999")) << "not rewritten as 0";
+
+    // The edges are taken.
+    MsgBox::startScript();
+    w.txtKW->setText(QStringLiteral("10000"));
+    w.txtKama->setText(QStringLiteral("214748364"));
+    w.txtZei->setText(QStringLiteral("-99"));
+    w.cmdClose->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(gKamaSize, 214748364);
+    EXPECT_DOUBLE_EQ(gZeiRate, -0.99);
+}
+
 TEST(frmMent, TheDefaultScreenFontIsListedAndSelected) {
     ProgDir p;
     setStartupSettings();
@@ -114,6 +164,7 @@ TEST(frmMent, TheDefaultScreenFontIsListedAndSelected) {
 TEST(frmMent, ClosingUntouchedRewritesTheFileAndLabelsForgetTheWorkSheetPlace) {
     ProgDir p;
     setStartupSettings();
+    gZeiRate = 0.055; // shown as 6%, kept as it was
     QFile::remove(basMain::IniPath());
     basSub::SaveSetting("WINPOS", "SAGYOU", "0,1,2,3,4");
     frmMent w;
@@ -122,8 +173,12 @@ TEST(frmMent, ClosingUntouchedRewritesTheFileAndLabelsForgetTheWorkSheetPlace) {
                     Qt::NoModifier);
     QApplication::sendEvent(w.Label1[1], &dbl);
     EXPECT_TRUE(basSub::GetSetting("WINPOS", "SAGYOU").isEmpty());
+    EXPECT_EQ(w.txtZei->text(), QStringLiteral("6%"));
     w.close();
     EXPECT_TRUE(QFile::exists(basMain::IniPath()));
+    EXPECT_DOUBLE_EQ(gZeiRate, 0.055);
+    EXPECT_EQ(gKijunWei, 10000);
+    EXPECT_EQ(gShijoCode, 12);
 }
 
 TEST(frmMent, EachEditorOpensFromItsButtonAndSaves) {
@@ -225,23 +280,54 @@ TEST(frmGzip, RecompressesDishAndRecipePicturesAndStopsOnRequest) {
     const auto stamp = [](const QString& f) { return QFileInfo(f).lastModified(); };
     const QString recipe = QDir(gRpicDir).filePath("R1.jpg");
 
+    auto bytesOf = [](const QString& dir) {
+        QMap<QString, QByteArray> out;
+        for (const QString& n : QDir(dir).entryList(QDir::Files)) {
+            QFile f(QDir(dir).filePath(n));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            out.insert(n, f.readAll());
+        }
+        return out;
+    };
+
     frmGzip w;
     w.show();
+    // The pass is asked for first, with the number of pictures it rewrites;
+    // the default answer is No, and No changes no file.
+    const auto kpicBefore = bytesOf(gKpicDir), rpicBefore = bytesOf(gRpicDir);
     MsgBox::startScript();
+    w.cmdStart->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    const MsgBox::Shown ask = MsgBox::shownBoxes()[0];
+    EXPECT_TRUE(ask.text.startsWith(
+        QStringLiteral("4 枚の画像（献立画像 3 枚、レシピ画像 1 枚）を圧縮して保存し直します。")))
+        << ask.text.toStdString();
+    EXPECT_EQ(ask.title, QStringLiteral("画像圧縮"));
+    EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(ask.defaultButton, QMessageBox::No);
+    EXPECT_EQ(ask.buttonTexts, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ")}));
+    EXPECT_EQ(bytesOf(gKpicDir), kpicBefore);
+    EXPECT_EQ(bytesOf(gRpicDir), rpicBefore);
+    EXPECT_EQ(w.cmdStart->text(), QStringLiteral("開始"));
+
+    MsgBox::startScript();
+    MsgBox::pushAnswer(QMessageBox::Yes);
     // A stop request during the first picture ends the pass before the recipe pictures.
     QTimer::singleShot(0, [&] { w.cmdStart->click(); });
     const QDateTime before = stamp(recipe);
     w.cmdStart->click();
-    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("変換を中断しました"));
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, QStringLiteral("変換を中断しました"));
     EXPECT_EQ(stamp(recipe), before);
     EXPECT_EQ(w.cmdStart->text(), QStringLiteral("開始"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("画像圧縮"));
 
     MsgBox::startScript();
+    MsgBox::pushAnswer(QMessageBox::Yes);
     w.cmdStart->click();
-    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("変換完了"));
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, QStringLiteral("変換完了"));
+    EXPECT_NE(bytesOf(gRpicDir), rpicBefore) << "saved again at quality 50";
     QImageReader r(recipe);
     EXPECT_EQ(r.format(), "jpeg");
 
@@ -251,6 +337,7 @@ TEST(frmGzip, RecompressesDishAndRecipePicturesAndStopsOnRequest) {
     bad.write("broken");
     bad.close();
     MsgBox::startScript();
+    MsgBox::pushAnswer(QMessageBox::Yes);
     w.cmdStart->click();
     QStringList texts;
     for (const auto& s : MsgBox::shownBoxes())

@@ -162,6 +162,16 @@ TEST_F(Groups, CostSplitTotalsAndRatios) {
     r.Shoku = 0;
     basFile::CalcGenkaSum(r, t, tt, ratio);
     EXPECT_EQ(ratio, "---");
+    // A tax rate of -100% or below (from an old settings file) leaves no
+    // price without tax: no ratio rather than 0.0% or a negative one.
+    r.Shoku = 1;
+    const double zei = gZeiRate;
+    for (double rate : {-1.0, -1.5}) {
+        gZeiRate = rate;
+        basFile::CalcGenkaRate(r, mat, cont);
+        EXPECT_EQ(mat + cont, "------") << rate;
+    }
+    gZeiRate = zei;
 
     GenkaRec e;
     e.Shoku = 1;

@@ -78,6 +78,8 @@ TEST(NumFormat, IntAndHalfUpFollowFloor) {
     EXPECT_EQ(calc::IntHalfUp(-2.51, 0), -3);
     EXPECT_EQ(calc::IntHalfUp(1.005, 2), 1.01);
     EXPECT_EQ(calc::IntHalfUpCy(Money::fromRaw(-25000), 0), Money::fromInt(-2));
+    EXPECT_EQ(calc::IntHalfUpCy(Money::fromRaw(-26000), 0), Money::fromInt(-3)) << "floored, not truncated";
+    EXPECT_EQ(calc::IntHalfUpCy(Money::fromRaw(-24000), 0), Money::fromInt(-2));
     EXPECT_EQ(calc::FloorCy(Money::fromRaw(-1), 2), Money::fromRaw(-100));
     EXPECT_EQ(calc::CeilCy(Money::fromRaw(123401), 2), Money::fromRaw(123500));
     EXPECT_EQ(calc::MulCount(Money::fromInt(900000000000000LL), 100000), Money::fromRaw(INT64_MAX));

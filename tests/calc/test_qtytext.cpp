@@ -106,6 +106,13 @@ TEST_F(Units, PackageCounts) {
     EXPECT_EQ(LineQtyText(l, 100, 1, 0, 0), "300/1000袋");
     l.Zai.WEI = 10;
     EXPECT_EQ(LineQtyText(l, 100, 1, 0, 0), "1袋");
+    // Not a multiple of the content: 23.31 g rounds up to 24/100, and to one whole bag.
+    l.Zai.WEI = 3.33f;
+    l.Zai.IRI = 100;
+    EXPECT_EQ(LineQtyText(l, 7, 1, 0, 0), "24/100袋");
+    EXPECT_EQ(LineQtyText(l, 7, 1, 1, 0), "1袋");
+    l.Zai.IRI = 1000;
+    l.Zai.WEI = 10;
     // Waste 100, content 0: no division by zero.
     l.Zai.HAKI = 100;
     l.Zai.SOURYOU = 500;

@@ -78,7 +78,7 @@ TEST(CodeTables, LoadFillsTheParallelArraysInDisplayOrder) {
     GetKindData(3, 1, l);
     EXPECT_EQ(l.names, (QVector<QString>{"A:Soup", "Soup", "Rice"}));
     EXPECT_EQ(l.kama, (QVector<int>{40, 0, 0}));
-    EXPECT_EQ(l.flg, (QVector<uint8_t>{1, 0, 0}));
+    EXPECT_EQ(l.flg, (QVector<int>{1, 0, 0}));
     EXPECT_EQ(l.colors, (QVector<int>{0, 0, 0}));
     GetKindData(3, 0, l);
     EXPECT_EQ(l.names, (QVector<QString>{"Soup", "Soup", "Rice"}));
@@ -100,7 +100,7 @@ TEST(CodeTables, RewriteSplitsPrefixesAndKeepsUnitNamesWhole) {
     GetKindData(3, 1, l);
     EXPECT_EQ(l.names, (QVector<QString>{"A:B:C", "X", "Soup", "ABCD:長い名前"}));
     EXPECT_EQ(l.kama, (QVector<int>{10, 0, 100, 0}));
-    EXPECT_EQ(l.flg, (QVector<uint8_t>{1, 0, 0, 1}));
+    EXPECT_EQ(l.flg, (QVector<int>{1, 0, 0, 1}));
 
     SetKindData(4, listOf({{-1, "g:kg"}, {-1, "個"}}));
     EXPECT_EQ(rows("TKIND"), (QStringList{"1|g:kg|0|null", "2|個|1|null"}));
@@ -127,6 +127,27 @@ TEST(CodeTables, RewriteKeepsNamedRowsAndTheirHeadOfficeKeys) {
     s.colors = {Schema::kColorWindow, basFile::RGB(255, 0, 0)};
     SetKindData(7, s);
     EXPECT_EQ(rows("S4KIND", "COLOR"), (QStringList{"2|夏|0|-2147483643", "1|春|1|255"}));
+}
+
+TEST(CodeTables, ARowDeletedElsewhereSinceTheLoadComesBackUnderItsId) {
+    ProgDir p;
+    Db::exec("INSERT INTO KKIND2 (ID, DTV, ODR, PRFX, KAMA, FLG) VALUES (1, '主菜', 0, 'M', 60, 257), "
+             "(2, '副菜', 1, '', 0, 0), (5, '汁', 2, '', 0, 0)");
+    CodeList l;
+    GetKindData(3, 1, l);
+    EXPECT_EQ(l.flg, (QVector<int>{257, 0, 0})) << "all 32 bits of FLG";
+    Db::exec("DELETE FROM KKIND2 WHERE ID IN (1, 5)"); // another window
+    l.names[0] = QStringLiteral("M:主菜!");
+    l.ids.append(-1);
+    l.names.append(QStringLiteral("新"));
+    l.bun.append(0);
+    l.colors.append(0);
+    l.kama.append(0);
+    l.flg.append(0);
+    SetKindData(3, l);
+    EXPECT_EQ(rows("KKIND2", "FLG"), (QStringList{"1|主菜!|0|257", "2|副菜|1|0", "5|汁|2|0", "6|新|3|0"}))
+        << "the stale rows are stored again, with their own IDs; a new row takes a fresh one";
+    EXPECT_EQ(rows("KKIND2", "KAMA")[0], QStringLiteral("1|主菜!|0|60"));
 }
 
 TEST(CodeTables, FailedRewriteLeavesTheTableAsItWas) {

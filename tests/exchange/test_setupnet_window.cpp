@@ -1,20 +1,23 @@
-#include "data/MiseNo.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
+#include "data/MiseNo.h"
 #include "data/Schema.h"
 #include "exchange/frmSetupNet.h"
 #include "support/TestEnv.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -101,24 +104,84 @@ TEST(frmSetupNet, CancelAndRefusedSavesChangeNothing) {
     EXPECT_TRUE(rnmchg().isEmpty());
 }
 
-TEST(frmSetupNet, LogoChoiceAndCancel) {
+TEST(frmSetupNet, UntouchedOkKeepsEveryValueExactly) {
     ProgDir p;
+    gNetHost = "ftp.honbu";
+    gTestHost = "test.host";
+    gTestID = "tid";
+    for (int i = 0; i < 10; ++i)
+        DbRow("RNMCHG")
+            .set("ODR", i)
+            .set("VV", i == 3 ? QString() : QStringLiteral("種別%1").arg(i))
+            .set("NAME2", QStringLiteral("略%1").arg(i))
+            .set("LOGO", i % 2 ? QStringLiteral("logo/l%1.jpg").arg(i) : QString())
+            .insert();
+    const QStringList before = rnmchg();
+    // Values a six-digit text would change (1.23457, 12345700).
+    for (float mpl : {1.234567f, 12345678.0f, 0.1f, 1.0000001f}) {
+        gPriceMpl = mpl;
+        frmSetupNet w;
+        w.OKButton->click();
+        EXPECT_EQ(gPriceMpl, mpl);
+        EXPECT_EQ(rnmchg(), before);
+        EXPECT_EQ(gTestHost, QStringLiteral("test.host"));
+        EXPECT_EQ(gTestID, QStringLiteral("tid"));
+        // And through the settings file.
+        ASSERT_TRUE(basMain::WriteIni());
+        gPriceMpl = 0;
+        basMain::ReadIni();
+        EXPECT_EQ(gPriceMpl, mpl);
+    }
+    // An edited multiplier is taken.
+    frmSetupNet w;
+    w.txtMpl->setText(QStringLiteral("2.5"));
+    w.OKButton->click();
+    EXPECT_EQ(gPriceMpl, 2.5f);
+}
+
+TEST(frmSetupNet, LogoIsChosenStoredRelativeInsideTheProgramFolderAndRefusedWhenTooLong) {
+    ProgDir p;
+    FileDialog::clearScript();
+    MsgBox::startScript();
     frmSetupNet w;
     w.VSFlexGrid1->setCurrentCell(-1, -1);
-    w.cmdLogo->click(); // no current row: nothing
+    FileDialog::setNextFileName(p.file("never.jpg"));
+    w.cmdLogo->click(); // no current row: no dialog
+    EXPECT_TRUE(FileDialog::asked().isEmpty());
+    FileDialog::clearScript();
+
     w.VSFlexGrid1->setCurrentCell(1, frmSetupNet::ColName);
-    const QString logo = p.file("logo.jpg");
-    QFile(logo).open(QIODevice::WriteOnly);
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->windowTitle(), QStringLiteral("ロゴファイル選択"));
-        d->selectFile(logo);
-        static_cast<QDialog*>(d)->accept();
-    });
+    QDir(p.path()).mkpath("logo");
+    FileDialog::setNextFileName(p.file("logo/a.jpg"));
     w.cmdLogo->click();
-    EXPECT_EQ(w.VSFlexGrid1->item(1, frmSetupNet::ColLogo)->text(), logo);
-    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    ASSERT_EQ(FileDialog::asked().size(), 1);
+    EXPECT_EQ(FileDialog::asked()[0].title, QStringLiteral("ロゴファイル選択"));
+    EXPECT_EQ(w.VSFlexGrid1->item(1, frmSetupNet::ColLogo)->text(), QStringLiteral("logo/a.jpg"))
+        << "inside the program folder: relative to it";
+
+    // The dialog starts at the stored logo; a cancel keeps it.
+    FileDialog::setNextFileName(QString());
     w.cmdLogo->click();
-    EXPECT_EQ(w.VSFlexGrid1->item(1, frmSetupNet::ColLogo)->text(), logo);
+    EXPECT_EQ(FileDialog::asked()[1].preset, p.file("logo/a.jpg"));
+    EXPECT_EQ(w.VSFlexGrid1->item(1, frmSetupNet::ColLogo)->text(), QStringLiteral("logo/a.jpg"));
+
+    // Outside the program folder: the absolute path, refused when it exceeds the 64 characters of LOGO.
+    QTemporaryDir other;
+    const QString shortOne = QDir(other.path()).filePath("b.jpg");
+    ASSERT_LE(shortOne.size(), 64);
+    FileDialog::setNextFileName(shortOne);
+    w.cmdLogo->click();
+    EXPECT_EQ(w.VSFlexGrid1->item(1, frmSetupNet::ColLogo)->text(), shortOne);
+    const QString longOne = QDir(other.path()).filePath(QString(70 - other.path().size(), 'x') + ".jpg");
+    ASSERT_GT(longOne.size(), 64);
+    FileDialog::setNextFileName(longOne);
+    w.cmdLogo->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("入力エラー"));
+    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.contains(QStringLiteral("64")));
+    EXPECT_EQ(w.VSFlexGrid1->item(1, frmSetupNet::ColLogo)->text(), shortOne) << "the previous logo stays";
+
+    w.OKButton->click();
+    EXPECT_EQ(rnmchg()[1], QStringLiteral("1|||") + shortOne);
+    FileDialog::clearScript();
 }

@@ -1,9 +1,11 @@
 #include "data/Db.h"
 #include "data/Fields.h"
+#include "data/RecipeKinds.h"
 #include "data/Schema.h"
 #include "masters/frmTouroku.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/frmGenka.h"
 #include "ui/common/frmInput.h"
@@ -12,12 +14,13 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -220,12 +223,9 @@ TEST(frmTouroku, RecipeKindsShortNameLogoAndTargetsStoreOnlyWithRegister) {
             d->OKButton->click();
         });
         w.cmdAlias->click();
-        onModal<QFileDialog>([&](QFileDialog* d) {
-            EXPECT_EQ(d->windowTitle(), QStringLiteral("ロゴファイル選択"));
-            d->selectFile(logo);
-            static_cast<QDialog*>(d)->accept();
-        });
+        FileDialog::setNextFileName(logo);
         w.cmdLogo->click();
+        EXPECT_EQ(FileDialog::asked().last().title, QStringLiteral("ロゴファイル選択"));
         w.cmdRef->click();
     };
     {
@@ -290,4 +290,123 @@ TEST(frmTouroku, ATextTooLongStoresNothing) {
     EXPECT_EQ(r[0].dtv, QStringLiteral("春")) << "the first row was not stored either";
     EXPECT_EQ(r[1].dtv, QStringLiteral("夏"));
     EXPECT_EQ(gridTexts(w), (QStringList{QStringLiteral("春春"), QString(17, QChar(u'夏'))})) << "edits kept";
+}
+
+namespace {
+// Every column of every row, keyed by ID; for the two child tables the
+// display order is taken within the parent class (the class shown last
+// moves behind the others on 登録, keeping its own order).
+QStringList snapshot(const QString& table) {
+    QMap<int, QString> out;
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM %1 ORDER BY ODR, ID").arg(table));
+    QMap<QString, int> rankInClass;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList vals;
+        for (int c = 0; c < r.count(); ++c) {
+            QString v = r.isNull(c) ? QStringLiteral("<null>") : r.value(c).toString();
+            if (r.fieldName(c) == QLatin1String("ODR") && r.indexOf("BUN") >= 0)
+                v = QString::number(rankInClass[r.value("BUN").toString()]++);
+            vals << r.fieldName(c) + '=' + v;
+        }
+        out.insert(r.value("ID").toInt(), vals.join(' '));
+    }
+    return out.values();
+}
+
+void expectSame(const QStringList& after, const QStringList& before) {
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].toStdString(), before[i].toStdString());
+}
+} // namespace
+
+TEST(frmTouroku, UntouchedRegisterStoresExactlyWhatWasThere) {
+    ProgDir p(ProgDir::Db::Fixture);
+    // Values a narrow or rounded copy would change.
+    Db::exec("UPDATE KKIND2 SET FLG = 257 WHERE ID = (SELECT MIN(ID) FROM KKIND2)");
+    Db::exec(
+        "UPDATE RKIND SET KMFUE = 2.25, KMWEI = 199.5, KMTAN = 350.125, FUKU = 280.2525, TGENKA = 0.6734, "
+        "NAME2 = '幕', PIC = 'logo/a.jpg' WHERE ID = (SELECT MIN(ID) FROM RKIND)");
+    const char* tables[] = {"ZKIND", "ZKIND2", "KKIND",  "KKIND2", "TKIND",
+                            "RKIND", "SKIND",  "S4KIND", "CUKIND"};
+    for (int kind = 0; kind < 9; ++kind) {
+        const QStringList before = snapshot(tables[kind]);
+        ASSERT_FALSE(before.isEmpty()) << tables[kind];
+        {
+            frmTouroku w;
+            w.SetMode(kind);
+            w.cmdOk->click();
+            ASSERT_TRUE(w.isHidden()) << kind;
+        }
+        expectSame(snapshot(tables[kind]), before);
+    }
+}
+
+TEST(frmTouroku, UntouchedReferenceCostDialogHandsBackTheStoredTargets) {
+    ProgDir p(ProgDir::Db::Fixture);
+    frmTouroku::SetCostEditor({});
+    Db::exec("UPDATE RKIND SET KMFUE = 2.25, KMWEI = 199.5, KMTAN = 350.125, FUKU = 280.2525 "
+             "WHERE ID = (SELECT MIN(ID) FROM RKIND)");
+    const QStringList before = snapshot("RKIND");
+    frmTouroku w;
+    w.SetMode(5);
+    w.VSFlexGrid1->setCurrentCell(0, 0);
+    onModal<frmGenka>([](frmGenka* d) { d->cmdOk->click(); });
+    w.cmdRef->click();
+    w.cmdOk->click();
+    expectSame(snapshot("RKIND"), before);
+}
+
+TEST(frmTouroku, LogoPathsAreCheckedWhenPickedAndKeptRelativeToTheProgramFolder) {
+    ProgDir p(ProgDir::Db::Fixture);
+    FileDialog::clearScript();
+    MsgBox::startScript();
+    const int id = Db::scalar("SELECT ID FROM RKIND ORDER BY ODR LIMIT 1").toInt();
+    frmTouroku w;
+    w.SetMode(5);
+    w.VSFlexGrid1->setCurrentCell(0, 0);
+    QDir(p.path()).mkpath("logo");
+    FileDialog::setNextFileName(p.file("logo/rk.jpg"));
+    w.cmdLogo->click();
+    // Too long for the 50 characters of RKIND.PIC: refused at once, the previous logo stays.
+    QTemporaryDir other;
+    const QString longOne = QDir(other.path()).filePath(QString(60 - other.path().size(), 'x') + ".jpg");
+    FileDialog::setNextFileName(longOne);
+    w.cmdLogo->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("入力エラー"));
+    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.contains(QStringLiteral("50")));
+    // The dialog starts at the stored logo, found in the program folder.
+    FileDialog::setNextFileName(QString());
+    w.cmdLogo->click();
+    EXPECT_EQ(FileDialog::asked().last().preset, p.file("logo/rk.jpg"));
+    w.cmdOk->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().size() == 1) << "登録 stores without a message";
+    EXPECT_EQ(Db::scalar("SELECT PIC FROM RKIND WHERE ID = ?", {id}).toString(),
+              QStringLiteral("logo/rk.jpg"));
+    // Lists of the kinds give the file's path.
+    QVector<QString> names, pics;
+    QVector<int> ids;
+    basFile::GetRKindPicList(names, ids, pics);
+    EXPECT_EQ(pics[0], p.file("logo/rk.jpg"));
+    FileDialog::clearScript();
+}
+
+TEST(frmTouroku, ARecipeKindRenamedIsNotStoredWhenItsLogoIsRefused) {
+    ProgDir p(ProgDir::Db::Fixture);
+    const int id = Db::scalar("SELECT ID FROM RKIND ORDER BY ODR LIMIT 1").toInt();
+    const int second = Db::scalar("SELECT ID FROM RKIND ORDER BY ODR LIMIT 1 OFFSET 1").toInt();
+    const QString name = Db::scalar("SELECT DTV FROM RKIND WHERE ID = ?", {id}).toString();
+    // A logo path longer than its column, written by another program.
+    Db::exec("UPDATE RKIND SET PIC = ? WHERE ID = ?", {QString(60, 'p'), second});
+    frmTouroku w;
+    w.SetMode(5);
+    setText(w, 0, QStringLiteral("改名"));
+    MsgBox::startScript();
+    w.cmdOk->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("入力エラー"));
+    EXPECT_EQ(Db::scalar("SELECT DTV FROM RKIND WHERE ID = ?", {id}).toString(), name)
+        << "the rename is rolled back with the refused logo";
 }

@@ -85,16 +85,8 @@ TEST(KikakuDialog, PlacedBelowTheCurrentCell) {
     EXPECT_EQ(top, (origin.y() + cell.bottom() + 1 + 2) * 15);
 }
 
-TEST(KikakuDialog, Snapshots) {
-    frmKikakuInp d;
-    d.setTtl("鶏もも肉");
-    d.setZrk("国産");
-    d.setZrn("@");
-    d.setHZrt("120.5");
-    d.show();
-    d.grab().save("/tmp/h2_kikaku.png");
+TEST(frmWorking, Caption) {
     frmWorking w;
     w.show();
     EXPECT_EQ(w.windowTitle(), "作業中");
-    w.grab().save("/tmp/h2_working.png");
 }

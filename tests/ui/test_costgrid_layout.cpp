@@ -88,10 +88,15 @@ TEST_F(CostGrid, ByCountColumnsAndNoSales) {
     basFile::GetGenkaCol(grid, back, 3);
     EXPECT_EQ(back.FUKU, Money());
 
-    // Very large head counts saturate instead of overflowing.
+    // Very large head counts: the side-dish total is taken in 64 bits
+    // (290 g x 2,000,000,000 servings), not cut at 2147483647 g.
+    ASSERT_EQ(other.OKAZU, 290);
     basFile::SetGenkaTotal(grid, other, other, true, 2000000000, 2000000000);
     EXPECT_EQ(grid.TextMatrix(1, 2), "2000000000食");
-    EXPECT_EQ(grid.TextMatrix(17, 3), "2147483647g");
+    EXPECT_EQ(grid.TextMatrix(17, 2), "580000000000g");
+    EXPECT_EQ(grid.TextMatrix(17, 3), "580000000000g");
+    basFile::GetGenkaCol(grid, back, 3);
+    EXPECT_EQ(back.OKAZU, 580000000000LL);
 }
 
 TEST_F(CostGrid, TargetModeAndReadBackKeepStoredValues) {

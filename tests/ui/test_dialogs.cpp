@@ -54,7 +54,6 @@ TEST(frmInputDialog, DesignAndTagProtocol) {
     EXPECT_EQ(d.Tag, QStringLiteral("1"));
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.Text1->text(), QStringLiteral("  日替 ")); // exactly as typed
-    d.grab().save("/tmp/h1a_frmInput.png");
 }
 
 TEST(frmInputDialog, CancelAndCloseBoxGiveZero) {
@@ -75,11 +74,15 @@ TEST(frmDateDialog, OkCancelAndCloseBox) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("日付入力"));
     EXPECT_EQ(d.size(), QSize(319, 217));
     EXPECT_NE(d.findChild<QCalendarWidget*>("MonthView1"), nullptr);
+    // The month view is never narrower than it needs (the Saturday column
+    // would touch its edge) and stays clear of the buttons.
+    EXPECT_GE(d.MonthView1->width(), d.MonthView1->minimumSizeHint().width());
+    EXPECT_GE(d.MonthView1->height(), d.MonthView1->minimumSizeHint().height());
+    EXPECT_LT(d.MonthView1->geometry().right(), d.OKButton->x());
     d.setDt(QDate(2012, 3, 21));
     execWith(d, [&] { d.OKButton->click(); });
     EXPECT_EQ(d.Tag, QStringLiteral("1"));
     EXPECT_EQ(d.dt(), QDate(2012, 3, 21));
-    d.grab().save("/tmp/h1a_frmDate.png");
 
     execWith(d, [&] { d.CancelButton->click(); });
     EXPECT_EQ(d.Tag, QStringLiteral("0"));

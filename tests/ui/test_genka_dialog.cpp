@@ -5,11 +5,13 @@
 #include "support/TestEnv.h"
 #include "ui/common/CostGrid.h"
 #include "ui/common/Grid.h"
+#include "ui/common/Twips.h"
 #include "ui/common/frmGenka.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -67,7 +69,18 @@ TEST_F(Genka, ShowsTheKindsTargetsAndRefusesOtherCells) {
     EXPECT_EQ(dlg->txtGHMO->text(), "200g");
     EXPECT_EQ(dlg->txtGHTK->text(), "\\350.00");
     EXPECT_EQ(cell(4), "25.5円"); // opening does not recompute the rice cost
-    EXPECT_EQ(dlg->VSFlexGrid1->colWidthTwips(0), 1500);
+    // Column 0 is at least as designed and holds every caption whole in the
+    // grid's font; column 1 gives up the difference.
+    Grid* g = dlg->VSFlexGrid1;
+    EXPECT_GE(g->colWidthTwips(0), 1500);
+    EXPECT_EQ(g->columnWidth(0) + g->columnWidth(1), basSub::Px(1500) + basSub::Px(1455));
+    const int textMargins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    for (int r = 1; r < 18; ++r)
+        EXPECT_GE(g->columnWidth(0),
+                  QFontMetrics(g->font()).horizontalAdvance(g->TextMatrix(r, 0)) + textMargins)
+            << g->TextMatrix(r, 0).toStdString();
+    EXPECT_GE(g->columnWidth(1),
+              QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("28,600.0円")) + textMargins);
     for (int r = 0; r < 18; ++r) {
         const bool editable = r == 3 || r == 5 || r == 8 || r == 15;
         EXPECT_EQ(dlg->VSFlexGrid1->cellEditable(r, 1), editable) << r;
@@ -78,7 +91,6 @@ TEST_F(Genka, ShowsTheKindsTargetsAndRefusesOtherCells) {
     }
     dlg->show();
     QTest::qWait(20);
-    dlg->grab().save(QDir::temp().filePath("frmGenka.png"));
 }
 
 TEST_F(Genka, RiceBoxesRecomputeRiceCostAndRatios) {
@@ -101,6 +113,11 @@ TEST_F(Genka, RiceBoxesRecomputeRiceCostAndRatios) {
     EXPECT_EQ(cell(4), "30.4円");
     enterIn(dlg->txtGHMO, "abc");
     EXPECT_EQ(dlg->txtGHMO->text(), "0g");
+    enterIn(dlg->txtGHMO, "-200");
+    EXPECT_EQ(cell(4), "30.4円") << "a negative weight divides nothing either";
+    enterIn(dlg->txtGHMO, "200");
+    enterIn(dlg->txtGHFU, "-2.3");
+    EXPECT_EQ(cell(4), "30.4円");
     enterIn(dlg->txtGHTK, "\\420");
     EXPECT_EQ(dlg->txtGHTK->text(), "\\420.00");
     EXPECT_EQ(cell(4), "30.4円");
@@ -177,6 +194,42 @@ TEST_F(Genka, RegisterHandsBackExactValuesCancelAndCloseBoxDoNot) {
     EXPECT_EQ(dlg->Tag, "0");
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_FALSE(dlg->testAttribute(Qt::WA_DeleteOnClose));
+}
+
+TEST_F(Genka, UntouchedRiceBoxesKeepTheirExactValues) {
+    // Values the display formats round: 2.25 shows 2.3, 199.5 shows 200g,
+    // 350.125 shows \350.13.
+    dlg->setKMFUE(Money::fromRaw(22500));
+    dlg->setKMWEI(Money::fromRaw(1995000));
+    dlg->setKMTAN(Money::fromRaw(3501250));
+    EXPECT_EQ(dlg->txtGHFU->text(), "2.3");
+    EXPECT_EQ(dlg->txtGHMO->text(), "200g");
+    EXPECT_EQ(dlg->txtGHTK->text(), "\\350.13");
+    // Enter in an unchanged box validates it without losing the value.
+    enterIn(dlg->txtGHMO, dlg->txtGHMO->text());
+    QTimer::singleShot(0, dlg, [this] { dlg->cmdOk->click(); });
+    dlg->exec();
+    EXPECT_EQ(dlg->KMFUE(), Money::fromRaw(22500));
+    EXPECT_EQ(dlg->KMWEI(), Money::fromRaw(1995000));
+    EXPECT_EQ(dlg->KMTAN(), Money::fromRaw(3501250));
+    // An edited box gives what it shows.
+    enterIn(dlg->txtGHFU, "2.25");
+    EXPECT_EQ(dlg->txtGHFU->text(), "2.3");
+    EXPECT_EQ(dlg->KMFUE(), Money::fromRaw(23000));
+}
+
+TEST_F(Genka, ATaxRateOfMinus100PercentKeepsTheStoredTarget) {
+    for (double rate : {-1.0, -1.5}) {
+        gZeiRate = rate;
+        enterIn(dlg->txtGHFU, "2.3");
+        EXPECT_EQ(cell(6), "---") << rate;
+        EXPECT_EQ(cell(9), "---");
+        EXPECT_EQ(cell(14), "35.2%") << "the stored target alone";
+        userEdit(3, "300");
+        GenkaRec b;
+        basFile::GetGenkaCol(*dlg->VSFlexGrid1, b, 1);
+        EXPECT_EQ(b.TGENKA, rec.TGENKA) << "not overwritten with 0";
+    }
 }
 
 TEST_F(Genka, PlacementIsKeptUnderItsKey) {

@@ -10,11 +10,13 @@ namespace {
 
 constexpr int kSeparatorColor = 0x010101; // RGB(1, 1, 1)
 
-int mulInt(int a, int b) {
-    const long long v = static_cast<long long>(a) * b;
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+// Grams times servings: a total for many servings needs 64 bits; anything
+// beyond them (never from 32-bit weights and counts) saturates.
+qint64 mulWeight(qint64 a, qint64 b) {
+    qint64 v = 0;
+    if (__builtin_mul_overflow(a, b, &v))
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return v;
 }
 
 GenkaRec scaled(const GenkaRec& src, int m) {
@@ -26,7 +28,7 @@ GenkaRec scaled(const GenkaRec& src, int m) {
     r.SHEET = calc::MulCount(src.SHEET, m);
     r.URI = src.URI;
     r.TEKAZU = src.TEKAZU;
-    r.OKAZU = mulInt(src.OKAZU, m);
+    r.OKAZU = mulWeight(src.OKAZU, m);
     return r;
 }
 
@@ -100,7 +102,7 @@ void SetGenkaTotal(Grid& grid, const GenkaRec& target, const GenkaRec& actual, b
     c3.SHEET = actual.SHEET.mul(static_cast<double>(f));
     c3.URI = actual.URI;
     c3.TEKAZU = actual.TEKAZU;
-    c3.OKAZU = mulInt(actual.OKAZU, m);
+    c3.OKAZU = mulWeight(actual.OKAZU, m);
     SetGenkaCol(grid, c3, 3, 0);
 }
 

@@ -1,7 +1,10 @@
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QQueue>
+#include <QRegularExpression>
 
 namespace MsgBox {
 namespace {
@@ -16,27 +19,53 @@ Script& script() {
     return s;
 }
 
-QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons b) {
+QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons b, QMessageBox::StandardButton dflt) {
+    if (dflt != QMessageBox::NoButton && b.testFlag(dflt)) return dflt;
     for (auto x : {QMessageBox::Ok, QMessageBox::Yes})
         if (b.testFlag(x)) return x;
     for (int bit = 0; bit < 32; ++bit)
         if (b & (1u << bit)) return static_cast<QMessageBox::StandardButton>(1u << bit);
     return QMessageBox::Ok;
 }
+// "はい(&Y)" as the user reads it: "はい".
+QString withoutAccessKey(const QString& s) {
+    QString r = s;
+    static const QRegularExpression key(QStringLiteral("\\(&[^)]\\)$"));
+    r.remove(key);
+    QString out;
+    for (int i = 0; i < r.size(); ++i) {
+        if (r[i] == QLatin1Char('&') && i + 1 < r.size()) ++i;
+        out += r[i];
+    }
+    return out;
+}
+
+// The texts of the standard buttons, as the installed translation gives them.
+QStringList buttonTexts(QMessageBox::StandardButtons buttons) {
+    QDialogButtonBox bb(QDialogButtonBox::StandardButtons(buttons.toInt()));
+    QStringList out;
+    for (int bit = 0; bit < 32; ++bit) {
+        const auto b = static_cast<QDialogButtonBox::StandardButton>(1u << bit);
+        if (QPushButton* p = (buttons.toInt() & (1u << bit)) ? bb.button(b) : nullptr)
+            out << withoutAccessKey(p->text());
+    }
+    return out;
+}
 } // namespace
 
 QMessageBox::StandardButton show(const QString& text, const QString& title,
                                  QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
-                                 QWidget* parent) {
+                                 QWidget* parent, QMessageBox::StandardButton defaultButton) {
     const QString t = title.isEmpty() ? kAppTitle : title;
     Script& s = script();
     if (s.on) {
-        Shown sh{text, t, buttons, icon};
+        Shown sh{text, t, buttons, icon, buttonTexts(buttons), defaultButton};
         s.shown << sh;
         if (s.observer) s.observer(sh);
-        return s.answers.isEmpty() ? defaultAnswer(buttons) : s.answers.dequeue();
+        return s.answers.isEmpty() ? defaultAnswer(buttons, defaultButton) : s.answers.dequeue();
     }
     QMessageBox box(icon, t, text, buttons, parent ? parent : QApplication::activeWindow());
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

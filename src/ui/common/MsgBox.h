@@ -17,13 +17,19 @@ struct Shown {
     QString title;
     QMessageBox::StandardButtons buttons;
     QMessageBox::Icon icon;
+    // The buttons' texts as the box shows them (without their access keys),
+    // in the order of the standard buttons, and the button Enter presses.
+    QStringList buttonTexts;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // Shows a modal message box; an empty title shows the application's title.
-// Returns the button pressed.
+// Returns the button pressed. defaultButton (one of buttons) is the one Enter
+// presses; without it the box chooses.
 QMessageBox::StandardButton show(const QString& text, const QString& title = QString(),
                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                 QMessageBox::Icon icon = QMessageBox::NoIcon, QWidget* parent = nullptr);
+                                 QMessageBox::Icon icon = QMessageBox::NoIcon, QWidget* parent = nullptr,
+                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // Convenience forms.
 void error(const QString& text, const QString& title = QStringLiteral("エラー"), QWidget* parent = nullptr);
@@ -32,7 +38,7 @@ bool askYesNo(const QString& text, const QString& title, QWidget* parent = nullp
 
 // Test seam: when scripting is on, no box is shown; each call records what it
 // would have shown and takes the next scripted answer (or the default button:
-// Ok, Yes, or the first of the buttons).
+// the one given, else Ok, Yes, or the first of the buttons).
 void startScript();
 void stopScript();
 void pushAnswer(QMessageBox::StandardButton answer);

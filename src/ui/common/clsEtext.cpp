@@ -92,7 +92,11 @@ bool RangeOk(int mode, const QString& text, Money min, Money max) {
         const auto v = MoneyValue(mode, text);
         return v && min <= *v && *v <= max; // beyond the money range: out of range
     }
-    const int64_t t = Tenths(text);
+    const auto tenths = scaled(basSub::Val(text), 1);
+    if (!tenths || *tenths > std::numeric_limits<int32_t>::max() ||
+        *tenths < std::numeric_limits<int32_t>::min())
+        return false; // read as 0 it would pass, and the box would then show 0
+    const int64_t t = *tenths;
     // 10 × min ≤ tenths ≤ 10 × max, in ten-thousandths.
     const Money v = Money::fromRaw(t * (Money::kScale / 10));
     return min <= v && v <= max;
@@ -217,7 +221,8 @@ bool clsEtext::Check() {
 }
 
 void clsEtext::checkAfterFocusLeft() {
-    if (!box_ || checking_) return;
+    // Back in the box already (a check of its window took it there): nothing left.
+    if (!box_ || checking_ || QApplication::focusWidget() == box_) return;
     // A control may declare that taking the focus does not validate (for
     // example a cancel button).
     if (QWidget* f = QApplication::focusWidget()) {

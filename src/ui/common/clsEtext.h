@@ -17,6 +17,9 @@ namespace Etext {
 
 inline const QString kRangeMsg = QStringLiteral("範囲を超えています。");
 inline const QString kRangeTitle = QStringLiteral("設定エラー");
+// The largest whole number a box checked in tenths can hold (its tenths fit
+// 32 bits): the range of a whole-number box without a narrower one.
+inline constexpr int kWholeMax = 214748364;
 
 // Val of the text times ten, rounded halves to even; 0 when it does not fit
 // 32 bits.
@@ -24,7 +27,9 @@ int Tenths(const QString& text);
 // The value of a money-mode text (13, 14: one leading backslash dropped;
 // 11: as it stands); nullopt beyond the money range.
 std::optional<Money> MoneyValue(int mode, const QString& text);
-// True when the text passes the range check of the mode.
+// True when the text passes the range check of the mode. With a range set,
+// a number too large to be compared (tenths beyond 32 bits, money beyond its
+// range) is out of range.
 bool RangeOk(int mode, const QString& text, Money min, Money max);
 // The canonical text of a mode.
 QString CanoText(int mode, const QString& text);

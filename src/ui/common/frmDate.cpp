@@ -22,7 +22,10 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent) {
     QFont calFont = MonthView1->font();
     calFont.setPointSizeF(9);
     MonthView1->setFont(calFont);
-    MonthView1->setGeometry(PxRect(420, 180, 2700, 2670));
+    // At least the size the month view needs, so the Saturday column does
+    // not touch its edge.
+    const QRect design = PxRect(420, 180, 2700, 2670);
+    MonthView1->setGeometry(QRect(design.topLeft(), design.size().expandedTo(MonthView1->minimumSizeHint())));
 
     OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(3420, 180, 1215, 375));
     CancelButton = NewButton(this, "CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), PxRect(3420, 660, 1215, 375));

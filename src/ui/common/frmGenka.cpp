@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -47,8 +48,11 @@ QString canonTan(Money v) {
 namespace basGenka {
 
 void CalcTargetRate(GenkaRec& rec) {
-    if (rec.URI.isZero()) return;
-    const double net = rec.URI.toDouble() / (1 + gZeiRate);
+    // No set price, or a tax rate of -100% or below: no ratio, the stored target stays.
+    const double tax = 1 + gZeiRate;
+    if (rec.URI.isZero() || !(tax > 0)) return;
+    const double net = rec.URI.toDouble() / tax;
+    if (!(net > 0)) return;
     const double x = (rec.FUKU + rec.KOME + rec.AGI).toDouble() / net;
     if (auto m = Money::fromDoubleChecked(calc::IntHalfUp(x, 3))) rec.TGENKA = *m;
 }
@@ -56,9 +60,10 @@ void CalcTargetRate(GenkaRec& rec) {
 bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome) {
     // Exact decimal arithmetic: s = Int(fue x 1000 x 100 / wei) / 100 and
     // rice = Int(tan x 100 / s) / 100, both cut toward minus infinity.
-    if (wei.isZero()) return false;
+    // A serving weight or servings per kilogram of 0 or below: no rice cost.
+    if (wei <= Money()) return false;
     const __int128 sCents = floorDiv((__int128)fue.raw() * 100000, wei.raw());
-    if (sCents == 0) return false;
+    if (sCents <= 0) return false;
     const __int128 cents = floorDiv(tan.raw(), sCents);
     const __int128 raw = cents * 100;
     if (raw > INT64_MAX || raw < -INT64_MAX) return false;
@@ -117,6 +122,20 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     }
     VSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("目標価格"));
     basSub::SetFont(this);
+    // Every caption whole in the grid's font ("目標容器・包装費" is the widest):
+    // column 0 widens as needed and column 1 gives up as much.
+    const QFontMetrics fm(VSFlexGrid1->font());
+    // The item view's text margins, the grid line and a little air.
+    const int margins =
+        2 * (VSFlexGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, VSFlexGrid1) + 1) + 3;
+    int need = 0;
+    for (int r = 1; r < basFile::kGenkaRows; ++r)
+        need = qMax(need, fm.horizontalAdvance(VSFlexGrid1->TextMatrix(r, 0)) + margins);
+    const int grow = need - VSFlexGrid1->columnWidth(0);
+    if (grow > 0) {
+        VSFlexGrid1->setColumnWidth(0, need);
+        VSFlexGrid1->setColumnWidth(1, VSFlexGrid1->columnWidth(1) - grow);
+    }
     basSub::LoadWinPos(QStringLiteral("GENKA"), this);
 }
 
@@ -124,27 +143,39 @@ frmGenka::~frmGenka() {
     basSub::SaveWinPos(QStringLiteral("GENKA"), this);
 }
 
+// A rice box shows its value rounded; the exact value written into it is
+// kept beside the text and read back while the text is unchanged.
+Money frmGenka::boxValue(const QLineEdit* box) {
+    const QVariant exact = box->property("exactValue");
+    if (exact.isValid() && box->property("exactText").toString() == box->text()) return exact.value<Money>();
+    return basSub::NumCy(box->text());
+}
+
+void frmGenka::setBox(QLineEdit* box, Money v, const QString& canonical) {
+    box->setText(v.toString());
+    box->setText(canonical);
+    box->setProperty("exactValue", QVariant::fromValue(v));
+    box->setProperty("exactText", canonical);
+}
+
 Money frmGenka::KMFUE() const {
-    return basSub::NumCy(txtGHFU->text());
+    return boxValue(txtGHFU);
 }
 Money frmGenka::KMTAN() const {
-    return basSub::NumCy(txtGHTK->text());
+    return boxValue(txtGHTK);
 }
 Money frmGenka::KMWEI() const {
-    return basSub::NumCy(txtGHMO->text());
+    return boxValue(txtGHMO);
 }
 
 void frmGenka::setKMFUE(Money v) {
-    txtGHFU->setText(v.toString());
-    txtGHFU->setText(canonFue(v));
+    setBox(txtGHFU, v, canonFue(v));
 }
 void frmGenka::setKMTAN(Money v) {
-    txtGHTK->setText(v.toString());
-    txtGHTK->setText(canonTan(v));
+    setBox(txtGHTK, v, canonTan(v));
 }
 void frmGenka::setKMWEI(Money v) {
-    txtGHMO->setText(v.toString());
-    txtGHMO->setText(canonWei(v));
+    setBox(txtGHMO, v, canonWei(v));
 }
 
 void frmGenka::CalcGHTK() {
@@ -184,7 +215,9 @@ void frmGenka::afterEdit(int row, int col) {
 }
 
 void frmGenka::validate(QLineEdit* box) {
-    const Money v = basSub::NumCy(box->text());
+    const Money v = boxValue(box);
+    // A typed value is what the box then shows, as the user sees it.
+    if (box->property("exactText").toString() != box->text()) box->setProperty("exactValue", QVariant());
     if (box == txtGHFU)
         box->setText(canonFue(v));
     else if (box == txtGHMO)

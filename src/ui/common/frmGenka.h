@@ -49,6 +49,8 @@ class frmGenka : public QDialog {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
+    static Money boxValue(const QLineEdit* box);
+    static void setBox(QLineEdit* box, Money v, const QString& canonical);
     void validate(QLineEdit* box);
     void afterEdit(int row, int col);
 };
@@ -56,9 +58,9 @@ class frmGenka : public QDialog {
 namespace basGenka {
 // The target material ratio of a record: (side dish + rice + seasoning) over
 // the set price without tax, rounded half up to three decimals; unchanged
-// when the set price is 0.
+// when the set price or the price without tax is 0 or below.
 void CalcTargetRate(GenkaRec& rec);
 // Servings per kilogram of rice and the rice cost per serving, both cut to
-// two decimals; false (nothing changed) when a divisor is 0.
+// two decimals; false (nothing changed) when a divisor is 0 or below.
 bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome);
 } // namespace basGenka

@@ -1,0 +1,73 @@
+#include "ui/common/FileDialog.h"
+
+#include "data/RecipeKinds.h"
+#include "ui/common/MsgBox.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QQueue>
+
+namespace FileDialog {
+namespace {
+struct Script {
+    QQueue<QString> answers;
+    QList<Asked> asked;
+};
+Script& script() {
+    static Script s;
+    return s;
+}
+} // namespace
+
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) {
+    Script& s = script();
+    if (!s.answers.isEmpty()) {
+        s.asked << Asked{title, preset};
+        const QString a = s.answers.dequeue();
+        return a.isEmpty() ? QString() : QFileInfo(a).absoluteFilePath();
+    }
+    QFileDialog dlg(parent, title);
+    dlg.setObjectName(QStringLiteral("LEADDlg1"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!filter.isEmpty()) dlg.setNameFilter(filter);
+    if (!preset.isEmpty()) {
+        const QFileInfo fi(preset);
+        if (fi.isDir())
+            dlg.setDirectory(fi.absoluteFilePath());
+        else
+            dlg.selectFile(fi.absoluteFilePath());
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return QFileInfo(dlg.selectedFiles().first()).absoluteFilePath();
+}
+
+bool pickLogo(QWidget* parent, int width, QString& stored) {
+    const QString picked =
+        getOpenFileName(parent, QStringLiteral("ロゴファイル選択"), basFile::LogoFilePath(stored));
+    if (picked.isEmpty()) return false;
+    // Refused here rather than when the table is saved, where the whole save would fail.
+    const QString text = basFile::LogoStoreText(picked);
+    if (text.size() > width) {
+        MsgBox::show(
+            QStringLiteral("ロゴファイルのパスが長すぎます（%1文字まで）。\n%2").arg(width).arg(text),
+            QStringLiteral("入力エラー"), QMessageBox::Ok, QMessageBox::Warning, parent);
+        return false;
+    }
+    stored = text;
+    return true;
+}
+
+void setNextFileName(const QString& name) {
+    script().answers.enqueue(name);
+}
+
+const QList<Asked>& asked() {
+    return script().asked;
+}
+
+void clearScript() {
+    script() = Script();
+}
+
+} // namespace FileDialog
