@@ -3,6 +3,7 @@
 #include "app/StartArt.h"
 #include "app/frmMent.h"
 #include "app/frmSplash.h"
+#include "calendar/frmMenu2W.h"
 #include "data/MiseNo.h"
 #include "data/SummaryGroups.h"
 #include "ui/common/FormHelpers.h"
@@ -51,10 +52,9 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     cmdWeek =
         makeButton(this, "cmdWeek", QStringLiteral("2週間分の献立"), ButtonPic::Week, {372, 162, 136, 60});
     cmdEnd = makeButton(this, "cmdEnd", QStringLiteral("閉じる"), ButtonPic::End, {372, 316, 136, 56});
-    // Today's view and the calendar are not part of the program yet; their
-    // buttons stay off until they are.
+    // Today's view is not part of the program yet; its button stays off until it is.
     cmdToday->setEnabled(false);
-    cmdWeek->setEnabled(false);
+    connect(cmdWeek, &QPushButton::clicked, this, [this] { OpenCalendar(); });
     connect(cmdEnd, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdMent, &QPushButton::clicked, this, [this] {
         {
@@ -75,6 +75,20 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     basMain::LoadMiseNo();
     basMain::SetTransFile();
     delete splash;
+}
+
+void frmStart::OpenCalendar(const QDate& date) {
+    frmMenu2W w(this);
+    if (w.ScreenRefused()) {
+        // The calendar has said why; the program ends through its normal shutdown.
+        reject();
+        return;
+    }
+    if (date.isValid())
+        w.SetDate(date);
+    else
+        w.Init();
+    w.exec();
 }
 
 void frmStart::paintEvent(QPaintEvent* e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The first window: settings, today's menu, the two-week calendar, close.
 // Start-up shows it modally and ends the program when it closes.
+#include <QDate>
 #include <QDialog>
 
 class QLabel;
@@ -10,6 +11,11 @@ class frmStart : public QDialog {
     Q_OBJECT
   public:
     explicit frmStart(QWidget* parent = nullptr);
+
+    // Opens a new half-month calendar modally: at date when it is valid, else
+    // at today's half month (its first tick fills it). A screen too small for
+    // the calendar ends the program: the start window closes.
+    void OpenCalendar(const QDate& date = QDate());
 
   protected:
     void paintEvent(QPaintEvent* e) override;

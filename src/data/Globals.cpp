@@ -42,7 +42,16 @@ QString gTransPath;
 QString gMsgMemo;
 QVector<TaniItem> gTaniTbl;
 
+int gKndMode = 0;
+
 namespace Globals {
+
+namespace {
+QDate& fixedToday() {
+    static QDate d;
+    return d;
+}
+} // namespace
 
 QString programDir() {
     const QString home = qEnvironmentVariable("DISHORA_HOME");
@@ -90,6 +99,16 @@ void resetSettings() {
     gTransPath.clear();
     gMsgMemo.clear();
     gTaniTbl.clear();
+    gKndMode = 0;
+    fixedToday() = QDate();
+}
+
+QDate today() {
+    return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
+}
+
+void setToday(const QDate& d) {
+    fixedToday() = d;
 }
 
 } // namespace Globals

@@ -2,6 +2,7 @@
 // Process-wide state read by every part of the program. Set once at start-up
 // (paths), by the settings file and windows (settings), and by the start window
 // (store number and transfer names).
+#include <QDate>
 #include <QString>
 #include <QVector>
 
@@ -53,6 +54,10 @@ extern QString gTransPath;
 extern QString gMsgMemo;
 extern QVector<TaniItem> gTaniTbl;
 
+// Calendar mode: 0 dated recipes, 1 numbered special orders, 2 publication
+// selection. 0 whenever the calendar is not open.
+extern int gKndMode;
+
 namespace Globals {
 // The program folder: $DISHORA_HOME when set, else the executable's folder.
 QString programDir();
@@ -60,4 +65,8 @@ QString programDir();
 void setPaths(const QString& progDir);
 // Back to the values a fresh process starts with (tests).
 void resetSettings();
+// Today's date, as every window that opens on "today" takes it. Tests fix it
+// with setToday; an invalid date goes back to the clock.
+QDate today();
+void setToday(const QDate& d);
 } // namespace Globals
