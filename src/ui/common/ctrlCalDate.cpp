@@ -170,6 +170,7 @@ void ctrlCalDate::resizeEvent(QResizeEvent* e) {
 
 void ctrlCalDate::mousePressEvent(QMouseEvent* e) {
     e->accept();
+    afterDouble_ = false;
 }
 
 void ctrlCalDate::mouseReleaseEvent(QMouseEvent* e) {
