@@ -33,7 +33,8 @@ QDate GetHalfStart(const QDate& d) {
 }
 
 QDate GetHalfEnd(const QDate& d) {
-    const QDate e = d.day() < 16 ? QDate(d.year(), d.month(), 15) : QDate(d.year(), d.month(), d.daysInMonth());
+    const QDate e =
+        d.day() < 16 ? QDate(d.year(), d.month(), 15) : QDate(d.year(), d.month(), d.daysInMonth());
     return e.dayOfWeek() == Qt::Sunday ? e.addDays(-1) : e;
 }
 
@@ -85,6 +86,8 @@ int NextPage(int topNo) {
 
 int PageOf(int n) {
     if (n <= 0) n = 1;
+    // A number past the last whole page shows that page, which stays in 32 bits.
+    if (n > kMaxNumber) n = kMaxNumber;
     return ((n - 1) / kCells) * kCells + 1;
 }
 
@@ -144,8 +147,8 @@ QString CalText(int recipeId) {
         .arg(basGenka::GetGenkaR(recipeId));
 }
 
-HalfCells ReadCells(int kind, int mode, const QDate& start, int topNo, const std::array<int, kCells>& cellKeys,
-                    const std::array<bool, kCells>& visible) {
+HalfCells ReadCells(int kind, int mode, const QDate& start, int topNo,
+                    const std::array<int, kCells>& cellKeys, const std::array<bool, kCells>& visible) {
     struct Row {
         int id;
         QString name, pic;
@@ -183,10 +186,11 @@ HalfCells ReadCells(int kind, int mode, const QDate& start, int topNo, const std
 
 int LookupRecipe(int kind, int mode, const QDate& date, int number) {
     const QVariant v =
-        mode == 1 ? Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND SPNO = ? ORDER BY ID"),
-                               {kind, number})
-                  : Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ? ORDER BY ID"),
-                               {kind, basSub::DateLit(date)});
+        mode == 1
+            ? Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND SPNO = ? ORDER BY ID"),
+                         {kind, number})
+            : Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ? ORDER BY ID"),
+                         {kind, basSub::DateLit(date)});
     return v.isValid() ? readLong(v) : -1;
 }
 

@@ -44,7 +44,8 @@ QDate NextHalf(const QDate& start);
 // The arrows in numbered mode: pages of 14 from 1, never below 1.
 int PrevPage(int topNo);
 int NextPage(int topNo);
-// First number of the page holding n (n of 0 or less: the first page).
+// First number of the page holding n (n of 0 or less: the first page; past
+// the last whole page of 32-bit numbers: that page).
 int PageOf(int n);
 // The answer of the number input: a whole number from 1 to the highest that
 // a page can hold; anything else (empty, text, fractions, overflow) is none.
@@ -97,8 +98,8 @@ using HalfCells = std::array<CellData, kCells>;
 // Reads the recipes of one kind for the cells: numbered mode (mode 1) by
 // SPNO from topNo to topNo + 13, else by DATE from start to the half month's
 // end. Hidden cells and cells without a row come back empty.
-HalfCells ReadCells(int kind, int mode, const QDate& start, int topNo, const std::array<int, kCells>& cellKeys,
-                    const std::array<bool, kCells>& visible);
+HalfCells ReadCells(int kind, int mode, const QDate& start, int topNo,
+                    const std::array<int, kCells>& cellKeys, const std::array<bool, kCells>& visible);
 // The bottom line of a recipe: calories without rice and the cost ratio.
 QString CalText(int recipeId);
 // The recipe a cell opens: by number in mode 1, else by date; -1 when none.

@@ -63,7 +63,8 @@ class ClickFilter : public QObject {
     std::function<void()> f_;
 };
 
-QLabel* newLabel(QWidget* parent, const char* name, QRect geo, const QString& text, qreal pt, bool bold = false) {
+QLabel* newLabel(QWidget* parent, const char* name, QRect geo, const QString& text, qreal pt,
+                 bool bold = false) {
     auto* l = basSub::NewCtl<QLabel>(parent, name, geo, text);
     QFont f = basSub::DesignFont(pt);
     f.setBold(bold);
@@ -93,8 +94,9 @@ QPixmap kindCaption(QSize size) {
 
 frmMenu2W::frmMenu2W(QWidget* parent) : QDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmMenu2W"), QStringLiteral("2週間分の献立"), kClient,
-                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
     // The window background is the system's, not the white of the small dialogs.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
@@ -171,7 +173,8 @@ void frmMenu2W::makeControls() {
         new ClickFilter(lblWeek[i], [this, i] { onWeekLabel(i); });
     }
     for (int i = 0; i < kCells; ++i) {
-        chkDate[i] = NewCtl<QCheckBox>(this, "chkDate", QRect(kWeek0.left(), kWeek0.top(), 17, kWeek0.height()));
+        chkDate[i] =
+            NewCtl<QCheckBox>(this, "chkDate", QRect(kWeek0.left(), kWeek0.top(), 17, kWeek0.height()));
         chkDate[i]->setObjectName(indexed("chkDate", i));
         QFont f = basSub::DesignFont(15.75);
         f.setBold(true);

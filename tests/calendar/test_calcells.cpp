@@ -9,10 +9,10 @@
 #include "data/Fields.h"
 #include "support/Modal.h"
 
-#include <QLockFile>
-#include <cmath>
 #include "ui/common/FormHelpers.h"
+#include <QLockFile>
 #include <QPushButton>
+#include <cmath>
 
 namespace {
 
@@ -67,7 +67,8 @@ TEST_F(CalCells, DatedReadSkipsSundaysAndSecondRows) {
     EXPECT_TRUE(cells[0].msgCal.startsWith(QString::number(static_cast<qint64>(std::floor(cal + 0.5))) +
                                            QStringLiteral(" Kcal / ")));
     // The cost ratio was worked out once and stored.
-    EXPECT_FALSE(Db::scalar(QStringLiteral("SELECT MGENKAR FROM RECIPE WHERE ID = ?"), {cells[0].id}).isNull());
+    EXPECT_FALSE(
+        Db::scalar(QStringLiteral("SELECT MGENKAR FROM RECIPE WHERE ID = ?"), {cells[0].id}).isNull());
 
     // Opening looks a day up the same way: the first row of the day.
     EXPECT_EQ(CalLogic::LookupRecipe(k, 0, jan19, 3), first19);

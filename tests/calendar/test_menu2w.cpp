@@ -1,10 +1,10 @@
 // The half-month calendar window offscreen, on the small fixture.
 #include "calendar/CalLogic.h"
+#include "calendar/CalTestEnv.h"
 #include "calendar/frmMenu2W.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "support/Modal.h"
-#include "calendar/CalTestEnv.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/ctrlCalDate.h"
 #include "ui/common/frmDate.h"
@@ -34,8 +34,8 @@ QString title(const frmMenu2W& w, int i) {
 void clickLabel(QLabel* l) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(l, &press);
     QApplication::sendEvent(l, &release);
 }
@@ -105,7 +105,8 @@ TEST_F(Menu2W, LoadsAtItsLayoutWithTheHalfMonthFilled) {
 
     // No mark, no links: nothing to open or run.
     EXPECT_EQ(w.SelIdx(), -1);
-    for (QPushButton* b : {w.cmdOk, w.cmdSum, w.cmdPanf, w.cmdOdr, w.cmdZmaster, w.cmdNet, w.cmdMent, w.cmdMove})
+    for (QPushButton* b :
+         {w.cmdOk, w.cmdSum, w.cmdPanf, w.cmdOdr, w.cmdZmaster, w.cmdNet, w.cmdMent, w.cmdMove})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(w.cmdEnd->isEnabled());
     EXPECT_FALSE(w.FrameExp->isVisibleTo(&w));
@@ -128,7 +129,8 @@ TEST_F(Menu2W, MarkingAndOpeningADay) {
              {kinds[0], basSub::DateLit(jan20)});
     FakeEditor ed;
     ed.act = [](const WindowLinks::RecipeRequest& r) {
-        if (r.id > 0) Db::exec(QStringLiteral("UPDATE RECIPE SET NAME = '保存した献立' WHERE ID = ?"), {r.id});
+        if (r.id > 0)
+            Db::exec(QStringLiteral("UPDATE RECIPE SET NAME = '保存した献立' WHERE ID = ?"), {r.id});
     };
     ed.install();
     frmMenu2W w;
@@ -285,8 +287,8 @@ TEST_F(Menu2W, NumberedMode) {
         const char* text;
         bool ok;
         int top, sel;
-    } cases[] = {{"30", true, 29, 1},   {"abc", true, 29, 1},   {"-3", true, 29, 1},
-                 {"4.5", true, 29, 1},  {"99999999999", true, 29, 1}, {"14", false, 29, 1},
+    } cases[] = {{"30", true, 29, 1},  {"abc", true, 29, 1},         {"-3", true, 29, 1},
+                 {"4.5", true, 29, 1}, {"99999999999", true, 29, 1}, {"14", false, 29, 1},
                  {"14", true, 1, 13}};
     QString preset;
     for (const Case& c : cases) {
@@ -394,10 +396,11 @@ TEST_F(Menu2W, MaintenanceFrameAndCommands) {
         const char* text;
         QPoint at;
         qreal pt;
-    } buttons[] = {{w.cmdZmaster, "材料マスター", {4, 4}, 9.75}, {w.cmdKmaster, "献立マスター", {116, 4}, 9.75},
-                   {w.cmdSiire, "仕入マスター", {228, 4}, 9.75},   {w.cmdNet, "取  得", {356, 4}, 11.25},
-                   {w.cmdPanf, "パンフレット", {4, 32}, 9},        {w.cmdOdr, "発  注  表", {116, 32}, 9},
-                   {w.cmdMove, "移動/コピー", {228, 32}, 9},       {w.cmdMent, "各種設定", {356, 32}, 9}};
+    } buttons[] = {
+        {w.cmdZmaster, "材料マスター", {4, 4}, 9.75}, {w.cmdKmaster, "献立マスター", {116, 4}, 9.75},
+        {w.cmdSiire, "仕入マスター", {228, 4}, 9.75}, {w.cmdNet, "取  得", {356, 4}, 11.25},
+        {w.cmdPanf, "パンフレット", {4, 32}, 9},      {w.cmdOdr, "発  注  表", {116, 32}, 9},
+        {w.cmdMove, "移動/コピー", {228, 32}, 9},     {w.cmdMent, "各種設定", {356, 32}, 9}};
     for (const B& b : buttons) {
         EXPECT_EQ(b.b->parentWidget(), w.FrameExp);
         EXPECT_EQ(b.b->text(), QString::fromUtf8(b.text));
@@ -405,7 +408,7 @@ TEST_F(Menu2W, MaintenanceFrameAndCommands) {
         EXPECT_EQ(b.b->font().pointSizeF(), b.pt) << b.text;
         EXPECT_TRUE(b.b->isVisibleTo(&w)) << b.text;
     }
-    EXPECT_FALSE(w.cmdNet->isEnabled()); // its link is unset
+    EXPECT_FALSE(w.cmdNet->isEnabled());  // its link is unset
     EXPECT_FALSE(w.cmdMove->isEnabled()); // nothing marked
 
     w.cmdZmaster->click();
@@ -420,7 +423,8 @@ TEST_F(Menu2W, MaintenanceFrameAndCommands) {
     const QString k0 = QString::number(kinds[0]);
     EXPECT_EQ(log, (QStringList{"SetMode 0 1", "exec", "SetMode 1 1", "exec", "SetMode 2 1", "exec",
                                 "order 2026-01-16 0 0", "pamphlet 幕の内弁当 " + k0 + " 2026-01-16",
-                                "summary 2026-01-16 " + k0 + " 幕の内弁当", "pamphlet 幕の内弁当 " + k0 + " 2026-01-20",
+                                "summary 2026-01-16 " + k0 + " 幕の内弁当",
+                                "pamphlet 幕の内弁当 " + k0 + " 2026-01-20",
                                 "summary 2026-01-20 " + k0 + " 幕の内弁当"}));
 
     // The settings window: afterwards the kinds are filled again (the first
@@ -459,7 +463,7 @@ TEST_F(Menu2W, StoreDownloadFollowUp) {
     EXPECT_EQ(w.comboRecipe->currentData().toInt(), newKind);
     EXPECT_EQ(w.SelIdx(), -1);
     EXPECT_FALSE(w.ctrlCalDate1[0]->Value()); // the new kind has no recipes yet
-    EXPECT_FALSE(gTaniTbl.isEmpty());          // units read again
+    EXPECT_FALSE(gTaniTbl.isEmpty());         // units read again
     bool box = false;
     for (const TaniItem& t : gTaniTbl)
         box = box || t.NAME == QStringLiteral("箱");

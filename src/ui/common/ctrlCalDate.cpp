@@ -28,7 +28,8 @@ constexpr int kPictureLimitMb = 128;
 // The picture area: drawn by its cell on every paint, from the held picture.
 class PicArea : public QWidget {
   public:
-    PicArea(QWidget* parent, std::function<void(QPainter&)> paint) : QWidget(parent), paint_(std::move(paint)) {}
+    PicArea(QWidget* parent, std::function<void(QPainter&)> paint)
+        : QWidget(parent), paint_(std::move(paint)) {}
 
   protected:
     void paintEvent(QPaintEvent*) override {
