@@ -3,6 +3,7 @@
 #include "app/StartArt.h"
 #include "app/frmMent.h"
 #include "app/frmSplash.h"
+#include "calendar/frmMenu2W.h"
 #include "calendar/frmToday.h"
 #include "data/Globals.h"
 #include "data/MiseNo.h"
@@ -54,10 +55,8 @@ frmStart::frmStart(QWidget* parent) : QDialog(parent) {
     cmdWeek =
         makeButton(this, "cmdWeek", QStringLiteral("2週間分の献立"), ButtonPic::Week, {372, 162, 136, 60});
     cmdEnd = makeButton(this, "cmdEnd", QStringLiteral("閉じる"), ButtonPic::End, {372, 316, 136, 56});
-    // The calendar is not part of the program yet; its button stays off
-    // until it is.
-    cmdWeek->setEnabled(false);
     connect(cmdToday, &QPushButton::clicked, this, &frmStart::openToday);
+    connect(cmdWeek, &QPushButton::clicked, this, [this] { OpenCalendar(); });
     connect(cmdEnd, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdMent, &QPushButton::clicked, this, [this] {
         {
@@ -89,13 +88,21 @@ void frmStart::openToday() {
         handed = QDate::fromString(w.Tag, Qt::ISODate);
     }
     // Today's view is gone before the calendar opens.
-    if (handed.isValid()) openCalendarAt(handed);
+    if (handed.isValid()) OpenCalendar(handed);
 }
 
-void frmStart::openCalendarAt(const QDate& day) {
-    emit calendarAt(day);
-    // >>> CALENDAR HAND-OVER, to be wired: make frmMenu2W, call its
-    // SetDate(day) and exec() it modally over this window.
+void frmStart::OpenCalendar(const QDate& date) {
+    frmMenu2W w(this);
+    if (w.ScreenRefused()) {
+        // The calendar has said why; the program ends through its normal shutdown.
+        reject();
+        return;
+    }
+    if (date.isValid())
+        w.SetDate(date);
+    else
+        w.Init();
+    w.exec();
 }
 
 void frmStart::paintEvent(QPaintEvent* e) {

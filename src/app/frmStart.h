@@ -12,9 +12,10 @@ class frmStart : public QDialog {
   public:
     explicit frmStart(QWidget* parent = nullptr);
 
-  signals:
-    // Today's view handed back a day: the calendar opens at it.
-    void calendarAt(const QDate& day);
+    // Opens a new half-month calendar modally: at date when it is valid, else
+    // at today's half month (its first tick fills it). A screen too small for
+    // the calendar ends the program: the start window closes.
+    void OpenCalendar(const QDate& date = QDate());
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -24,7 +25,6 @@ class frmStart : public QDialog {
     // "今日の献立": today's view on today, then the calendar at the day it
     // hands back.
     void openToday();
-    void openCalendarAt(const QDate& day);
 
     QLabel* Image1 = nullptr;
     QLabel* ImageHanko = nullptr;

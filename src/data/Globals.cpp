@@ -42,19 +42,16 @@ QString gTransPath;
 QString gMsgMemo;
 QVector<TaniItem> gTaniTbl;
 
+int gKndMode = 0;
+
 namespace Globals {
 
 namespace {
-QDate gFixedToday;
+QDate& fixedToday() {
+    static QDate d;
+    return d;
 }
-
-QDate today() {
-    return gFixedToday.isValid() ? gFixedToday : QDate::currentDate();
-}
-
-void setTodayForTests(QDate d) {
-    gFixedToday = d;
-}
+} // namespace
 
 QString programDir() {
     const QString home = qEnvironmentVariable("DISHORA_HOME");
@@ -102,7 +99,16 @@ void resetSettings() {
     gTransPath.clear();
     gMsgMemo.clear();
     gTaniTbl.clear();
-    gFixedToday = QDate();
+    gKndMode = 0;
+    fixedToday() = QDate();
+}
+
+QDate today() {
+    return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
+}
+
+void setToday(const QDate& d) {
+    fixedToday() = d;
 }
 
 } // namespace Globals

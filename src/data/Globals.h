@@ -54,6 +54,10 @@ extern QString gTransPath;
 extern QString gMsgMemo;
 extern QVector<TaniItem> gTaniTbl;
 
+// Calendar mode: 0 dated recipes, 1 numbered special orders, 2 publication
+// selection. 0 whenever the calendar is not open.
+extern int gKndMode;
+
 namespace Globals {
 // The program folder: $DISHORA_HOME when set, else the executable's folder.
 QString programDir();
@@ -61,8 +65,8 @@ QString programDir();
 void setPaths(const QString& progDir);
 // Back to the values a fresh process starts with (tests).
 void resetSettings();
-// Today's date, or the day a test fixed with setTodayForTests.
+// Today's date, as every window that opens on "today" takes it. Tests fix it
+// with setToday; an invalid date goes back to the clock.
 QDate today();
-// Fixes today() for tests; an invalid date goes back to the clock.
-void setTodayForTests(QDate d);
+void setToday(const QDate& d);
 } // namespace Globals

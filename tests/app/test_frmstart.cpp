@@ -42,7 +42,7 @@ TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
         bool enabled;
     } buttons[] = {{"cmdMent", "各種設定", true},
                    {"cmdToday", "今日の献立", true},
-                   {"cmdWeek", "2週間分の献立", false},
+                   {"cmdWeek", "2週間分の献立", true},
                    {"cmdEnd", "閉じる", true}};
     int lastTop = -1;
     for (const B& b : buttons) {

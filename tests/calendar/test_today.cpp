@@ -5,6 +5,7 @@
 #include "calc/Eiyou.h"
 #include "calc/Genka.h"
 #include "calendar/TodayData.h"
+#include "calendar/frmMenu2W.h"
 #include "calendar/frmToday.h"
 #include "data/Db.h"
 #include "data/Fields.h"
@@ -16,6 +17,7 @@
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
+#include "ui/common/ScreenSize.h"
 #include "ui/common/WindowLinks.h"
 
 #include <QCalendarWidget>
@@ -459,11 +461,22 @@ TEST(frmToday, LogosFitTheirBoxCentredAndAnUnreadableOneShowsTheName) {
 
 TEST(frmStart, TodayButtonOpensTodaysViewOnTodayAndHandsItsDayToTheCalendar) {
     ProgDir pd(ProgDir::Db::Fixture);
-    Globals::setTodayForTests(kSunday);
+    Globals::setToday(kSunday);
+    basSub::SetScreenSizeForTest(QSize(1280, 1024));
     frmStart s;
-    QSignalSpy spy(&s, &frmStart::calendarAt);
     auto* cmdToday = s.findChild<QPushButton*>(QStringLiteral("cmdToday"));
     ASSERT_TRUE(cmdToday && cmdToday->isEnabled());
+    // One watcher for the whole test: a calendar opened after "トップページへ
+    //戻る" would be caught by it and counted.
+    int calendars = 0;
+    QDate calendarStart;
+    bool todayGone = false;
+    onModal<frmMenu2W>([&](frmMenu2W* w) {
+        ++calendars;
+        calendarStart = w->CurStart();
+        todayGone = s.findChildren<frmToday*>().isEmpty();
+        w->cmdEnd->click();
+    });
 
     // Back to the top: nothing is handed over.
     QString shown;
@@ -473,16 +486,17 @@ TEST(frmStart, TodayButtonOpensTodaysViewOnTodayAndHandsItsDayToTheCalendar) {
     });
     cmdToday->click();
     EXPECT_EQ(shown, QStringLiteral("1月12日(月)"));
-    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(calendars, 0);
     EXPECT_TRUE(s.findChildren<frmToday*>().isEmpty()) << "today's view is gone";
 
-    // On to the two weeks, after another day was chosen.
+    // On to the two weeks, after another day was chosen: the calendar opens
+    // at that day's half month, after today's view is gone.
     onModal<frmToday>([&](frmToday* t) {
         t->SetDate(QDate(2026, 1, 20));
         t->cmd2W->click();
     });
     cmdToday->click();
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy[0][0].toDate(), QDate(2026, 1, 20));
-    EXPECT_TRUE(s.findChildren<frmToday*>().isEmpty());
+    EXPECT_EQ(calendars, 1);
+    EXPECT_EQ(calendarStart, QDate(2026, 1, 16));
+    EXPECT_TRUE(todayGone);
 }
