@@ -390,6 +390,8 @@ void frmSelect::placeClicked(int p) {
 void frmSelect::placeDoubleClicked(int p) {
     // An empty place adopts and edits nothing, whatever was selected before.
     if (list_.posOfPlace(p) < 0) return;
+    // The first click of the pair has selected the place already; make sure.
+    if (list_.selPlace() != p && list_.SelectPlace(p)) ShowPage();
     const bool edit = md2_ == 1 || (md_ == SelectList::kModeDishes && gKSelMode == 1);
     if (edit)
         editPlace(p);

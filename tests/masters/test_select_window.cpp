@@ -287,6 +287,7 @@ TEST(frmSelect, AdoptCloseAndShowAgain) {
 TEST(frmSelect, DoubleClickAdoptsOnlyAnItem) {
     ProgDir p;
     const Data d = makeData();
+    MsgBox::startScript();
     frmSelect w;
     w.SetMode(0, 0);
     w.setSelID(d.leafItems[30]);
@@ -305,6 +306,7 @@ TEST(frmSelect, DoubleClickAdoptsOnlyAnItem) {
     onModal<frmSelect>([](frmSelect* s) { QTest::mouseDClick(s->lblName[0], Qt::LeftButton); });
     w.exec();
     EXPECT_EQ(w.SelID(), d.leafItems[30]);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
 }
 
 TEST(frmSelect, NewEditCopyDeleteThroughTheList) {
