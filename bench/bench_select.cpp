@@ -33,8 +33,9 @@ struct SelectDb {
             FixtureBuilder(db).build(FixtureBuilder::Size::Large);
             // A few hundred ingredients whose class no longer exists.
             Db::exec(db, QStringLiteral("UPDATE ZMASTER SET BUNRUI = BUNRUI + 100000 WHERE ID % 40 = 0"));
-            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT BUNRUI, COUNT(*) FROM ZMASTER WHERE BUNRUI < 100000 "
-                                                      "GROUP BY BUNRUI ORDER BY 2 DESC LIMIT 1"));
+            QSqlQuery q =
+                Db::exec(db, QStringLiteral("SELECT BUNRUI, COUNT(*) FROM ZMASTER WHERE BUNRUI < 100000 "
+                                            "GROUP BY BUNRUI ORDER BY 2 DESC LIMIT 1"));
             q.next();
             largestClass = q.value(0).toInt();
             classRows = q.value(1).toInt();
@@ -78,7 +79,8 @@ void loadClassList() {
         if (pos < 0) continue;
         const SelItem& it = l.items()[pos];
         benchmark::DoNotOptimize(it.text.size());
-        benchmark::DoNotOptimize(QColor::fromRgb(it.color & 0xFF, (it.color >> 8) & 0xFF, (it.color >> 16) & 0xFF));
+        benchmark::DoNotOptimize(
+            QColor::fromRgb(it.color & 0xFF, (it.color >> 8) & 0xFF, (it.color >> 16) & 0xFF));
         benchmark::DoNotOptimize(it.marker);
     }
 }
@@ -86,10 +88,12 @@ void loadClassList() {
 // The count query and one row query with the supplier names joined.
 void bareClassList() {
     const int cls = sdb().largestClass;
-    benchmark::DoNotOptimize(Db::scalar(QStringLiteral("SELECT COUNT(*) AS Cnt FROM ZMASTER WHERE BUNRUI = ?"), {cls}));
+    benchmark::DoNotOptimize(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) AS Cnt FROM ZMASTER WHERE BUNRUI = ?"), {cls}));
     QSqlQuery q = Db::exec(
-        QStringLiteral("SELECT Z.ID, Z.NAME, Z.BCOLOR, Z.HID, S.NAME FROM ZMASTER Z LEFT JOIN SMASTER S ON S.ID = "
-                       "Z.SHIIRE WHERE Z.BUNRUI = ? AND (Z.NETP <> 0 OR Z.HID = 0 OR Z.HID IS NULL) ORDER BY Z.ODR"),
+        QStringLiteral(
+            "SELECT Z.ID, Z.NAME, Z.BCOLOR, Z.HID, S.NAME FROM ZMASTER Z LEFT JOIN SMASTER S ON S.ID = "
+            "Z.SHIIRE WHERE Z.BUNRUI = ? AND (Z.NETP <> 0 OR Z.HID = 0 OR Z.HID IS NULL) ORDER BY Z.ODR"),
         {cls});
     while (q.next())
         for (int i = 0; i < 5; ++i)
@@ -110,8 +114,9 @@ void bareUnclassified() {
     Db::exec(QStringLiteral("CREATE TABLE WORKZ(ID INT, NAME CHAR(50), BCOLOR INT, NETP INT)"));
     PreparedQuery add(QStringLiteral("INSERT INTO WORKZ (ID, NAME, BCOLOR, NETP) VALUES (?, ?, ?, ?)"));
     PreparedQuery exists(QStringLiteral("SELECT 1 FROM ZKIND WHERE ID = ?"));
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT Z.ID, Z.NAME, Z.BUNRUI, Z.BCOLOR, Z.NETP, S.NAME FROM ZMASTER Z "
-                                          "LEFT JOIN SMASTER S ON S.ID = Z.SHIIRE ORDER BY Z.ODR"));
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT Z.ID, Z.NAME, Z.BUNRUI, Z.BCOLOR, Z.NETP, S.NAME FROM ZMASTER Z "
+                                "LEFT JOIN SMASTER S ON S.ID = Z.SHIIRE ORDER BY Z.ODR"));
     while (q.next())
         if (!exists.run({q.value(2)}).next()) add.run({q.value(0), q.value(1), q.value(3), q.value(4)});
     Db::exec(QStringLiteral("DROP TABLE WORKZ"));
@@ -172,14 +177,16 @@ void BM_SelectFigures(benchmark::State& st) {
     for (auto _ : st) {
         UseSelectDb use;
         const double full = meanMicros(loadClassList, 20, 200), bare = meanMicros(bareClassList, 20, 200);
-        std::printf("select: class of %d rows, list and first page %.0f us, bare count + joined rows %.0f us, "
-                    "ratio %.2f\n",
-                    sdb().classRows, full, bare, full / bare);
-        const double search = meanMicros(loadUnclassified, 3, 20), bareS = meanMicros(bareUnclassified, 3, 20),
-                     anti = meanMicros(antiJoin, 3, 20);
-        std::printf("select: 削除された分類 (%d of 10000), search %.1f ms, bare statements %.1f ms, ratio %.2f; "
-                    "anti-join %.1f ms\n",
-                    sdb().unclassified, search / 1000, bareS / 1000, search / bareS, anti / 1000);
+        std::printf(
+            "select: class of %d rows, list and first page %.0f us, bare count + joined rows %.0f us, "
+            "ratio %.2f\n",
+            sdb().classRows, full, bare, full / bare);
+        const double search = meanMicros(loadUnclassified, 3, 20),
+                     bareS = meanMicros(bareUnclassified, 3, 20), anti = meanMicros(antiJoin, 3, 20);
+        std::printf(
+            "select: 削除された分類 (%d of 10000), search %.1f ms, bare statements %.1f ms, ratio %.2f; "
+            "anti-join %.1f ms\n",
+            sdb().unclassified, search / 1000, bareS / 1000, search / bareS, anti / 1000);
         std::fflush(stdout);
     }
 }

@@ -81,14 +81,15 @@ void SelectList::LoadClass(int classId, int groupId) {
 
     if (md_ == kModeIngredients) {
         // Rows received from the head office are listed only while published.
-        QSqlQuery q = Db::exec(
-            QStringLiteral("SELECT Z.ID, Z.NAME, Z.BCOLOR, Z.HID, S.NAME FROM ZMASTER Z "
-                           "LEFT JOIN SMASTER S ON S.ID = Z.SHIIRE "
-                           "WHERE Z.BUNRUI = ? AND (Z.NETP <> 0 OR Z.HID = 0 OR Z.HID IS NULL) ORDER BY Z.ODR"),
-            {classId});
+        QSqlQuery q =
+            Db::exec(QStringLiteral(
+                         "SELECT Z.ID, Z.NAME, Z.BCOLOR, Z.HID, S.NAME FROM ZMASTER Z "
+                         "LEFT JOIN SMASTER S ON S.ID = Z.SHIIRE "
+                         "WHERE Z.BUNRUI = ? AND (Z.NETP <> 0 OR Z.HID = 0 OR Z.HID IS NULL) ORDER BY Z.ODR"),
+                     {classId});
         while (q.next())
-            items_.push_back({IngredientText(readText(q.value(1)), readText(q.value(4))), readLong(q.value(0)),
-                              readLong(q.value(2)), readLong(q.value(3)) != 0 ? 1 : 0});
+            items_.push_back({IngredientText(readText(q.value(1)), readText(q.value(4))),
+                              readLong(q.value(0)), readLong(q.value(2)), readLong(q.value(3)) != 0 ? 1 : 0});
     } else if (md_ == kModeDishes) {
         QString prefix;
         if (groupId > 0)
@@ -169,8 +170,8 @@ void SelectList::LoadUnclassified(const std::function<void(const QString&)>& pro
         items_.reserve(n);
         QSqlQuery w = Db::exec(QStringLiteral("SELECT ID, NAME, BCOLOR, NETP FROM WORKZ ORDER BY rowid"));
         while (w.next())
-            items_.push_back({readText(w.value(1)), readLong(w.value(0)), readLong(w.value(2)),
-                              readLong(w.value(3))});
+            items_.push_back(
+                {readText(w.value(1)), readLong(w.value(0)), readLong(w.value(2)), readLong(w.value(3))});
     }
     Db::exec(QStringLiteral("DROP TABLE WORKZ"));
     g.commit();

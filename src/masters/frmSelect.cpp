@@ -87,12 +87,15 @@ frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
     cmdPrev = basSub::NewButton(this, "cmdPrev", QStringLiteral("←"), PxRect(9720, 600, 375, 375));
     cmdNext = basSub::NewButton(this, "cmdNext", QStringLiteral("→"), PxRect(10200, 600, 375, 375));
     cmdUp = basSub::NewButton(this, "cmdUp", QStringLiteral("↑"), PxRect(10080, 1440, 375, 375));
-    lblOdr = basSub::NewCtl<QLabel>(this, "lblOdr", PxRect(9720, 1920, 1095, 255), QStringLiteral("表示順序"));
+    lblOdr =
+        basSub::NewCtl<QLabel>(this, "lblOdr", PxRect(9720, 1920, 1095, 255), QStringLiteral("表示順序"));
     lblOdr->setAlignment(Qt::AlignCenter);
     cmdDown = basSub::NewButton(this, "cmdDown", QStringLiteral("↓"), PxRect(10080, 2280, 375, 375));
-    cmdShikyou = basSub::NewButton(this, "cmdShikyou", QStringLiteral("市況取込"), PxRect(9600, 3120, 1215, 435));
+    cmdShikyou =
+        basSub::NewButton(this, "cmdShikyou", QStringLiteral("市況取込"), PxRect(9600, 3120, 1215, 435));
     cmdShikyou->hide();
-    cmdSrcRef = basSub::NewButton(this, "cmdSrcRef", QStringLiteral("参照検索"), PxRect(9600, 3660, 1215, 315));
+    cmdSrcRef =
+        basSub::NewButton(this, "cmdSrcRef", QStringLiteral("参照検索"), PxRect(9600, 3660, 1215, 315));
     cmdPrint = basSub::NewButton(this, "cmdPrint", QStringLiteral("印刷"), PxRect(9600, 4080, 1215, 375));
     cmdCopy = basSub::NewButton(this, "cmdCopy", QStringLiteral("COPY"), PxRect(9600, 4560, 1215, 375));
     cmdNew = basSub::NewButton(this, "cmdNew", QStringLiteral("新規"), PxRect(9600, 5040, 1215, 495));
@@ -211,7 +214,8 @@ void frmSelect::SetMode(int md, int md2) {
     comboKind2->setVisible(!suppliers);
     lblBun2->setText(ingredients ? QStringLiteral("食品群") : QStringLiteral("大分類"));
     cmdShikyou->setVisible(ingredients);
-    for (QWidget* c : {static_cast<QWidget*>(cmdUp), static_cast<QWidget*>(cmdDown), static_cast<QWidget*>(lblOdr)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(cmdUp), static_cast<QWidget*>(cmdDown), static_cast<QWidget*>(lblOdr)})
         c->setVisible(md != SelectList::kModeDishes);
     cmdCopy->setVisible(ingredients);
     cmdPrint->setVisible(!suppliers);
@@ -373,7 +377,9 @@ void frmSelect::ShowPage() {
         if (pos >= 0) {
             const SelItem& it = items[pos];
             lblName[p]->setText(it.text);
-            setBack(lblName[p], p == list_.selPlace() ? kColorSelected : it.color != 0 ? it.color : kColorWhite);
+            setBack(lblName[p], p == list_.selPlace() ? kColorSelected
+                                : it.color != 0       ? it.color
+                                                      : kColorWhite);
             lblNetm[p]->setVisible(it.marker != 0);
         } else {
             lblName[p]->setText(QString());
@@ -415,7 +421,8 @@ void frmSelect::reject() {
 }
 
 void frmSelect::done(int r) {
-    if (const ModeInfo* mi = modeInfo(md_); mi && isVisible()) basSub::SaveWinPos(QString::fromLatin1(mi->key), this);
+    if (const ModeInfo* mi = modeInfo(md_); mi && isVisible())
+        basSub::SaveWinPos(QString::fromLatin1(mi->key), this);
     QDialog::done(r);
 }
 

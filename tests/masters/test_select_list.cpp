@@ -76,9 +76,10 @@ int rows(const QString& sql, const QVariantList& b = {}) {
 }
 // A trigger that fails the statement when it touches the row id.
 void failOn(const QString& event, const QString& table, int id) {
-    Db::exec(QStringLiteral("CREATE TRIGGER failx %1 ON %2 WHEN OLD.ID = %3 BEGIN SELECT RAISE(ABORT, 'x'); END")
-                 .arg(event, table)
-                 .arg(id));
+    Db::exec(
+        QStringLiteral("CREATE TRIGGER failx %1 ON %2 WHEN OLD.ID = %3 BEGIN SELECT RAISE(ABORT, 'x'); END")
+            .arg(event, table)
+            .arg(id));
 }
 
 } // namespace
@@ -91,17 +92,17 @@ TEST(SelectList, IngredientTextsOrderFilterAndColours) {
     const int s = addSupplier("八百屋", 0, {g});
     addIng({"外のクラス", other, 0, s});
     const int a = addIng({"キャベツ", c, 3, s, QVariant(), 0, 0x00FF00});
-    const int b = addIng({"O'Brien", c, 1, 0});                        // no supplier
-    const int d = addIng({"消えた仕入先", c, 2, 9999});                // supplier row gone
-    addIng({"本部 非公開", c, 0, s, 55, 0});                           // head office, not published
-    const int e = addIng({"本部 公開", c, 4, s, 56, 1});               // head office, published
+    const int b = addIng({"O'Brien", c, 1, 0});                             // no supplier
+    const int d = addIng({"消えた仕入先", c, 2, 9999});                     // supplier row gone
+    addIng({"本部 非公開", c, 0, s, 55, 0});                                // head office, not published
+    const int e = addIng({"本部 公開", c, 4, s, 56, 1});                    // head office, published
     const int f = addIng({"本部ゼロ", c, 5, QVariant(), 0, 0, QVariant()}); // HID 0 counts as local
 
     SelectList l(SelectList::kModeIngredients);
     l.LoadClass(c);
     EXPECT_EQ(ids(l), (QVector<int>{b, d, a, e, f}));
-    EXPECT_EQ(texts(l), (QStringList{"O'Brien []", "消えた仕入先 []", "キャベツ [八百屋]", "本部 公開 [八百屋]",
-                                     "本部ゼロ []"}));
+    EXPECT_EQ(texts(l), (QStringList{"O'Brien []", "消えた仕入先 []", "キャベツ [八百屋]",
+                                     "本部 公開 [八百屋]", "本部ゼロ []"}));
     EXPECT_EQ(l.items()[2].color, 0x00FF00);
     EXPECT_EQ(l.items()[0].color, 0); // null colour: none of its own
     QVector<int> markers;
@@ -119,8 +120,12 @@ TEST(SelectList, DishLabelsByPrefixAndNumber) {
     const int mainNone = DbRow("KKIND2").set("DTV", "無印").set("ODR", 1).insert();
     const int cls = DbRow("KKIND").set("DTV", "焼物").set("BUN", mainA).set("ODR", 0).insert();
     auto dish = [&](const char* name, int kno, QVariant hid = QVariant()) {
-        return (int)DbRow("KMASTER").set("NAME", QString::fromUtf8(name)).set("BUNRUI", cls).set("KNO", kno)
-            .set("HID", hid).insert();
+        return (int)DbRow("KMASTER")
+            .set("NAME", QString::fromUtf8(name))
+            .set("BUNRUI", cls)
+            .set("KNO", kno)
+            .set("HID", hid)
+            .insert();
     };
     const int d7 = dish("焼魚", 7);
     const int big = dish("大番号", 123456, 9);
@@ -251,7 +256,8 @@ TEST(SelectList, UnclassifiedDishesSuppliersAndProgress) {
     const int main = DbRow("KKIND2").set("DTV", "主菜").set("PRFX", "A").insert();
     const int cls = DbRow("KKIND").set("DTV", "焼物").set("BUN", main).insert();
     DbRow("KMASTER").set("NAME", "ある").set("BUNRUI", cls).set("KNO", 1).insert();
-    const int lost = DbRow("KMASTER").set("NAME", "ない").set("BUNRUI", 99).set("KNO", 7).set("HID", 3).insert();
+    const int lost =
+        DbRow("KMASTER").set("NAME", "ない").set("BUNRUI", 99).set("KNO", 7).set("HID", 3).insert();
     SelectList dishes(SelectList::kModeDishes);
     dishes.LoadUnclassified();
     ASSERT_EQ(ids(dishes), QVector<int>{lost});
@@ -432,8 +438,14 @@ TEST(SelectList, DeleteRowsLinksAndPictureFiles) {
     QDir().mkpath(gKpicDir);
     writeFile(QDir(gKpicDir).filePath("L1b.jpg"));
     writeFile(QDir(gKpicDir).filePath("other.jpg"));
-    const int k = DbRow("KMASTER").set("NAME", "d").set("BUNRUI", 5).set("KNO", 1).set("PIC", "L1b.jpg")
-                      .set("PIC2", "L1b.jpg").set("PIC3", "L1b.jpg").insert();
+    const int k = DbRow("KMASTER")
+                      .set("NAME", "d")
+                      .set("BUNRUI", 5)
+                      .set("KNO", 1)
+                      .set("PIC", "L1b.jpg")
+                      .set("PIC2", "L1b.jpg")
+                      .set("PIC3", "L1b.jpg")
+                      .insert();
     const int k2 = DbRow("KMASTER").set("NAME", "d2").set("BUNRUI", 5).set("KNO", 2).insert();
     for (int kid : {k, k, k2})
         DbRow("KZMASTER").set("KID", kid).set("ZID", 1).insert();
@@ -455,14 +467,19 @@ TEST(SelectList, PictureNamesOutsideTheFolderDeleteNothing) {
     writeFile(p.file("RECIPE.keep"));
     writeFile(QDir(gKpicDir).filePath("sub/in.jpg"));
     writeFile(p.file("Kpic2.jpg"));
-    const QStringList bad = {"../RECIPE.keep", "sub/in.jpg", "..", ".", "..\\RECIPE.keep", p.file("RECIPE.keep"),
-                             "../Kpic2.jpg"};
+    const QStringList bad = {"../RECIPE.keep",  "sub/in.jpg",          "..",          ".",
+                             "..\\RECIPE.keep", p.file("RECIPE.keep"), "../Kpic2.jpg"};
     for (const QString& name : bad)
         EXPECT_TRUE(SelectList::PicturePath(gKpicDir, name).isEmpty()) << name.toStdString();
     EXPECT_EQ(SelectList::PicturePath(gKpicDir, "K1b.jpg"), QDir(gKpicDir).absoluteFilePath("K1b.jpg"));
 
-    const int k = DbRow("KMASTER").set("NAME", "d").set("BUNRUI", 5).set("PIC", "../RECIPE.keep")
-                      .set("PIC2", "sub/in.jpg").set("PIC3", "../Kpic2.jpg").insert();
+    const int k = DbRow("KMASTER")
+                      .set("NAME", "d")
+                      .set("BUNRUI", 5)
+                      .set("PIC", "../RECIPE.keep")
+                      .set("PIC2", "sub/in.jpg")
+                      .set("PIC3", "../Kpic2.jpg")
+                      .insert();
     SelectList d(SelectList::kModeDishes);
     d.LoadClass(5);
     d.SelectID(k);

@@ -50,7 +50,10 @@ Data makeData() {
                            .set("SHIIRE", d.supplier)
                            .insert();
     for (int i = 0; i < 2; ++i)
-        d.rootItems << DbRow("ZMASTER").set("NAME", QStringLiteral("根%1").arg(i)).set("BUNRUI", d.root).set("ODR", i)
+        d.rootItems << DbRow("ZMASTER")
+                           .set("NAME", QStringLiteral("根%1").arg(i))
+                           .set("BUNRUI", d.root)
+                           .set("ODR", i)
                            .insert();
     return d;
 }
