@@ -15,7 +15,7 @@ namespace WindowLinks {
 // first, then SetBun / setSelID as needed, exec() any number of times while
 // it lives (it keeps its class, page and selection), SelID() after each.
 class SelectWindow {
-  public:
+public:
     virtual ~SelectWindow() = default;
     // md: 0 ingredients, 1 dishes, 2 suppliers; md2: 0 picking, 1 maintenance.
     virtual void SetMode(int md, int md2) = 0;
