@@ -250,6 +250,7 @@ TEST(frmSelect, DeletedClassesEntryAndItsStoredState) {
     EXPECT_EQ(w.list().count(), 0);
     (void)lost;
     (void)d;
+    w.chkDispDel->setChecked(false); // stored when w goes
 }
 
 TEST(frmSelect, AdoptCloseAndShowAgain) {
@@ -337,14 +338,14 @@ TEST(frmSelect, NewEditCopyDeleteThroughTheList) {
     EXPECT_EQ(calls[0].curCode, -1);
     EXPECT_EQ(w.SelID(), answer);
     EXPECT_EQ(w.list().count(), 3);
-    const int fresh = answer;
     // Edit: a double-click in maintenance use edits; cancelled editors change nothing.
     answer = -1;
     emit w.lblName[0]->doubleClicked();
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[1].curCode, d.rootItems[0]);
     EXPECT_EQ(calls[1].bunrui, -1);
-    EXPECT_EQ(w.SelID(), fresh) << "selection kept";
+    EXPECT_EQ(w.SelID(), d.rootItems[0]) << "the double-clicked item is selected";
+    EXPECT_EQ(w.list().count(), 3);
     emit w.lblName[20]->doubleClicked(); // empty place: no editor
     EXPECT_EQ(calls.size(), 2);
 
