@@ -149,8 +149,8 @@ frmSelect::frmSelect(QWidget* parent) : QDialog(parent) {
     connect(cmdEdit, &QPushButton::clicked, this, [this] { editPlace(list_.selPlace()); });
     connect(cmdCopy, &QPushButton::clicked, this, &frmSelect::cmdCopyClick);
     connect(cmdDel, &QPushButton::clicked, this, &frmSelect::cmdDelClick);
-    connect(cmdUp, &QPushButton::clicked, this, [this] { move(true); });
-    connect(cmdDown, &QPushButton::clicked, this, [this] { move(false); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { moveItem(true); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { moveItem(false); });
     connect(cmdPrint, &QPushButton::clicked, this, &frmSelect::cmdPrintClick);
     connect(cmdSrcRef, &QPushButton::clicked, this, &frmSelect::cmdSrcRefClick);
     connect(cmdShikyou, &QPushButton::clicked, this, &frmSelect::cmdShikyouClick);
@@ -531,7 +531,7 @@ void frmSelect::cmdDelClick() {
     ShowPage();
 }
 
-void frmSelect::move(bool up) {
+void frmSelect::moveItem(bool up) {
     if (md_ == SelectList::kModeDishes) return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -93,7 +93,7 @@ class frmSelect : public QDialog, public WindowLinks::SelectWindow {
     void editPlace(int p);
     void cmdCopyClick();
     void cmdDelClick();
-    void move(bool up);
+    void moveItem(bool up);
     void cmdPrintClick();
     void cmdSrcRefClick();
     void cmdShikyouClick();

@@ -532,3 +532,20 @@ TEST(frmSelect, OpenedThroughTheProgramsLink) {
     EXPECT_EQ(s->SelID(), d.rootItems[1]);
     WindowLinks::links().ment = nullptr;
 }
+
+TEST(frmSelect, PlacementIsKeptUnderTheModesKey) {
+    ProgDir p;
+    makeData();
+    basSub::SaveSetting("WINPOS", "SELECTS", "0,1500,3000,10950,8145");
+    basSub::DeleteSetting("WINPOS", "SELECTZ");
+    frmSelect w;
+    w.SetMode(2, 0);
+    EXPECT_EQ(w.pos(), QPoint(100, 200));
+    EXPECT_EQ(w.size(), QSize(730, 543)) << "a fixed window keeps its size";
+    w.show();
+    w.move(150, 60);
+    w.cmdCancel->click();
+    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SELECTS").startsWith("0,2250,900,"))
+        << basSub::GetSetting("WINPOS", "SELECTS").toStdString();
+    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SELECTZ").isEmpty());
+}
