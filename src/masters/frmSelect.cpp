@@ -253,14 +253,15 @@ void frmSelect::SetMode(int md, int md2) {
 void frmSelect::SetBun(int bb) {
     if (md_ != SelectList::kModeIngredients) return;
     try {
-        if (SelectList::GroupOfClass(bb) < 0) return;
+        const int group = SelectList::GroupOfClass(bb);
+        if (group < 0) return;
         {
             Filling f(filling_);
             basFile::SetBunCombo(comboKind2, 1, comboKind, 0, bb);
         }
         // The choices the filler made, in its order: the food group (which
-        // refills the classes), then the class.
-        onGroupChosen();
+        // refills the classes) when the group box holds it, then the class.
+        if (comboKind2->currentIndex() >= 0 && basSub::GetComboData(comboKind2) == group) onGroupChosen();
         {
             Filling f(filling_);
             basSub::SetComboByData(comboKind, bb);

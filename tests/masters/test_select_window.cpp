@@ -207,6 +207,13 @@ TEST(frmSelect, SelIDBeforeAndAfterSetModeAndSetBun) {
     w.SetBun(9999); // no such class: nothing changes
     EXPECT_EQ(w.comboKind->currentText(), QStringLiteral("根菜"));
     EXPECT_EQ(w.SelID(), d.rootItems[1]);
+    // A class whose food group is gone: its classes and its list, the group box as it was.
+    const int orphan = DbRow("ZKIND").set("DTV", "孤児").set("BUN", 999).set("ODR", 0).insert();
+    DbRow("ZMASTER").set("NAME", "孤児材料").set("BUNRUI", orphan).insert();
+    w.SetBun(orphan);
+    EXPECT_EQ(comboTexts(w.comboKind), QStringList{"孤児"});
+    EXPECT_EQ(w.comboKind2->currentText(), QStringLiteral("野菜"));
+    EXPECT_EQ(w.lblName[0]->text(), QStringLiteral("孤児材料 []"));
     // In other modes SetBun does nothing.
     frmSelect s;
     s.SetMode(2, 0);
