@@ -1,6 +1,7 @@
 #include "app/FillLinks.h"
 
 #include "app/frmMent.h"
+#include "masters/frmSelect.h"
 #include "ui/common/WindowLinks.h"
 
 namespace basMain {
@@ -11,6 +12,7 @@ void FillWindowLinks() {
         frmMent w(parent);
         w.exec();
     };
+    l.select = [] { return std::make_unique<frmSelect>(); };
 }
 
 } // namespace basMain

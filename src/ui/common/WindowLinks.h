@@ -53,6 +53,30 @@ struct Links {
     std::function<void(QWidget* parent, const QDate& date, int kindId, const QString& kindName)> summary;
     // The store download; returns nothing, however it ended.
     std::function<void(QWidget* parent)> storeDownload;
+    // What the selection list hands the dish editor. The editor is driven in
+    // the order its callers rely on: Bunrui2 and Bunrui (only when
+    // setBunrui), CurCode, SetMode(mode, 0), Dmake, then shown modally.
+    struct DishEditRequest {
+        bool setBunrui = false;
+        int bunrui2 = 0;  // main class (KKIND2)
+        int bunrui = 0;   // dish class (KKIND); 0 matches none
+        int curCode = -1; // -1 a new dish
+        int mode = 0;     // 0 maintenance, 1 picking (its 採用 enabled)
+    };
+    // What the dish editor leaves once hidden: its CurCode (-1 when closed
+    // without saving or adopting) and gAdoptCnt (lines adopted with 採用).
+    struct DishEditResult {
+        int curCode = -1;
+        int adoptCnt = 0;
+    };
+    // The dish editor, modal over parent.
+    std::function<DishEditResult(QWidget* parent, const DishEditRequest& r)> dishEditor;
+    // The where-used search: md 0 ingredient, 1 dish; name is its title.
+    std::function<void(QWidget* parent, int md, int id, const QString& name)> srcRef;
+    // The master-list chooser: md 0 ingredient list, 1 dish list.
+    std::function<void(QWidget* parent, int md)> masterPrint;
+    // The market-price download window.
+    std::function<void(QWidget* parent)> marketPrices;
 };
 
 // The one table of the running program.
