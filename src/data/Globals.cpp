@@ -42,6 +42,8 @@ QString gTransPath;
 QString gMsgMemo;
 QVector<TaniItem> gTaniTbl;
 
+int gKndMode = 0;
+
 namespace Globals {
 
 QString programDir() {

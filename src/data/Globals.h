@@ -53,6 +53,10 @@ extern QString gTransPath;
 extern QString gMsgMemo;
 extern QVector<TaniItem> gTaniTbl;
 
+// Calendar mode: 0 dated recipes, 1 numbered special orders, 2 publication
+// selection. 0 whenever the calendar is not open.
+extern int gKndMode;
+
 namespace Globals {
 // The program folder: $DISHORA_HOME when set, else the executable's folder.
 QString programDir();
