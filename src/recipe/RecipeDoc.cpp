@@ -16,10 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
-#include <QSet>
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +39,13 @@ short clamp16(double v) {
     const int r = cint32(v);
     return static_cast<short>(
         std::clamp(r, int(std::numeric_limits<short>::min()), int(std::numeric_limits<short>::max())));
+}
+
+// A single-precision amount; values beyond its range stay at its largest.
+float toSingle(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<float>(
+        std::clamp(v, double(-std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
 }
 
 // An amount rounded to hundredths with an exact half going down
@@ -533,7 +540,7 @@ CellEdit RecipeDoc::SetQtyText(int i, const QString& t) {
     if (!large.isEmpty() && s.endsWith(large) && !(small.size() > large.size() && s.endsWith(small)))
         thousands = true;
     const int cnt = l.CNT < 1 ? 1 : l.CNT;
-    float wei = static_cast<float>(q.toDouble() / cnt / GetDispQT());
+    float wei = toSingle(q.toDouble() / cnt / GetDispQT());
     if (thousands) wei *= 1000;
     l.Zai.WEI = wei;
     l.Zai.WEI2 = wei2;
@@ -656,7 +663,7 @@ void RecipeDoc::ScaleGrp(int grp, Money T, Money C) {
         // is already that of one person's amount, so it scales by T / C only.
         const int d = l.Zai.WEI2 < 1 ? 1 : l.Zai.WEI2;
         const double x = static_cast<double>(l.Zai.WEI) * t / d / c;
-        l.Zai.WEI = static_cast<float>(hundredthsHalfDown(x));
+        l.Zai.WEI = toSingle(hundredthsHalfDown(x));
         l.Zai.WEI2 = 1;
         const double y = l.KAKAKU.mul(T).toDouble() / c;
         l.KAKAKU = -calc::IntHalfUpCy(-y, 2);
@@ -815,29 +822,27 @@ DocResult RecipeDoc::SaveRecipe() {
         writer.write(id, RcpLines);
 
         // Group numbers are reused: a stored row under a number now carried by
-        // another dish belongs to the dish that is gone.
-        QSet<int> groups;
-        {
-            PreparedQuery stale(
-                QStringLiteral("DELETE FROM DISHORA WHERE RID = ? AND RPTR = ? AND COALESCE(KID, 0) <> ?"));
-            int last = std::numeric_limits<int>::min();
-            for (const RecipeLine& l : RcpLines) {
-                if (l.RGRP == last) continue;
-                last = l.RGRP;
-                groups.insert(l.RGRP);
-                stale.run({id, l.RGRP, l.KID});
+        // another dish belongs to the dish that is gone. After the rows are
+        // written, those of groups no longer in the recipe go too.
+        QHash<int, int> groupKid;
+        for (const RecipeLine& l : RcpLines)
+            if (!groupKid.contains(l.RGRP)) groupKid.insert(l.RGRP, l.KID);
+        auto dropRows = [&](bool gone) {
+            QVariantList ids;
+            QSqlQuery q = Db::exec(QStringLiteral("SELECT ID, RPTR, KID FROM DISHORA WHERE RID = ?"), {id});
+            while (q.next()) {
+                const int rptr = readLong(q.value(1));
+                const auto g = groupKid.constFind(rptr);
+                if (gone ? g == groupKid.cend() : (g != groupKid.cend() && *g != readLong(q.value(2))))
+                    ids << q.value(0);
             }
-        }
+            q.finish();
+            for (const QVariant& rowId : ids)
+                Db::exec(QStringLiteral("DELETE FROM DISHORA WHERE ID = ?"), {rowId});
+        };
+        dropRows(false);
         basFile::SetDishoraRows(id, RcpLines);
-        // Rows of groups no longer in the recipe.
-        QVariantList gone;
-        {
-            QSqlQuery q = Db::exec(QStringLiteral("SELECT ID, RPTR FROM DISHORA WHERE RID = ?"), {id});
-            while (q.next())
-                if (!groups.contains(readLong(q.value(1)))) gone << q.value(0);
-        }
-        for (const QVariant& rowId : gone)
-            Db::exec(QStringLiteral("DELETE FROM DISHORA WHERE ID = ?"), {rowId});
+        dropRows(true);
         tg.commit();
     } catch (const DbError& e) {
         CurCode = before;
