@@ -149,6 +149,20 @@ void RecipeDoc::SetManHours(int tekazu) {
     DataModi = true;
 }
 
+CellEdit RecipeDoc::SetCostText(int row, int col, const QString& t) {
+    if (col != 2 && col != 3) return {};
+    if (row == 15) {
+        const std::optional<Money> m = Money::fromDoubleChecked(basSub::NumDbl(t));
+        if (!m) return refuse(QStringLiteral("範囲を超えています。"));
+        SetSetPrice(*m);
+    } else if (row == 16) {
+        const std::optional<int> n = whole32(basSub::NumDbl(t));
+        if (!n) return refuse(QStringLiteral("範囲を超えています。"));
+        SetManHours(*n);
+    }
+    return {};
+}
+
 void RecipeDoc::SetMemo(const QString& text) {
     MemoText = text;
     DataModi = true;
@@ -941,4 +955,21 @@ QString RecipeDoc::PrnStr(const QString& kindName) const {
             ? QString::number(SpNo)
             : QStringLiteral("%1年%2月%3日").arg(RcpDate.year()).arg(RcpDate.month()).arg(RcpDate.day());
     return QStringLiteral("(") + d + QStringLiteral("、") + kindName + QStringLiteral(")");
+}
+
+bool RecipeDoc::NeedsRegisterFirst(bool textsModified) const {
+    return textsModified || DataModi || CurCode == -1;
+}
+
+QString RecipeDoc::RegisterFirstText() const {
+    return QStringLiteral("データが変更されています。") +
+           (CurCode == -1 ? QStringLiteral("新規") : QStringLiteral("上書")) +
+           QStringLiteral("登録して印刷しますか？");
+}
+
+std::vector<std::pair<QString, int>> RecipeDoc::DishList() const {
+    std::vector<std::pair<QString, int>> v;
+    for (const RecipeLine& l : RcpLines)
+        if (v.empty() || v.back().second != l.RGRP) v.emplace_back(l.NAME, l.RGRP);
+    return v;
 }

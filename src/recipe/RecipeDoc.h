@@ -96,6 +96,9 @@ class RecipeDoc {
     // Set price and man-hours typed into the cost table.
     void SetSetPrice(Money uri);
     void SetManHours(int tekazu);
+    // An edit of the cost table: column 2 or 3, row 15 the set price, row 16
+    // the man-hours (whole); other cells store nothing.
+    CellEdit SetCostText(int row, int col, const QString& t);
     void SetMemo(const QString& text);
     // A picture imported (only after it loaded) or cleared.
     void SetPicture(const QImage& img);
@@ -214,6 +217,12 @@ class RecipeDoc {
     QString MoriBookPath() const;
     // "(" date or number "、" kind ")" for the dish card.
     QString PrnStr(const QString& kindName) const;
+    // 印刷 and 作業指示表 ask to register first when anything changed or the
+    // recipe was never registered (the sheets are made from stored rows).
+    bool NeedsRegisterFirst(bool textsModified) const;
+    QString RegisterFirstText() const;
+    // The dish groups in line order: name of the first line and group number.
+    std::vector<std::pair<QString, int>> DishList() const;
 
   private:
     void commonEnd();

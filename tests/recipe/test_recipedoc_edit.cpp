@@ -347,6 +347,19 @@ TEST(RecipeDocCells, CountPriceAndOrderEntry) {
     EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(980));
     EXPECT_EQ(d.ActualGenka.TEKAZU, 7);
 
+    // Cost table: set price and man-hours in columns 2 and 3 only.
+    d.DataModi = false;
+    EXPECT_TRUE(d.SetCostText(15, 3, "\\1,200").accepted);
+    EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(1200));
+    EXPECT_TRUE(d.DataModi);
+    EXPECT_TRUE(d.SetCostText(16, 2, "8.5").accepted);
+    EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
+    EXPECT_FALSE(d.SetCostText(16, 2, "9999999999").accepted);
+    EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
+    d.SetCostText(15, 1, "5");
+    d.SetCostText(14, 2, "5");
+    EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(1200));
+
     EXPECT_EQ(RecipeDoc::ReadCount("12.5"), 12);
     EXPECT_EQ(RecipeDoc::ReadCount("13.5"), 14);
     EXPECT_EQ(RecipeDoc::ReadCount("abc"), 0);
@@ -534,6 +547,17 @@ TEST(RecipeDocHelpers, MarketPriceAndWorkbookTexts) {
     EXPECT_EQ(d.MoriBookPath(), "");
 
     EXPECT_EQ(d.HeaderText(), "2012/03/05(月)");
+
+    // The register-first question, also for a recipe never registered.
+    RecipeDoc r = w.docWith({w.dishA, w.dishB, w.dishA});
+    EXPECT_TRUE(r.NeedsRegisterFirst(false));
+    EXPECT_EQ(r.RegisterFirstText(), "データが変更されています。新規登録して印刷しますか？");
+    r.CurCode = 5;
+    EXPECT_FALSE(r.NeedsRegisterFirst(false));
+    EXPECT_TRUE(r.NeedsRegisterFirst(true));
+    EXPECT_EQ(r.RegisterFirstText(), "データが変更されています。上書登録して印刷しますか？");
+    const std::vector<std::pair<QString, int>> dishes = {{"生姜焼", 1}, {"人参炒め", 2}, {"生姜焼", 3}};
+    EXPECT_EQ(r.DishList(), dishes);
     gKndMode = 1;
     d.SpNo = 17;
     EXPECT_EQ(d.HeaderText(), "No.17");
