@@ -341,6 +341,11 @@ TEST(RecipeDocSave, DeleteRemovesRowsAndPicture) {
     EXPECT_EQ(d.RcpLines.size(), 3u);
     EXPECT_EQ(dump(rid), "");
     EXPECT_FALSE(QFile::exists(RecipeDoc::PicturePath(rid)));
+    // Saved again after its row went: a new recipe.
+    ASSERT_TRUE(d.SaveRecipe().ok());
+    EXPECT_NE(d.CurCode, rid);
+    EXPECT_EQ(lineCount(d.CurCode), 3);
+    EXPECT_EQ(recipeValue(d.CurCode, "DATE").toString(), "2026-04-13");
 }
 
 TEST(RecipeDocSave, FixtureRecipeSurvivesLoadAndSave) {
