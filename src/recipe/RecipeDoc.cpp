@@ -743,7 +743,7 @@ void RecipeDoc::TakeDishBack(int i, const DishHandOver& back) {
         recs[j].WEI2 = clamp16(back.Lines[j].WEI2);
         recs[j].TEKAZU = clamp16(back.Lines[j].TEKAZU);
     }
-    // Names, prices and specification texts from the ingredient master; no
+    // Names, prices and grade texts from the ingredient master; no
     // head-office values.
     basFile::GetZMasterInfo(recs, 0, 1);
     RecipeLines nl(m);

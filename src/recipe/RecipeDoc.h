@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One line as the dish editor takes and returns it.
@@ -164,7 +165,7 @@ class RecipeDoc {
     bool DelZai(int i);
     // The order mark of line i toggled (1 <-> 2).
     void ToggleStock(int i);
-    // Specification texts changed in the specification dialog.
+    // Grade texts changed in the grade dialog (規格).
     void SetKikaku(int i, const QString& kikaku, const QString& ktanka, const QString& ktani,
                    const QString& maker);
 
