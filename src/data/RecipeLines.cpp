@@ -124,7 +124,9 @@ void copyGroupValues(RecipeLine& l, const RecipeLine& from) {
 
 void GetDishoraRows(int rid, RecipeLines& lines) {
     const QString cols = QLatin1String(kDishoraCols);
-    PreparedQuery byGroup(QStringLiteral("SELECT %1WHERE RID = ? AND RPTR = ? ORDER BY ID").arg(cols));
+    // "+RPTR": looked up through the recipe; the index on the group number
+    // alone holds that number of every recipe.
+    PreparedQuery byGroup(QStringLiteral("SELECT %1WHERE RID = ? AND +RPTR = ? ORDER BY ID").arg(cols));
     // A row written before group numbers existed (RPTR 0 or Null) comes first.
     PreparedQuery byDish(QStringLiteral("SELECT %1WHERE RID = ? AND KID = ? ORDER BY CASE WHEN "
                                         "COALESCE(RPTR, 0) = 0 THEN 0 ELSE 1 END, ID")
@@ -171,7 +173,7 @@ QString text(const QString& s) {
 void SetDishoraRows(int rid, const RecipeLines& lines) {
     if (lines.empty()) return;
     TransGuard g;
-    PreparedQuery byGroup(QStringLiteral("SELECT ID FROM DISHORA WHERE RID = ? AND RPTR = ? ORDER BY ID"));
+    PreparedQuery byGroup(QStringLiteral("SELECT ID FROM DISHORA WHERE RID = ? AND +RPTR = ? ORDER BY ID"));
     // Rows written before group numbers existed hold 0 or Null.
     PreparedQuery oldRow(QStringLiteral(
         "SELECT ID FROM DISHORA WHERE RID = ? AND KID = ? AND (RPTR = 0 OR RPTR IS NULL) ORDER BY ID"));

@@ -1,0 +1,255 @@
+// The recipe document: loading a recipe of 40 lines (load and cost split)
+// beside the bare SQL reads it needs, and saving it beside the bare writes of
+// the same rows in one transaction.
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MemoTani.h"
+#include "data/PreparedQuery.h"
+#include "data/RecipeLines.h"
+#include "data/Schema.h"
+#include "data/SummaryGroups.h"
+#include "recipe/RecipeDoc.h"
+#include "support/FixtureBuilder.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct DocDb {
+    std::unique_ptr<QTemporaryDir> dir;
+    int rid = 0;  // the fixture's recipe of 40 lines (only read)
+    int copy = 0; // a saved copy of it, written over and over
+};
+
+DocDb& docDb() {
+    static DocDb db;
+    static bool ready = false;
+    if (ready) return db;
+    // A shared connection already on a large fixture (another benchmark's) is
+    // used as it is.
+    const bool have =
+        Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
+                                FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
+    if (!have) {
+        db.dir = std::make_unique<QTemporaryDir>();
+        Globals::setPaths(db.dir->path());
+        {
+            QSqlDatabase c = Db::createFile(QStringLiteral("bench-doc-create"), gDBPath);
+            Schema::createCurrent(c);
+            FixtureBuilder(c).build(FixtureBuilder::Size::Large);
+        }
+        Db::closeConn(QStringLiteral("bench-doc-create"));
+        Db::openShared(gDBPath);
+    }
+    basFile::LoadSyuBun();
+    basFile::LoadTani();
+    db.rid = Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"))
+                 .toInt();
+    RecipeDoc d;
+    d.LoadRecipe(db.rid);
+    d.CurCode = -1;
+    d.SaveRecipe();
+    db.copy = d.CurCode;
+    ready = true;
+    return db;
+}
+
+void docLoad(int rid) {
+    RecipeDoc d;
+    d.LoadRecipe(rid);
+    benchmark::DoNotOptimize(d.ActualGenka.FUKU);
+}
+
+// The statements the load runs, their values read, nothing filled.
+void bareReads(int rid) {
+    {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {rid});
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    {
+        QSqlQuery q =
+            Db::exec(QStringLiteral("SELECT FUKU, KOME, AGI, SHEET, URI, TGENKA, KMFUE, KMTAN, KMWEI, "
+                                    "TEKAZU, OKAZU, NAME2, PIC FROM RKIND WHERE ID = 1"));
+        if (q.next())
+            for (int i = 0; i < 13; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    struct L {
+        int kid, grp, zid;
+    };
+    std::vector<L> ls;
+    QSqlQuery q = Db::exec(basFile::kRecipeLineSql, {rid});
+    while (q.next()) {
+        for (int i = 0; i < 27; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ls.push_back({q.value(0).toInt(), q.value(2).toInt(), q.value(5).toInt()});
+    }
+    PreparedQuery z(QStringLiteral(
+        "SELECT NAME, PNAME, KIKAKU, MAKER, KTANKA, KTANI, KAKAKU, KAKAKUW, KTYPE, TANI, TW, HAKI, TGSKYU, "
+        "SHIIRE, STANI, IRI, BUNRUI, NAIYOU, SOURYOU, FUE, BUDOM, HID, HKTANKA, HKIKAKU, HMAKER "
+        "FROM ZMASTER WHERE ID = ?"));
+    std::vector<int> sup;
+    for (const L& l : ls) {
+        QSqlQuery& r = z.run({l.zid});
+        if (r.next()) {
+            for (int i = 0; i < 25; ++i)
+                benchmark::DoNotOptimize(r.value(i));
+            sup.push_back(r.value(13).toInt());
+        }
+    }
+    PreparedQuery k(QStringLiteral(
+        "SELECT KMASTER.ID, KMASTER.NAME, KMASTER.PNAME, KMASTER.SHIKOMI, KMASTER.TOUJITSU, KMASTER.BUNRUI, "
+        "KMASTER.MAKE, KMASTER.PIC2, KMASTER.WAGIF, KKIND2.FLG "
+        "FROM (KMASTER INNER JOIN KKIND ON KMASTER.BUNRUI = KKIND.ID) INNER JOIN KKIND2 ON KKIND.BUN = "
+        "KKIND2.ID WHERE KMASTER.ID = ?"));
+    PreparedQuery s(QStringLiteral("SELECT NAME FROM SMASTER WHERE ID = ?"));
+    PreparedQuery d(
+        QStringLiteral("SELECT SZNAME, SUMWF, MAKE, DEKI, KUMI, ADVI, KWPP, KNP, SHIKOMI, TOUJITSU, CNT, "
+                       "FLG FROM DISHORA WHERE RID = ? AND +RPTR = ? ORDER BY ID"));
+    int lastKid = -1, lastGrp = -1;
+    for (const L& l : ls) {
+        if (l.kid != lastKid) {
+            QSqlQuery& r = k.run({l.kid});
+            if (r.next())
+                for (int i = 0; i < 10; ++i)
+                    benchmark::DoNotOptimize(r.value(i));
+            lastKid = l.kid;
+        }
+        if (l.grp != lastGrp) {
+            QSqlQuery& r = d.run({rid, l.grp});
+            if (r.next())
+                for (int i = 0; i < 12; ++i)
+                    benchmark::DoNotOptimize(r.value(i));
+            lastGrp = l.grp;
+        }
+    }
+    for (int id : sup) {
+        QSqlQuery& r = s.run({id});
+        if (r.next()) benchmark::DoNotOptimize(r.value(0));
+    }
+}
+
+// The same rows written as plain statements: the recipe row, the lines
+// deleted and inserted, one update per dish row, one transaction.
+void bareWrites(int rid, const RecipeLines& lines) {
+    QSqlDatabase c = Db::conn();
+    c.transaction();
+    Db::exec(
+        QStringLiteral("UPDATE RECIPE SET KIND = ?, FUKU = ?, KOME = ?, AGI = ?, SHEET = ?, URI = ?, "
+                       "TGENKA = ?, TEKAZU = ?, OKAZU = ?, URINE = ?, TEKAZUR = ?, MGENKAR = NULL, QTF = ?, "
+                       "QT = ?, QT2 = ?, PIC = ?, NAME = ?, MEMOTX = ? WHERE ID = ?"),
+        {1, 180, 40, 8, 25, 500, 0.45, 12, 250, 500, 12, 0, 100, 0, QStringLiteral("R1.jpg"),
+         QStringLiteral("name"), QStringLiteral(""), rid});
+    Db::exec(QStringLiteral("DELETE FROM ZAIRYOU WHERE RID = ?"), {rid});
+    PreparedQuery ins(QStringLiteral(
+        "INSERT INTO ZAIRYOU (RID, KID, RGRP, KAKAKU, TEKAZU, TMQTS, ZID, KIKAKU, MAKER, KTANKA, KTANI, HID, "
+        "HKTANKA, HKIKAKU, HMAKER, QT, QT2, STOCK, BASYO, BASYOI, BASYOC, YOUKI, SHIYOU, SKSJ, SKM, ZAIKO, "
+        "HKAKAKU, ODR) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const QString e = QStringLiteral("");
+    int odr = 0;
+    for (const RecipeLine& l : lines)
+        ins.run({rid,
+                 l.KID,
+                 l.RGRP,
+                 l.KAKAKU.toDouble(),
+                 l.TEKAZU,
+                 e,
+                 l.Zai.ZID,
+                 l.Zai.KIKAKU,
+                 e,
+                 e,
+                 e,
+                 0,
+                 0,
+                 e,
+                 e,
+                 double(l.Zai.WEI),
+                 int(l.Zai.WEI2),
+                 1,
+                 e,
+                 e,
+                 e,
+                 e,
+                 e,
+                 e,
+                 e,
+                 e,
+                 0,
+                 odr++});
+    PreparedQuery dish(
+        QStringLiteral("UPDATE DISHORA SET SZNAME = ?, SUMWF = ?, MAKE = ?, DEKI = ?, KUMI = ?, "
+                       "ADVI = ?, KWPP = ?, KNP = ?, CNT = ?, FLG = ?, SHIKOMI = ?, TOUJITSU = ? "
+                       "WHERE RID = ? AND +RPTR = ?"));
+    int last = -1;
+    for (const RecipeLine& l : lines) {
+        if (l.RGRP == last) continue;
+        last = l.RGRP;
+        dish.run({e, 0, e, e, e, e, 0.0, 0, 1, 0, e, e, rid, l.RGRP});
+    }
+    c.commit();
+}
+
+// Medians of a and b run alternately, so that a busy disk or processor
+// weighs on both alike.
+std::pair<double, double> medians(const std::function<void()>& a, const std::function<void()>& b, int n) {
+    for (int i = 0; i < 5; ++i) {
+        a();
+        b();
+    }
+    std::vector<double> ta, tb;
+    QElapsedTimer t;
+    for (int i = 0; i < n; ++i) {
+        t.start();
+        a();
+        ta.push_back(t.nsecsElapsed() / 1000.0);
+        t.start();
+        b();
+        tb.push_back(t.nsecsElapsed() / 1000.0);
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[n / 2], tb[n / 2]};
+}
+
+void BM_RecipeDoc(benchmark::State& st) {
+    DocDb& db = docDb();
+    RecipeDoc saved;
+    saved.LoadRecipe(db.copy);
+    for (auto _ : st) {
+        const auto [load, reads] = medians([&] { docLoad(db.rid); }, [&] { bareReads(db.rid); }, 301);
+        const auto [save, writes] =
+            medians([&] { saved.SaveRecipe(); }, [&] { bareWrites(db.copy, saved.RcpLines); }, 201);
+        // The same without waiting for the disk: the work of the statements alone.
+        const QVariant sync = Db::scalar(QStringLiteral("PRAGMA synchronous"));
+        Db::exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        const auto [saveCpu, writesCpu] =
+            medians([&] { saved.SaveRecipe(); }, [&] { bareWrites(db.copy, saved.RcpLines); }, 201);
+        Db::exec(QStringLiteral("PRAGMA synchronous = %1").arg(sync.toInt()));
+        // Put the copy back as the document stores it.
+        saved.SaveRecipe();
+        std::printf("recipe document, %zu lines: load + cost split %.1f us, bare reads %.1f us, ratio %.2f "
+                    "(medians)\n",
+                    saved.RcpLines.size(), load, reads, load / reads);
+        std::printf("recipe document save: %.1f us, bare writes in one transaction %.1f us, ratio %.2f "
+                    "(medians)\n",
+                    save, writes, save / writes);
+        std::printf("  without disk sync: save %.1f us, bare writes %.1f us, ratio %.2f (medians)\n", saveCpu,
+                    writesCpu, saveCpu / writesCpu);
+        st.counters["load_ratio"] = load / reads;
+        st.counters["save_ratio"] = save / writes;
+        st.counters["save_us"] = save;
+    }
+}
+BENCHMARK(BM_RecipeDoc)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

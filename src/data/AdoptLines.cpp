@@ -1,0 +1,3 @@
+#include "data/AdoptLines.h"
+
+std::vector<AdoptLine> gAdoptLines;
