@@ -99,6 +99,7 @@ double timeBare(const QString& from, bool withCopy) {
     double s = 0;
     {
         QSqlDatabase db = Db::openFile(kConn, work);
+        Db::exec(db, QStringLiteral("PRAGMA cache_size = -%1").arg(Upgrade::kCacheKiB)); // as the upgrade
         QElapsedTimer t;
         t.start();
         if (withCopy) {

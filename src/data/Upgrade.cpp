@@ -390,8 +390,16 @@ void UpdateTables() {
     UpgradeScope scope{QStringLiteral("dishora_upgrade")};
     QSqlDatabase db = Db::openFile(scope.connName, gDBPath);
     if (Db::tableExists(db, QStringLiteral("IDXWORK"))) return;
+    // The conversions rewrite whole tables inside one transaction: a page
+    // cache of 16 MiB (this connection only) keeps SQLite from spilling
+    // pages to the file half way; it is the same whatever the table's size.
+    Db::exec(db, QStringLiteral("PRAGMA cache_size = -%1").arg(Upgrade::kCacheKiB));
     scope.busy = true;
     if (gShowBusy) gShowBusy();
+    // One transaction for the run and a savepoint per step: a failed step is
+    // rolled back whole while the steps before it are kept, and the file is
+    // synced once instead of once per step.
+    TransGuard run(db);
     for (const S& s : Upgrade::steps()) {
         try {
             if (!fires(db, s)) continue;
@@ -400,11 +408,13 @@ void UpdateTables() {
                 runAction(db, a);
             g.commit();
         } catch (const DbError& e) {
+            run.commit();
             throw DbError(QStringLiteral("データベースの更新に失敗しました（手順 %1）。\n%2")
                               .arg(s.no)
                               .arg(e.message()));
         }
     }
+    run.commit();
 }
 
 void DelDupZMaster(const QSqlDatabase& conn) {
