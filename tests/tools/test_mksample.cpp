@@ -5,6 +5,7 @@
 #include "data/RecipeLines.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -15,14 +16,18 @@
 
 namespace {
 
+// The tool beside the tests in the build folder (tests/ and tools/).
 QString toolPath() {
-    return QDir(qEnvironmentVariable("DISHORA_BUILD_DIR")).filePath(QStringLiteral("tools/mksample"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../tools/mksample"));
 }
 
 int runTool(const QStringList& args, QString* out = nullptr) {
     QProcess p;
     p.start(toolPath(), args);
-    if (!p.waitForFinished(120000)) return -1;
+    if (!p.waitForFinished(120000)) {
+        if (out) *out = p.errorString();
+        return -1;
+    }
     if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
