@@ -480,8 +480,11 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
     const QString setList = sets.join(QStringLiteral(", "));
 
     QVariantList blank;
-    for (const QString& v : conv(QStringList(in.size(), QString())))
-        blank << (v.isNull() ? QStringLiteral("") : v);
+    const QStringList fromEmpty = conv(QStringList(in.size(), QString()));
+    for (int i = 0; i < fromEmpty.size(); ++i) {
+        blank << (fromEmpty[i].isNull() ? QStringLiteral("") : fromEmpty[i]);
+        Q_ASSERT(!in.contains(out[i]) || fromEmpty[i].isEmpty());
+    }
     Db::exec(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t, setList, allEmpty), blank);
 
     const QString sel =
