@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 
 #include <QSqlQuery>
+#include <limits>
 
 namespace {
 
@@ -389,8 +390,16 @@ void UpdateTables() {
     UpgradeScope scope{QStringLiteral("dishora_upgrade")};
     QSqlDatabase db = Db::openFile(scope.connName, gDBPath);
     if (Db::tableExists(db, QStringLiteral("IDXWORK"))) return;
+    // The conversions rewrite whole tables inside one transaction: a page
+    // cache of 16 MiB (this connection only) keeps SQLite from spilling
+    // pages to the file half way; it is the same whatever the table's size.
+    Db::exec(db, QStringLiteral("PRAGMA cache_size = -%1").arg(Upgrade::kCacheKiB));
     scope.busy = true;
     if (gShowBusy) gShowBusy();
+    // One transaction for the run and a savepoint per step: a failed step is
+    // rolled back whole while the steps before it are kept, and the file is
+    // synced once instead of once per step.
+    TransGuard run(db);
     for (const S& s : Upgrade::steps()) {
         try {
             if (!fires(db, s)) continue;
@@ -399,11 +408,13 @@ void UpdateTables() {
                 runAction(db, a);
             g.commit();
         } catch (const DbError& e) {
+            run.commit();
             throw DbError(QStringLiteral("データベースの更新に失敗しました（手順 %1）。\n%2")
                               .arg(s.no)
                               .arg(e.message()));
         }
     }
+    run.commit();
 }
 
 void DelDupZMaster(const QSqlDatabase& conn) {
@@ -412,31 +423,32 @@ void DelDupZMaster(const QSqlDatabase& conn) {
         int id;
         bool hasSupplier;
     };
-    std::vector<Row> rows;
+    // The walk needs only the last kept row; only the rows to delete are kept.
+    std::vector<qint64> gone;
     {
         QSqlQuery q =
             Db::exec(conn, QStringLiteral("SELECT rowid, ID, SHIIRE FROM ZMASTER ORDER BY ID, rowid"));
-        while (q.next())
-            rows.push_back({q.value(0).toLongLong(), static_cast<int>(basSub::NzZero(q.value(1))),
-                            !q.value(2).isNull()});
-    }
-    std::vector<qint64> gone;
-    int lastId = -1;
-    const Row* kept = nullptr;
-    for (const Row& r : rows) {
-        if (!kept || r.id != lastId) {
-            lastId = r.id;
-            kept = &r;
-            continue;
-        }
-        if (!r.hasSupplier) {
-            gone.push_back(r.rowid);
-        } else if (!kept->hasSupplier) {
-            gone.push_back(kept->rowid);
-            kept = &r;
-        } else {
-            tellUser(QStringLiteral("自動修復できない重複データがあります。ID=%1").arg(r.id));
-            kept = &r;
+        int lastId = -1;
+        bool haveKept = false;
+        Row kept{};
+        while (q.next()) {
+            const Row r{q.value(0).toLongLong(), static_cast<int>(basSub::NzZero(q.value(1))),
+                        !q.value(2).isNull()};
+            if (!haveKept || r.id != lastId) {
+                lastId = r.id;
+                kept = r;
+                haveKept = true;
+                continue;
+            }
+            if (!r.hasSupplier) {
+                gone.push_back(r.rowid);
+            } else if (!kept.hasSupplier) {
+                gone.push_back(kept.rowid);
+                kept = r;
+            } else {
+                tellUser(QStringLiteral("自動修復できない重複データがあります。ID=%1").arg(r.id));
+                kept = r;
+            }
         }
     }
     for (qint64 rowid : gone)
@@ -445,38 +457,72 @@ void DelDupZMaster(const QSqlDatabase& conn) {
 
 namespace {
 
-// Reads every row's texts, then writes the new texts row by row (bound).
+// Rows read per run of the streamed conversion: memory stays the same
+// whatever the size of the table.
+constexpr int kRunRows = 512;
+
+// Converts the texts `in` of every row of `table` into the texts `out`
+// (Null read as the empty text, a Null result written as the empty text).
+// Rows whose inputs are all empty or Null give the same result, so one
+// statement writes them; the other rows are read in runs by rowid and written
+// back one by one. The empty rows go first: their results are empty inputs
+// again, so the walk, which skips empty rows, never converts a row twice.
 template <typename F>
 void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList& in, const QStringList& out,
                  F conv) {
+    const QString t = QLatin1String(table);
+    QStringList empties, sets;
+    for (const QString& c : in)
+        empties << QStringLiteral("COALESCE(%1, '') = ''").arg(c);
+    for (const QString& c : out)
+        sets << c + QStringLiteral(" = ?");
+    const QString allEmpty = empties.join(QStringLiteral(" AND "));
+    const QString setList = sets.join(QStringLiteral(", "));
+
+    QVariantList blank;
+    const QStringList fromEmpty = conv(QStringList(in.size(), QString()));
+    for (int i = 0; i < fromEmpty.size(); ++i) {
+        blank << (fromEmpty[i].isNull() ? QStringLiteral("") : fromEmpty[i]);
+        Q_ASSERT(!in.contains(out[i]) || fromEmpty[i].isEmpty());
+    }
+    Db::exec(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t, setList, allEmpty), blank);
+
+    const QString sel =
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? AND NOT (%3) ORDER BY rowid LIMIT %4")
+            .arg(in.join(QLatin1Char(',')), t, allEmpty)
+            .arg(kRunRows);
+    const QString upd = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, setList);
+    QSqlQuery r(conn), u(conn);
+    r.setForwardOnly(true);
+    if (!r.prepare(sel)) throw DbError(QStringLiteral("データを読めません。\n[%1]").arg(sel));
+    if (!u.prepare(upd)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(upd));
     struct Row {
         qint64 rowid;
         QStringList vals;
     };
-    std::vector<Row> rows;
-    {
-        QSqlQuery q = Db::exec(
-            conn, QStringLiteral("SELECT rowid, %1 FROM %2").arg(in.join(','), QLatin1String(table)));
-        while (q.next()) {
-            Row r{q.value(0).toLongLong(), {}};
+    std::vector<Row> run;
+    run.reserve(kRunRows);
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        run.clear();
+        r.bindValue(0, last);
+        if (!r.exec()) throw DbError(QStringLiteral("データを読めません。\n[%1]").arg(sel));
+        while (r.next()) {
+            Row row{r.value(0).toLongLong(), {}};
             for (int i = 0; i < in.size(); ++i)
-                r.vals << readText(q.value(i + 1));
-            rows.push_back(std::move(r));
+                row.vals << readText(r.value(i + 1));
+            run.push_back(std::move(row));
         }
-    }
-    QStringList sets;
-    for (const QString& c : out)
-        sets << c + QStringLiteral(" = ?");
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                            .arg(QLatin1String(table), sets.join(QStringLiteral(", ")));
-    QSqlQuery u(conn);
-    if (!u.prepare(sql)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(sql));
-    for (const Row& r : rows) {
-        const QStringList res = conv(r.vals);
-        for (int i = 0; i < res.size(); ++i)
-            u.bindValue(i, res[i].isNull() ? QStringLiteral("") : res[i]);
-        u.bindValue(res.size(), r.rowid);
-        if (!u.exec()) throw DbError(QStringLiteral("データを移せません。\n[%1]").arg(sql));
+        r.finish();
+        for (const Row& row : run) {
+            const QStringList res = conv(row.vals);
+            for (int i = 0; i < res.size(); ++i)
+                u.bindValue(i, res[i].isNull() ? QStringLiteral("") : res[i]);
+            u.bindValue(res.size(), row.rowid);
+            if (!u.exec()) throw DbError(QStringLiteral("データを移せません。\n[%1]").arg(upd));
+        }
+        if (run.size() < static_cast<size_t>(kRunRows)) break;
+        last = run.back().rowid;
     }
 }
 

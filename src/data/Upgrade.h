@@ -1,8 +1,10 @@
 #pragma once
 // Brings a database written by an older release up to the current layout at
-// start-up. Each numbered step runs in its own transaction and every
-// statement first asks the catalog, so a step that failed half way is rolled
-// back whole and runs again at the next start.
+// start-up. Each numbered step runs in its own savepoint of the run's one
+// transaction and every statement first asks the catalog, so a step that
+// failed half way is rolled back whole (the steps before it are kept) and
+// runs again at the next start; a run that is cut off leaves the file as it
+// was before the run.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,9 @@ struct Step {
     std::vector<Action> actions;
 };
 const std::vector<Step>& steps();
+
+// Page cache of the upgrade's connection, in KiB.
+constexpr int kCacheKiB = 16384;
 
 } // namespace Upgrade
 

@@ -2,61 +2,21 @@
 #include "data/Globals.h"
 #include "data/Schema.h"
 #include "data/Upgrade.h"
+#include "support/FixtureBuilder.h"
 #include "support/TestEnv.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 
 namespace {
 
 const QString kConn = QStringLiteral("layout");
 
-QString ddl(const ColDef& c) {
-    return c.name + ' ' + Schema::sqlType(c);
-}
-
-// Writes a file in the layout an older release left after `step` (0 = the
-// oldest), with the columns that later releases dropped. plainZKeys makes
-// ZMASTER.ID a plain number, as files with duplicate keys had it.
+// Old layouts come from the fixture builder, which the upgrade benchmark shares.
 void buildLayout(const QString& path, int step, bool plainZKeys = false) {
-    {
-        QSqlDatabase db = Db::createFile(kConn, path);
-        for (const TableDef& t : Schema::tables()) {
-            if (t.step > step || t.name == "IDXWORK") continue;
-            QStringList cols;
-            for (const ColDef& c : t.cols) {
-                if (c.step > step) continue;
-                if (plainZKeys && t.name == "ZMASTER" && c.name == "ID")
-                    cols << "ID INT";
-                else
-                    cols << ddl(c);
-                if (t.name == "RECIPE" && c.name == "DATE" && step < 6)
-                    cols << "SEASON INT"
-                         << "CUIS INT";
-                if (t.name == "RECIPE" && c.name == "URINE" && step < 4)
-                    cols << "BGENKA MONEY"
-                         << "KGENKA MONEY"
-                         << "SGENKA MONEY"
-                         << "SWEI MONEY";
-                if (t.name == "KMASTER" && c.name == "BUNRUI" && step < 48) cols << "MAXV INT";
-                if (t.name == "KMASTER" && c.name == "WPP" && step == 26) cols << "NP INT";
-                if (t.name == "DISHORA" && c.name == "SZNAME" && step < 48) cols << "KMAXV INT";
-            }
-            Db::exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(", ")));
-        }
-        for (const IndexDef& i : Schema::indexes())
-            if (i.step <= step && i.step != 65) Db::exec(db, Schema::createIndexSql(i));
-        if (step >= 15) {
-            for (const char* s : {"春", "夏", "秋", "冬"})
-                Db::exec(db, "INSERT INTO S4KIND (DTV) VALUES (?)", {s});
-            for (const char* s : {"洋食", "和食", "中華", "フランス"})
-                Db::exec(db, "INSERT INTO CUKIND (DTV) VALUES (?)", {s});
-        }
-        if (step >= 61)
-            Db::exec(db, "INSERT INTO SYSMEMO (ID, MSGMEMO) VALUES (1, ?)", {Schema::defaultMemo()});
-    }
-    Db::closeConn(kConn);
+    FixtureBuilder::writeOldLayout(path, step, plainZKeys);
 }
 
 struct Layout {
@@ -334,4 +294,58 @@ TEST(Upgrade, MessagesWithoutHookAreCollected) {
     });
     EXPECT_EQ(Upgrade::collectedMessages(), QStringList{"自動修復できない重複データがあります。ID=1"});
     Upgrade::clearCollectedMessages();
+}
+
+// Empty rows are converted by one statement and the others in runs of rows:
+// a table of mixed rows, longer than two runs, ends exactly as row by row.
+TEST(Upgrade, GradeTextsOfManyMixedRows) {
+    UpgradeEnv e;
+    buildLayout(gDBPath, 43);
+    struct Case {
+        const char* old; // nullptr = Null
+        const char *kikaku, *ktanka, *ktani;
+    } cases[] = {
+        {nullptr, "", "", ""},
+        {"@120 国産", "国産", "120", "@"},
+        {"", "", "", ""},
+        {"K1200", "", "1200", "K"},
+        {"   ", "", "", ""},
+        {"国産 1kg", "国産 1kg", "", ""},
+        {"A4   国産", "A4 国産", "", ""},
+        {"  200g×10 業務用 ", "200g×10 業務用", "", ""},
+        {"K1,200 国産", "K1,200 国産", "", ""}, // a comma is no price after a mark
+        {"k0.5", "", "0.5", "k"},
+        {"K", "K", "", ""},
+    };
+    const int n = 1300;
+    const int kinds = static_cast<int>(std::size(cases));
+    onFile(gDBPath, [&](QSqlDatabase& db) {
+        TransGuard g(db);
+        for (int i = 0; i < n; ++i) {
+            const Case& c = cases[i % kinds];
+            const QVariant old = c.old ? QVariant(QString::fromUtf8(c.old)) : QVariant();
+            Db::exec(db, "INSERT INTO ZMASTER (ID, NAME, KIKAKU) VALUES (?, 'x', ?)", {i + 1, old});
+            Db::exec(db, "INSERT INTO ZAIRYOU (RID, ZID, ODR, KIKAKU) VALUES (1, ?, ?, ?)", {i + 1, i, old});
+        }
+        g.commit();
+    });
+    basFile::UpdateTables();
+    for (const char* table : {"ZMASTER", "ZAIRYOU"}) {
+        onFile(gDBPath, [&](QSqlDatabase& db) {
+            QSqlQuery q = Db::exec(
+                db, QStringLiteral("SELECT KIKAKU, KTANKA, KTANI FROM %1 ORDER BY rowid").arg(table));
+            int i = 0;
+            for (; q.next(); ++i) {
+                const Case& c = cases[i % kinds];
+                SCOPED_TRACE(testing::Message()
+                             << table << " row " << i << " '" << (c.old ? c.old : "Null") << "'");
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_FALSE(q.value(k).isNull()) << k;
+                ASSERT_EQ(q.value(0).toString(), QString::fromUtf8(c.kikaku));
+                ASSERT_EQ(q.value(1).toString(), QString::fromUtf8(c.ktanka));
+                ASSERT_EQ(q.value(2).toString(), QString::fromUtf8(c.ktani));
+            }
+            EXPECT_EQ(i, n);
+        });
+    }
 }

@@ -43,6 +43,7 @@ class Bulk {
 
 FixtureBuilder::Counts FixtureBuilder::counts(Size size) {
     if (size == Size::Large) return {10000, 3000, 5, 3 * 365, 8, 5};
+    if (size == Size::Sample) return {400, 120, 3, 9 * 7, 6, 4};
     return {240, 60, 2, 28, 6, 5};
 }
 
@@ -205,14 +206,14 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
         ko.add({k, info.dishes[1], 1, 1});
     }
 
-    // Recipes: Monday to Saturday of each week from the first Monday of 2026.
+    // Recipes: Monday to Saturday of each week from the first day (the first Monday of 2026 unless set).
     Bulk rc(db_, "RECIPE",
             {"KIND", "DATE", "URINE", "PIC", "QT", "NAME", "FUKU", "KOME", "AGI", "SHEET", "URI", "TEKAZU",
              "QT2", "QTF", "OKAZU", "TGENKA", "MEMOTX"});
     Bulk dh(db_, "DISHORA", {"RID", "KID", "SZNAME", "SUMWF", "RPTR", "KWPP", "KNP", "CNT", "FLG"});
     Bulk zr(db_, "ZAIRYOU",
             {"RID", "KID", "ZID", "RGRP", "KAKAKU", "QT", "QT2", "STOCK", "TEKAZU", "ODR", "KIKAKU"});
-    info.firstDay = QDate(2026, 1, 5);
+    info.firstDay = firstDay_;
     for (int kindIdx = 0; kindIdx < info.kinds.size(); ++kindIdx) {
         QDate day = info.firstDay;
         for (int d = 0; d < n.days; ++d, day = day.addDays(1)) {
@@ -256,4 +257,87 @@ FixtureBuilder::Info FixtureBuilder::build(Size size) {
     Db::exec(db_, QStringLiteral("UPDATE RECIPE SET SPNO = 1 WHERE ID = ?"), {info.numberedRecipe});
     g.commit();
     return info;
+}
+
+namespace {
+const QString kLayoutConn = QStringLiteral("fixture-layout");
+}
+
+void FixtureBuilder::writeOldLayout(const QString& path, int step, bool plainZKeys) {
+    {
+        QSqlDatabase db = Db::createFile(kLayoutConn, path);
+        for (const TableDef& t : Schema::tables()) {
+            if (t.step > step || t.name == QLatin1String("IDXWORK")) continue;
+            QStringList cols;
+            for (const ColDef& c : t.cols) {
+                if (c.step > step) continue;
+                if (plainZKeys && t.name == QLatin1String("ZMASTER") && c.name == QLatin1String("ID"))
+                    cols << QStringLiteral("ID INT");
+                else
+                    cols << c.name + QLatin1Char(' ') + Schema::sqlType(c);
+                if (t.name == QLatin1String("RECIPE") && c.name == QLatin1String("DATE") && step < 6)
+                    cols << QStringLiteral("SEASON INT") << QStringLiteral("CUIS INT");
+                if (t.name == QLatin1String("RECIPE") && c.name == QLatin1String("URINE") && step < 4)
+                    cols << QStringLiteral("BGENKA MONEY") << QStringLiteral("KGENKA MONEY")
+                         << QStringLiteral("SGENKA MONEY") << QStringLiteral("SWEI MONEY");
+                if (t.name == QLatin1String("KMASTER") && c.name == QLatin1String("BUNRUI") && step < 48)
+                    cols << QStringLiteral("MAXV INT");
+                if (t.name == QLatin1String("KMASTER") && c.name == QLatin1String("WPP") && step == 26)
+                    cols << QStringLiteral("NP INT");
+                if (t.name == QLatin1String("DISHORA") && c.name == QLatin1String("SZNAME") && step < 48)
+                    cols << QStringLiteral("KMAXV INT");
+            }
+            Db::exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", "))));
+        }
+        for (const IndexDef& i : Schema::indexes())
+            if (i.step <= step && i.step != 65) Db::exec(db, Schema::createIndexSql(i));
+        if (step >= 15) {
+            for (const char* s : {"春", "夏", "秋", "冬"})
+                Db::exec(db, QStringLiteral("INSERT INTO S4KIND (DTV) VALUES (?)"), {QString::fromUtf8(s)});
+            for (const char* s : {"洋食", "和食", "中華", "フランス"})
+                Db::exec(db, QStringLiteral("INSERT INTO CUKIND (DTV) VALUES (?)"), {QString::fromUtf8(s)});
+        }
+        if (step >= 61)
+            Db::exec(db, QStringLiteral("INSERT INTO SYSMEMO (ID, MSGMEMO) VALUES (1, ?)"),
+                     {Schema::defaultMemo()});
+    }
+    Db::closeConn(kLayoutConn);
+}
+
+void FixtureBuilder::copyRowsInto(const QString& from, const QString& to) {
+    {
+        QSqlDatabase db = Db::openFile(kLayoutConn, to);
+        Db::exec(db, QStringLiteral("ATTACH DATABASE ? AS src"), {from});
+        {
+            TransGuard g(db);
+            QStringList tables;
+            {
+                QSqlQuery t =
+                    Db::exec(db, QStringLiteral(
+                                     "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT "
+                                     "LIKE 'sqlite_%' ORDER BY name"));
+                while (t.next())
+                    tables << t.value(0).toString();
+            }
+            for (const QString& t : tables) {
+                if (!Schema::table(t)) continue; // names come from our own table list only
+                QStringList shared;
+                QSqlQuery c =
+                    Db::exec(db,
+                             QStringLiteral("SELECT name FROM pragma_table_info(?, 'main') WHERE name "
+                                            "IN (SELECT name FROM pragma_table_info(?, 'src'))"),
+                             {t, t});
+                while (c.next())
+                    shared << Db::ident(c.value(0).toString());
+                c.finish();
+                if (shared.isEmpty()) continue;
+                Db::exec(db, QStringLiteral("DELETE FROM main.%1").arg(Db::ident(t)));
+                Db::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1")
+                                 .arg(Db::ident(t), shared.join(QLatin1Char(','))));
+            }
+            g.commit();
+        }
+        Db::exec(db, QStringLiteral("DETACH DATABASE src"));
+    }
+    Db::closeConn(kLayoutConn);
 }

@@ -9,7 +9,8 @@
 
 class FixtureBuilder {
   public:
-    enum class Size { Small, Large };
+    // Sample: a few kinds over about two months, for the sample program folder.
+    enum class Size { Small, Large, Sample };
     struct Info {
         QVector<int> kinds;        // RKIND IDs in ODR order
         QVector<int> ingredients;  // ZMASTER IDs
@@ -24,6 +25,8 @@ class FixtureBuilder {
     };
 
     explicit FixtureBuilder(const QSqlDatabase& db) : db_(db) {}
+    // The first recipe day (a Monday); 2026-01-05 unless set.
+    void setFirstDay(const QDate& monday) { firstDay_ = monday; }
     Info build(Size size);
     // Row counts of the large fixture: 10,000 ingredients, 3,000 dishes,
     // 5 kinds over 3 years.
@@ -32,6 +35,16 @@ class FixtureBuilder {
     };
     static Counts counts(Size size);
 
+    // Writes a file in the layout an older release left after `step` (0 = the
+    // oldest), with the columns later releases dropped and the code rows that
+    // layout had. plainZKeys makes ZMASTER.ID a plain number, as files with
+    // duplicate keys had it.
+    static void writeOldLayout(const QString& path, int step, bool plainZKeys = false);
+    // Copies every row of the current-layout file `from` into the older
+    // layout at `to`, in the columns both have; rows already in `to` go.
+    static void copyRowsInto(const QString& from, const QString& to);
+
   private:
     QSqlDatabase db_;
+    QDate firstDay_{2026, 1, 5};
 };

@@ -1,0 +1,151 @@
+// Writes a sample program folder to try the program on: a database with
+// recipe kinds and their targets, ingredients with nutrients and prices,
+// dishes, and about two months of recipes around a day (today unless given),
+// and plate pictures in Rpic for the recipes of the weeks around that day.
+// A folder that already holds a database is left as it is.
+#include "data/Db.h"
+#include "data/Schema.h"
+#include "support/FixtureBuilder.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+const QString kConn = QStringLiteral("mksample");
+
+// A plate with a meal on a wooden table; colours vary with the recipe.
+QImage platePicture(int seed) {
+    QImage img(640, 480, QImage::Format_RGB32);
+    img.fill(QColor(150, 105, 65));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(125, 85, 50), 3));
+    for (int y = 20; y < 480; y += 46)
+        p.drawLine(0, y + (seed % 7), 640, y + 12 - (seed % 5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawEllipse(QRectF(92, 62, 470, 380));
+    p.setBrush(QColor(250, 250, 245));
+    p.drawEllipse(QRectF(80, 50, 470, 380));
+    p.setBrush(QColor(232, 232, 225));
+    p.drawEllipse(QRectF(120, 82, 390, 316));
+    // Rice, a main dish and two side dishes.
+    p.setBrush(QColor(255, 255, 250));
+    p.drawEllipse(QRectF(150, 120, 150, 120));
+    const QColor mains[] = {QColor(170, 90, 40), QColor(200, 60, 40), QColor(210, 160, 60),
+                            QColor(120, 70, 50)};
+    p.setBrush(mains[seed % 4]);
+    p.drawEllipse(QRectF(310, 120, 170, 140));
+    const QColor sides[] = {QColor(60, 150, 60), QColor(240, 200, 60), QColor(230, 120, 40),
+                            QColor(90, 170, 110), QColor(200, 80, 120)};
+    p.setBrush(sides[seed % 5]);
+    p.drawEllipse(QRectF(170, 260, 120, 100));
+    p.setBrush(sides[(seed + 2) % 5]);
+    p.drawEllipse(QRectF(320, 280, 130, 90));
+    p.end();
+    return img;
+}
+
+// Rows a test database holds on purpose (lines of a deleted ingredient and
+// dish) would only puzzle someone trying the program; dish pictures are not
+// supplied, so their names go too.
+void tidy(const QSqlDatabase& db, const FixtureBuilder::Info& info) {
+    TransGuard g(db);
+    Db::exec(db, QStringLiteral("DELETE FROM ZAIRYOU WHERE ZID = ? OR KID = ?"),
+             {info.deletedIngredient, info.deletedDish});
+    Db::exec(db, QStringLiteral("DELETE FROM DISHORA WHERE KID = ?"), {info.deletedDish});
+    Db::exec(db, QStringLiteral("UPDATE KMASTER SET PIC = '', PIC2 = '', PIC3 = ''"));
+    g.commit();
+}
+
+// Pictures for the recipes from a week before the day to a week after it;
+// the other recipes name none. Returns the number of pictures written.
+int writePictures(const QSqlDatabase& db, const QString& rpic, const QDate& day) {
+    const QString from = day.addDays(-7).toString(Qt::ISODate), to = day.addDays(7).toString(Qt::ISODate);
+    TransGuard g(db);
+    Db::exec(db, QStringLiteral("UPDATE RECIPE SET PIC = '' WHERE DATE IS NULL OR DATE < ? OR DATE > ?"),
+             {from, to});
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, PIC FROM RECIPE WHERE PIC <> '' ORDER BY ID"));
+    int n = 0;
+    while (q.next()) {
+        const QString path = QDir(rpic).filePath(q.value(1).toString());
+        if (QFileInfo::exists(path)) continue; // never overwritten
+        if (!platePicture(q.value(0).toInt()).save(path, "JPG", 85))
+            throw DbError(QStringLiteral("画像を書き込めません: %1").arg(path));
+        ++n;
+    }
+    q.finish();
+    g.commit();
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Pictures are drawn without a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: mksample FOLDER [YYYY-MM-DD]\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDate day =
+        argc == 3 ? QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate) : QDate::currentDate();
+    if (!day.isValid()) {
+        std::fprintf(stderr, "mksample: not a date: %s\n", argv[2]);
+        return 2;
+    }
+    const QString db = folder.filePath(QStringLiteral("RECIPE.MDB"));
+    if (QFileInfo::exists(db)) {
+        std::printf("mksample: %s exists; the sample folder is kept as it is\n",
+                    db.toLocal8Bit().constData());
+        return 0;
+    }
+    const QString rpic = folder.filePath(QStringLiteral("Rpic"));
+    if (!QDir().mkpath(rpic)) {
+        std::fprintf(stderr, "mksample: cannot make %s\n", rpic.toLocal8Bit().constData());
+        return 1;
+    }
+    // Written under another name and renamed at the end, so that a broken
+    // run never leaves a half sample that later runs would keep.
+    const QString part = folder.filePath(QStringLiteral("RECIPE.MDB.part"));
+    QFile::remove(part);
+    int pictures = 0;
+    try {
+        {
+            QSqlDatabase c = Db::createFile(kConn, part);
+            Schema::createCurrent(c);
+            FixtureBuilder b(c);
+            // Nine weeks from the Monday about a month before the day.
+            const QDate start = day.addDays(-31);
+            b.setFirstDay(start.addDays(1 - start.dayOfWeek()));
+            const FixtureBuilder::Info info = b.build(FixtureBuilder::Size::Sample);
+            tidy(c, info);
+            pictures = writePictures(c, rpic, day);
+        }
+        Db::closeConn(kConn);
+    } catch (const DbError& e) {
+        Db::closeConn(kConn);
+        QFile::remove(part);
+        std::fprintf(stderr, "mksample: %s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    if (!QFile::rename(part, db)) {
+        QFile::remove(part);
+        std::fprintf(stderr, "mksample: cannot write %s\n", db.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("mksample: sample data written to %s (%d pictures)\n",
+                folder.absolutePath().toLocal8Bit().constData(), pictures);
+    return 0;
+}
