@@ -190,10 +190,12 @@ void CalcCalNaCl(const std::vector<RecipeLine>& lines, int first, int last, Mone
 Money CalcCal(int recipeId) {
     Money all, rice;
     // Lines with a dish row of their group; a count below 1 or Null counts once.
+    // The unary + keeps SQLite from reaching DISHORA through its group-number
+    // index (the same few numbers in every recipe) instead of by recipe.
     QSqlQuery q = Db::exec(
         QStringLiteral(
             "SELECT ZAIRYOU.QT, ZAIRYOU.QT2, DISHORA.CNT, ZMASTER.TW, ZMASTER.CAL, ZMASTER.BUNRUI"
-            " FROM (ZAIRYOU INNER JOIN DISHORA ON ZAIRYOU.RGRP = DISHORA.RPTR AND ZAIRYOU.RID = DISHORA.RID)"
+            " FROM (ZAIRYOU INNER JOIN DISHORA ON ZAIRYOU.RGRP = +DISHORA.RPTR AND ZAIRYOU.RID = DISHORA.RID)"
             " INNER JOIN ZMASTER ON ZAIRYOU.ZID = ZMASTER.ID"
             " WHERE ZAIRYOU.RID = ?"
             " ORDER BY CASE WHEN DISHORA.CNT >= 1 THEN 0 ELSE 1 END, ZAIRYOU.ODR, ZAIRYOU.ID"),
