@@ -64,6 +64,19 @@ void tidy(const QSqlDatabase& db, const FixtureBuilder::Info& info) {
              {info.deletedIngredient, info.deletedDish});
     Db::exec(db, QStringLiteral("DELETE FROM DISHORA WHERE KID = ?"), {info.deletedDish});
     Db::exec(db, QStringLiteral("UPDATE KMASTER SET PIC = '', PIC2 = '', PIC3 = ''"));
+    // The builder's amounts make big test sums; a boxed meal of a few hundred
+    // grams reads as one: one or two pieces of a counted ingredient, an eighth
+    // of the weighed amounts, and the line prices with them. Cached cost
+    // ratios are recomputed on first show.
+    Db::exec(db, QStringLiteral(
+                     "UPDATE ZAIRYOU SET QT = CASE WHEN (SELECT TW FROM ZMASTER WHERE ZMASTER.ID = ZID) > 1"
+                     " THEN 1 + ID % 2 ELSE ROUND(QT / 8.0, 1) END"));
+    Db::exec(db, QStringLiteral(
+                     "UPDATE KZMASTER SET WEI = CASE WHEN (SELECT TW FROM ZMASTER WHERE ZMASTER.ID = ZID) > 1"
+                     " THEN 1 + ID % 2 ELSE ROUND(WEI / 8.0, 1) END"));
+    // Line prices go down with the amounts, to cost ratios near the targets.
+    Db::exec(db, QStringLiteral("UPDATE ZAIRYOU SET KAKAKU = ROUND(KAKAKU * 0.3, 4)"));
+    Db::exec(db, QStringLiteral("UPDATE RECIPE SET MGENKAR = NULL"));
     g.commit();
 }
 
