@@ -115,7 +115,7 @@ void fillBare(const CalDb& db, bool uncached) {
         QSqlQuery c = Db::exec(
             QStringLiteral(
                 "SELECT ZAIRYOU.QT, ZAIRYOU.QT2, DISHORA.CNT, ZMASTER.TW, ZMASTER.CAL, ZMASTER.BUNRUI"
-                " FROM (ZAIRYOU INNER JOIN DISHORA ON ZAIRYOU.RGRP = DISHORA.RPTR AND ZAIRYOU.RID = "
+                " FROM (ZAIRYOU INNER JOIN DISHORA ON ZAIRYOU.RGRP = +DISHORA.RPTR AND ZAIRYOU.RID = "
                 "DISHORA.RID) INNER JOIN ZMASTER ON ZAIRYOU.ZID = ZMASTER.ID WHERE ZAIRYOU.RID = ?"),
             {id});
         while (c.next())

@@ -82,7 +82,7 @@ void bareReads(int rid) {
     PreparedQuery s(QStringLiteral("SELECT NAME FROM SMASTER WHERE ID = ?"));
     PreparedQuery d(
         QStringLiteral("SELECT SZNAME, SUMWF, MAKE, DEKI, KUMI, ADVI, KWPP, KNP, SHIKOMI, TOUJITSU, CNT, "
-                       "FLG FROM DISHORA WHERE RID = ? AND RPTR = ? ORDER BY ID"));
+                       "FLG FROM DISHORA WHERE RID = ? AND +RPTR = ? ORDER BY ID"));
     int lastKid = -1, lastGrp = -1;
     for (const L& l : ls) {
         if (l.kid != lastKid) {
