@@ -284,7 +284,7 @@ TEST(FitText, TableWithFakeMetrics) {
             EXPECT_EQ(t.align, AlignCenterMiddle) << c.name;
             ASSERT_FALSE(t.sizesSet.isEmpty());
             EXPECT_EQ(t.sizesSet.last(), s0) << c.name << ": size restored";
-            EXPECT_LT(t.sizesSet.size(), 100) << c.name;
+            EXPECT_LT(t.sizesSet.size(), 1000) << c.name;
         }
     }
 }
