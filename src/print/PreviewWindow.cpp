@@ -121,11 +121,10 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
     connect(cmdPrint, &QPushButton::clicked, this, &PreviewWindow::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
 
-    // Gaps from the design layout, kept while the window lives.
-    const int innerW = d.window.width() - kFrameW, innerH = d.window.height() - kFrameH;
-    rightGap_ = innerW - d.control.width();
-    bottomGap_ = innerH - d.control.height();
-    frameGap_ = innerW - d.frameLeft;
+    // Gaps from the design layout (pixels), kept while the window lives.
+    rightGap_ = inner.width() - VSPrinter1->width();
+    bottomGap_ = inner.height() - VSPrinter1->height();
+    frameGap_ = inner.width() - Frame1->x();
 
     basSub::LoadWinPos(d.key, this);
     applyGaps();
@@ -207,11 +206,10 @@ void PreviewWindow::cmdPrint_Click() {
 
 void PreviewWindow::applyGaps() {
     // Each step on its own: a window smaller than a gap leaves that size alone.
-    const int w = width() * 15, h = height() * 15; // twips
-    const int cw = w - rightGap_, ch = h - bottomGap_;
-    if (cw >= 0) VSPrinter1->resize(Px(cw), VSPrinter1->height());
-    if (ch >= 0) VSPrinter1->resize(VSPrinter1->width(), Px(ch));
-    Frame1->move(Px(w - frameGap_), Frame1->y());
+    const int cw = width() - rightGap_, ch = height() - bottomGap_;
+    if (cw >= 0) VSPrinter1->resize(cw, VSPrinter1->height());
+    if (ch >= 0) VSPrinter1->resize(VSPrinter1->width(), ch);
+    Frame1->move(width() - frameGap_, Frame1->y());
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* e) {

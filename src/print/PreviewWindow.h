@@ -99,7 +99,7 @@ class PreviewWindow : public QDialog {
     PrintDoc doc_;
     LayoutGrid grid_{&doc_};
     std::unique_ptr<QPrinter> previewPrinter_;
-    int rightGap_ = 0, bottomGap_ = 0, frameGap_ = 0;
+    int rightGap_ = 0, bottomGap_ = 0, frameGap_ = 0; // pixels
 };
 
 } // namespace Print
