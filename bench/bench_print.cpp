@@ -29,7 +29,8 @@ void buildPage(Print::PrintDoc& d) {
     d.SetPaper(PaperA3);
     d.StartDoc();
     g.GridX = {15, 110, 120, 150, 15, 200, 280, 15, 45, 60, 105, 125, 150, 170, 190, 230, 260, 282, 35};
-    g.GridY = {15, 80, 95, 100, 160, 170, 400, 176, 15, 25, 27, 37, 39, 49, 51, 61, 170, 176, 402, 410, 63, 73};
+    g.GridY = {15, 80, 95, 100, 160, 170, 400, 176, 15,  25, 27,
+               37, 39, 49, 51,  61,  170, 176, 402, 410, 63, 73};
     d.SetPenWidth(QStringLiteral("3pix"));
     d.SetFontName(QStringLiteral("ＭＳ Ｐゴシック"));
     d.SetFontSize(11);
@@ -120,9 +121,10 @@ int runChild() {
             app.processEvents();
         },
         50);
-    std::printf("print: replay of one page at screen resolution: %.2f ms into a 96-dpi image, %.2f ms into the "
-                "preview (goal under 20 ms)\n",
-                raster, preview);
+    std::printf(
+        "print: replay of one page at screen resolution: %.2f ms into a 96-dpi image, %.2f ms into the "
+        "preview (goal under 20 ms)\n",
+        raster, preview);
     std::fflush(stdout);
     w.hide();
     return 0;

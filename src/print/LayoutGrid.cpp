@@ -40,8 +40,9 @@ QString LayoutErrorText(const QString& fileName) {
 
 bool LayoutGrid::LoadGrid(const QString& fileName, int n, int needX, int needY) {
     // A bare file name inside the program folder only.
-    if (n < 0 || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
-        fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+    if (n < 0 || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) ||
+        fileName.contains(QLatin1Char('\\')) || fileName == QLatin1String(".") ||
+        fileName == QLatin1String(".."))
         return false;
     QFile f(QDir(gProgDir).filePath(fileName));
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -104,7 +105,8 @@ void LayoutGrid::DrawVText(int x, int w, int y, int h, const QString& text) {
     }
 }
 
-void LayoutGrid::fit(int W, int H, double maxPt, const QString& text, int x, int y, int w, int h, bool setAlign) {
+void LayoutGrid::fit(int W, int H, double maxPt, const QString& text, int x, int y, int w, int h,
+                     bool setAlign) {
     if (!t_ || text.isEmpty()) return;
     // A cell of no size has no room for any size of text.
     if (W <= 0 || H <= 0) return;

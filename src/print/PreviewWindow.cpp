@@ -30,8 +30,16 @@ constexpr int kFrameW = 120, kFrameH = 435;
 
 PreviewDesign make(const char* name, const QString& caption, const char* key, QRect window, QRect control,
                    QRect label, int frameLeft, bool windowFont, int paper, int orientation) {
-    return PreviewDesign{QString::fromLatin1(name), caption, QString::fromLatin1(key), window, control, label,
-                         frameLeft, windowFont, paper, orientation};
+    return PreviewDesign{QString::fromLatin1(name),
+                         caption,
+                         QString::fromLatin1(key),
+                         window,
+                         control,
+                         label,
+                         frameLeft,
+                         windowFont,
+                         paper,
+                         orientation};
 }
 const QString kPreview = QStringLiteral("プレビュー");
 } // namespace
@@ -42,8 +50,8 @@ PreviewDesign RPrev() {
                 QRect(120, 480, 9375, 7455), QRect(120, 120, 4215, 255), 6720, false, PaperA3, Landscape);
 }
 PreviewDesign SagyouPrint() {
-    return make("frmSagyouPrint", kPreview, "SAGYOUP", QRect(1500, 2520, 9600, 8085), QRect(120, 480, 9375, 7455),
-                QRect(120, 120, 4215, 255), 6720, true, PaperA3, Portrait);
+    return make("frmSagyouPrint", kPreview, "SAGYOUP", QRect(1500, 2520, 9600, 8085),
+                QRect(120, 480, 9375, 7455), QRect(120, 120, 4215, 255), 6720, true, PaperA3, Portrait);
 }
 PreviewDesign ZPrev() {
     return make("frmZPrev", kPreview, "ZPPV", QRect(0, 0, 11415, 6570), QRect(240, 480, 10935, 5895),
@@ -70,11 +78,16 @@ QStringList ZoomChoices() {
 PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
     : QDialog(parent), design_(d), previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
     basSub::SetupWindow(this, d.objectName, d.caption,
-                        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                            Qt::WindowCloseButtonHint);
+                        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     if (!d.windowFont) setFont(QFont()); // the label keeps the default font; the buttons get the design font
     setSizeGripEnabled(false);
-    const QSize inner(Px(d.window.width() - kFrameW), Px(d.window.height() - kFrameH));
+    // The design's preview reaches below the window's inner area (its frame
+    // was smaller than ours): the window opens tall enough to show it whole,
+    // with the preview's left margin below it, so no page edge is cut.
+    const int needW = d.control.x() * 2 + d.control.width(), needH = d.control.bottom() + 1 + d.control.x();
+    const QSize inner(Px(std::max(d.window.width() - kFrameW, needW)),
+                      Px(std::max(d.window.height() - kFrameH, needH)));
     resize(inner);
     if (d.window.left() > 0 || d.window.top() > 0) move(Px(d.window.left()), Px(d.window.top()));
 

@@ -3,6 +3,7 @@
 #include "ui/common/Fonts.h"
 #include "ui/common/VbColor.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -89,8 +90,25 @@ QSize PaperTwips(int paper, int orientation) {
 }
 
 QPageLayout PageLayoutOf(int paper, int orientation) {
-    return QPageLayout(PageSizeOf(paper), orientation == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+    return QPageLayout(PageSizeOf(paper),
+                       orientation == Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QImage LoadPicture(const QString& path, QSize boxTwips) {
+    QImageReader r(path);
+    r.setAllocationLimit(kPictureAllocMb);
+    r.setAutoTransform(true);
+    const QSize full = r.size();
+    if (full.isValid() && boxTwips.width() > 0 && boxTwips.height() > 0) {
+        const QSize most(std::max(1, int(std::ceil(boxTwips.width() / kPixTwips))),
+                         std::max(1, int(std::ceil(boxTwips.height() / kPixTwips))));
+        if (full.width() > most.width() || full.height() > most.height())
+            r.setScaledSize(full.scaled(most, Qt::KeepAspectRatio));
+    }
+    QImage img;
+    if (!r.read(&img)) return QImage();
+    return img;
 }
 
 QColor PaperColor(int vb) {
@@ -182,8 +200,15 @@ void PrintDoc::DrawLine(int x1, int y1, int x2, int y2) {
 
 void PrintDoc::DrawRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
     const QBrush b = fillStyle_ == 0 ? QBrush(fillColor_) : QBrush(Qt::NoBrush);
-    Op op{Op::Rect, QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(), pen_, b, {}, qreal(std::max(0, cornerW)),
-          qreal(std::max(0, cornerH)), {}, {}};
+    Op op{Op::Rect,
+          QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(),
+          pen_,
+          b,
+          {},
+          qreal(std::max(0, cornerW)),
+          qreal(std::max(0, cornerH)),
+          {},
+          {}};
     add(std::move(op));
 }
 
@@ -234,7 +259,8 @@ int PrintDoc::TextBox(const QString& text, int x, int y, int w, int h, bool wrap
             else if (align_ == AlignCenterMiddle)
                 left = x + (w - lw) / 2.0;
             QPen p(textColor_);
-            Op op{Op::Text, QRectF(QPointF(left, top + fm_.ascent()), QSizeF()), p, {}, font_, 0, 0, line, {}};
+            Op op{Op::Text, QRectF(QPointF(left, top + fm_.ascent()), QSizeF()), p, {}, font_, 0, 0, line,
+                  {}};
             add(std::move(op));
         }
         top += lh;
@@ -244,8 +270,15 @@ int PrintDoc::TextBox(const QString& text, int x, int y, int w, int h, bool wrap
 
 void PrintDoc::PrintText(const QString& text) {
     if (!text.isEmpty()) {
-        Op op{Op::Text, QRectF(QPointF(curX_, curY_ + fm_.ascent()), QSizeF()), QPen(textColor_), {}, font_, 0, 0,
-              text, {}};
+        Op op{Op::Text,
+              QRectF(QPointF(curX_, curY_ + fm_.ascent()), QSizeF()),
+              QPen(textColor_),
+              {},
+              font_,
+              0,
+              0,
+              text,
+              {}};
         add(std::move(op));
     }
     curY_ += WholeTwips(fm_.height());

@@ -40,7 +40,19 @@ QSize PaperTwips(int paper, int orientation);
 QPageLayout PageLayoutOf(int paper, int orientation);
 
 // Text alignments in a text box.
-enum Align { AlignLeftTop = 0, AlignRightTop = 2, AlignLeftMiddle = 6, AlignCenterMiddle = 7, AlignRightMiddle = 8 };
+enum Align {
+    AlignLeftTop = 0,
+    AlignRightTop = 2,
+    AlignLeftMiddle = 6,
+    AlignCenterMiddle = 7,
+    AlignRightMiddle = 8
+};
+
+// A picture file for printing, decoded under an allocation limit and, for a
+// box (twips) given, at no more than 300 dpi of the box. A file that is
+// missing, damaged or too large gives a null image, which prints nothing.
+QImage LoadPicture(const QString& path, QSize boxTwips = QSize());
+constexpr int kPictureAllocMb = 128;
 
 // Colours on paper: system colours resolve to black text on white paper.
 QColor PaperColor(int vb);

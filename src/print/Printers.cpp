@@ -135,7 +135,8 @@ int PaperError(int paper, int /*orientation*/) {
 Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString& docName) {
     if (doc.PageCount() == 0) return Result::Failed;
     State& s = st();
-    if (s.mode == Mode::Test) return printPdf(doc, s.test.pdfPath, parent, s.test.name, docName, s.test.acceptPages);
+    if (s.mode == Mode::Test)
+        return printPdf(doc, s.test.pdfPath, parent, s.test.name, docName, s.test.acceptPages);
     const QString name = CurrentPrinter();
     if (name.isEmpty()) {
         const QString path = PrintFileSeam::getSaveFileName(parent, Texts::kPdfTitle, docName);
@@ -174,7 +175,8 @@ bool PrinterDialog(int paper, int orientation, QWidget* parent) {
     pr.setPageLayout(layout);
     QPrintDialog dlg(&pr, parent);
     if (dlg.exec() != QDialog::Accepted) return false;
-    if (pr.outputFormat() == QPrinter::NativeFormat && !pr.printerName().isEmpty()) s.chosen = pr.printerName();
+    if (pr.outputFormat() == QPrinter::NativeFormat && !pr.printerName().isEmpty())
+        s.chosen = pr.printerName();
     return true;
 }
 

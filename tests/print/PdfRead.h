@@ -7,7 +7,7 @@
 #include <QVector>
 
 struct PdfWord {
-    QString text; // NFKC
+    QString text;                  // NFKC
     double xMin, yMin, xMax, yMax; // points from the page's top-left corner
     int page;
 };
@@ -20,11 +20,12 @@ inline QString runTool(const QString& tool, const QStringList& args) {
 }
 
 inline QVector<PdfWord> pdfWords(const QString& pdf) {
-    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QVector<PdfWord> out;
     int page = -1;
-    static const QRegularExpression word(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (const QString& line : html.split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1String("<page "))) ++page;
         const auto m = word.match(line);

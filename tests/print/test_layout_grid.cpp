@@ -5,6 +5,7 @@
 #include "print/LayoutGrid.h"
 #include "print/PrintDoc.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,9 @@ TEST(PrintMeasures, MillimetresToTwips) {
         double mm;
         int twips;
     } cases[] = {
-        {0, 0},       {1, 57},       {3, 170},      {15, 850},      {25.4, 1440},  {12.6, 714},
-        {25, 1417},   {0.3, 17},     {-1, -57},     {210, 11906},   {297, 16838},  {420, 23811},
-        {257, 14570}, {364, 20636},  {4.2, 238},    {57.6, 3266},   {0.0001, 0},   {17.6389, 1000},
+        {0, 0},       {1, 57},      {3, 170},   {15, 850},    {25.4, 1440}, {12.6, 714},
+        {25, 1417},   {0.3, 17},    {-1, -57},  {210, 11906}, {297, 16838}, {420, 23811},
+        {257, 14570}, {364, 20636}, {4.2, 238}, {57.6, 3266}, {0.0001, 0},  {17.6389, 1000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MmToTwips(c.mm), c.twips) << c.mm;
@@ -35,8 +36,18 @@ TEST(PrintMeasures, MeasureTexts) {
         const char* text;
         double twips; // -1: no measure
     } cases[] = {
-        {"0", 0}, {"1", 1}, {"1pix", 4.8}, {"3pix", 14.4}, {"0.3mm", 0.3 * 1440 / 25.4}, {"10mm", 10 * 1440 / 25.4},
-        {" 2PIX ", 9.6}, {"", -1}, {"mm", -1}, {"abc", -1}, {"-1mm", -1}, {"1pt", -1},
+        {"0", 0},
+        {"1", 1},
+        {"1pix", 4.8},
+        {"3pix", 14.4},
+        {"0.3mm", 0.3 * 1440 / 25.4},
+        {"10mm", 10 * 1440 / 25.4},
+        {" 2PIX ", 9.6},
+        {"", -1},
+        {"mm", -1},
+        {"abc", -1},
+        {"-1mm", -1},
+        {"1pt", -1},
     };
     for (const auto& c : cases) {
         const auto m = ParseMeasure(QString::fromUtf8(c.text));
@@ -81,7 +92,14 @@ TEST(LoadGrid, TableOfFiles) {
         {"no final break", "15,25\r\n7", 0, 0, 0, true, {15, 25}, {7}},
         {"blanks around fields", " 15 , 25\r\n7 ,8\r\n", 0, 0, 0, true, {15, 25}, {7, 8}},
         {"negative and bare LF", "-3,4\n5\n", 0, 0, 0, true, {-3, 4}, {5}},
-        {"pair 2 of three keeps lines 5 and 6", "1\r\n2\r\n3\r\n4\r\n5,6\r\n7,8\r\n", 2, 0, 0, true, {5, 6}, {7, 8}},
+        {"pair 2 of three keeps lines 5 and 6",
+         "1\r\n2\r\n3\r\n4\r\n5,6\r\n7,8\r\n",
+         2,
+         0,
+         0,
+         true,
+         {5, 6},
+         {7, 8}},
         {"pair 3 of three fails", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n", 3, 0, 0, false, {}, {}},
         {"Y line missing", "1,2\r\n", 0, 0, 0, false, {}, {}},
         {"empty file", "\r\n", 0, 0, 0, false, {}, {}},
@@ -126,7 +144,8 @@ TEST(LoadGrid, ReadsCp932AndOnlyBareNames) {
 }
 
 TEST(LoadGrid, ErrorText) {
-    EXPECT_EQ(LayoutErrorText(QStringLiteral("rp1.fmt")), QStringLiteral("レイアウトファイル「rp1.fmt」を読み込めません。"));
+    EXPECT_EQ(LayoutErrorText(QStringLiteral("rp1.fmt")),
+              QStringLiteral("レイアウトファイル「rp1.fmt」を読み込めません。"));
 }
 
 // ---- Primitives -------------------------------------------------------------
@@ -139,10 +158,14 @@ struct GridCase {
 
 TEST(LayoutPrimitives, TableOfOperations) {
     const GridCase cases[] = {
-        {"cell box", [](LayoutGrid& g) { g.DrawCellBox(0, 0, 1, 1); }, {"rect 850 1814 2268 2041 c0,0 ffffffe"}},
-        {"rounded box: 3 mm corners", [](LayoutGrid& g) { g.DrawCellRBox(0, 0, 1, 1); },
+        {"cell box",
+         [](LayoutGrid& g) { g.DrawCellBox(0, 0, 1, 1); },
+         {"rect 850 1814 2268 2041 c0,0 ffffffe"}},
+        {"rounded box: 3 mm corners",
+         [](LayoutGrid& g) { g.DrawCellRBox(0, 0, 1, 1); },
          {"rect 850 1814 2268 2041 c170,170 ffffffe"}},
-        {"rounded box shifted", [](LayoutGrid& g) { g.DrawCellRBoxOfs(0, 0, 1, 1, 10); },
+        {"rounded box shifted",
+         [](LayoutGrid& g) { g.DrawCellRBoxOfs(0, 0, 1, 1, 10); },
          {"rect 1417 1814 2835 2041 c170,170 ffffffe"}},
         {"filled rounded box restores the fill",
          [](LayoutGrid& g) {
@@ -150,44 +173,58 @@ TEST(LayoutPrimitives, TableOfOperations) {
              g.DrawCellBox(0, 0, 1, 1);
          },
          {"rect 850 1814 2268 2041 c170,170 fff00", "rect 850 1814 2268 2041 c0,0 ffffffe"}},
-        {"cell rules", [](LayoutGrid& g) {
+        {"cell rules",
+         [](LayoutGrid& g) {
              g.DrawCellHLine(0, 1, 1);
              g.DrawCellHLineOfs(0, 1, 0, 10);
              g.DrawCellVLine(1, 0, 1);
          },
          {"line 850 2041 2268 2041", "line 1417 1814 2835 1814", "line 2268 1814 2268 2041"}},
-        {"fractional rule", [](LayoutGrid& g) {
+        {"fractional rule",
+         [](LayoutGrid& g) {
              g.DrawHLine(0, 10, 12.6);
              g.DrawHLine(0, 10, 25);
          },
          {"line 0 714 567 714", "line 0 1417 567 1417"}},
-        {"box and vertical rule at millimetres", [](LayoutGrid& g) {
+        {"box and vertical rule at millimetres",
+         [](LayoutGrid& g) {
              g.DrawBox(10, 20, 30, 40);
              g.DrawVLine(5, 0, 1);
          },
          {"rect 567 1134 1701 2268 c0,0 ffffffe", "line 283 0 283 57"}},
-        {"centred", [](LayoutGrid& g) { g.CenterText(0, 1, 0, 1, QStringLiteral("亜")); },
+        {"centred",
+         [](LayoutGrid& g) { g.CenterText(0, 1, 0, 1, QStringLiteral("亜")); },
          {"box a7 850 1814 1417 227 亜 @9"}},
-        {"centred shifted keeps the width", [](LayoutGrid& g) { g.CenterTextOfs(0, 1, 0, 1, QStringLiteral("a"), 10); },
+        {"centred shifted keeps the width",
+         [](LayoutGrid& g) { g.CenterTextOfs(0, 1, 0, 1, QStringLiteral("a"), 10); },
          {"box a7 1417 1814 1417 227 a @9"}},
-        {"left: 2 mm insets", [](LayoutGrid& g) { g.LeftText(0, 1, 0, 1, QStringLiteral("a")); },
+        {"left: 2 mm insets",
+         [](LayoutGrid& g) { g.LeftText(0, 1, 0, 1, QStringLiteral("a")); },
          {"box a6 964 1814 1191 227 a @9"}},
-        {"block: 2 mm insets all round", [](LayoutGrid& g) { g.BlockText(0, 1, 0, 1, QStringLiteral("a")); },
+        {"block: 2 mm insets all round",
+         [](LayoutGrid& g) { g.BlockText(0, 1, 0, 1, QStringLiteral("a")); },
          {"box a0 964 1928 1191 0 a @9"}},
-        {"right: 1 mm insets, 16 to 39 mm", [](LayoutGrid& g) { g.RightText(0, 1, 0, 1, QStringLiteral("a")); },
+        {"right: 1 mm insets, 16 to 39 mm",
+         [](LayoutGrid& g) { g.RightText(0, 1, 0, 1, QStringLiteral("a")); },
          {"box a8 907 1814 1304 227 a @9"}},
-        {"text box at millimetres", [](LayoutGrid& g) { g.PutText(1, 2, 3, 4, QStringLiteral("a")); },
+        {"text box at millimetres",
+         [](LayoutGrid& g) { g.PutText(1, 2, 3, 4, QStringLiteral("a")); },
          {"box a0 57 170 113 227 a @9"}},
-        {"print at a grid point", [](LayoutGrid& g) { g.PrintAt(1, 0, QStringLiteral("a")); },
+        {"print at a grid point",
+         [](LayoutGrid& g) { g.PrintAt(1, 0, QStringLiteral("a")); },
          {"print a6 2268 1814 [a]"}},
-        {"print at a twip y", [](LayoutGrid& g) { g.PrintAtY(0, 1000, QStringLiteral("a")); },
+        {"print at a twip y",
+         [](LayoutGrid& g) { g.PrintAtY(0, 1000, QStringLiteral("a")); },
          {"print a6 850 1000 [a]"}},
         // " ab " is 4 em of 180 twips = 720 wide, 180 high; the rule 198 below.
-        {"underlined from the point", [](LayoutGrid& g) { g.PrintUline(0, 0, QStringLiteral("ab"), 0); },
+        {"underlined from the point",
+         [](LayoutGrid& g) { g.PrintUline(0, 0, QStringLiteral("ab"), 0); },
          {"print a6 850 1814 [ ab ]", "line 850 2012 1570 2012"}},
-        {"underlined ending at the point", [](LayoutGrid& g) { g.PrintUline(1, 0, QStringLiteral("ab"), 1); },
+        {"underlined ending at the point",
+         [](LayoutGrid& g) { g.PrintUline(1, 0, QStringLiteral("ab"), 1); },
          {"print a6 1548 1814 [ ab ]", "line 1548 2012 2268 2012"}},
-        {"index past the grid draws nothing", [](LayoutGrid& g) {
+        {"index past the grid draws nothing",
+         [](LayoutGrid& g) {
              g.DrawCellBox(0, 0, 2, 1);
              g.CenterText(0, 1, 0, 2, QStringLiteral("a"));
              g.DrawCellVLine(-1, 0, 1);
@@ -343,4 +380,29 @@ TEST(PrintDoc, PicturesReducedTo300DpiAtBoxSize) {
     d.DrawPicture(QImage(), 0, 0, 1440, 1440);
     d.DrawPicture(big, 0, 0, 0, 1440);
     EXPECT_EQ(d.OpCount(0), 1);
+}
+
+TEST(PrintDoc, PicturesLoadUnderALimit) {
+    ProgDir dir(ProgDir::Db::None);
+    const QString jpg = dir.file(QStringLiteral("R1.jpg"));
+    writeJpeg(jpg, QSize(1600, 1200));
+    EXPECT_EQ(LoadPicture(jpg).size(), QSize(1600, 1200));
+    // For a 40 x 30 mm box: at most 473 x 355 pixels (300 dpi).
+    const QImage small = LoadPicture(jpg, QSize(MmToTwips(40), MmToTwips(30)));
+    EXPECT_LE(small.width(), 473);
+    EXPECT_LE(small.height(), 355);
+    EXPECT_GT(small.width(), 400);
+    writeFile(dir.file(QStringLiteral("bad.jpg")), "not a picture");
+    EXPECT_TRUE(LoadPicture(dir.file(QStringLiteral("bad.jpg"))).isNull());
+    EXPECT_TRUE(LoadPicture(dir.file(QStringLiteral("none.jpg"))).isNull());
+    // A PNG header that claims 40000 x 40000 pixels is refused before decoding.
+    QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    png += QByteArray::fromHex("00009c4000009c400806000000");
+    png += QByteArray(4, '\0');
+    writeFile(dir.file(QStringLiteral("huge.png")), png);
+    EXPECT_TRUE(LoadPicture(dir.file(QStringLiteral("huge.png"))).isNull());
+    PrintDoc d;
+    d.StartDoc();
+    d.DrawPicture(LoadPicture(dir.file(QStringLiteral("bad.jpg"))), 0, 0, 1000, 1000);
+    EXPECT_EQ(d.OpCount(0), 0) << "a failed load is left out";
 }

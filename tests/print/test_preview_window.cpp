@@ -241,8 +241,8 @@ TEST_F(Preview, PagingByKeysAndWheelAndZoom) {
     EXPECT_EQ(w.CurrentPage(), 3) << "stays on the last page";
     QTest::keyClick(view, Qt::Key_Home);
     EXPECT_EQ(w.CurrentPage(), 1);
-    QWheelEvent down(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view->viewport(), &down);
     EXPECT_EQ(w.CurrentPage(), 2);
     w.SetZoom(1);
@@ -277,7 +277,8 @@ TEST_F(Preview, SetupPrinterAndLayoutError) {
     EXPECT_EQ(w.lblPrinter->text(), QStringLiteral("2階のプリンタ"));
     w.ShowLayoutError(QStringLiteral("rp1.fmt"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("レイアウトファイル「rp1.fmt」を読み込めません。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text,
+              QStringLiteral("レイアウトファイル「rp1.fmt」を読み込めません。"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
 }
 

@@ -41,7 +41,8 @@ TEST(ResFiles, EveryLayoutFileParses) {
         // CR LF only, and CP932 both ways.
         EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << name.toStdString();
         EXPECT_EQ(Codec::toCp932(Codec::fromCp932(bytes)), bytes) << name.toStdString();
-        const int lines = static_cast<int>(Codec::fromCp932(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size());
+        const int lines = static_cast<int>(
+            Codec::fromCp932(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size());
         EXPECT_EQ(lines % 2, 0) << name.toStdString() << ": X and Y lines in pairs";
         ProgDir dir(ProgDir::Db::None);
         ASSERT_GT(dir.copyRes(), 0);
