@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QQueue>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,8 +40,10 @@ bool sameSize(const QPageSize& a, const QPageSize& b) {
 }
 
 // Paints every page; the device's own failure or a refused page fails.
+// A cancel or a failure calls abortJob before the painter ends, so that a
+// printer drops the pages it has been given.
 Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* parent, const QString& device,
-                  const QString& port, int acceptPages) {
+                  const QString& port, int acceptPages, const std::function<void()>& abortJob = {}) {
     State& s = st();
     s.progress.clear();
     QProgressDialog box(parent);
@@ -54,6 +57,11 @@ Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* p
     box.setAutoReset(false);
     QPainter p;
     if (!p.begin(&dev)) return Result::Failed;
+    auto stop = [&](Result r) {
+        if (abortJob) abortJob();
+        p.end();
+        return r;
+    };
     for (int i = 0; i < doc.PageCount(); ++i) {
         const QString text = Texts::kDevice.arg(device, port) + QLatin1Char('\n') + Texts::kPage.arg(i + 1);
         s.progress << text;
@@ -61,18 +69,9 @@ Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* p
         box.setValue(i);
         if (s.cancelAt == i + 1) box.cancel();
         QCoreApplication::processEvents();
-        if (box.wasCanceled()) {
-            p.end();
-            return Result::Cancelled;
-        }
-        if (acceptPages >= 0 && i >= acceptPages) {
-            p.end();
-            return Result::Failed;
-        }
-        if (i > 0 && !dev.newPage()) {
-            p.end();
-            return Result::Failed;
-        }
+        if (box.wasCanceled()) return stop(Result::Cancelled);
+        if (acceptPages >= 0 && i >= acceptPages) return stop(Result::Failed);
+        if (i > 0 && !dev.newPage()) return stop(Result::Failed);
         doc.Render(p, i);
     }
     box.setValue(doc.PageCount());
@@ -149,8 +148,8 @@ Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString&
     pr.setPageLayout(doc.PageLayout());
     pr.setDocName(docName);
     const QString port = QPrinterInfo::printerInfo(name).location();
-    const Result r = paintPages(doc, pr, parent, name, port.isEmpty() ? name : port, -1);
-    if (r == Result::Cancelled) pr.abort();
+    const Result r =
+        paintPages(doc, pr, parent, name, port.isEmpty() ? name : port, -1, [&pr] { pr.abort(); });
     if (r == Result::Done && pr.printerState() == QPrinter::Error) return Result::Failed;
     return r;
 }

@@ -5,6 +5,7 @@
 #include "support/Files.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -15,7 +16,16 @@ using namespace Print;
 namespace {
 
 QDir resDir() {
-    return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
+    if (qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR"))
+        return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
+    return QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res")));
+}
+
+// The build's program folder: build/prog beside build/tests.
+QDir progDir() {
+    const QString build = qEnvironmentVariable("DISHORA_BUILD_DIR");
+    if (!build.isEmpty()) return QDir(QDir(build).filePath(QStringLiteral("prog")));
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../prog"));
 }
 
 QStringList shippedFiles() {
@@ -65,9 +75,9 @@ TEST(ResFiles, EveryLayoutFileParses) {
 }
 
 TEST(ResFiles, BuildCopiesThemBesideTheProgram) {
-    const QString build = qEnvironmentVariable("DISHORA_BUILD_DIR");
-    if (build.isEmpty()) GTEST_SKIP() << "run through ctest for the build folder";
-    const QDir prog(QDir(build).filePath(QStringLiteral("prog")));
+    ASSERT_TRUE(resDir().exists()) << resDir().path().toStdString();
+    const QDir prog = progDir();
+    ASSERT_TRUE(prog.exists(QStringLiteral("RECIPE.MDB"))) << prog.path().toStdString();
     for (const QString& name : shippedFiles())
         EXPECT_EQ(readFile(prog.filePath(name)), readFile(resDir().filePath(name))) << name.toStdString();
 }

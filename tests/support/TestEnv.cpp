@@ -61,7 +61,14 @@ QString ProgDir::file(const QString& name) const {
 }
 
 int ProgDir::copyRes(const QString& from) const {
-    const QDir src(from.isEmpty() ? QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")) : from);
+    // The sources' res/ beside tests/, found from this file when the
+    // environment does not name the source folder.
+    QString res = from;
+    if (res.isEmpty())
+        res = qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR")
+                  ? QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res"))
+                  : QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res"));
+    const QDir src(res);
     if (!src.exists()) return -1;
     int n = 0;
     for (const QFileInfo& fi : src.entryInfoList(QDir::Files, QDir::Name)) {
