@@ -26,7 +26,10 @@ bool parseLine(const QString& line, QVector<int>& out) {
     for (const QString& f : fields) {
         bool ok = false;
         const int v = f.trimmed().toInt(&ok);
-        if (!ok) return false;
+        // Millimetres on paper: far beyond any sheet is no position, and
+        // differences of such values would overflow.
+        constexpr int kMaxMm = 100000;
+        if (!ok || v < -kMaxMm || v > kMaxMm) return false;
         out.append(v);
     }
     return true;

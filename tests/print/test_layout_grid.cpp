@@ -107,6 +107,8 @@ TEST(LoadGrid, TableOfFiles) {
         {"trailing comma", "1,2,\r\n3\r\n", 0, 0, 0, false, {}, {}},
         {"not a number", "1,x\r\n3\r\n", 0, 0, 0, false, {}, {}},
         {"fraction", "1,2.5\r\n3\r\n", 0, 0, 0, false, {}, {}},
+        {"beyond any paper", "-2147483648,2147483647\r\n3\r\n", 0, 0, 0, false, {}, {}},
+        {"a long way is still a number", "-100000,100000\r\n3\r\n", 0, 0, 0, true, {-100000, 100000}, {3}},
         {"a later bad pair is not read", "1\r\n2\r\nx\r\n", 0, 0, 0, true, {1}, {2}},
         {"grid as long as needed", "1,2,3\r\n4,5\r\n", 0, 3, 2, true, {1, 2, 3}, {4, 5}},
         {"X line short", "1,2\r\n4,5\r\n", 0, 3, 2, false, {}, {}},
