@@ -8,6 +8,8 @@
 #include "ui/common/MsgBox.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace TestEnv {
 
@@ -56,4 +58,24 @@ ProgDir::~ProgDir() {
 
 QString ProgDir::file(const QString& name) const {
     return QDir(dir_.path()).filePath(name);
+}
+
+int ProgDir::copyRes(const QString& from) const {
+    // The sources' res/ beside tests/, found from this file when the
+    // environment does not name the source folder.
+    QString res = from;
+    if (res.isEmpty())
+        res = qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR")
+                  ? QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res"))
+                  : QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res"));
+    const QDir src(res);
+    if (!src.exists()) return -1;
+    int n = 0;
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files, QDir::Name)) {
+        const QString to = file(fi.fileName());
+        QFile::remove(to);
+        if (!QFile::copy(fi.absoluteFilePath(), to)) return -1;
+        ++n;
+    }
+    return n;
 }

@@ -29,6 +29,9 @@ class ProgDir {
     ~ProgDir();
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const;
+    // Copies the shipped files (res/ of the sources, or from) into the program
+    // folder, replacing older copies. Returns the number copied, -1 on failure.
+    int copyRes(const QString& from = QString()) const;
 
   private:
     QTemporaryDir dir_;

@@ -1,0 +1,153 @@
+// Replaying one recorded page into the preview at screen resolution; no
+// database. Fonts and widgets need a GUI application, which the shared bench
+// main does not make, so the figures come from a child run of this program
+// that makes one before main.
+#include "print/LayoutGrid.h"
+#include "print/PreviewWindow.h"
+#include "print/PrintDoc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char* const kChildVar = "DISHORA_BENCH_PRINT_CHILD";
+
+// An A3 page like a recipe sheet: header boxes, a cost box, a picture and
+// 60 table rows of nine columns.
+void buildPage(Print::PrintDoc& d) {
+    using namespace Print;
+    LayoutGrid g(&d);
+    d.SetPaper(PaperA3);
+    d.StartDoc();
+    g.GridX = {15, 110, 120, 150, 15, 200, 280, 15, 45, 60, 105, 125, 150, 170, 190, 230, 260, 282, 35};
+    g.GridY = {15, 80, 95, 100, 160, 170, 400, 176, 15,  25, 27,
+               37, 39, 49, 51,  61,  170, 176, 402, 410, 63, 73};
+    d.SetPenWidth(QStringLiteral("3pix"));
+    d.SetFontName(QStringLiteral("ＭＳ Ｐゴシック"));
+    d.SetFontSize(11);
+    for (int r : {8, 10, 12, 14, 20}) {
+        g.DrawCellRBox(0, r, 1, r + 1);
+        g.DrawCellVLine(18, r, r + 1);
+        g.CenterText(0, 18, r, r + 1, QStringLiteral("種別"));
+        g.FitText(18, 1, r, r + 1, 11, QStringLiteral("春の特別献立 ご飯と味噌汁"));
+    }
+    g.DrawBox(120, 15, 208, 77);
+    d.SetFontName(QStringLiteral("ＭＳ Ｐ明朝"));
+    d.SetFontSize(9);
+    double y = 15;
+    for (int i = 0; i < 13; ++i) {
+        y += 4.2;
+        g.DrawHLine(120, 208, y);
+        d.SetTextAlign(AlignRightMiddle);
+        for (int c = 0; c < 3; ++c)
+            g.PutText(145 + 21 * c, 19, int(y), 5, QStringLiteral("1,234.56"));
+    }
+    QImage pic(1600, 1200, QImage::Format_RGB32);
+    pic.fill(QColor(200, 120, 40));
+    d.DrawPicture(pic, MmToTwips(211), MmToTwips(101), MmToTwips(68), MmToTwips(58));
+    g.DrawCellBox(7, 5, 17, 6);
+    for (int c = 8; c <= 15; ++c)
+        g.DrawCellVLine(c, 5, 6);
+    int top = MmToTwips(176);
+    const int rowH = 300;
+    for (int row = 0; row < 60; ++row) {
+        for (int c = 7; c < 16; ++c) {
+            d.SetTextAlign(c % 2 ? AlignLeftMiddle : AlignRightMiddle);
+            g.FitTextAt(g.GridX[c] + 1, g.GridX[c + 1] - 1, top, rowH, 9,
+                        QStringLiteral("材料%1の名前").arg(row * 9 + c));
+        }
+        d.DrawLine(MmToTwips(15), top + rowH, MmToTwips(282), top + rowH);
+        top += rowH;
+    }
+    d.EndDoc();
+}
+
+template <class F> double meanMs(F f, int n) {
+    for (int i = 0; i < 3; ++i)
+        f();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i)
+        f();
+    return t.nsecsElapsed() / 1e6 / n;
+}
+
+int runChild() {
+    QTemporaryDir cfg; // the preview keeps its placement: never in the user's settings
+    qputenv("XDG_CONFIG_HOME", cfg.path().toLocal8Bit());
+    qputenv("HOME", cfg.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "bench_print";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+
+    Print::PrintDoc page;
+    const double build = meanMs([&] { buildPage(page); }, 20);
+    std::printf("print: one A3 page of %d operations built in %.2f ms\n", page.OpCount(0), build);
+
+    // What the screen shows: the page rendered at 96 dpi.
+    const QSize px = Print::PaperTwips(Print::PaperA3, Print::Portrait) / 15;
+    QImage screen(px, QImage::Format_ARGB32_Premultiplied);
+    screen.setDotsPerMeterX(3780);
+    screen.setDotsPerMeterY(3780);
+    const double raster = meanMs(
+        [&] {
+            screen.fill(Qt::white);
+            QPainter p(&screen);
+            page.Render(p, 0);
+        },
+        50);
+
+    // The preview itself: its paint request replays the page into its
+    // screen-resolution printer and lays the page out again.
+    Print::PreviewWindow w(Print::Designs::RPrev());
+    buildPage(w.Doc());
+    w.ShowDoc();
+    w.show();
+    app.processEvents();
+    const double preview = meanMs(
+        [&] {
+            w.VSPrinter1->updatePreview();
+            app.processEvents();
+        },
+        50);
+    std::printf(
+        "print: replay of one page at screen resolution: %.2f ms into a 96-dpi image, %.2f ms into the "
+        "preview (goal under 20 ms)\n",
+        raster, preview);
+    std::fflush(stdout);
+    w.hide();
+    return 0;
+}
+
+// The child run answers before main makes its core application.
+const bool kChild = [] {
+    if (qEnvironmentVariableIsSet(kChildVar)) std::exit(runChild());
+    return false;
+}();
+
+void BM_PrintReplayPreview(benchmark::State& st) {
+    for (auto _ : st) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        child.waitForFinished(120000);
+        if (child.exitCode() != 0) st.SkipWithError("the print benchmark's child run failed");
+    }
+}
+BENCHMARK(BM_PrintReplayPreview)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Where documents print: the printer chosen in the printer dialog, else the
+// system's default, else (no printer installed) a PDF file the user names.
+// Tests put a printer of their own here that writes a PDF file.
+#include <QList>
+#include <QPageSize>
+#include <QString>
+
+class QWidget;
+
+namespace Print {
+class PrintDoc;
+}
+
+namespace Printers {
+
+// Empty when no printer is installed.
+QString CurrentPrinter();
+// The printer's name for the preview's label; "PDF" when there is none.
+QString PrinterName();
+// 0 when the current printer takes the paper (always for a PDF file);
+// non-zero when its listed paper sizes lack it.
+int PaperError(int paper, int orientation);
+
+enum class Result { Done, Failed, Cancelled };
+// Prints every page of the document with the progress box; Done only when
+// the printer accepted every page. Without a printer asks for a PDF file.
+Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString& docName = QString());
+// The printer dialog on the paper, orientation and 10 mm margins given;
+// true when the user chose a printer (which becomes the current one).
+bool PrinterDialog(int paper, int orientation, QWidget* parent);
+
+// Texts of the progress box, shared by every preview.
+namespace Texts {
+inline const QString kTitle = QStringLiteral("印刷中...");
+inline const QString kDevice = QStringLiteral("出力先 %1 ( %2 )");
+inline const QString kPage = QStringLiteral("%1 ﾍﾟｰｼﾞ目を印刷中");
+inline const QString kCancel = QStringLiteral("ｷｬﾝｾﾙ");
+inline const QString kPdfTitle = QStringLiteral("PDFファイルに印刷");
+} // namespace Texts
+
+// Test seams.
+struct TestPrinter {
+    QString name = QStringLiteral("TestPrinter");
+    // Paper sizes it lists; empty lists nothing (no paper error).
+    QList<QPageSize::PageSizeId> sizes;
+    // The "paper": a PDF file.
+    QString pdfPath;
+    // Pages it accepts before failing; -1 accepts all.
+    int acceptPages = -1;
+};
+void setTestPrinter(const TestPrinter& p);
+// As if no printer were installed.
+void setNoPrinter();
+// Back to the system's printers.
+void clearTest();
+// The next printer dialog is answered: accepted with that printer, or cancelled.
+void pushDialogAnswer(bool accept, const QString& printerName = QString());
+// The progress box's cancel is pressed when page (1-based) comes up; -1 never.
+void setCancelAtPage(int page);
+// The progress texts shown by the last print, in order.
+const QStringList& progressShown();
+
+} // namespace Printers

@@ -1,0 +1,43 @@
+#pragma once
+// Reads a printed PDF back with poppler's tools.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct PdfWord {
+    QString text;                  // NFKC
+    double xMin, yMin, xMax, yMax; // points from the page's top-left corner
+    int page;
+};
+
+inline QString runTool(const QString& tool, const QStringList& args) {
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QVector<PdfWord> pdfWords(const QString& pdf) {
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QVector<PdfWord> out;
+    int page = -1;
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("<page "))) ++page;
+        const auto m = word.match(line);
+        if (m.hasMatch())
+            out.append({m.captured(5).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
+                        m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(), page});
+    }
+    return out;
+}
+
+inline QString pdfInfo(const QString& pdf, const QString& key) {
+    for (const QString& line : runTool(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
+        if (line.startsWith(key + QLatin1Char(':'))) return line.mid(key.size() + 1).trimmed();
+    return QString();
+}
