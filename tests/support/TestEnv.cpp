@@ -30,7 +30,7 @@ void installFatalThrow() {
 
 QString sourceDir() {
     const QString s = qEnvironmentVariable("DISHORA_SOURCE_DIR");
-    return s.isEmpty() ? QStringLiteral(".") : s;
+    return s.isEmpty() ? QStringLiteral(DISHORA_SOURCE_DIR_BUILT) : s;
 }
 
 } // namespace TestEnv
