@@ -10,11 +10,11 @@
 namespace basSub {
 
 struct QtyEntry {
-    bool ok = true;       // false: the divisor is refused (Message says why)
-    QString Message;      // refusal text for the "エラー" box
-    Money qty;            // the number before "/": digits, point and minus sign
+    bool ok = true;         // false: the divisor is refused (Message says why)
+    QString Message;        // refusal text for the "エラー" box
+    Money qty;              // the number before "/": digits, point and minus sign
     bool thousands = false; // ends in "kg" or in the unit's larger name ("L")
-    short divisor = 1;    // the number after "/"; 1 without one
+    short divisor = 1;      // the number after "/"; 1 without one
 };
 
 // tani is the line's unit code (TKIND id): its larger unit name ("L" of
