@@ -199,6 +199,25 @@ TEST(DishDocSave, FailureHalfWayLeavesTheDishAsItWas) {
     EXPECT_EQ(d.CurCode, id);
 }
 
+TEST(DishDocSave, PictureThatCannotBeWrittenIsReportedAfterTheRows) {
+    DishDocWorld w;
+    const int id = w.dish("写真なし", w.clsA1, 5, {{w.zMeat, 10, 1}});
+    DishDoc d = w.open(id);
+    d.Name = "新しい名";
+    d.Picture = QImage(8, 8, QImage::Format_RGB32);
+    // The picture folder is a file: nothing can be written into it.
+    const QString kpicDir = gKpicDir;
+    gKpicDir = w.p.file("notafolder");
+    writeFile(gKpicDir);
+    const DishResult r = d.Register(false, false);
+    gKpicDir = kpicDir;
+    EXPECT_EQ(r.status, DishResult::PictureFailed);
+    EXPECT_TRUE(r.Message.startsWith("写真を保存できませんでした。")) << r.Message.toStdString();
+    EXPECT_EQ(Db::scalar("SELECT NAME FROM KMASTER WHERE ID = ?", {id}).toString(), "新しい名");
+    EXPECT_TRUE(d.DataModi);
+    EXPECT_EQ(d.CloseMode, 2);
+}
+
 TEST(DishDocDelete, LinesRowAndOnlyItsOwnPictureFiles) {
     DishDocWorld w;
     const int id = w.dish("消す", w.clsA1, 5, {{w.zMeat, 10, 1}, {w.zSalt, 2, 1}});
