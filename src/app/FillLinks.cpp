@@ -2,6 +2,7 @@
 
 #include "app/frmMent.h"
 #include "masters/frmSelect.h"
+#include "masters/frmSrcRef.h"
 #include "ui/common/WindowLinks.h"
 
 namespace basMain {
@@ -13,6 +14,11 @@ void FillWindowLinks() {
         w.exec();
     };
     l.select = [] { return std::make_unique<frmSelect>(); };
+    l.srcRef = [](QWidget* parent, int md, int id, const QString& name) {
+        frmSrcRef w(parent);
+        w.SetID(md, id, name);
+        w.exec();
+    };
 }
 
 } // namespace basMain

@@ -1,3 +1,4 @@
 #include "data/AdoptLines.h"
 
 std::vector<AdoptLine> gAdoptLines;
+std::vector<ZaiClip> gZaiClip;

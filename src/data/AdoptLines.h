@@ -17,3 +17,14 @@ struct AdoptLine {
 };
 
 extern std::vector<AdoptLine> gAdoptLines;
+
+// The dish editor's copy buffer: the lines of the last コピー in any dish
+// editor, kept until the next コピー or the end of the program; 貼付 reads it
+// without emptying it.
+struct ZaiClip {
+    int ZID = 0;
+    float WEI = 0;
+    short WEI2 = 0;
+};
+
+extern std::vector<ZaiClip> gZaiClip;

@@ -2,6 +2,7 @@
 
 #include "calc/GrpSum.h"
 #include "calc/NumFormat.h"
+#include "calc/QtyEntry.h"
 #include "calc/QtyText.h"
 #include "data/AdoptLines.h"
 #include "data/Db.h"
@@ -27,12 +28,8 @@
 
 namespace {
 
-// Whole number of a double, halves to even; nullopt beyond 32 bits.
 std::optional<int> whole32(double v) {
-    if (!std::isfinite(v)) return std::nullopt;
-    const double r = std::nearbyint(v);
-    if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(r);
+    return basSub::Whole32(v);
 }
 
 short clamp16(double v) {
@@ -41,11 +38,8 @@ short clamp16(double v) {
         std::clamp(r, int(std::numeric_limits<short>::min()), int(std::numeric_limits<short>::max())));
 }
 
-// A single-precision amount; values beyond its range stay at its largest.
 float toSingle(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<float>(
-        std::clamp(v, double(-std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
+    return basSub::ToSingle(v);
 }
 
 // An amount rounded to hundredths with an exact half going down
@@ -536,28 +530,13 @@ void RecipeDoc::SetKikaku(int i, const QString& kikaku, const QString& ktanka, c
 CellEdit RecipeDoc::SetQtyText(int i, const QString& t) {
     if (!valid(i)) return refuse(QString());
     RecipeLine& l = RcpLines[i];
-    const QString s = t.trimmed();
-    const int p = s.indexOf(QLatin1Char('/'));
-    const Money q = basSub::NumCy(p < 0 ? s : s.left(p));
-    short wei2 = 1;
-    if (p >= 0) {
-        const std::optional<int> d = whole32(basSub::Val(s.mid(p + 1)));
-        if (!d || *d < 1 || *d > 32767)
-            return refuse(QStringLiteral("「/」の後は 1 から 32767 までの数にしてください"));
-        wei2 = static_cast<short>(*d);
-    }
-    // A text ending in "kg", or in the line's own larger unit as the quantity
-    // texts show it, is in thousands.
-    QString small, large;
-    basSub::GetTaniName(l.Zai.TANI, small, large);
-    bool thousands = s.endsWith(QLatin1String("kg"));
-    if (!large.isEmpty() && s.endsWith(large) && !(small.size() > large.size() && s.endsWith(small)))
-        thousands = true;
+    const basSub::QtyEntry q = basSub::ReadQtyEntry(t, l.Zai.TANI);
+    if (!q.ok) return refuse(q.Message);
     const int cnt = l.CNT < 1 ? 1 : l.CNT;
-    float wei = toSingle(q.toDouble() / cnt / GetDispQT());
-    if (thousands) wei *= 1000;
+    float wei = toSingle(q.qty.toDouble() / cnt / GetDispQT());
+    if (q.thousands) wei *= 1000;
     l.Zai.WEI = wei;
-    l.Zai.WEI2 = wei2;
+    l.Zai.WEI2 = q.divisor;
     l.KAKAKU = basSub::LineAmount(l.Zai);
     l.TMQTS.clear();
     CellEdit e;
@@ -675,8 +654,7 @@ void RecipeDoc::ScaleGrp(int grp, Money T, Money C) {
         if (l.RGRP != grp || l.Zai.KTYPE == 1) continue;
         // The amount is scaled per person and kept with divisor 1; the price
         // is already that of one person's amount, so it scales by T / C only.
-        const int d = l.Zai.WEI2 < 1 ? 1 : l.Zai.WEI2;
-        const double x = static_cast<double>(l.Zai.WEI) * t / d / c;
+        const double x = basSub::ScaledPerPerson(l.Zai.WEI, l.Zai.WEI2, t, c);
         l.Zai.WEI = toSingle(hundredthsHalfDown(x));
         l.Zai.WEI2 = 1;
         const double y = l.KAKAKU.mul(T).toDouble() / c;
