@@ -2,6 +2,7 @@
 
 #include "app/frmMent.h"
 #include "masters/frmSelect.h"
+#include "recipe/frmMain.h"
 #include "ui/common/WindowLinks.h"
 
 namespace basMain {
@@ -13,6 +14,19 @@ void FillWindowLinks() {
         w.exec();
     };
     l.select = [] { return std::make_unique<frmSelect>(); };
+    // The recipe editor's entry: an existing recipe by id, else a new one of
+    // that day, kind and number; CurCode is read once it has hidden itself.
+    l.recipe = [](QWidget* parent, const WindowLinks::RecipeRequest& r) {
+        auto w = std::make_unique<frmMain>(parent);
+        if (r.id != -1) {
+            w->setCurCode(r.id);
+        } else {
+            w->setCurCode(-1);
+            w->SetDef(r.date, r.kind, r.number);
+        }
+        w->exec();
+        return w->CurCode();
+    };
 }
 
 } // namespace basMain
