@@ -18,7 +18,7 @@ namespace WindowLinks {
 // first, then SetBun / setSelID as needed, exec() any number of times while
 // it lives (it keeps its class, page and selection), SelID() after each.
 class SelectWindow {
-  public:
+public:
     virtual ~SelectWindow() = default;
     // md: 0 ingredients, 1 dishes, 2 suppliers; md2: 0 picking, 1 maintenance.
     virtual void SetMode(int md, int md2) = 0;
@@ -64,7 +64,8 @@ struct Links {
         int bunrui2 = 0;  // main class (KKIND2)
         int bunrui = 0;   // dish class (KKIND); 0 matches none
         int curCode = -1; // -1 a new dish
-        int mode = 0;     // 0 maintenance, 1 picking (its 採用 enabled), 2 a recipe's dish
+        int mode = 0;     // 0 maintenance, 1 picking (its 採用 enabled)
+        // 2: a recipe's dish (the recipe editor's 献立マスター).
         // Mode 2 only, handed over in the editor's calling order: SetMode(2,
         // personWei), PrnStr, CurCode, AWmode, ShokuCnt, KRV3, SetListData per
         // line, the texts given (not empty / not 0), UpdateListData, Dmake.
