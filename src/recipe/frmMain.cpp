@@ -280,6 +280,9 @@ void frmMain::buildControls() {
     VSFGEiyou->setRowHeightTwips(1, 225);
 
     VSFlexGrid1 = NewCtl<Grid>(this, "VSFlexGrid1", PxRect(240, 4380, 14775, 5175));
+    // The grids keep the smaller type of their design.
+    for (Grid* g : {VSFlexGrid1, VSFlexGrid2, VSFGEiyou})
+        setPointSize(g, 9);
     VSFlexGrid1->setCols(14);
     VSFlexGrid1->setRows(1);
     VSFlexGrid1->setFixedRows(1);
@@ -546,7 +549,9 @@ void frmMain::SetGridLayout() {
         head(col_.sum, "合計金額", 795, 7);
         head(col_.siire, "仕入先", 1500, 0);
     }
-    g->setColWidthTwips(col_.haki, 0);
+    // The waste rate is carried but never shown.
+    for (int c = 0; c < g->Cols(); ++c)
+        g->setColumnHidden(c, c == col_.haki);
     QFont f8 = g->font(), f10 = g->font();
     f8.setPointSizeF(8);
     f10.setPointSizeF(10);
@@ -734,6 +739,8 @@ void frmMain::SetGridRow(int i, int a, int b, int d, const QString& s) {
     }
     // Tooltips that are not the cell's own text.
     if (QTableWidgetItem* it = g->item(r, col_.price)) it->setToolTip(CellTip(r, col_.price));
+    if (doc_.DispType == 1 || doc_.DispType == 2)
+        if (QTableWidgetItem* it = g->item(r, col_.info)) it->setIcon(QIcon());
     if ((doc_.DispType == 0 || doc_.DispType == 3) && col_.info >= 0)
         if (QTableWidgetItem* it = g->item(r, col_.info)) {
             it->setToolTip(CellTip(r, col_.info));
