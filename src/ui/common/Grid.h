@@ -1,10 +1,24 @@
 #pragma once
 // The grid of the windows: a table of text cells addressed by row and
 // column, with fixed (caption) rows and columns, colours in the stored colour
-// form, fonts, sizes in twips, merged cells, pictures and a value kept beside
-// each cell's text. Cells are read-only unless made editable; a finished
-// user edit is reported by afterEdit.
+// form, fonts, sizes in twips, merged cells, check boxes, pictures, owner
+// drawn cells and a value kept beside each cell's text.
+//
+// Editing: cells are read-only unless made editable. A user's edit runs
+// beforeEdit (may cancel; fired for every non-fixed cell so that the owner
+// can react to a "start editing" gesture on a read-only cell too), startEdit
+// (the editor's start text), validateEdit (may change the text or refuse it:
+// the editor then stays open with the typed text) and afterEdit (the new
+// text is in place). Escape drops the edit without validation.
+#include <QHash>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableWidget>
+#include <functional>
+
+class QLineEdit;
+class GridDelegate;
 
 class Grid : public QTableWidget {
     Q_OBJECT
@@ -33,16 +47,61 @@ class Grid : public QTableWidget {
     int cellBackColor(int row, int col) const;
     int cellForeColor(int row, int col) const;
     void setCellFont(int row, int col, const QFont& f);
+    // The cell's own font, else the grid's.
+    QFont cellFont(int row, int col) const;
     void setCellPicture(int row, int col, const QIcon& icon);
     void setCellData(int row, int col, const QVariant& v);
     QVariant cellData(int row, int col) const;
     void setCellEditable(int row, int col, bool on);
     bool cellEditable(int row, int col) const;
-    // Joins cells into one shown cell.
+    // Joins cells into one shown cell. Do not mix with the automatic merging
+    // below in the same cells.
     void setMerge(int row, int col, int rows, int cols);
+
+    // Automatic merging of equal neighbouring texts: in each column switched
+    // on, consecutive non-fixed rows with the same text (the empty text
+    // included) show as one cell. Nothing merges while the master switch is
+    // off. Texts written later take effect at updateMerges().
+    void setMergeCol(int col, bool on);
+    bool mergeCol(int col) const;
+    void setMergeCells(bool on);
+    bool mergeCells() const { return mergeCells_; }
+    void updateMerges();
+
+    // A check box in a cell: 0 none, 1 unchecked, 2 checked. The user toggles
+    // it by a click on the box or by Space on the current cell
+    // (cellCheckChanged); setting it from code raises nothing.
+    void setCellChecked(int row, int col, int state);
+    int cellChecked(int row, int col) const;
+
+    // A cell's own tooltip wins over the grid's current tooltip text, which
+    // the owner usually sets from mouseMoveCell.
+    void setCellToolTip(int row, int col, const QString& tip);
+    void setToolTipText(const QString& tip);
+    QString toolTipText() const { return tipText_; }
+
+    // The cell is painted by draw (background first, then draw over the
+    // cell's rectangle; neither text nor picture). An empty function ends it.
+    void setCellOwnerDraw(int row, int col, std::function<void(QPainter*, const QRect&)> draw);
+
+    // Suspends (false) and resumes (true) drawing, for bulk changes.
+    void setRedraw(bool on);
+    bool redraw() const { return redraw_; }
+
+    // Makes the cell current and opens its editor (an editable cell only);
+    // beforeEdit is not asked: the code decided.
+    void editCell(int row, int col);
+    bool isEditing() const { return !editor_.isNull() && editIndex_.isValid(); }
+    QLineEdit* cellEditor() const;
+
+    // Whole-row selection of several rows at once (off: single cells).
+    void setRowSelection(bool on);
+    // The selected non-fixed rows, top to bottom.
+    QList<int> selectedRowsInOrder() const;
 
     void setRowHeightTwips(int row, int twips);
     int rowHeightTwips(int row) const;
+    // Width 0 hides the column; its cells keep their texts.
     void setColWidthTwips(int col, int twips);
     int colWidthTwips(int col) const;
 
@@ -51,16 +110,83 @@ class Grid : public QTableWidget {
     void setRowCol(int row, int col) { setCurrentCell(row, col); }
 
   signals:
+    // The user asks to edit the cell (double-click, F2 or a typed key).
+    void beforeEdit(int row, int col, bool* cancel);
+    // The editor opens; text (the cell's text) is what it starts with.
+    void startEdit(int row, int col, QString* text);
+    // The user confirms the edit; text may be changed. cancel refuses it and
+    // keeps the editor open with text.
+    void validateEdit(int row, int col, QString* text, bool* cancel);
     // A user edit of the cell has been committed (its new text is in place).
     void afterEdit(int row, int col);
+    void dblClick(int row, int col);
+    // The current cell changed (by the user or by code).
+    void rowColChange(int row, int col);
+    // The mouse moved onto another cell (-1, -1: off the cells).
+    void mouseMoveCell(int row, int col);
+    // The user toggled a check box; state as cellChecked.
+    void cellCheckChanged(int row, int col, int state);
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+
+  protected slots:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
+    friend class GridDelegate;
+    enum class EndHow { Key, FocusLoss };
+
     QTableWidgetItem* cell(int row, int col);
     const QTableWidgetItem* cellC(int row, int col) const;
     bool valid(int row, int col) const;
+    bool fixedCell(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
     void styleFixed();
+    void dropOwnerDrawsOutside();
+
+    // Editing.
+    void editorOpened(QLineEdit* ed, const QModelIndex& index);
+    void editorStarting(QLineEdit* ed, const QModelIndex& index);
+    bool validateOpen(EndHow how);
+    bool finishEdit(EndHow how, QAbstractItemDelegate::EndEditHint hint);
+    void cancelEdit();
+    void closeOpen(QAbstractItemDelegate::EndEditHint hint);
+
+    // Check boxes.
+    QRect checkRect(const QModelIndex& index) const;
+    bool onCheckBox(const QPoint& pos, QModelIndex* index) const;
+    void toggleCheck(int row, int col);
+
+    std::function<void(QPainter*, const QRect&)> ownerDraw(int row, int col) const;
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
     int updating_ = 0;
+
+    GridDelegate* delegate_ = nullptr;
+
+    QList<bool> mergeCols_;
+    bool mergeCells_ = false;
+    QList<QRect> autoSpans_; // x = col, y = row, height = rows
+
+    QString tipText_;
+    int moveRow_ = -1;
+    int moveCol_ = -1;
+    bool redraw_ = true;
+    QHash<quint64, std::function<void(QPainter*, const QRect&)>> ownerDraws_;
+
+    QPointer<QLineEdit> editor_;
+    QPersistentModelIndex editIndex_;
+    bool validating_ = false;
+    bool refused_ = false;
+    QString refusedText_;
+    bool pendingAfterEdit_ = false;
+    QPersistentModelIndex checkPress_;
 };

@@ -1,0 +1,506 @@
+// The grid's merging, check boxes, edit protocol, mouse events, owner drawing,
+// hidden columns and row selection, driven by real mouse and key events.
+#include "ui/common/Grid.h"
+#include "ui/common/MsgBox.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with a grid of one header row and a plain box beside it, so that
+// the focus has somewhere else to go.
+struct GridWindow {
+    QWidget win;
+    Grid* g;
+    QLineEdit* other;
+    explicit GridWindow(int rows = 6, int cols = 4) {
+        auto* lay = new QVBoxLayout(&win);
+        g = new Grid(&win);
+        other = new QLineEdit(&win);
+        lay->addWidget(g);
+        lay->addWidget(other);
+        g->setCols(cols);
+        g->setRows(rows);
+        g->setFixedRows(1);
+        for (int c = 0; c < cols; ++c)
+            g->setColWidthTwips(c, 1500);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                g->setTextMatrix(r, c, QStringLiteral("r%1c%2").arg(r).arg(c));
+        win.resize(600, 400);
+        win.show();
+        QApplication::setActiveWindow(&win);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&win));
+        g->setFocus();
+    }
+    QPoint centre(int r, int c) const { return g->visualRect(g->model()->index(r, c)).center(); }
+    void click(int r, int c, Qt::KeyboardModifiers m = {}) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, m, centre(r, c));
+    }
+    void dblclick(int r, int c) {
+        // As a real double-click arrives: press, release, double-click, release.
+        const QPoint p = centre(r, c);
+        QTest::mousePress(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, p);
+    }
+};
+
+std::vector<std::pair<int, int>> spans(const Grid& g, int col) {
+    std::vector<std::pair<int, int>> out; // (row, rows) of every shown cell
+    for (int r = 0; r < g.Rows();) {
+        const int n = g.rowSpan(r, col);
+        out.emplace_back(r, n);
+        r += std::max(1, n);
+    }
+    return out;
+}
+
+TEST(GridMerge, EqualNeighboursMergePerColumnBelowTheFixedRows) {
+    Grid g;
+    g.setCols(3);
+    g.setRows(7);
+    g.setFixedRows(1);
+    const char* col0[] = {"献立名", "煮物", "煮物", "煮物 ", "", "", "煮物"};
+    for (int r = 0; r < 7; ++r) {
+        g.setTextMatrix(r, 0, QString::fromUtf8(col0[r]));
+        g.setTextMatrix(r, 1, QStringLiteral("x"));
+        g.setTextMatrix(r, 2, QStringLiteral("x"));
+    }
+    g.setTextMatrix(0, 1, QStringLiteral("x")); // equals the rows below: the fixed row stays apart
+    g.setMergeCol(0, true);
+    g.setMergeCol(1, true);
+    EXPECT_TRUE(g.mergeCol(0));
+    EXPECT_FALSE(g.mergeCol(2));
+    EXPECT_EQ(g.rowSpan(1, 0), 1) << "nothing merges while the master switch is off";
+
+    g.setMergeCells(true);
+    using V = std::vector<std::pair<int, int>>;
+    // A trailing blank keeps two dishes of one name apart; empty texts merge too.
+    EXPECT_EQ(spans(g, 0), (V{{0, 1}, {1, 2}, {3, 1}, {4, 2}, {6, 1}}));
+    EXPECT_EQ(spans(g, 1), (V{{0, 1}, {1, 6}}));
+    EXPECT_EQ(spans(g, 2), (V{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}));
+
+    // Texts changed: the merges follow at updateMerges.
+    g.setTextMatrix(3, 1, QStringLiteral("y"));
+    g.updateMerges();
+    EXPECT_EQ(spans(g, 1), (V{{0, 1}, {1, 2}, {3, 1}, {4, 3}}));
+    g.setMergeCol(1, false);
+    EXPECT_EQ(g.rowSpan(1, 1), 1);
+
+    // Fewer rows, then merges again: no stale span is left behind.
+    g.setRows(3);
+    g.updateMerges();
+    EXPECT_EQ(spans(g, 0), (V{{0, 1}, {1, 2}}));
+    g.setMergeCells(false);
+    EXPECT_EQ(g.rowSpan(1, 0), 1);
+}
+
+TEST(GridMerge, ExplicitJoinsSurviveAutomaticMerging) {
+    Grid g;
+    g.setCols(3);
+    g.setRows(4);
+    g.setMerge(0, 1, 1, 2);
+    g.setMergeCol(0, true);
+    g.setMergeCells(true);
+    g.setMergeCells(false);
+    EXPECT_EQ(g.columnSpan(0, 1), 2);
+}
+
+TEST(GridMerge, MergedCellIsDrawnOnce) {
+    GridWindow w(4, 2);
+    w.g->setTextMatrix(1, 0, QString());
+    w.g->setTextMatrix(2, 0, QString());
+    w.g->setTextMatrix(3, 0, QString());
+    w.g->setCellBackColor(1, 0, 0x0000FF); // red, through the merged block
+    w.g->setMergeCol(0, true);
+    w.g->setMergeCells(true);
+    const QRect r = w.g->visualRect(w.g->model()->index(1, 0));
+    EXPECT_GE(r.height(), w.g->rowHeight(1) * 3 - 1);
+    const QImage img = w.g->viewport()->grab().toImage();
+    // The grid line between rows 1 and 2 is gone inside the block.
+    const QPoint between(r.center().x(), r.top() + w.g->rowHeight(1) - 1);
+    EXPECT_EQ(QColor(img.pixel(between)), QColor(Qt::red));
+}
+
+TEST(GridCheck, ClickOnTheBoxAndSpaceToggleCodeDoesNotSignal) {
+    GridWindow w;
+    Grid& g = *w.g;
+    std::vector<std::tuple<int, int, int>> seen;
+    QObject::connect(&g, &Grid::cellCheckChanged, [&](int r, int c, int s) { seen.emplace_back(r, c, s); });
+    g.setCellChecked(2, 1, 2);
+    g.setCellChecked(3, 1, 1);
+    EXPECT_EQ(g.cellChecked(2, 1), 2);
+    EXPECT_EQ(g.cellChecked(3, 1), 1);
+    EXPECT_EQ(g.cellChecked(4, 1), 0);
+    EXPECT_TRUE(seen.empty());
+
+    // The indicator sits at the cell's left; a click on the text does not toggle.
+    const QRect cellRect = g.visualRect(g.model()->index(2, 1));
+    const QPoint onBox(cellRect.left() + 8, cellRect.center().y());
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(g.cellChecked(2, 1), 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(cellRect.right() - 4, cellRect.center().y()));
+    EXPECT_EQ(g.cellChecked(2, 1), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], std::make_tuple(2, 1, 1));
+
+    // Space on the current cell.
+    g.setRowCol(3, 1);
+    QTest::keyClick(&g, Qt::Key_Space);
+    EXPECT_EQ(g.cellChecked(3, 1), 2);
+    QTest::keyClick(&g, Qt::Key_Space);
+    EXPECT_EQ(g.cellChecked(3, 1), 1);
+    // Space on a cell without a box toggles nothing.
+    g.setRowCol(4, 1);
+    QTest::keyClick(&g, Qt::Key_Space);
+    EXPECT_EQ(g.cellChecked(4, 1), 0);
+    EXPECT_EQ(seen.size(), 3u);
+
+    // A double-click on the box toggles twice and opens nothing.
+    int before = 0;
+    QObject::connect(&g, &Grid::beforeEdit, [&](int, int, bool*) { ++before; });
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, onBox);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, onBox);
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, onBox);
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, onBox);
+    EXPECT_EQ(g.cellChecked(2, 1), 1);
+    EXPECT_EQ(seen.size(), 5u);
+    EXPECT_EQ(before, 0);
+
+    g.setCellChecked(2, 1, 0);
+    EXPECT_EQ(g.cellChecked(2, 1), 0);
+    EXPECT_FALSE(g.item(2, 1)->data(Qt::CheckStateRole).isValid());
+}
+
+TEST(GridCheck, BoxIsDrawn) {
+    GridWindow w;
+    const QImage plain = w.g->viewport()->grab().toImage();
+    w.g->setCellChecked(2, 1, 2);
+    const QImage boxed = w.g->viewport()->grab().toImage();
+    const QRect r = w.g->visualRect(w.g->model()->index(2, 1));
+    EXPECT_NE(plain.copy(r), boxed.copy(r));
+}
+
+// Records the edit protocol of a grid.
+struct EditLog {
+    std::vector<QString> events;
+    bool cancelBefore = false;
+    QString startText; // non-empty: replaces the start text
+    std::function<bool(QString*)> validate = [](QString*) { return true; }; // false refuses
+    explicit EditLog(Grid& g) {
+        QObject::connect(&g, &Grid::beforeEdit, [this](int r, int c, bool* cancel) {
+            events.push_back(QStringLiteral("before %1,%2").arg(r).arg(c));
+            *cancel = cancelBefore;
+        });
+        QObject::connect(&g, &Grid::startEdit, [this](int r, int c, QString* t) {
+            events.push_back(QStringLiteral("start %1,%2 %3").arg(r).arg(c).arg(*t));
+            if (!startText.isEmpty()) *t = startText;
+        });
+        QObject::connect(&g, &Grid::validateEdit, [this](int r, int c, QString* t, bool* cancel) {
+            events.push_back(QStringLiteral("validate %1,%2 %3").arg(r).arg(c).arg(*t));
+            *cancel = !validate(t);
+        });
+        QObject::connect(&g, &Grid::afterEdit, [this](int r, int c) {
+            events.push_back(QStringLiteral("after %1,%2").arg(r).arg(c));
+        });
+    }
+    int count(const QString& prefix) const {
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const QString& e) { return e.startsWith(prefix); }));
+    }
+};
+
+TEST(GridEdit, MouseAndKeyRunTheWholeProtocol) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    EditLog log(g);
+    log.startText = QStringLiteral("12.5");
+    log.validate = [](QString* t) {
+        *t = *t + QStringLiteral("円"); // the owner rewrites the confirmed text
+        return true;
+    };
+
+    w.dblclick(2, 1);
+    ASSERT_TRUE(g.isEditing());
+    EXPECT_EQ(g.cellEditor()->text(), "12.5");
+    QTest::keyClicks(g.cellEditor(), "300");
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "300円");
+    EXPECT_EQ(log.events,
+              (std::vector<QString>{"before 2,1", "start 2,1 r2c1", "validate 2,1 300", "after 2,1"}));
+
+    // A typed key opens the editor on the current cell and is its first character.
+    log.events.clear();
+    log.startText.clear();
+    g.setRowCol(2, 1);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_4);
+    ASSERT_TRUE(g.isEditing());
+    QTest::keyClicks(g.cellEditor(), "5");
+    EXPECT_EQ(g.cellEditor()->text(), "45");
+    QTest::keyClick(g.cellEditor(), Qt::Key_Escape); // dropped: no validation, no after-edit
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "300円");
+    EXPECT_EQ(log.events, (std::vector<QString>{"before 2,1", "start 2,1 300円"}));
+
+    // F2 opens it too.
+    log.events.clear();
+    QTest::keyClick(&g, Qt::Key_F2);
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(log.count("before"), 1);
+    QTest::keyClick(g.cellEditor(), Qt::Key_Escape);
+}
+
+TEST(GridEdit, BeforeEditCancelsByMouseAndKeyAndReachesReadOnlyCells) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    EditLog log(g);
+    log.cancelBefore = true;
+    w.dblclick(2, 1);
+    EXPECT_FALSE(g.isEditing());
+    g.setRowCol(2, 1);
+    QTest::keyClick(&g, Qt::Key_7);
+    EXPECT_FALSE(g.isEditing());
+    QTest::keyClick(&g, Qt::Key_F2);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(log.count("before 2,1"), 3);
+    EXPECT_EQ(log.count("start"), 0);
+
+    // A read-only cell is asked about too (its owner may act on the gesture),
+    // but never opens; a fixed cell is not asked.
+    log.cancelBefore = false;
+    log.events.clear();
+    w.dblclick(3, 2);
+    EXPECT_FALSE(g.isEditing());
+    w.dblclick(0, 2);
+    EXPECT_EQ(log.events, (std::vector<QString>{"before 3,2"}));
+}
+
+TEST(GridEdit, RefusedValidationKeepsTheEditorAndAsksOnceOnly) {
+    MsgBox::startScript();
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    g.setCellEditable(3, 1, true);
+    EditLog log(g);
+    log.validate = [&](QString* t) {
+        if (t->toInt() > 100) return true;
+        // The owner's message box takes the focus while it shows.
+        w.other->setFocus();
+        MsgBox::error(QStringLiteral("101g 以上にしてください"));
+        g.cellEditor()->setFocus();
+        return false;
+    };
+    w.dblclick(2, 1);
+    ASSERT_TRUE(g.isEditing());
+    g.cellEditor()->selectAll();
+    QTest::keyClicks(g.cellEditor(), "50");
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    ASSERT_TRUE(g.isEditing());
+    EXPECT_EQ(g.cellEditor()->text(), "50");
+    EXPECT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(log.count("validate"), 1);
+
+    // Focus lost with the refused text: no second validation or message.
+    w.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(g.cellEditor()->text(), "50");
+    // A click on another cell neither moves nor validates again.
+    w.click(3, 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(log.count("validate"), 1);
+    EXPECT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(g.TextMatrix(2, 1), "r2c1");
+    EXPECT_EQ(log.count("after"), 0);
+
+    // Enter asks again on purpose; a corrected text goes through.
+    g.cellEditor()->setFocus();
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(log.count("validate"), 2);
+    EXPECT_EQ(MsgBox::shownBoxes().size(), 2);
+    g.cellEditor()->selectAll();
+    QTest::keyClicks(g.cellEditor(), "150");
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "150");
+    EXPECT_EQ(log.count("after 2,1"), 1);
+    MsgBox::stopScript();
+}
+
+TEST(GridEdit, LeavingTheEditorConfirmsOnce) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    EditLog log(g);
+    // Focus to another widget.
+    w.dblclick(2, 1);
+    QTest::keyClicks(g.cellEditor(), "7");
+    w.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "7");
+    // A click on another cell confirms, then moves there.
+    g.setFocus();
+    w.dblclick(2, 1);
+    QTest::keyClicks(g.cellEditor(), "8");
+    w.click(4, 2);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "8");
+    EXPECT_EQ(g.Row(), 4);
+    // An arrow key confirms and moves.
+    w.dblclick(2, 1);
+    QTest::keyClicks(g.cellEditor(), "9");
+    QTest::keyClick(g.cellEditor(), Qt::Key_Down);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "9");
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(log.count("validate"), 3);
+    EXPECT_EQ(log.count("after"), 3);
+}
+
+TEST(GridEdit, EditCellFromCodeSkipsTheGuard) {
+    GridWindow w;
+    Grid& g = *w.g;
+    EditLog log(g);
+    g.editCell(2, 1); // read-only: nothing opens
+    EXPECT_FALSE(g.isEditing());
+    g.setCellEditable(2, 1, true);
+    g.editCell(2, 1);
+    ASSERT_TRUE(g.isEditing());
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(log.events, (std::vector<QString>{"start 2,1 r2c1"}));
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(log.count("after 2,1"), 1);
+
+    // The rows go while the editor is open: the edit ends without a word.
+    g.editCell(2, 1);
+    ASSERT_TRUE(g.isEditing());
+    g.setRows(2);
+    EXPECT_FALSE(g.isEditing());
+    w.other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(log.count("validate"), 1);
+}
+
+TEST(GridEvents, DoubleClickCurrentCellMouseMoveAndTooltip) {
+    GridWindow w;
+    Grid& g = *w.g;
+    std::vector<std::pair<int, int>> dbl, moved, current;
+    QObject::connect(&g, &Grid::dblClick, [&](int r, int c) { dbl.emplace_back(r, c); });
+    QObject::connect(&g, &Grid::mouseMoveCell, [&](int r, int c) { moved.emplace_back(r, c); });
+    QObject::connect(&g, &Grid::rowColChange, [&](int r, int c) { current.emplace_back(r, c); });
+    w.dblclick(3, 2);
+    ASSERT_EQ(dbl.size(), 1u);
+    EXPECT_EQ(dbl[0], std::make_pair(3, 2));
+    ASSERT_FALSE(current.empty());
+    EXPECT_EQ(current.back(), std::make_pair(3, 2));
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(current.back(), std::make_pair(4, 2));
+    g.setRowCol(1, 0); // code changes report too
+    EXPECT_EQ(current.back(), std::make_pair(1, 0));
+    const size_t n = current.size();
+    g.setRowCol(1, 0);
+    EXPECT_EQ(current.size(), n);
+
+    moved.clear();
+    QTest::mouseMove(g.viewport(), w.centre(2, 1));
+    QTest::mouseMove(g.viewport(), w.centre(2, 1) + QPoint(2, 0)); // same cell: once
+    QTest::mouseMove(g.viewport(), w.centre(4, 3));
+    EXPECT_EQ(moved, (std::vector<std::pair<int, int>>{{2, 1}, {4, 3}}));
+
+    // The grid's tooltip text, unless the cell has its own.
+    g.setToolTipText(QStringLiteral("本部単価: ¥12.00"));
+    EXPECT_EQ(g.toolTipText(), QStringLiteral("本部単価: ¥12.00"));
+    auto tipAt = [&](int r, int c) {
+        const QPoint p = w.centre(r, c);
+        QHelpEvent he(QEvent::ToolTip, p, g.viewport()->mapToGlobal(p));
+        QApplication::sendEvent(g.viewport(), &he);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(2, 1), QStringLiteral("本部単価: ¥12.00"));
+    g.setCellToolTip(3, 1, QStringLiteral("作り方あり"));
+    EXPECT_EQ(tipAt(3, 1), QStringLiteral("作り方あり"));
+    QToolTip::hideText();
+}
+
+TEST(GridDraw, OwnerDrawnCellFontsAndSuspendedDrawing) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellOwnerDraw(2, 3, [](QPainter* p, const QRect& r) {
+        p->fillRect(QRect(r.left() + 1, r.top() + 1, 6, r.height() - 2), Qt::blue);
+    });
+    const QRect r = g.visualRect(g.model()->index(2, 3));
+    QImage img = g.viewport()->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(r.left() + 3, r.center().y())), QColor(Qt::blue));
+    // No text under the drawing: the rest of the cell is plain background.
+    const QImage rest = img.copy(r.adjusted(8, 1, -1, -1));
+    bool plain = true;
+    for (int y = 0; y < rest.height(); ++y)
+        for (int x = 0; x < rest.width(); ++x)
+            plain = plain && rest.pixel(x, y) == rest.pixel(0, 0);
+    EXPECT_TRUE(plain);
+    g.setCellOwnerDraw(2, 3, nullptr);
+    img = g.viewport()->grab().toImage();
+    EXPECT_NE(QColor(img.pixel(r.left() + 3, r.center().y())), QColor(Qt::blue));
+
+    EXPECT_EQ(g.cellFont(2, 2), g.font());
+    QFont f = g.font();
+    f.setPointSize(8);
+    g.setCellFont(0, 2, f);
+    EXPECT_EQ(g.cellFont(0, 2).pointSize(), 8);
+    EXPECT_EQ(g.cellFont(9, 9), g.font()); // outside: the grid's
+
+    g.setRedraw(false);
+    EXPECT_FALSE(g.viewport()->updatesEnabled());
+    g.setRedraw(true);
+    EXPECT_TRUE(g.viewport()->updatesEnabled());
+}
+
+TEST(GridColumns, ZeroWidthHidesButKeepsTheCells) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setColWidthTwips(2, 0);
+    EXPECT_TRUE(g.isColumnHidden(2));
+    EXPECT_EQ(g.colWidthTwips(2), 0);
+    g.setTextMatrix(3, 2, QStringLiteral("10%"));
+    EXPECT_EQ(g.TextMatrix(3, 2), "10%");
+    // The cursor passes over it.
+    g.setRowCol(3, 1);
+    QTest::keyClick(&g, Qt::Key_Right);
+    EXPECT_EQ(g.Col(), 3);
+    g.setColWidthTwips(2, 600);
+    EXPECT_FALSE(g.isColumnHidden(2));
+    EXPECT_EQ(g.colWidthTwips(2), 600);
+}
+
+TEST(GridSelection, SeveralWholeRowsInOrder) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setRowSelection(true);
+    w.click(4, 1);
+    w.click(2, 3, Qt::ControlModifier);
+    EXPECT_EQ(g.selectedRowsInOrder(), (QList<int>{2, 4}));
+    w.click(5, 0, Qt::ShiftModifier);
+    EXPECT_EQ(g.selectedRowsInOrder(), (QList<int>{2, 3, 4, 5}));
+    g.setRowSelection(false);
+    w.click(3, 1);
+    EXPECT_EQ(g.selectedRowsInOrder(), (QList<int>{3}));
+}
+
+} // namespace
