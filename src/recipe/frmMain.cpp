@@ -260,6 +260,14 @@ void frmMain::buildControls() {
         VSFlexGrid2->setTextMatrix(0, c, QString::fromUtf8(ch[c]));
         VSFlexGrid2->setCellAlignment(0, c, Qt::AlignCenter);
     }
+    connect(VSFlexGrid2, &Grid::validateEdit, this, [this](int r, int c, QString* t, bool* cancel) {
+        const CellEdit e = doc_.SetCostText(r, c, *t);
+        if (!e.accepted) {
+            MsgBox::show(e.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Information,
+                         this);
+            *cancel = true;
+        }
+    });
     connect(VSFlexGrid2, &Grid::afterEdit, this, [this](int r, int c) { onCostEdit(r, c); });
 
     cmdPic = NewButton(this, "cmdPic", QStringLiteral("写真取込"), PxRect(11340, 240, 1335, 375));
@@ -289,13 +297,17 @@ void frmMain::buildControls() {
     VSFlexGrid1->setMouseTracking(true);
     VSFlexGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
+    VSFlexGrid1->setMergeCells(true);
+    connect(VSFlexGrid1, &Grid::beforeEdit, this,
+            [this](int r, int c, bool* cancel) { ChkCellEdit(r, c, cancel); });
+    connect(VSFlexGrid1, &Grid::startEdit, this, [this](int r, int c, QString* t) { onStartEdit(r, c, t); });
+    connect(VSFlexGrid1, &Grid::validateEdit, this,
+            [this](int r, int c, QString* t, bool* cancel) { onValidateEdit(r, c, t, cancel); });
     connect(VSFlexGrid1, &Grid::afterEdit, this, [this](int r, int c) { onGridEdit(r, c); });
-    connect(VSFlexGrid1, &QTableWidget::cellClicked, this, [this](int r, int c) { onGridClick(r, c); });
-    connect(VSFlexGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this](int r, int c) { onGridDblClick(r, c); });
-    connect(VSFlexGrid1, &QTableWidget::currentCellChanged, this,
-            [this](int r, int c, int, int) { onCurrentCell(r, c); });
-    VSFlexGrid1->installEventFilter(this);
+    connect(VSFlexGrid1, &Grid::cellCheckChanged, this, [this](int r, int c, int) { onGridClick(r, c); });
+    connect(VSFlexGrid1, &Grid::dblClick, this, [this](int r, int c) { onGridDblClick(r, c); });
+    connect(VSFlexGrid1, &Grid::rowColChange, this, [this](int r, int c) { onCurrentCell(r, c); });
+    connect(VSFlexGrid1, &Grid::mouseMoveCell, this, [this](int r, int c) { onMouseMoveCell(r, c); });
 
     Frame1 = NewCtl<QFrame>(this, "Frame1", PxRect(120, 9720, 14895, 855));
     Frame1->setFrameShape(QFrame::NoFrame);
@@ -455,15 +467,9 @@ void frmMain::ShowGenka() {
 }
 
 void frmMain::onCostEdit(int row, int col) {
-    const QString t = VSFlexGrid2->TextMatrix(row, col);
-    const CellEdit e = doc_.SetCostText(row, col, t);
-    if (!e.accepted)
-        MsgBox::show(e.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Information, this);
     // The table always shows what the records hold (a typed ratio goes).
-    QTimer::singleShot(0, this, [this, row, col] {
-        ShowGenka();
-        if (col >= 2 && row == 15) VSFlexGrid2->setRowCol(16, col);
-    });
+    ShowGenka();
+    if (col >= 2 && row == 15) VSFlexGrid2->setRowCol(16, col);
 }
 
 void frmMain::ShowOkazuWei() {
@@ -614,7 +620,7 @@ void frmMain::ShowList() {
     g->setTextMatrix(0, col_.qty, a == 1 ? QStringLiteral("1人当") : QStringLiteral("人数当"));
     const int b = doc_.GetQT();
     const int n = static_cast<int>(doc_.RcpLines.size());
-    g->setUpdatesEnabled(false);
+    g->setRedraw(false);
     const int keepR = g->Row(), keepC = g->Col();
     g->setRows(n + 1);
     doc_.UpdGrpSum();
@@ -635,7 +641,7 @@ void frmMain::ShowList() {
     }
     applyMerges();
     if (keepR >= 0 && keepR < g->Rows() && keepC >= 0 && keepC < g->Cols()) g->setRowCol(keepR, keepC);
-    g->setUpdatesEnabled(true);
+    g->setRedraw(true);
     ShowEiyou();
 }
 
@@ -664,23 +670,13 @@ void frmMain::ShowGrp(int i) {
 // Equal neighbouring texts join in the merging columns of the layout.
 void frmMain::applyMerges() {
     Grid* g = VSFlexGrid1;
-    g->clearSpans();
     QVector<int> cols = {0, 1};
     if (doc_.DispType == 2) cols << 11 << 12;
     if (doc_.DispType == 0) cols << 11 << 12 << 13;
     if (doc_.DispType == 3) cols << 11 << 13;
-    const int rows = g->Rows();
-    for (int c : cols) {
-        int r = 1;
-        while (r < rows) {
-            int e = r + 1;
-            const QString t = g->TextMatrix(r, c);
-            while (e < rows && g->TextMatrix(e, c) == t)
-                ++e;
-            if (e - r > 1) g->setMerge(r, c, e - r, 1);
-            r = e;
-        }
-    }
+    for (int c = 0; c < g->Cols(); ++c)
+        g->setMergeCol(c, cols.contains(c));
+    g->updateMerges();
 }
 
 void frmMain::SetGridRow(int i, int a, int b, int d, const QString& s) {
@@ -692,7 +688,6 @@ void frmMain::SetGridRow(int i, int a, int b, int d, const QString& s) {
         if (c < 0 || c >= g->Cols()) return;
         g->setTextMatrix(r, c, text);
         g->setCellAlignment(r, c, cellAlign(g, c));
-        if (QTableWidgetItem* it = g->item(r, c)) it->setToolTip(text);
     };
     put(col_.name, L.NAME + s);
     QString mori;
@@ -703,8 +698,7 @@ void frmMain::SetGridRow(int i, int a, int b, int d, const QString& s) {
                                   1);
     put(col_.mori, mori + s);
     put(col_.zai, z.PNAME);
-    if (QTableWidgetItem* it = g->item(r, col_.zai))
-        it->setCheckState(L.STOCK == 1 ? Qt::Checked : Qt::Unchecked);
+    g->setCellChecked(r, col_.zai, L.STOCK == 1 ? 2 : 1);
     g->setCellForeColor(r, col_.zai, basFile::GetSyuColor(z.BUNRUI));
     put(col_.qty, basSub::ZaiQtyText(z, a, 0, L.CNT));
     put(col_.haki, basFile::PctStr(z.HAKI));
@@ -737,23 +731,21 @@ void frmMain::SetGridRow(int i, int a, int b, int d, const QString& s) {
         put(col_.sum, basSub::MoneyTextN(calc::MulCount(L.KAKAKU, L.CNT), b));
         break;
     }
-    // Tooltips that are not the cell's own text.
-    if (QTableWidgetItem* it = g->item(r, col_.price)) it->setToolTip(CellTip(r, col_.price));
-    if (doc_.DispType == 1 || doc_.DispType == 2)
-        if (QTableWidgetItem* it = g->item(r, col_.info)) it->setIcon(QIcon());
-    if ((doc_.DispType == 0 || doc_.DispType == 3) && col_.info >= 0)
-        if (QTableWidgetItem* it = g->item(r, col_.info)) {
-            it->setToolTip(CellTip(r, col_.info));
-            const QRect cell(0, 0, g->columnWidth(col_.info), g->rowHeight(r));
-            if (L.InfoFlg >= 1 && L.InfoFlg <= 3) {
-                const QRect tgt = IconTarget(cell, L.InfoFlg);
-                QImage ic = strip_.copy(IconRect(L.InfoFlg))
-                                .scaled(tgt.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                it->setIcon(QIcon(QPixmap::fromImage(ic)));
-            } else {
-                it->setIcon(QIcon());
-            }
+    // The ※ icon is drawn over the mark, in the layouts that have the column.
+    if (col_.info >= 0 && col_.info < g->Cols()) {
+        const int flg = L.InfoFlg;
+        if ((doc_.DispType == 0 || doc_.DispType == 3) && flg >= 1 && flg <= 3) {
+            const QImage strip = strip_;
+            g->setCellOwnerDraw(r, col_.info, [strip, flg](QPainter* p, const QRect& cell) {
+                const QRect t = IconTarget(cell, flg);
+                if (t.isEmpty()) return;
+                p->setRenderHint(QPainter::SmoothPixmapTransform);
+                p->drawImage(t, strip, IconRect(flg));
+            });
+        } else {
+            g->setCellOwnerDraw(r, col_.info, {});
         }
+    }
     setGridEditable();
 }
 
@@ -793,23 +785,46 @@ QString frmMain::CellTip(int row, int col) const {
     if (col == col_.price) return QStringLiteral("本部単価: ¥") + ::Format(L.HKAKAKU, QStringLiteral("0.00"));
     return VSFlexGrid1->TextMatrix(row, col);
 }
-
+// The order mark toggled by the user (its check box, Space, or a start of
+// editing in the 食品名 cell).
 void frmMain::onGridClick(int row, int col) {
-    // The order mark: the 食品名 cell toggles instead of opening an editor.
     if (col != col_.zai || row < 1 || row > static_cast<int>(doc_.RcpLines.size())) return;
     doc_.ToggleStock(row - 1);
     Drawing dr(drawing_);
-    if (QTableWidgetItem* it = VSFlexGrid1->item(row, col))
-        it->setCheckState(doc_.RcpLines[row - 1].STOCK == 1 ? Qt::Checked : Qt::Unchecked);
+    VSFlexGrid1->setCellChecked(row, col, doc_.RcpLines[row - 1].STOCK == 1 ? 2 : 1);
 }
 
-void frmMain::onGridEdit(int row, int col) {
-    if (drawing_) return;
+// The edit guard: which cells open, by display type.
+void frmMain::ChkCellEdit(int row, int col, bool* cancel) {
+    const int i = row - 1;
+    if (i < 0 || i >= static_cast<int>(doc_.RcpLines.size())) {
+        *cancel = true;
+        return;
+    }
+    if (col == col_.zai) {
+        onGridClick(row, col);
+        *cancel = true;
+        return;
+    }
+    *cancel = !VSFlexGrid1->cellEditable(row, col);
+}
+
+void frmMain::onStartEdit(int row, int col, QString* text) {
     const int i = row - 1;
     if (i < 0 || i >= static_cast<int>(doc_.RcpLines.size())) return;
-    const QString t = VSFlexGrid1->TextMatrix(row, col);
+    if (col == col_.price)
+        *text = doc_.PriceStartText(i);
+    else if (col == 11 && doc_.DispType == 2)
+        *text = doc_.WeiSubStartText(i);
+    else if (col == 12 && doc_.DispType == 2)
+        *text = doc_.PriceSubStartText(i);
+}
+
+void frmMain::onValidateEdit(int row, int col, QString* text, bool* cancel) {
+    const int i = row - 1;
+    if (i < 0 || i >= static_cast<int>(doc_.RcpLines.size())) return;
+    const QString t = *text;
     CellEdit e;
-    bool common = true;
     if (col == col_.mori)
         e = doc_.SetCntText(i, t);
     else if (col == col_.qty)
@@ -820,33 +835,40 @@ void frmMain::onGridEdit(int row, int col) {
         e = doc_.SetWeiSubText(i, t);
     else if (col == 12 && doc_.DispType == 2)
         e = doc_.SetPriceSubText(i, t);
-    else if (col == 13 && doc_.DispType == 1) {
+    else if (col == 13 && doc_.DispType == 1)
         e = doc_.SetOrderQtyText(i, t);
-        common = false;
-    } else
+    else
         return;
     if (!e.accepted) {
-        MsgBox::show(e.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Information, this);
         // The cell goes on editing with what was typed.
-        QTimer::singleShot(0, this, [this, row, col, t] {
-            if (row >= VSFlexGrid1->Rows()) return;
-            VSFlexGrid1->setRowCol(row, col);
-            if (QTableWidgetItem* it = VSFlexGrid1->item(row, col)) {
-                Drawing dr(drawing_);
-                it->setText(t);
-                VSFlexGrid1->editItem(it);
-            }
-        });
+        MsgBox::show(e.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Information, this);
+        *cancel = true;
+        // A refused subtotal still ran the sums: show them.
+        if (col == 11 || col == 12) ShowGenka();
         return;
     }
-    (void)common;
-    QTimer::singleShot(0, this, [this, row, col] {
-        if (row - 1 >= static_cast<int>(doc_.RcpLines.size())) return;
-        doc_.UpdGrpSum();
-        ShowOkazuWei();
-        ShowGrp(row - 1);
-        if (row <= VSFlexGrid1->Rows() - 2) VSFlexGrid1->setRowCol(row + 1, col);
-    });
+    if (!e.EditorText.isEmpty()) *text = e.EditorText;
+}
+
+// After an edit: the sums, the edited dish's rows, then one row down.
+void frmMain::onGridEdit(int row, int col) {
+    if (drawing_) return;
+    const int i = row - 1;
+    if (i < 0 || i >= static_cast<int>(doc_.RcpLines.size())) return;
+    doc_.UpdGrpSum();
+    ShowOkazuWei();
+    ShowGrp(i);
+    if (row <= VSFlexGrid1->Rows() - 2) VSFlexGrid1->setRowCol(row + 1, col);
+}
+
+// The tooltip changes only when the mouse reaches another line cell.
+void frmMain::onMouseMoveCell(int row, int col) {
+    Grid* g = VSFlexGrid1;
+    if (row < 1 || col < 0 || row >= g->Rows() || col >= g->Cols()) return;
+    if (row == tipRow_ && col == tipCol_) return;
+    tipRow_ = row;
+    tipCol_ = col;
+    g->setToolTipText(CellTip(row, col));
 }
 
 void frmMain::onGridDblClick(int row, int col) {
@@ -889,18 +911,6 @@ void frmMain::onGridDblClick(int row, int col) {
 
 void frmMain::onCurrentCell(int row, int) {
     ShowDishEiyou(row);
-}
-
-bool frmMain::eventFilter(QObject* o, QEvent* e) {
-    // Space on the 食品名 cell toggles the order mark, as a click does.
-    if (o == VSFlexGrid1 && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Space && VSFlexGrid1->Col() == col_.zai) {
-            onGridClick(VSFlexGrid1->Row(), VSFlexGrid1->Col());
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 // ---------------------------------------------------------------- icons

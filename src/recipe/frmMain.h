@@ -140,7 +140,6 @@ class frmMain : public QDialog {
   protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
     void buildControls();
@@ -153,6 +152,10 @@ class frmMain : public QDialog {
     void qtValidate();
     void onCostEdit(int row, int col);
     void onGridEdit(int row, int col);
+    void ChkCellEdit(int row, int col, bool* cancel);
+    void onStartEdit(int row, int col, QString* text);
+    void onValidateEdit(int row, int col, QString* text, bool* cancel);
+    void onMouseMoveCell(int row, int col);
     void onGridClick(int row, int col);
     void onGridDblClick(int row, int col);
     void onCurrentCell(int row, int col);
@@ -187,6 +190,7 @@ class frmMain : public QDialog {
     int baseWidth_ = 0, baseHeight_ = 0, baseFrameTop_ = 0, baseGridHeight_ = 0;
     bool filling_ = false;
     int drawing_ = 0;
+    int tipRow_ = 0, tipCol_ = 0;
     struct Drawing;
     bool hiding_ = false;
     QImage strip_;

@@ -179,21 +179,24 @@ TEST_F(FrmMain, ServingsAndTheCostTable) {
         for (int k = 1; k < 4; ++k)
             EXPECT_EQ(c->cellEditable(r, k), k >= 2 && r >= 14 && r <= 16) << r << "," << k;
     w->Doc().DataModi = false;
-    c->setTextMatrix(15, 2, QStringLiteral("980"));
-    emit c->afterEdit(15, 2);
-    QCoreApplication::processEvents();
+    w->show();
+    auto type = [&](int r, int k, const QString& text) {
+        c->setFocus();
+        c->editCell(r, k);
+        ASSERT_TRUE(c->cellEditor());
+        c->cellEditor()->selectAll();
+        QTest::keyClicks(c->cellEditor(), text);
+        QTest::keyClick(c->cellEditor(), Qt::Key_Return);
+    };
+    type(15, 2, QStringLiteral("980"));
     EXPECT_EQ(w->Doc().ActualGenka.URI, Money::fromInt(980));
     EXPECT_TRUE(w->Doc().DataModi) << "the set price counts as a change";
     EXPECT_EQ(c->Row(), 16);
     // A typed ratio is replaced by the worked-out one.
     const QString ratio = c->TextMatrix(14, 2);
-    c->setTextMatrix(14, 2, QStringLiteral("99%"));
-    emit c->afterEdit(14, 2);
-    QCoreApplication::processEvents();
+    type(14, 2, QStringLiteral("99%"));
     EXPECT_EQ(c->TextMatrix(14, 2), ratio);
-    c->setTextMatrix(16, 3, QStringLiteral("7"));
-    emit c->afterEdit(16, 3);
-    QCoreApplication::processEvents();
+    type(16, 3, QStringLiteral("7"));
     EXPECT_EQ(w->Doc().ActualGenka.TEKAZU, 7);
 }
 

@@ -108,14 +108,21 @@ TEST_F(FrmMainGrid, RowTextsMergesCheckBoxesAndColours) {
     EXPECT_EQ(g->TextMatrix(1, 11), QStringLiteral("仕込"));
     EXPECT_EQ(g->TextMatrix(1, 13), QStringLiteral("○"));
     // Check boxes: seasonings start not ordered; a click toggles and marks.
-    EXPECT_EQ(g->item(1, 2)->checkState(), Qt::Checked);
-    EXPECT_EQ(g->item(3, 2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(g->cellChecked(1, 2), 2);
+    EXPECT_EQ(g->cellChecked(3, 2), 1);
     EXPECT_EQ(g->cellForeColor(3, 2), basFile::GetSyuColor(zSalt ? agiCls : 0));
-    emit g->cellClicked(1, 2);
+    emit g->cellCheckChanged(1, 2, 1);
     EXPECT_EQ(w->Doc().RcpLines[0].STOCK, 2);
-    EXPECT_EQ(g->item(1, 2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(g->cellChecked(1, 2), 1);
     EXPECT_TRUE(w->Doc().DataModi);
-    EXPECT_FALSE(g->cellEditable(1, 2));
+    // Starting to edit the cell by a key toggles it back and opens no editor.
+    w->show();
+    g->setFocus();
+    g->setRowCol(1, 2);
+    QTest::keyClick(g, Qt::Key_A);
+    EXPECT_EQ(w->Doc().RcpLines[0].STOCK, 1);
+    EXPECT_EQ(g->cellChecked(1, 2), 2);
+    EXPECT_FALSE(g->isEditing());
     // 発注表: market price, supplier, order quantity; a fixed text in dark red.
     w->Doc().RcpLines[6].TMQTS = QStringLiteral("2箱");
     w->optHyouji[2]->click();
@@ -148,34 +155,40 @@ TEST_F(FrmMainGrid, EditGuardEntriesAndRefusals) {
     }
     w->optHyouji[0]->click();
     // A quantity: stored for one serving, the row rewritten, the cursor moves down.
-    g->setRowCol(1, 3);
-    g->setTextMatrix(1, 3, QStringLiteral("120"));
-    emit g->afterEdit(1, 3);
-    QCoreApplication::processEvents();
+    auto type = [&](int r, int c, const QString& text) {
+        g->setFocus();
+        g->editCell(r, c);
+        QLineEdit* ed = g->cellEditor();
+        if (!ed) return;
+        ed->selectAll();
+        QTest::keyClicks(ed, text);
+        QTest::keyClick(ed, Qt::Key_Return);
+    };
+    type(1, 3, QStringLiteral("120"));
     EXPECT_FLOAT_EQ(w->Doc().RcpLines[0].Zai.WEI, 120.f);
     EXPECT_EQ(g->TextMatrix(1, 3), QStringLiteral("120g"));
     EXPECT_EQ(g->Row(), 2);
     EXPECT_TRUE(w->Doc().DataModi);
+    // The price cell starts with the plain amount.
+    g->editCell(1, 6);
+    ASSERT_TRUE(g->cellEditor());
+    EXPECT_EQ(g->cellEditor()->text(), w->Doc().PriceStartText(0));
+    QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
     // A divisor of 0 is refused: the エラー box, nothing stored, the cell editing.
     MsgBox::clearShown();
-    g->setTextMatrix(1, 3, QStringLiteral("2/0"));
-    emit g->afterEdit(1, 3);
-    QCoreApplication::processEvents();
+    type(1, 3, QStringLiteral("2/0"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Information);
     EXPECT_FLOAT_EQ(w->Doc().RcpLines[0].Zai.WEI, 120.f);
-    EXPECT_EQ(g->TextMatrix(1, 3), QStringLiteral("2/0"));
-    const auto editors = g->viewport()->findChildren<QLineEdit*>();
-    ASSERT_FALSE(editors.isEmpty()) << "the cell goes on editing";
-    EXPECT_EQ(editors.last()->text(), QStringLiteral("2/0"));
-    g->setFocus();
+    ASSERT_TRUE(g->isEditing()) << "the cell goes on editing";
+    EXPECT_EQ(g->cellEditor()->text(), QStringLiteral("2/0"));
+    QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(g->TextMatrix(1, 3), QStringLiteral("120g"));
     // A weight subtotal not above the per-piece part is refused with its message.
     w->optHyouji[3]->click();
     MsgBox::clearShown();
-    g->setTextMatrix(1, 11, QStringLiteral("50"));
-    emit g->afterEdit(1, 11);
-    QCoreApplication::processEvents();
+    type(1, 11, QStringLiteral("50"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("81g 以上にしてください"));
 }
@@ -191,7 +204,7 @@ TEST_F(FrmMainGrid, GradeDialogFromAGradeCell) {
         d->findChild<QLineEdit*>("txtKikaku")->setText(QStringLiteral("Lサイズ"));
         d->findChild<QPushButton*>("cmdOk")->click();
     });
-    emit g->cellDoubleClicked(2, 9);
+    emit g->dblClick(2, 9);
     EXPECT_EQ(backDuring, 0xFFC0C0);
     EXPECT_EQ(w->Doc().RcpLines[1].Zai.KIKAKU, QStringLiteral("Lサイズ"));
     EXPECT_EQ(g->TextMatrix(2, 9), QStringLiteral("Lサイズ"));
@@ -210,7 +223,13 @@ TEST_F(FrmMainGrid, TooltipsIconsAndDishNutrition) {
     EXPECT_EQ(w->CellTip(4, 13), QStringLiteral("作り方、写真あり"));
     EXPECT_EQ(w->CellTip(1, 6), QStringLiteral("本部単価: ¥12.50"));
     EXPECT_EQ(w->CellTip(2, 9), g->TextMatrix(2, 9));
-    EXPECT_EQ(g->item(1, 6)->toolTip(), QStringLiteral("本部単価: ¥12.50"));
+    // The mouse sets the grid's tooltip when it reaches another cell.
+    emit g->mouseMoveCell(1, 6);
+    EXPECT_EQ(g->toolTipText(), QStringLiteral("本部単価: ¥12.50"));
+    emit g->mouseMoveCell(4, 13);
+    EXPECT_EQ(g->toolTipText(), QStringLiteral("作り方、写真あり"));
+    emit g->mouseMoveCell(0, 6); // the header leaves the last text
+    EXPECT_EQ(g->toolTipText(), QStringLiteral("作り方、写真あり"));
     // Icon placement: capped at natural size, centred, 1 px margin.
     EXPECT_EQ(frmMain::IconTarget(QRect(0, 0, 40, 20), 3), QRect(1, 1, 15, 18));
     EXPECT_EQ(frmMain::IconTarget(QRect(10, 10, 60, 60), 1), QRect(11, 11 + 14, 26, 30));
@@ -407,7 +426,7 @@ TEST_F(FrmMainGrid, DishEditorTakesTheGroupAndGivesItBack) {
     };
     w->Doc().DataModi = false;
     w->VSFlexGrid1->setRowCol(3, 0);
-    emit w->VSFlexGrid1->cellDoubleClicked(3, 0);
+    emit w->VSFlexGrid1->dblClick(3, 0);
     EXPECT_FALSE(w->Doc().DataModi);
     EXPECT_EQ(w->Doc().RcpLines.size(), 3u);
 }
