@@ -5,6 +5,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QQueue>
 
 namespace FileDialog {
@@ -22,7 +23,7 @@ Script& script() {
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) {
     Script& s = script();
     if (!s.answers.isEmpty()) {
-        s.asked << Asked{title, preset};
+        s.asked << Asked{title, preset, filter};
         const QString a = s.answers.dequeue();
         return a.isEmpty() ? QString() : QFileInfo(a).absoluteFilePath();
     }
@@ -40,6 +41,14 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& pr
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return QFileInfo(dlg.selectedFiles().first()).absoluteFilePath();
+}
+
+QString pictureFilter() {
+    QStringList pats;
+    for (const QByteArray& f : QImageReader::supportedImageFormats())
+        pats << QStringLiteral("*.") + QString::fromLatin1(f).toLower();
+    pats.removeDuplicates();
+    return QStringLiteral("画像ファイル (%1);;すべてのファイル (*)").arg(pats.join(QLatin1Char(' ')));
 }
 
 bool pickLogo(QWidget* parent, int width, QString& stored) {

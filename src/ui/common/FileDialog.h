@@ -14,6 +14,10 @@ namespace FileDialog {
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset = QString(),
                         const QString& filter = QString());
 
+// The filter of the picture choosers: every picture format this program
+// reads, then all files.
+QString pictureFilter();
+
 // The logo chooser of the recipe-kind editors ("ロゴファイル選択"), starting
 // at the stored logo: on a choice, stored becomes the path to store (relative
 // to the program folder when the file lies inside it). A path longer than
@@ -27,6 +31,7 @@ void setNextFileName(const QString& name);
 struct Asked {
     QString title;
     QString preset;
+    QString filter;
 };
 // Every dialog answered from the queue, in order.
 const QList<Asked>& asked();
