@@ -11,13 +11,16 @@
 #include "data/SijouName.h"
 #include "data/SummaryGroups.h"
 #include "recipe/EditKikaku.h"
+#include "recipe/frmKMemo.h"
 #include "ui/common/Beep.h"
 #include "ui/common/CodeCombos.h"
 #include "ui/common/CostGrid.h"
+#include "ui/common/DesktopOpen.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PictureHolder.h"
 #include "ui/common/ScreenSize.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowLinks.h"
@@ -94,35 +97,6 @@ QString wholeText(Money m) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- picture
-
-RecipePicture::RecipePicture(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-}
-
-void RecipePicture::setImage(const QImage& img) {
-    img_ = img;
-    update();
-}
-
-void RecipePicture::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(QColor(128, 128, 128));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (img_.isNull()) return;
-    QSize s = img_.size().scaled(size() - QSize(2, 2), Qt::KeepAspectRatio);
-    const QRect r(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(r, img_);
-}
-
-void RecipePicture::mouseDoubleClickEvent(QMouseEvent*) {
-    emit doubleClicked();
-}
 
 // ---------------------------------------------------------------- window
 
@@ -272,7 +246,7 @@ void frmMain::buildControls() {
 
     cmdPic = NewButton(this, "cmdPic", QStringLiteral("写真取込"), PxRect(11340, 240, 1335, 375));
     cmdPicDel = NewButton(this, "cmdPicDel", QStringLiteral("写真消去"), PxRect(13500, 240, 1335, 375));
-    LEAD1 = NewCtl<RecipePicture>(this, "LEAD1", PxRect(11040, 720, 3975, 2655));
+    LEAD1 = NewCtl<PictureHolder>(this, "LEAD1", PxRect(11040, 720, 3975, 2655));
 
     VSFGEiyou = NewCtl<Grid>(this, "VSFGEiyou", PxRect(240, 3780, 14775, 495));
     VSFGEiyou->setCols(17);
@@ -345,7 +319,7 @@ void frmMain::buildControls() {
     connect(cmdMori, &QPushButton::clicked, this, [this] { Mori(); });
     connect(cmdPic, &QPushButton::clicked, this, [this] { PicImport(); });
     connect(cmdPicDel, &QPushButton::clicked, this, [this] { PicClear(); });
-    connect(LEAD1, &RecipePicture::doubleClicked, this, [this] { PicZoom(); });
+    connect(LEAD1, &PictureHolder::doubleClicked, this, [this] { PicZoom(); });
     connect(cmdMemo, &QPushButton::clicked, this, [this] { Memo(); });
 }
 
@@ -366,7 +340,7 @@ void frmMain::updateCommands() {
         cmdPrint->setEnabled(dated && static_cast<bool>(l.order));
     else
         cmdPrint->setEnabled(static_cast<bool>(l.recipeSheet));
-    cmdMori->setEnabled(false);
+    cmdMori->setEnabled(dated);
 }
 
 bool frmMain::Modified() const {
@@ -746,31 +720,29 @@ void frmMain::SetGridRow(int i, int a, int b, int d, const QString& s) {
             g->setCellOwnerDraw(r, col_.info, {});
         }
     }
-    setGridEditable();
+    setRowEditable(r);
 }
 
 // What the edit guard lets open: quantity and price always, serving count of
 // a dish in pieces, the subtotals in 重量調整, the order quantity in 発注表.
-void frmMain::setGridEditable() {
+void frmMain::setRowEditable(int r) {
     Grid* g = VSFlexGrid1;
-    for (int r = 1; r < g->Rows(); ++r) {
-        const RecipeLine& L = doc_.RcpLines[r - 1];
-        for (int c = 0; c < g->Cols(); ++c) {
-            bool ok = false;
-            if (c == col_.zai)
-                ok = false;
-            else if (c == col_.mori)
-                ok = (L.FLG & 2) != 0;
-            else if (c == col_.qty || c == col_.price)
-                ok = true;
-            else if (c == col_.ktani || c == col_.ktanka || c == col_.kikaku || c == col_.maker)
-                ok = false;
-            else if (c == 11 || c == 12)
-                ok = doc_.DispType == 2;
-            else if (c == 13)
-                ok = doc_.DispType == 1;
-            g->setCellEditable(r, c, ok);
-        }
+    const RecipeLine& L = doc_.RcpLines[r - 1];
+    for (int c = 0; c < g->Cols(); ++c) {
+        bool ok = false;
+        if (c == col_.zai)
+            ok = false;
+        else if (c == col_.mori)
+            ok = (L.FLG & 2) != 0;
+        else if (c == col_.qty || c == col_.price)
+            ok = true;
+        else if (c == col_.ktani || c == col_.ktanka || c == col_.kikaku || c == col_.maker)
+            ok = false;
+        else if (c == 11 || c == 12)
+            ok = doc_.DispType == 2;
+        else if (c == 13)
+            ok = doc_.DispType == 1;
+        g->setCellEditable(r, c, ok);
     }
 }
 
@@ -1242,32 +1214,43 @@ void frmMain::Sagyou() {
     setCurCode(doc_.CurCode);
 }
 
-void frmMain::Mori() {}
+// The arrangement-instruction workbook of the kind and day, in the
+// spreadsheet program.
+void frmMain::Mori() {
+    if (gKndMode == 1) return;
+    const QString path = doc_.MoriBookPath();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DesktopOpen::Result r = path.isEmpty() ? DesktopOpen::Result::Missing : DesktopOpen::openFile(path);
+    QApplication::restoreOverrideCursor();
+    if (r == DesktopOpen::Result::Failed)
+        MsgBox::show(QStringLiteral("Excel との交信に失敗しました。"), QStringLiteral("Excel エラー"),
+                     QMessageBox::Ok, QMessageBox::Critical, this);
+    else if (r == DesktopOpen::Result::Missing)
+        MsgBox::show(QStringLiteral("ファイル ") + path + QStringLiteral(" を開けませんでした。\n") +
+                         QStringLiteral("ファイルが見つかりません。"),
+                     QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+}
 
 // ---------------------------------------------------------------- picture, comment
 
 void frmMain::PicImport() {
-    const QString path = FileDialog::getOpenFileName(this, QStringLiteral("写真読み込み"), QString(),
-                                                     QStringLiteral("画像 (*.jpg *.jpeg *.png *.bmp *.gif)"));
-    if (path.isEmpty()) return;
-    const QImage img = RecipeDoc::ReadPicture(path);
-    if (img.isNull()) {
-        MsgBox::show(QStringLiteral("写真を読み込めませんでした。"), QStringLiteral("エラー"),
-                     QMessageBox::Ok, QMessageBox::Information, this);
-        return;
-    }
-    doc_.SetPicture(img);
-    LEAD1->setImage(img);
+    // The holder keeps its picture unless a file really loaded.
+    if (LEAD1->importPicture(this) == PictureHolder::Import::Loaded) doc_.SetPicture(LEAD1->image());
 }
 
 void frmMain::PicClear() {
     doc_.ClearPicture();
-    LEAD1->setImage(QImage());
+    LEAD1->clear();
 }
 
 void frmMain::PicZoom() {
     const auto& link = WindowLinks::links().picZoom;
-    if (link) link(this, doc_.Picture, QStringLiteral("レシピイメージ"));
+    if (link) link(this, LEAD1->image(), QStringLiteral("レシピイメージ"));
 }
 
-void frmMain::Memo() {}
+void frmMain::Memo() {
+    frmKMemo d(this);
+    d.setVV(doc_.MemoText);
+    d.exec();
+    if (d.Tag.toInt() != 0) doc_.SetMemo(d.VV());
+}

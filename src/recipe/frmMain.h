@@ -24,28 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class clsExtTexts;
-class RecipePicture;
-
-// The recipe picture: shown scaled with its aspect kept; double-click opens
-// the zoom viewer.
-class RecipePicture : public QWidget {
-    Q_OBJECT
-  public:
-    explicit RecipePicture(QWidget* parent = nullptr);
-    void setImage(const QImage& img);
-    const QImage& image() const { return img_; }
-    bool hasPicture() const { return !img_.isNull(); }
-
-  signals:
-    void doubleClicked();
-
-  protected:
-    void paintEvent(QPaintEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-
-  private:
-    QImage img_;
-};
+class PictureHolder;
 
 class frmMain : public QDialog {
     Q_OBJECT
@@ -105,7 +84,7 @@ class frmMain : public QDialog {
     Grid* VSFlexGrid2 = nullptr;
     QPushButton* cmdPic = nullptr;
     QPushButton* cmdPicDel = nullptr;
-    RecipePicture* LEAD1 = nullptr;
+    PictureHolder* LEAD1 = nullptr;
     Grid* VSFGEiyou = nullptr;
     Grid* VSFlexGrid1 = nullptr;
     QFrame* Frame1 = nullptr;
@@ -159,7 +138,7 @@ class frmMain : public QDialog {
     void onGridClick(int row, int col);
     void onGridDblClick(int row, int col);
     void onCurrentCell(int row, int col);
-    void setGridEditable();
+    void setRowEditable(int r);
     void applyMerges();
     void SetGridRow(int i, int a, int b, int d, const QString& s);
     void afterLinesChanged(bool cost);

@@ -5,9 +5,11 @@
 #include "recipe/frmMain.h"
 #include "support/Modal.h"
 #include "ui/common/Beep.h"
+#include "ui/common/DesktopOpen.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PictureHolder.h"
 #include "ui/common/ScreenSize.h"
 #include "ui/common/WindowLinks.h"
 
@@ -28,11 +30,15 @@ struct FrmMainWorld : RecipeDocWorld {
         FileDialog::clearScript();
         Beep::setSilent(true);
         Beep::resetCount();
+        DesktopOpen::startScript();
+        DesktopOpen::clearScript();
     }
     ~FrmMainWorld() {
         WindowLinks::links() = {};
         basSub::SetScreenSizeForTest(QSize());
         FileDialog::clearScript();
+        DesktopOpen::clearScript();
+        DesktopOpen::stopScript();
     }
     // A new recipe of the kind with default dishes, as the calendar opens it.
     std::unique_ptr<frmMain> newRecipe(int k = -1, const QDate& d = QDate(2026, 3, 5)) {

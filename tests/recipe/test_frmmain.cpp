@@ -5,6 +5,9 @@
 #include "calendar/CalLogic.h"
 #include "calendar/frmMenu2W.h"
 #include "calendar/frmToday.h"
+#include "ui/common/FormHelpers.h"
+#include "ui/common/Registry.h"
+#include "ui/common/Twips.h"
 #include "ui/common/ctrlCalDate.h"
 
 #include <QTest>
@@ -36,7 +39,7 @@ TEST_F(FrmMain, LayoutAtTheDesignMeasures) {
     EXPECT_TRUE(w.optQT[0]->isChecked());
     EXPECT_EQ(w.CurCode(), -1);
     // Links unset: their buttons stay disabled.
-    for (QPushButton* b : {w.cmdAdd, w.cmdAddZ, w.cmdChgZ, w.cmdDishora, w.cmdSagyou, w.cmdPrint, w.cmdMori})
+    for (QPushButton* b : {w.cmdAdd, w.cmdAddZ, w.cmdChgZ, w.cmdDishora, w.cmdSagyou, w.cmdPrint})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_EQ(headers(w.VSFGEiyou).first(), QStringLiteral("カロリー"));
     EXPECT_EQ(headers(w.VSFGEiyou).last(), QStringLiteral("食塩"));
@@ -245,4 +248,55 @@ TEST_F(FrmMain, OpenedFromTodaysView) {
     });
     t.cmdOk[0]->click();
     EXPECT_EQ(seen, shown);
+}
+
+TEST_F(FrmMain, ResizeMaximiseAndPlacement) {
+    basSub::DelWinPos(QStringLiteral("MAIN"));
+    {
+        frmMain w;
+        w.show();
+        const int gridH = w.VSFlexGrid1->height(), frameY = w.Frame1->y(), width = w.width();
+        // Taller or lower: the grid takes the change, the buttons stay at the bottom.
+        w.resize(width, w.height() + 60);
+        EXPECT_EQ(w.VSFlexGrid1->height(), gridH + 60);
+        EXPECT_EQ(w.Frame1->y(), frameY + 60);
+        // Never lower than 1000 twips of grid.
+        w.resize(width, 100);
+        EXPECT_EQ(w.VSFlexGrid1->height(), basSub::Px(1000));
+        // The width comes back unless maximised.
+        w.resize(width + 80, w.height());
+        QTRY_COMPARE(w.width(), width);
+        // Closing keeps the placement under MAIN.
+        w.cmdClose->click();
+        EXPECT_FALSE(basSub::GetSetting(QStringLiteral("WINPOS"), QStringLiteral("MAIN")).isEmpty());
+    }
+    // A screen of exactly 1024 x 768: maximised at 0, 0.
+    basSub::SetScreenSizeForTest(QSize(1024, 768));
+    frmMain w;
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(FrmMain, PictureZoomAndMarketPriceThroughTheirLinks) {
+    QString title;
+    bool hadPicture = true;
+    WindowLinks::links().picZoom = [&](QWidget*, const QImage& img, const QString& t) {
+        title = t;
+        hadPicture = !img.isNull();
+    };
+    QVector<int> asked;
+    WindowLinks::links().marketPrice = [&](QWidget*, int zid, const QString&) { asked << zid; };
+    auto w = newRecipe();
+    // Also without a picture.
+    QTest::mouseDClick(w->LEAD1, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("レシピイメージ"));
+    EXPECT_FALSE(hadPicture);
+    // 市況 of an ingredient without a market price opens nothing; with one it does.
+    w->optHyouji[2]->click();
+    emit w->VSFlexGrid1->dblClick(1, 11);
+    EXPECT_TRUE(asked.isEmpty());
+    w->Doc().RcpLines[0].Zai.TGSKYU = Money::fromDouble(12.5);
+    w->ShowList();
+    EXPECT_EQ(w->VSFlexGrid1->TextMatrix(1, 11), QStringLiteral("12/kg"));
+    emit w->VSFlexGrid1->dblClick(1, 11);
+    EXPECT_EQ(asked, QVector<int>{zMeat});
 }

@@ -2,10 +2,12 @@
 // check boxes, colours, editing, the grade dialog, tooltips, dish nutrition),
 // its picture, and the commands whose windows come through links (fakes).
 #include "FrmMainWorld.h"
+#include "recipe/frmKMemo.h"
 #include "recipe/frmKikakuInp.h"
 #include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
 
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -429,4 +431,56 @@ TEST_F(FrmMainGrid, DishEditorTakesTheGroupAndGivesItBack) {
     emit w->VSFlexGrid1->dblClick(3, 0);
     EXPECT_FALSE(w->Doc().DataModi);
     EXPECT_EQ(w->Doc().RcpLines.size(), 3u);
+}
+
+TEST_F(FrmMainGrid, CommentDialog) {
+    auto w = with({dishA});
+    w->Doc().MemoText = QStringLiteral("一行目\r\n二行目");
+    // 取消 keeps the old comment even after typing.
+    onModal<frmKMemo>([](frmKMemo* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("献立コメント"));
+        EXPECT_EQ(d->VV(), QStringLiteral("一行目\r\n二行目"));
+        d->setVV(QStringLiteral("変えた"));
+        d->cmdCancel->click();
+    });
+    w->cmdMemo->click();
+    EXPECT_EQ(w->Doc().MemoText, QStringLiteral("一行目\r\n二行目"));
+    EXPECT_FALSE(w->Doc().DataModi);
+    // 決定, even unchanged, takes the text and marks the recipe.
+    onModal<frmKMemo>([](frmKMemo* d) { d->cmdOk->click(); });
+    w->cmdMemo->click();
+    EXPECT_EQ(w->Doc().MemoText, QStringLiteral("一行目\r\n二行目"));
+    EXPECT_TRUE(w->Doc().DataModi);
+    // Registered with the recipe.
+    w->cmdReg->click();
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT MEMOTX FROM RECIPE WHERE ID = ?"), {w->CurCode()}).toString(),
+              QStringLiteral("一行目\r\n二行目"));
+}
+
+TEST_F(FrmMainGrid, ArrangementWorkbookOfTheKindAndDay) {
+    auto w = with({dishA});
+    ASSERT_TRUE(w->cmdMori->isEnabled());
+    // Without a received short name the name starts with the date; missing file.
+    w->cmdMori->click();
+    const QString plain = QDir(gProgDir).filePath(QStringLiteral("260305.xls"));
+    EXPECT_EQ(DesktopOpen::openedPaths(), QStringList{plain});
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.startsWith(QStringLiteral("ファイル ") + plain +
+                                                        QStringLiteral(" を開けませんでした。\n")));
+    // With one: 弁当260305.xls; the program cannot start: the Excel box.
+    Db::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RKINDN (ID INTEGER, NAME2 TEXT)"));
+    Db::exec(QStringLiteral("INSERT INTO RKINDN (ID, NAME2) VALUES (?, '弁当')"), {bareKind});
+    MsgBox::clearShown();
+    DesktopOpen::clearScript();
+    DesktopOpen::pushResult(DesktopOpen::Result::Failed);
+    w->cmdMori->click();
+    EXPECT_EQ(DesktopOpen::openedPaths(),
+              QStringList{QDir(gProgDir).filePath(QStringLiteral("弁当260305.xls"))});
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("Excel との交信に失敗しました。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("Excel エラー"));
+    // Numbered mode has no day: disabled.
+    gKndMode = 1;
+    auto n = with({dishA});
+    EXPECT_FALSE(n->cmdMori->isEnabled());
 }
