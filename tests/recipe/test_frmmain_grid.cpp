@@ -484,3 +484,47 @@ TEST_F(FrmMainGrid, ArrangementWorkbookOfTheKindAndDay) {
     auto n = with({dishA});
     EXPECT_FALSE(n->cmdMori->isEnabled());
 }
+
+TEST_F(FrmMainGrid, FailedRegistrationIsSaidAndChangesNothing) {
+    auto w = with({dishA});
+    Db::exec(QStringLiteral("CREATE TRIGGER no_lines BEFORE INSERT ON ZAIRYOU BEGIN "
+                            "SELECT RAISE(ABORT, 'refused'); END"));
+    const int recipes = Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE")).toInt();
+    w->Doc().DataModi = true;
+    w->cmdReg->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1) << "no success message after a failure";
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(w->CurCode(), -1);
+    EXPECT_TRUE(w->Modified());
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE")).toInt(), recipes);
+    Db::exec(QStringLiteral("DROP TRIGGER no_lines"));
+}
+
+TEST_F(FrmMainGrid, DishDeleteAndMoves) {
+    auto w = with({dishA, dishB, dishC});
+    Grid* g = w->VSFlexGrid1;
+    // ↑ in the name column moves the whole dish; in 食品名 the line within it.
+    g->setRowCol(4, 0);
+    w->cmdUp->click();
+    EXPECT_EQ(w->Doc().RcpLines[0].KID, dishB);
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("人参炒め"));
+    g->setRowCol(2, 2); // dish A's first line (meat)
+    w->cmdDown->click();
+    EXPECT_EQ(w->Doc().RcpLines[1].Zai.ZID, zPiece);
+    EXPECT_EQ(w->Doc().RcpLines[2].Zai.ZID, zMeat);
+    EXPECT_EQ(g->Row(), 3);
+    // 献立削除 removes the current line's dish without asking.
+    g->setRowCol(2, 0);
+    w->cmdDel->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    ASSERT_EQ(w->Doc().RcpLines.size(), 2u);
+    EXPECT_EQ(g->Rows(), 3);
+    EXPECT_EQ(w->Doc().RcpLines[1].KID, dishC);
+    // Header row: nothing.
+    w->Doc().DataModi = false;
+    g->setRowCol(0, 0);
+    w->cmdDel->click();
+    w->cmdUp->click();
+    EXPECT_FALSE(w->Doc().DataModi);
+}
