@@ -70,7 +70,7 @@ struct Links {
         // personWei), PrnStr, CurCode, AWmode, ShokuCnt, KRV3, SetListData per
         // line, the texts given (not empty / not 0), UpdateListData, Dmake.
         float personWei = 0;
-        QString prnStr;
+        QString prnStr{};
         int awMode = 0;
         int shokuCnt = 0;
         int krv3 = 0;
@@ -80,8 +80,8 @@ struct Links {
             int wei2 = 0;
             int tekazu = 0;
         };
-        QVector<Line> lines;
-        QString makeText, dekiText, kumiText, advText, shikomi, toujitsu;
+        QVector<Line> lines{};
+        QString makeText{}, dekiText{}, kumiText{}, advText{}, shikomi{}, toujitsu{};
         float wpp = 0;
         float np = 0;
     };
@@ -94,8 +94,8 @@ struct Links {
         // return ("" / 0 for values equal to the dish master's).
         int closeMode = 0;
         int awMode = 0;
-        QVector<DishEditRequest::Line> lines;
-        QString makeText, dekiText, kumiText, advText, shikomi, toujitsu;
+        QVector<DishEditRequest::Line> lines{};
+        QString makeText{}, dekiText{}, kumiText{}, advText{}, shikomi{}, toujitsu{};
         float wpp = 0;
         float np = 0;
     };
