@@ -1,9 +1,11 @@
 // The grid's merging, check boxes, edit protocol, mouse events, owner drawing,
 // hidden columns and row selection, driven by real mouse and key events.
+#include "support/Modal.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -340,6 +342,28 @@ TEST(GridEdit, RefusedValidationKeepsTheEditorAndAsksOnceOnly) {
     EXPECT_EQ(g.TextMatrix(2, 1), "150");
     EXPECT_EQ(log.count("after 2,1"), 1);
     MsgBox::stopScript();
+}
+
+TEST(GridEdit, RealModalBoxDuringValidationAsksOnce) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    EditLog log(g);
+    log.validate = [&](QString*) {
+        // A real modal box takes the focus and activation while it shows.
+        QDialog box(&w.win);
+        onModal<QDialog>([](QDialog* d) { d->reject(); });
+        box.exec();
+        return false;
+    };
+    w.dblclick(2, 1);
+    ASSERT_TRUE(g.isEditing());
+    QTest::keyClicks(g.cellEditor(), "5");
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.isEditing());
+    EXPECT_EQ(g.cellEditor()->text(), "5");
+    EXPECT_EQ(log.count("validate"), 1);
 }
 
 TEST(GridEdit, LeavingTheEditorConfirmsOnce) {
