@@ -528,3 +528,46 @@ TEST_F(FrmMainGrid, DishDeleteAndMoves) {
     w->cmdUp->click();
     EXPECT_FALSE(w->Doc().DataModi);
 }
+
+TEST_F(FrmMainGrid, IconsDrawnInTheMarkColumn) {
+    auto w = with({dishA, dishB});
+    w->Doc().RcpLines[0].InfoFlg = 0;
+    w->Doc().RcpLines[1].InfoFlg = 0;
+    w->Doc().RcpLines[2].InfoFlg = 0;
+    w->Doc().RcpLines[3].InfoFlg = 3;
+    w->ShowList();
+    w->show();
+    Grid* g = w->VSFlexGrid1;
+    // Dark pixels (the icons' outlines) in the cell of a dish with an icon only.
+    auto dark = [&](int row) {
+        const QRect r = g->visualRect(g->model()->index(row, 13)).adjusted(1, 1, -1, -1);
+        const QImage img = g->viewport()->grab(r).toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) ++n;
+        return n;
+    };
+    EXPECT_GT(dark(4), 0);
+    EXPECT_EQ(dark(1), 0) << "no icon and no mark text under it";
+    // 発注表 has no icons: the column holds the order quantity.
+    w->optHyouji[2]->click();
+    EXPECT_NE(g->TextMatrix(4, 13), QStringLiteral("☆"));
+}
+
+TEST_F(FrmMainGrid, WorkSheetReloadsWhatItWrote) {
+    int opened = 0;
+    WindowLinks::links().workSheet = [&](QWidget*, int id) {
+        opened = id;
+        Db::exec(QStringLiteral("UPDATE RECIPE SET NAME = '作業後' WHERE ID = ?"), {id});
+    };
+    auto w = with({dishA});
+    w->cmdReg->click();
+    const int id = w->CurCode();
+    MsgBox::clearShown();
+    w->cmdSagyou->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << "registered and unchanged: no question";
+    EXPECT_EQ(opened, id);
+    EXPECT_EQ(w->txtName->text(), QStringLiteral("作業後"));
+    EXPECT_FALSE(w->Modified());
+}
