@@ -128,6 +128,9 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     filling_ = false;
     doc_.Kind = basSub::GetComboData(comboRecipe);
     basFile::InitGenkaGrid(*VSFlexGrid2);
+    // Rows of the grids' small type, so that the whole cost table shows.
+    for (int r = 0; r < VSFlexGrid2->Rows(); ++r)
+        if (VSFlexGrid2->rowHeightTwips(r) > 40) VSFlexGrid2->setRowHeightTwips(r, 225);
     SijouName = basFile::GetSijouName(13300);
     basSub::SetFont(this);
     QFont mono = VSFGEiyou->font();
