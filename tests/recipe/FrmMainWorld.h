@@ -7,6 +7,7 @@
 #include "ui/common/Beep.h"
 #include "ui/common/DesktopOpen.h"
 #include "ui/common/FileDialog.h"
+#include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/PictureHolder.h"
@@ -32,6 +33,8 @@ struct FrmMainWorld : RecipeDocWorld {
         Beep::resetCount();
         DesktopOpen::startScript();
         DesktopOpen::clearScript();
+        // Each test starts from the design placement.
+        basSub::DelWinPos(QStringLiteral("MAIN"));
     }
     ~FrmMainWorld() {
         WindowLinks::links() = {};
@@ -39,6 +42,7 @@ struct FrmMainWorld : RecipeDocWorld {
         FileDialog::clearScript();
         DesktopOpen::clearScript();
         DesktopOpen::stopScript();
+        basSub::DelWinPos(QStringLiteral("MAIN"));
     }
     // A new recipe of the kind with default dishes, as the calendar opens it.
     std::unique_ptr<frmMain> newRecipe(int k = -1, const QDate& d = QDate(2026, 3, 5)) {

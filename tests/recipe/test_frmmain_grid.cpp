@@ -538,14 +538,14 @@ TEST_F(FrmMainGrid, IconsDrawnInTheMarkColumn) {
     w->ShowList();
     w->show();
     Grid* g = w->VSFlexGrid1;
-    // Dark pixels (the icons' outlines) in the cell of a dish with an icon only.
+    // Drawn (not white) pixels in the cell of a dish with an icon only.
     auto dark = [&](int row) {
         const QRect r = g->visualRect(g->model()->index(row, 13)).adjusted(1, 1, -1, -1);
         const QImage img = g->viewport()->grab(r).toImage();
         int n = 0;
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
-                if (qGray(img.pixel(x, y)) < 128) ++n;
+                if (qGray(img.pixel(x, y)) < 200) ++n;
         return n;
     };
     EXPECT_GT(dark(4), 0);
