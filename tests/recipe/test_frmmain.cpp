@@ -172,6 +172,13 @@ TEST_F(FrmMain, ServingsAndTheCostTable) {
     EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("人数当"));
     EXPECT_NE(g->TextMatrix(1, 3), one);
     EXPECT_TRUE(w->VSFlexGrid2->TextMatrix(1, 2).startsWith(QStringLiteral("200")));
+    // Leaving the box writes the whole number; an empty text becomes 0 (counted as 1).
+    for (const auto& [typed, shown] : {std::pair{"12.7", "12"}, std::pair{"", "0"}, std::pair{"abc", "0"}}) {
+        w->txtQT->setText(QString::fromUtf8(typed));
+        emit w->txtQT->editingFinished();
+        EXPECT_EQ(w->txtQT->text(), QString::fromUtf8(shown)) << typed;
+    }
+    EXPECT_EQ(w->Doc().GetQT(), 1);
     w->optQT[0]->click();
     EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("1人当"));
     EXPECT_EQ(g->TextMatrix(1, 3), one);
