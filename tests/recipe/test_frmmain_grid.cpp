@@ -571,3 +571,36 @@ TEST_F(FrmMainGrid, WorkSheetReloadsWhatItWrote) {
     EXPECT_EQ(w->txtName->text(), QStringLiteral("作業後"));
     EXPECT_FALSE(w->Modified());
 }
+
+TEST_F(FrmMainGrid, DishCountedInPieces) {
+    auto w = with({dishA, dishB});
+    for (int i = 0; i < 3; ++i)
+        w->Doc().RcpLines[i].FLG |= 2;
+    w->ShowList();
+    w->show();
+    Grid* g = w->VSFlexGrid1;
+    EXPECT_EQ(g->TextMatrix(1, 1), QStringLiteral("1ヶ"));
+    EXPECT_TRUE(g->cellEditable(2, 1));
+    EXPECT_FALSE(g->cellEditable(4, 1)) << "a dish by weight has no count to type";
+    auto type = [&](int r, int c, const QString& text) {
+        g->setFocus();
+        g->editCell(r, c);
+        ASSERT_TRUE(g->cellEditor());
+        g->cellEditor()->selectAll();
+        QTest::keyClicks(g->cellEditor(), text);
+        QTest::keyClick(g->cellEditor(), Qt::Key_Return);
+    };
+    // A count below 1 is refused and the cell stays editing.
+    type(2, 1, QStringLiteral("0"));
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+    EXPECT_TRUE(g->isEditing());
+    QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(w->Doc().RcpLines[0].CNT, 1);
+    // 3 pieces: every row of the dish, one merged block.
+    type(2, 1, QStringLiteral("3"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w->Doc().RcpLines[i].CNT, 3);
+    EXPECT_EQ(g->TextMatrix(1, 1), QStringLiteral("3ヶ"));
+    EXPECT_EQ(g->rowSpan(1, 1), 3);
+}
