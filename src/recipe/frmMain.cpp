@@ -16,7 +16,6 @@
 #include "ui/common/CodeCombos.h"
 #include "ui/common/CostGrid.h"
 #include "ui/common/DesktopOpen.h"
-#include "ui/common/FileDialog.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
@@ -31,8 +30,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -566,7 +563,6 @@ void frmMain::SetGridLayout() {
         g->setCellAlignment(0, 13, Qt::AlignCenter);
         break;
     }
-    if (t == 0 || t == 3) g->setCellFont(0, 13, g->font());
     updateCommands();
 }
 
