@@ -3,6 +3,7 @@
 #include "app/frmMent.h"
 #include "masters/frmSelect.h"
 #include "masters/frmSrcRef.h"
+#include "recipe/frmMain.h"
 #include "ui/common/WindowLinks.h"
 
 namespace basMain {
@@ -18,6 +19,19 @@ void FillWindowLinks() {
         frmSrcRef w(parent);
         w.SetID(md, id, name);
         w.exec();
+    };
+    // The recipe editor's entry: an existing recipe by id, else a new one of
+    // that day, kind and number; CurCode is read once it has hidden itself.
+    l.recipe = [](QWidget* parent, const WindowLinks::RecipeRequest& r) {
+        auto w = std::make_unique<frmMain>(parent);
+        if (r.id != -1) {
+            w->setCurCode(r.id);
+        } else {
+            w->setCurCode(-1);
+            w->SetDef(r.date, r.kind, r.number);
+        }
+        w->exec();
+        return w->CurCode();
     };
 }
 

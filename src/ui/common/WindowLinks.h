@@ -3,7 +3,10 @@
 // open them). The app fills them at start-up; tests set fakes. A command
 // whose opener is unset stays disabled.
 #include <QDate>
+#include <QImage>
+#include <QPair>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 
@@ -62,12 +65,39 @@ struct Links {
         int bunrui = 0;   // dish class (KKIND); 0 matches none
         int curCode = -1; // -1 a new dish
         int mode = 0;     // 0 maintenance, 1 picking (its 採用 enabled)
+        // 2: a recipe's dish (the recipe editor's 献立マスター).
+        // Mode 2 only, handed over in the editor's calling order: SetMode(2,
+        // personWei), PrnStr, CurCode, AWmode, ShokuCnt, KRV3, SetListData per
+        // line, the texts given (not empty / not 0), UpdateListData, Dmake.
+        float personWei = 0;
+        QString prnStr{};
+        int awMode = 0;
+        int shokuCnt = 0;
+        int krv3 = 0;
+        struct Line {
+            int zid = 0;
+            float wei = 0;
+            int wei2 = 0;
+            int tekazu = 0;
+        };
+        QVector<Line> lines{};
+        QString makeText{}, dekiText{}, kumiText{}, advText{}, shikomi{}, toujitsu{};
+        float wpp = 0;
+        float np = 0;
     };
     // What the dish editor leaves once hidden: its CurCode (-1 when closed
     // without saving or adopting) and gAdoptCnt (lines adopted with 採用).
     struct DishEditResult {
         int curCode = -1;
         int adoptCnt = 0;
+        // Mode 2: CloseMode (1 = 採用, taken back), then what the getters
+        // return ("" / 0 for values equal to the dish master's).
+        int closeMode = 0;
+        int awMode = 0;
+        QVector<DishEditRequest::Line> lines{};
+        QString makeText{}, dekiText{}, kumiText{}, advText{}, shikomi{}, toujitsu{};
+        float wpp = 0;
+        float np = 0;
     };
     // The dish editor, modal over parent.
     std::function<DishEditResult(QWidget* parent, const DishEditRequest& r)> dishEditor;
@@ -77,6 +107,17 @@ struct Links {
     std::function<void(QWidget* parent, int md)> masterPrint;
     // The market-price download window.
     std::function<void(QWidget* parent)> marketPrices;
+    // The recipe sheet's print setup: SetID(recipeId), SetList(name, group)
+    // per dish in order, shown modally over parent.
+    std::function<void(QWidget* parent, int recipeId, const QVector<QPair<QString, int>>& dishes)>
+        recipeSheet;
+    // The work-instruction editor of a stored recipe, modal; it may write the
+    // recipe's lines.
+    std::function<void(QWidget* parent, int recipeId)> workSheet;
+    // The market-price view of one ingredient, modal.
+    std::function<void(QWidget* parent, int zid, const QString& name)> marketPrice;
+    // The picture zoom viewer, modal (maximised), on a copy of picture.
+    std::function<void(QWidget* parent, const QImage& picture, const QString& title)> picZoom;
 };
 
 // The one table of the running program.

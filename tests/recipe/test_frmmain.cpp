@@ -1,0 +1,309 @@
+// The recipe editor window: the calendar's entry, load, register, delete,
+// close prompts, kind changes, servings and the cost table.
+#include "FrmMainWorld.h"
+#include "app/FillLinks.h"
+#include "calendar/CalLogic.h"
+#include "calendar/frmMenu2W.h"
+#include "calendar/frmToday.h"
+#include "ui/common/FormHelpers.h"
+#include "ui/common/Registry.h"
+#include "ui/common/Twips.h"
+#include "ui/common/ctrlCalDate.h"
+
+#include <QTest>
+
+namespace {
+
+struct FrmMain : ::testing::Test, FrmMainWorld {};
+
+int recipeOf(int kind, const QDate& d) {
+    return Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ? ORDER BY ID"),
+                      {kind, d.toString(Qt::ISODate)})
+        .toInt();
+}
+
+} // namespace
+
+TEST_F(FrmMain, LayoutAtTheDesignMeasures) {
+    frmMain w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("レシピ作成"));
+    EXPECT_EQ(w.size(), QSize(1016, 713));
+    EXPECT_EQ(w.comboRecipe->geometry(), QRect(8, 56, 217, 23));
+    EXPECT_EQ(w.VSFlexGrid2->geometry(), QRect(388, 4, 341, 237));
+    EXPECT_EQ(w.VSFlexGrid1->geometry(), QRect(16, 292, 985, 345));
+    EXPECT_EQ(w.Frame1->geometry(), QRect(8, 648, 993, 57));
+    EXPECT_TRUE(w.cmdMemo->isVisibleTo(&w)) << "the comment is offered";
+    EXPECT_FALSE(w.optHyouji[1]->isVisibleTo(&w)) << "レシピ２ is not offered";
+    EXPECT_FALSE(w.lblCal->isVisibleTo(&w));
+    EXPECT_EQ(w.txtQT->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.optQT[0]->isChecked());
+    EXPECT_EQ(w.CurCode(), -1);
+    // Links unset: their buttons stay disabled.
+    for (QPushButton* b : {w.cmdAdd, w.cmdAddZ, w.cmdChgZ, w.cmdDishora, w.cmdSagyou, w.cmdPrint})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_EQ(headers(w.VSFGEiyou).first(), QStringLiteral("カロリー"));
+    EXPECT_EQ(headers(w.VSFGEiyou).last(), QStringLiteral("食塩"));
+}
+
+TEST_F(FrmMain, NewRecipeTakesTheDefaultDishesAndClosesWithoutAsking) {
+    auto w = newRecipe();
+    const RecipeDoc& d = w->Doc();
+    ASSERT_EQ(d.RcpLines.size(), 4u);
+    EXPECT_EQ(d.RcpLines[0].KID, dishA); // KOTEI order
+    EXPECT_EQ(d.RcpLines[3].KID, dishB);
+    EXPECT_EQ(w->lblDate->text(), QStringLiteral("2026/03/05(木)"));
+    EXPECT_EQ(w->comboRecipe->currentData().toInt(), kind);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_EQ(w->VSFlexGrid1->Rows(), 5);
+    EXPECT_EQ(w->VSFlexGrid1->TextMatrix(1, 0), QStringLiteral("生姜焼"));
+    EXPECT_EQ(w->VSFlexGrid1->TextMatrix(4, 0), QStringLiteral("人参炒め "));
+    // Targets from the kind.
+    EXPECT_EQ(w->VSFlexGrid2->TextMatrix(0, 1), QStringLiteral("目標原価"));
+    EXPECT_FALSE(w->VSFlexGrid2->TextMatrix(15, 1).isEmpty());
+    w->cmdClose->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_EQ(w->CurCode(), -1);
+}
+
+TEST_F(FrmMain, KindChangeOnAnUntouchedAndOnAModifiedRecipe) {
+    auto w = newRecipe(bareKind);
+    EXPECT_TRUE(w->Doc().RcpLines.empty());
+    // Setting the kind in code ran no change handling.
+    chooseKind(*w, kind);
+    EXPECT_EQ(w->Doc().RcpLines.size(), 4u) << "untouched: the new kind's dishes";
+    EXPECT_FALSE(w->Modified());
+    EXPECT_EQ(w->VSFlexGrid1->Rows(), 5);
+
+    // After a change the dishes stay; the targets follow the kind.
+    w->txtName->setText(QStringLiteral("手入力"));
+    emit w->txtName->textEdited(w->txtName->text());
+    EXPECT_TRUE(w->Modified());
+    chooseKind(*w, bareKind);
+    EXPECT_EQ(w->Doc().RcpLines.size(), 4u);
+    EXPECT_EQ(w->Doc().Kind, bareKind);
+    EXPECT_TRUE(w->Doc().TargetGenka.URI.isZero());
+}
+
+TEST_F(FrmMain, RegisterLoadAndDeleteWithTheirPrompts) {
+    auto w = newRecipe();
+    // Nothing to register.
+    {
+        frmMain empty;
+        empty.setCurCode(-1);
+        empty.cmdReg->click();
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("献立を追加してください。"));
+        EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+        // 削除 of a recipe never saved asks nothing.
+        empty.cmdDelAll->click();
+        EXPECT_EQ(MsgBox::shownBoxes().size(), 1);
+        MsgBox::clearShown();
+    }
+    w->txtName->setText(QStringLiteral("春の弁当"));
+    emit w->txtName->textEdited(w->txtName->text());
+    w->txtQT2->setText(QStringLiteral("30"));
+    emit w->txtQT2->textEdited(w->txtQT2->text());
+    w->cmdReg->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("登録しました。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("レシピデータ"));
+    const int id = w->CurCode();
+    ASSERT_GT(id, 0);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT NAME FROM RECIPE WHERE ID = ?"), {id}).toString(),
+              QStringLiteral("春の弁当"));
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT QT2 FROM RECIPE WHERE ID = ?"), {id}).toInt(), 30);
+    EXPECT_EQ(lineCount(id), 4);
+
+    // Loaded in a new window: the same recipe.
+    frmMain v;
+    v.setCurCode(id);
+    EXPECT_EQ(v.CurCode(), id);
+    EXPECT_EQ(v.txtName->text(), QStringLiteral("春の弁当"));
+    EXPECT_EQ(v.txtQT2->text(), QStringLiteral("30"));
+    EXPECT_EQ(v.VSFlexGrid1->Rows(), 5);
+    EXPECT_FALSE(v.Modified());
+
+    // A change: 閉じる asks; No keeps the window, Yes closes with -1.
+    MsgBox::clearShown();
+    v.txtName->setText(QStringLiteral("変更"));
+    emit v.txtName->textEdited(v.txtName->text());
+    v.show();
+    MsgBox::pushAnswer(QMessageBox::No);
+    v.cmdClose->click();
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("データが変更されています。破棄しますか？"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("破棄確認"));
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.CurCode(), id);
+    // The close box runs the same handling and only hides.
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    v.close();
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(v.CurCode(), -1);
+
+    // 削除: Cancel keeps it; OK deletes and leaves the deleted id.
+    MsgBox::clearShown();
+    w->show();
+    MsgBox::pushAnswer(QMessageBox::Cancel);
+    w->cmdDelAll->click();
+    EXPECT_EQ(MsgBox::shownBoxes().last().text, QStringLiteral("このレシピを削除します。"));
+    EXPECT_EQ(MsgBox::shownBoxes().last().title, QStringLiteral("削除確認"));
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE ID = ?"), {id}).toInt(), 1);
+    MsgBox::pushAnswer(QMessageBox::Ok);
+    w->cmdDelAll->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->CurCode(), id);
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE ID = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(lineCount(id), 0);
+}
+
+TEST_F(FrmMain, ServingsAndTheCostTable) {
+    auto w = newRecipe();
+    Grid* g = w->VSFlexGrid1;
+    const QString one = g->TextMatrix(1, 3);
+    EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("1人当"));
+    // Typing a count selects 食数 and marks the recipe.
+    w->txtQT->setText(QStringLiteral("200"));
+    emit w->txtQT->textEdited(w->txtQT->text());
+    emit w->txtQT->editingFinished();
+    EXPECT_TRUE(w->optQT[1]->isChecked());
+    EXPECT_TRUE(w->Doc().DataModi);
+    EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("人数当"));
+    EXPECT_NE(g->TextMatrix(1, 3), one);
+    EXPECT_TRUE(w->VSFlexGrid2->TextMatrix(1, 2).startsWith(QStringLiteral("200")));
+    // Leaving the box writes the whole number; an empty text becomes 0 (counted as 1).
+    for (const auto& [typed, shown] : {std::pair{"12.7", "12"}, std::pair{"", "0"}, std::pair{"abc", "0"}}) {
+        w->txtQT->setText(QString::fromUtf8(typed));
+        emit w->txtQT->editingFinished();
+        EXPECT_EQ(w->txtQT->text(), QString::fromUtf8(shown)) << typed;
+    }
+    EXPECT_EQ(w->Doc().GetQT(), 1);
+    w->optQT[0]->click();
+    EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("1人当"));
+    EXPECT_EQ(g->TextMatrix(1, 3), one);
+
+    // Only the set price and man-hours of the recipe's own columns open.
+    Grid* c = w->VSFlexGrid2;
+    for (int r = 1; r < c->Rows(); ++r)
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(c->cellEditable(r, k), k >= 2 && r >= 14 && r <= 16) << r << "," << k;
+    w->Doc().DataModi = false;
+    w->show();
+    auto type = [&](int r, int k, const QString& text) {
+        c->setFocus();
+        c->editCell(r, k);
+        ASSERT_TRUE(c->cellEditor());
+        c->cellEditor()->selectAll();
+        QTest::keyClicks(c->cellEditor(), text);
+        QTest::keyClick(c->cellEditor(), Qt::Key_Return);
+    };
+    type(15, 2, QStringLiteral("980"));
+    EXPECT_EQ(w->Doc().ActualGenka.URI, Money::fromInt(980));
+    EXPECT_TRUE(w->Doc().DataModi) << "the set price counts as a change";
+    EXPECT_EQ(c->Row(), 16);
+    // A typed ratio is replaced by the worked-out one.
+    const QString ratio = c->TextMatrix(14, 2);
+    type(14, 2, QStringLiteral("99%"));
+    EXPECT_EQ(c->TextMatrix(14, 2), ratio);
+    type(16, 3, QStringLiteral("7"));
+    EXPECT_EQ(w->Doc().ActualGenka.TEKAZU, 7);
+}
+
+TEST_F(FrmMain, OpenedFromTheCalendarOnAnEmptyDay) {
+    // The app's own link, on a day without a recipe of the calendar's first kind.
+    basMain::FillWindowLinks();
+    Globals::setToday(QDate(2026, 1, 20));
+    const int k0 = Db::scalar(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR")).toInt();
+    const QDate jan20(2026, 1, 20);
+    Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE KIND = ? AND DATE = ?"),
+             {k0, jan20.toString(Qt::ISODate)});
+    DbRow("KOTEI").set("RTYPE", k0).set("KID", dishA).set("ODR", 0).insert();
+    frmMenu2W cal;
+    ASSERT_FALSE(cal.ctrlCalDate1[3]->Value());
+    bool sawDishes = false;
+    onModal<frmMain>([&](frmMain* e) {
+        const auto& l = e->Doc().RcpLines;
+        sawDishes = e->Doc().RcpDate == jan20 && e->CurCode() == -1 &&
+                    std::any_of(l.begin(), l.end(), [&](const RecipeLine& x) { return x.KID == dishA; });
+        e->txtName->setText(QStringLiteral("登録した献立"));
+        e->cmdReg->click();
+        e->cmdClose->click();
+    });
+    emit cal.ctrlCalDate1[3]->Mark();
+    emit cal.ctrlCalDate1[3]->SelDate();
+    EXPECT_TRUE(sawDishes);
+    const int id = recipeOf(k0, jan20);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(cal.ctrlCalDate1[3]->TitleName(), QStringLiteral("登録した献立"));
+    EXPECT_EQ(cal.ctrlCalDate1[3]->MsgCal(), CalLogic::CalText(id));
+    EXPECT_TRUE(cal.ctrlCalDate1[3]->MsgCal().contains(QStringLiteral("Kcal")));
+    Globals::setToday(QDate());
+}
+
+TEST_F(FrmMain, OpenedFromTodaysView) {
+    basMain::FillWindowLinks();
+    const QDate day(2026, 1, 19);
+    frmToday t;
+    t.SetDate(day);
+    const int shown = t.PanelRecipe(0);
+    ASSERT_GT(shown, 0);
+    int seen = 0;
+    onModal<frmMain>([&](frmMain* e) {
+        seen = e->CurCode();
+        e->cmdClose->click();
+    });
+    t.cmdOk[0]->click();
+    EXPECT_EQ(seen, shown);
+}
+
+TEST_F(FrmMain, ResizeMaximiseAndPlacement) {
+    basSub::DelWinPos(QStringLiteral("MAIN"));
+    {
+        frmMain w;
+        w.show();
+        const int gridH = w.VSFlexGrid1->height(), frameY = w.Frame1->y(), width = w.width();
+        // Taller or lower: the grid takes the change, the buttons stay at the bottom.
+        w.resize(width, w.height() + 60);
+        EXPECT_EQ(w.VSFlexGrid1->height(), gridH + 60);
+        EXPECT_EQ(w.Frame1->y(), frameY + 60);
+        // Never lower than 1000 twips of grid.
+        w.resize(width, 100);
+        EXPECT_EQ(w.VSFlexGrid1->height(), basSub::Px(1000));
+        // The width comes back unless maximised.
+        w.resize(width + 80, w.height());
+        QTRY_COMPARE(w.width(), width);
+        // Closing keeps the placement under MAIN.
+        w.cmdClose->click();
+        EXPECT_FALSE(basSub::GetSetting(QStringLiteral("WINPOS"), QStringLiteral("MAIN")).isEmpty());
+    }
+    // A screen of exactly 1024 x 768: maximised at 0, 0.
+    basSub::SetScreenSizeForTest(QSize(1024, 768));
+    frmMain w;
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(FrmMain, PictureZoomAndMarketPriceThroughTheirLinks) {
+    QString title;
+    bool hadPicture = true;
+    WindowLinks::links().picZoom = [&](QWidget*, const QImage& img, const QString& t) {
+        title = t;
+        hadPicture = !img.isNull();
+    };
+    QVector<int> asked;
+    WindowLinks::links().marketPrice = [&](QWidget*, int zid, const QString&) { asked << zid; };
+    auto w = newRecipe();
+    // Also without a picture.
+    QTest::mouseDClick(w->LEAD1, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("レシピイメージ"));
+    EXPECT_FALSE(hadPicture);
+    // 市況 of an ingredient without a market price opens nothing; with one it does.
+    w->optHyouji[2]->click();
+    emit w->VSFlexGrid1->dblClick(1, 11);
+    EXPECT_TRUE(asked.isEmpty());
+    w->Doc().RcpLines[0].Zai.TGSKYU = Money::fromDouble(12.5);
+    w->ShowList();
+    EXPECT_EQ(w->VSFlexGrid1->TextMatrix(1, 11), QStringLiteral("12/kg"));
+    emit w->VSFlexGrid1->dblClick(1, 11);
+    EXPECT_EQ(asked, QVector<int>{zMeat});
+}
