@@ -153,7 +153,7 @@ void frmZairyou::buildControls() {
     Caption(this, QStringLiteral("歩留り"), PxRect(2580, 2190, 780, 270));
     txtBudom = line(this, "txtBudom", PxRect(3420, 2160, 735, 330), R, 0, QStringLiteral("0"));
 
-    // Specification row: small captions above the four boxes.
+    // Grade-text row: small captions above the four boxes.
     Caption(this, QStringLiteral("規格"), PxRect(120, 3000, 1140, 270));
     QFont small = basSub::DesignFont(9);
     for (auto [text, x, w] : {std::tuple{"単位", 1320, 735}, std::tuple{"価格", 2100, 1155},

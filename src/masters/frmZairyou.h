@@ -1,6 +1,6 @@
 #pragma once
 // The ingredient editor: one ZMASTER row with names, class, units, factors,
-// specification texts, prices, market price, supplier, colour and the 17
+// grade texts, prices, market price, supplier, colour and the 17
 // nutrients. The opener creates it, calls setBunrui (new ingredient) or
 // setCurCode (existing one), exec()s it and reads CurCode (-1: not saved).
 #include "data/ZMaster.h"

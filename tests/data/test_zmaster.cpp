@@ -123,7 +123,7 @@ TEST(ZMaster, ValuesThatDoNotFitAreFoundBeforeAnythingIsWritten) {
          false, 0},
         {"51 do not", [](ZMasterRow& r) { r.NAME = QString(51, QChar(0x3042)); }, "NAME", true, 50},
         {"maker over 32", [](ZMasterRow& r) { r.MAKER = QString(33, 'm'); }, "MAKER", true, 32},
-        {"specification over 50", [](ZMasterRow& r) { r.KIKAKU = QString(51, 'k'); }, "KIKAKU", true, 50},
+        {"grade text over 50", [](ZMasterRow& r) { r.KIKAKU = QString(51, 'k'); }, "KIKAKU", true, 50},
         {"16-bit revision", [](ZMasterRow& r) { r.TBL = 40000; }, "TBL", false, 0},
         {"32-bit package size", [](ZMasterRow& r) { r.IRI = 3e9; }, "IRI", false, 0},
     };
