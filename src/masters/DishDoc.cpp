@@ -14,6 +14,7 @@
 #include "data/Schema.h"
 #include "data/SummaryGroups.h"
 #include "data/ZaiLoaders.h"
+#include "ui/common/PictureFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,27 +349,7 @@ DishResult DishDoc::SaveDish(int keepNo, bool honbu) {
 
     // The picture follows the committed rows; a file is replaced only whole.
     const QString path = QDir(gKpicDir).filePath(pic);
-    QString failed;
-    if (!Picture.isNull()) {
-        QDir().mkpath(gKpicDir);
-        QSaveFile f(path);
-        bool ok = f.open(QIODevice::WriteOnly);
-        if (ok) {
-            QImageWriter w(&f, "jpeg");
-            w.setQuality(80);
-            ok = w.write(Picture.convertToFormat(QImage::Format_RGB888));
-            if (!ok) failed = w.errorString();
-        } else {
-            failed = f.errorString();
-        }
-        if (ok && !f.commit()) {
-            ok = false;
-            failed = f.errorString();
-        }
-        if (!ok && failed.isEmpty()) failed = QStringLiteral("書き込みに失敗しました");
-    } else if (QFile::exists(path) && !QFile::remove(path)) {
-        failed = QStringLiteral("古い写真を削除できません");
-    }
+    const QString failed = PictureFile::Store(Picture, path, 80);
     if (!failed.isEmpty()) {
         // Stored, but the picture is not: the editor stays modified.
         res.status = DishResult::PictureFailed;
