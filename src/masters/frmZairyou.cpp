@@ -17,9 +17,9 @@
 #include "ui/common/clsEtext.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,7 +35,6 @@ using basSub::PxRect;
 
 namespace {
 
-const QString kDiscardMsg = QStringLiteral("データが変更されています。破棄しますか？");
 const QString kInputErr = QStringLiteral("入力エラー");
 constexpr int kButtonFace = static_cast<int>(0x8000000Fu);
 
@@ -79,7 +78,7 @@ const char* const kHeaders[kEiyouCount] = {
 
 } // namespace
 
-frmZairyou::frmZairyou(QWidget* parent) : QDialog(parent) {
+frmZairyou::frmZairyou(QWidget* parent) : GuardedDialog(QStringLiteral("ZMASTER"), parent) {
     basSub::SetupDialog(this, QStringLiteral("frmZairyou"), QStringLiteral("材料"),
                         QSize(Px(9675), Px(9120)));
     buildControls();
@@ -119,7 +118,7 @@ frmZairyou::frmZairyou(QWidget* parent) : QDialog(parent) {
     bunTouched_ = taniTouched_ = staniTouched_ = false;
 
     basSub::SetFont(this);
-    basSub::LoadWinPos(QStringLiteral("ZMASTER"), this);
+    loadPlacement();
     showPriceKind(0);
     --applying_;
 }
@@ -577,41 +576,16 @@ bool frmZairyou::SaveZairyou(int target) {
 
 void frmZairyou::onAddNew() {
     if (CheckInput(true) && SaveZairyou(-1)) {
-        closing_ = true;
-        accept();
+        acceptSaved();
     }
 }
 
 void frmZairyou::onRegist() {
     if (CheckInput(false) && SaveZairyou(curCode_)) {
-        closing_ = true;
-        accept();
+        acceptSaved();
     }
 }
 
-void frmZairyou::onCancel() {
-    if (isModified() && !MsgBox::askYesNo(kDiscardMsg, QStringLiteral("破棄確認"), this)) return;
+void frmZairyou::discarded() {
     curCode_ = -1;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void frmZairyou::reject() {
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    onCancel();
-}
-
-void frmZairyou::closeEvent(QCloseEvent* e) {
-    // The close box acts as 閉じる; the window is only hidden.
-    e->ignore();
-    if (isVisible()) onCancel();
-}
-
-void frmZairyou::done(int r) {
-    basSub::SaveWinPos(QStringLiteral("ZMASTER"), this);
-    closing_ = false;
-    QDialog::done(r);
 }
