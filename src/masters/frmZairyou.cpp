@@ -10,6 +10,7 @@
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/ShapeBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
 #include "ui/common/WindowLinks.h"
@@ -23,7 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -37,19 +37,6 @@ namespace {
 
 const QString kInputErr = QStringLiteral("入力エラー");
 constexpr int kButtonFace = static_cast<int>(0x8000000Fu);
-
-// The blue rectangle drawn around a group of controls.
-class Shape : public QWidget {
-  public:
-    explicit Shape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(QPen(QColor(0, 0, 255), 2));
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
-};
 
 QLabel* Caption(QWidget* parent, const QString& text, QRect r,
                 Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -288,7 +275,7 @@ void frmZairyou::buildControls() {
     const QRect shapes[] = {PxRect(2040, 2640, 6195, 735), PxRect(6660, 3420, 2895, 2535),
                             PxRect(1260, 5280, 5115, 495), PxRect(1260, 5880, 3735, 555)};
     for (int i = 0; i < 4; ++i) {
-        auto* s = new Shape(this);
+        auto* s = new ShapeBox(this);
         s->setObjectName(QStringLiteral("shpKM%1").arg(i + 1));
         s->setGeometry(shapes[i]);
         s->lower();
