@@ -13,10 +13,10 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmDate"), QStringLiteral("日付入力"),
                         QSize(basSub::Px(4785), basSub::Px(3255)));
 
-    // At least the size the month view needs, so the Saturday column does
-    // not touch its edge.
     const QRect design = PxRect(420, 180, 2700, 2670);
     MonthView1 = basSub::NewMonthView(this, "MonthView1", design);
+    // At least the size the month view needs, so the Saturday column does
+    // not touch its edge.
     MonthView1->setGeometry(QRect(design.topLeft(), design.size().expandedTo(MonthView1->minimumSizeHint())));
 
     OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(3420, 180, 1215, 375));
