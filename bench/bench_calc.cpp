@@ -1,55 +1,35 @@
 // The cost split, cost ratio and 17 nutrient totals of one recipe of 40 lines,
 // and the cost-ratio texts of the 14 recipes of one kind in a half month,
 // each beside the bare SQL work it needs.
+#include "BenchSupport.h"
 #include "calc/Eiyou.h"
 #include "calc/Genka.h"
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "data/Schema.h"
 #include "data/SummaryGroups.h"
-#include "support/FixtureBuilder.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 namespace {
 
 struct CalcDb {
-    std::unique_ptr<QTemporaryDir> dir;
     int rid = 0;
     QVariantList halfMonth; // 14 recipe IDs of one kind in date order
 };
 
-// The large fixture, built once; a shared connection already on a large
-// fixture (another benchmark's) is used as it is.
 CalcDb& calcDb() {
     static CalcDb db;
     static bool ready = false;
     if (!ready) {
-        const bool have =
-            Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
-                                    FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
-        if (!have) {
-            db.dir = std::make_unique<QTemporaryDir>();
-            Globals::setPaths(db.dir->path());
-            {
-                QSqlDatabase c = Db::createFile(QStringLiteral("bench-calc-create"), gDBPath);
-                Schema::createCurrent(c);
-                FixtureBuilder(c).build(FixtureBuilder::Size::Large);
-            }
-            Db::closeConn(QStringLiteral("bench-calc-create"));
-            Db::openShared(gDBPath);
-        }
+        Bench::openSharedLarge();
         gZeiRate = 0.05;
         basFile::LoadSyuBun();
-        QVariant v =
-            Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"));
-        db.rid = v.toInt();
+        db.rid = Bench::recipeOf40Lines();
         const int kind = Db::scalar(QStringLiteral("SELECT KIND FROM RECIPE WHERE ID = ?"), {db.rid}).toInt();
         QSqlQuery q =
             Db::exec(QStringLiteral(
@@ -213,13 +193,7 @@ void BM_HalfMonthRatiosCachedBare(benchmark::State& st) {
 BENCHMARK(BM_HalfMonthRatiosCachedBare)->Unit(benchmark::kMicrosecond);
 
 template <class F> double meanMicros(F f, int n) {
-    for (int i = 0; i < n / 10; ++i)
-        f();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f();
-    return t.nsecsElapsed() / 1000.0 / n;
+    return Bench::meanMicros(f, n / 10, n);
 }
 
 // Prints each computation beside its bare SQL work, as a ratio.
@@ -246,18 +220,17 @@ void BM_CalcRatios(benchmark::State& st) {
         halfMonthRatios(db.halfMonth);
         const double cached = meanMicros([&] { halfMonthRatios(db.halfMonth); }, 400);
         const double cachedBare = meanMicros([&] { halfMonthCachedBare(db.halfMonth); }, 400);
-        std::printf("recipe %d (40 lines) cost split + ratio + 17 nutrients: %.1f us, bare reads %.1f us, "
-                    "ratio %.2f\n",
-                    db.rid, cost, costBare, cost / costBare);
-        std::printf(
-            "half month (%lld recipes) cost-ratio texts, uncached: %.1f us, bare reads+writes %.1f us, "
-            "ratio %.2f\n",
-            static_cast<long long>(db.halfMonth.size()), unc, uncBare, unc / uncBare);
+        Bench::printRatio(
+            QStringLiteral("recipe %1 (40 lines) cost split + ratio + 17 nutrients:").arg(db.rid), cost,
+            QStringLiteral("bare reads"), costBare);
+        Bench::printRatio(
+            QStringLiteral("half month (%1 recipes) cost-ratio texts, uncached:").arg(db.halfMonth.size()),
+            unc, QStringLiteral("bare reads+writes"), uncBare);
         std::printf("  (of which the 14 bare reads alone: %.1f us; the rest is the 14 single-row commits of "
                     "the cache)\n",
                     readsOnly);
-        std::printf("half month cost-ratio texts, cached: %.1f us, bare reads %.1f us, ratio %.2f\n", cached,
-                    cachedBare, cached / cachedBare);
+        Bench::printRatio(QStringLiteral("half month cost-ratio texts, cached:"), cached,
+                          QStringLiteral("bare reads"), cachedBare);
         st.counters["cost_ratio"] = cost / costBare;
         st.counters["halfmonth_ratio"] = unc / uncBare;
         st.counters["cached_ratio"] = cached / cachedBare;

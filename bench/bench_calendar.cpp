@@ -2,13 +2,12 @@
 // texts, cell texts) with ratios stored and with all 14 to work out, and one
 // picture tick (decode a 1280 x 960 JPEG and stretch it into a cell), each
 // beside the bare work it needs.
+#include "BenchSupport.h"
 #include "calendar/CalLogic.h"
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
-#include "data/Schema.h"
 #include "data/SummaryGroups.h"
-#include "support/FixtureBuilder.h"
 #include "ui/common/ctrlCalDate.h"
 
 #include <QDir>
@@ -19,15 +18,12 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 
 namespace {
 
 using CalLogic::kCells;
 
 struct CalDb {
-    std::unique_ptr<QTemporaryDir> dir;
     int kind = 0;
     QDate start;
     std::array<int, kCells> keys{};
@@ -36,26 +32,11 @@ struct CalDb {
     QString jpeg; // 1280 x 960
 };
 
-// The large fixture, built once; a shared connection already on a large
-// fixture (another benchmark's) is used as it is.
 CalDb& calDb() {
     static CalDb db;
     static bool ready = false;
     if (!ready) {
-        const bool have =
-            Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
-                                    FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
-        if (!have) {
-            db.dir = std::make_unique<QTemporaryDir>();
-            Globals::setPaths(db.dir->path());
-            {
-                QSqlDatabase c = Db::createFile(QStringLiteral("bench-cal-create"), gDBPath);
-                Schema::createCurrent(c);
-                FixtureBuilder(c).build(FixtureBuilder::Size::Large);
-            }
-            Db::closeConn(QStringLiteral("bench-cal-create"));
-            Db::openShared(gDBPath);
-        }
+        Bench::openSharedLarge();
         gZeiRate = 0.05;
         basFile::LoadSyuBun();
         db.kind = Db::scalar(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR")).toInt();
@@ -190,13 +171,7 @@ void BM_CalendarPictureTick(benchmark::State& st) {
 BENCHMARK(BM_CalendarPictureTick)->Unit(benchmark::kMicrosecond);
 
 template <class F> double meanMicros(F f, int n) {
-    for (int i = 0; i < n / 10 + 1; ++i)
-        f();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f();
-    return t.nsecsElapsed() / 1000.0 / n;
+    return Bench::meanMicros(f, n / 10 + 1, n);
 }
 
 // Prints each piece of work beside its bare work, as a ratio.
@@ -222,14 +197,12 @@ void BM_CalendarRatios(benchmark::State& st) {
         uncBare /= n;
         const double tick = meanMicros([&] { pictureTick(db.jpeg); }, 30);
         const double tickBare = meanMicros([&] { pictureBare(db.jpeg); }, 30);
-        std::printf("calendar fill, %lld recipes, ratios stored: %.1f us, bare reads %.1f us, ratio %.2f\n",
-                    static_cast<long long>(db.ids.size()), cached, cachedBare, cached / cachedBare);
-        std::printf(
-            "calendar fill, all 14 ratios to work out: %.1f us, bare reads+writes %.1f us, ratio %.2f\n", unc,
-            uncBare, unc / uncBare);
-        std::printf(
-            "picture tick (1280x960 JPEG into 169x112): %.1f us, bare QImage load %.1f us, ratio %.2f\n",
-            tick, tickBare, tick / tickBare);
+        Bench::printRatio(QStringLiteral("calendar fill, %1 recipes, ratios stored:").arg(db.ids.size()),
+                          cached, QStringLiteral("bare reads"), cachedBare);
+        Bench::printRatio(QStringLiteral("calendar fill, all 14 ratios to work out:"), unc,
+                          QStringLiteral("bare reads+writes"), uncBare);
+        Bench::printRatio(QStringLiteral("picture tick (1280x960 JPEG into 169x112):"), tick,
+                          QStringLiteral("bare QImage load"), tickBare);
     }
 }
 BENCHMARK(BM_CalendarRatios)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,40 +1,22 @@
 // Loading one recipe of 40 lines completely, beside the bare SQL reads the
 // same load needs.
+#include "BenchSupport.h"
 #include "data/Db.h"
-#include "data/Globals.h"
 #include "data/PreparedQuery.h"
 #include "data/RecipeLines.h"
-#include "data/Schema.h"
-#include "support/FixtureBuilder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
 struct LargeDb {
-    QTemporaryDir dir;
     int rid = 0;
     LargeDb() {
-        Globals::setPaths(dir.path());
-        {
-            QSqlDatabase db = Db::createFile(QStringLiteral("bench-create"), gDBPath);
-            Schema::createCurrent(db);
-            FixtureBuilder(db).build(FixtureBuilder::Size::Large);
-        }
-        Db::closeConn(QStringLiteral("bench-create"));
-        Db::openShared(gDBPath);
-        QVariant v =
-            Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"));
-        if (!v.isValid())
-            v = Db::scalar(
-                QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID ORDER BY ABS(COUNT(*) - 40) LIMIT 1"));
-        rid = v.toInt();
+        Bench::openSharedLarge();
+        rid = Bench::recipeOf40Lines();
     }
 };
 
@@ -122,14 +104,7 @@ void BM_BareReads40(benchmark::State& st) {
 BENCHMARK(BM_BareReads40)->Unit(benchmark::kMicrosecond);
 
 double meanMicros(void (*f)(int), int rid) {
-    for (int i = 0; i < 50; ++i)
-        f(rid);
-    QElapsedTimer t;
-    t.start();
-    const int n = 500;
-    for (int i = 0; i < n; ++i)
-        f(rid);
-    return t.nsecsElapsed() / 1000.0 / n;
+    return Bench::meanMicros([&] { f(rid); }, 50, 500);
 }
 
 } // namespace
@@ -144,8 +119,8 @@ int main(int argc, char** argv) {
     RecipeLines lines;
     basFile::LoadRecipeLines(rid, lines);
     const double full = meanMicros(fullLoad, rid), bare = meanMicros(bareReads, rid);
-    std::printf("recipe %d, %zu lines: full load %.1f us, bare reads %.1f us, ratio %.2f\n", rid,
-                lines.size(), full, bare, full / bare);
+    Bench::printRatio(QStringLiteral("recipe %1, %2 lines: full load").arg(rid).arg(lines.size()), full,
+                      QStringLiteral("bare reads"), bare);
     benchmark::Shutdown();
     return 0;
 }

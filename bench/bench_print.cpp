@@ -2,12 +2,12 @@
 // database. Fonts and widgets need a GUI application, which the shared bench
 // main does not make, so the figures come from a child run of this program
 // that makes one before main.
+#include "BenchSupport.h"
 #include "print/LayoutGrid.h"
 #include "print/PreviewWindow.h"
 #include "print/PrintDoc.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -72,13 +72,7 @@ void buildPage(Print::PrintDoc& d) {
 }
 
 template <class F> double meanMs(F f, int n) {
-    for (int i = 0; i < 3; ++i)
-        f();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f();
-    return t.nsecsElapsed() / 1e6 / n;
+    return Bench::meanMicros(f, 3, n) / 1000.0;
 }
 
 int runChild() {

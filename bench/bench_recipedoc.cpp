@@ -1,30 +1,22 @@
 // The recipe document: loading a recipe of 40 lines (load and cost split)
 // beside the bare SQL reads it needs, and saving it beside the bare writes of
 // the same rows in one transaction.
+#include "BenchSupport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
 #include "data/PreparedQuery.h"
 #include "data/RecipeLines.h"
-#include "data/Schema.h"
 #include "data/SummaryGroups.h"
 #include "recipe/RecipeDoc.h"
-#include "support/FixtureBuilder.h"
 
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <functional>
-#include <memory>
 
 namespace {
 
 struct DocDb {
-    std::unique_ptr<QTemporaryDir> dir;
     int rid = 0;  // the fixture's recipe of 40 lines (only read)
     int copy = 0; // a saved copy of it, written over and over
 };
@@ -33,26 +25,10 @@ DocDb& docDb() {
     static DocDb db;
     static bool ready = false;
     if (ready) return db;
-    // A shared connection already on a large fixture (another benchmark's) is
-    // used as it is.
-    const bool have =
-        Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
-                                FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
-    if (!have) {
-        db.dir = std::make_unique<QTemporaryDir>();
-        Globals::setPaths(db.dir->path());
-        {
-            QSqlDatabase c = Db::createFile(QStringLiteral("bench-doc-create"), gDBPath);
-            Schema::createCurrent(c);
-            FixtureBuilder(c).build(FixtureBuilder::Size::Large);
-        }
-        Db::closeConn(QStringLiteral("bench-doc-create"));
-        Db::openShared(gDBPath);
-    }
+    Bench::openSharedLarge();
     basFile::LoadSyuBun();
     basFile::LoadTani();
-    db.rid = Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"))
-                 .toInt();
+    db.rid = Bench::recipeOf40Lines();
     RecipeDoc d;
     d.LoadRecipe(db.rid);
     d.CurCode = -1;
@@ -199,27 +175,7 @@ void bareWrites(int rid, const RecipeLines& lines) {
     c.commit();
 }
 
-// Medians of a and b run alternately, so that a busy disk or processor
-// weighs on both alike.
-std::pair<double, double> medians(const std::function<void()>& a, const std::function<void()>& b, int n) {
-    for (int i = 0; i < 5; ++i) {
-        a();
-        b();
-    }
-    std::vector<double> ta, tb;
-    QElapsedTimer t;
-    for (int i = 0; i < n; ++i) {
-        t.start();
-        a();
-        ta.push_back(t.nsecsElapsed() / 1000.0);
-        t.start();
-        b();
-        tb.push_back(t.nsecsElapsed() / 1000.0);
-    }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    return {ta[n / 2], tb[n / 2]};
-}
+using Bench::medians;
 
 void BM_RecipeDoc(benchmark::State& st) {
     DocDb& db = docDb();
@@ -237,14 +193,13 @@ void BM_RecipeDoc(benchmark::State& st) {
         Db::exec(QStringLiteral("PRAGMA synchronous = %1").arg(sync.toInt()));
         // Put the copy back as the document stores it.
         saved.SaveRecipe();
-        std::printf("recipe document, %zu lines: load + cost split %.1f us, bare reads %.1f us, ratio %.2f "
-                    "(medians)\n",
-                    saved.RcpLines.size(), load, reads, load / reads);
-        std::printf("recipe document save: %.1f us, bare writes in one transaction %.1f us, ratio %.2f "
-                    "(medians)\n",
-                    save, writes, save / writes);
-        std::printf("  without disk sync: save %.1f us, bare writes %.1f us, ratio %.2f (medians)\n", saveCpu,
-                    writesCpu, saveCpu / writesCpu);
+        Bench::printRatio(
+            QStringLiteral("recipe document, %1 lines: load + cost split").arg(saved.RcpLines.size()), load,
+            QStringLiteral("bare reads"), reads, " (medians)");
+        Bench::printRatio(QStringLiteral("recipe document save:"), save,
+                          QStringLiteral("bare writes in one transaction"), writes, " (medians)");
+        Bench::printRatio(QStringLiteral("  without disk sync: save"), saveCpu, QStringLiteral("bare writes"),
+                          writesCpu, " (medians)");
         st.counters["load_ratio"] = load / reads;
         st.counters["save_ratio"] = save / writes;
         st.counters["save_us"] = save;

@@ -1,21 +1,17 @@
 // The selection list on the large fixture, each beside its bare SQL: the list
 // of the largest ingredient class with its first page, and the list of
 // "削除された分類" over every ingredient with a few hundred unclassified.
+#include "BenchSupport.h"
 #include "data/Db.h"
 #include "data/Fields.h"
-#include "data/Globals.h"
 #include "data/PreparedQuery.h"
-#include "data/Schema.h"
 #include "masters/SelectList.h"
-#include "support/FixtureBuilder.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -27,10 +23,7 @@ struct SelectDb {
     int unclassified = 0;
     SelectDb() {
         path = dir.filePath(QStringLiteral("RECIPE.MDB"));
-        {
-            QSqlDatabase db = Db::createFile(QStringLiteral("bench-select"), path);
-            Schema::createCurrent(db);
-            FixtureBuilder(db).build(FixtureBuilder::Size::Large);
+        Bench::buildLarge(path, QStringLiteral("bench-select"), [this](QSqlDatabase& db) {
             // A few hundred ingredients whose class no longer exists.
             Db::exec(db, QStringLiteral("UPDATE ZMASTER SET BUNRUI = BUNRUI + 100000 WHERE ID % 40 = 0"));
             QSqlQuery q =
@@ -41,8 +34,7 @@ struct SelectDb {
             classRows = q.value(1).toInt();
             unclassified =
                 Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE BUNRUI >= 100000")).toInt();
-        }
-        Db::closeConn(QStringLiteral("bench-select"));
+        });
     }
 };
 
@@ -52,22 +44,8 @@ SelectDb& sdb() {
 }
 
 // The other benchmarks keep their database: this one is swapped in and out.
-struct UseSelectDb {
-    QString prevDir, prevDb;
-    UseSelectDb() {
-        if (Db::sharedOpen()) {
-            prevDir = gProgDir;
-            prevDb = gDBPath;
-        }
-        Db::openShared(sdb().path);
-    }
-    ~UseSelectDb() {
-        Db::closeShared();
-        if (!prevDb.isEmpty()) {
-            Globals::setPaths(prevDir);
-            Db::openShared(prevDb);
-        }
-    }
+struct UseSelectDb : Bench::SwapShared {
+    UseSelectDb() : Bench::SwapShared(sdb().path) {}
 };
 
 // The list of the class and the texts, colours and markers of its first page.
@@ -134,15 +112,7 @@ void antiJoin() {
             benchmark::DoNotOptimize(q.value(i));
 }
 
-double meanMicros(const std::function<void()>& f, int warm, int n) {
-    for (int i = 0; i < warm; ++i)
-        f();
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        f();
-    return t.nsecsElapsed() / 1000.0 / n;
-}
+using Bench::meanMicros;
 
 void BM_SelectClassList(benchmark::State& st) {
     UseSelectDb use;

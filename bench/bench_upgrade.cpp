@@ -2,9 +2,9 @@
 // from the layout just before the grade-text conversions, beside the bare
 // set-based rewrite of the same columns (one UPDATE per conversion and table)
 // and a VACUUM of the same file. Each figure is one run on a fresh copy.
+#include "BenchSupport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "data/Schema.h"
 #include "data/Upgrade.h"
 #include "support/FixtureBuilder.h"
 
@@ -45,13 +45,9 @@ struct OldFiles {
     qint64 lines = 0;
     OldFiles() {
         const QString current = dir.filePath(QStringLiteral("current.db"));
-        {
-            QSqlDatabase db = Db::createFile(kConn, current);
-            Schema::createCurrent(db);
-            FixtureBuilder(db).build(FixtureBuilder::Size::Large);
+        Bench::buildLarge(current, kConn, [this](QSqlDatabase& db) {
             lines = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU")).toLongLong();
-        }
-        Db::closeConn(kConn);
+        });
         oldest = dir.filePath(QStringLiteral("oldest.db"));
         FixtureBuilder::writeOldLayout(oldest, 0);
         FixtureBuilder::copyRowsInto(current, oldest);

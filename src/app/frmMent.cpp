@@ -18,6 +18,7 @@
 #include "ui/common/FormHelpers.h"
 #include "ui/common/IniSave.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/ShapeBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
@@ -29,7 +30,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -38,19 +38,6 @@ namespace {
 using basSub::NewButton;
 using basSub::Px;
 using basSub::PxRect;
-
-// The blue rectangle drawn around a group of controls.
-class Shape : public QWidget {
-  public:
-    explicit Shape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(QPen(QColor(0, 0, 255), 2));
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
-};
 
 } // namespace
 
@@ -115,7 +102,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     label(fraKijun, QStringLiteral("人数"), PxRect(240, 855, 1095, 255));
     txtKN = box(fraKijun, "txtKN", PxRect(1440, 780, 1215, 360), Qt::AlignRight);
 
-    auto* shpKama = new Shape(this);
+    auto* shpKama = new ShapeBox(this);
     shpKama->setObjectName(QStringLiteral("Shape2"));
     shpKama->setGeometry(PxRect(120, 4260, 2895, 600));
     label(this, QStringLiteral("釜サイズ"), PxRect(300, 4440, 1095, 255));
@@ -145,7 +132,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     cmdSiire = NewButton(this, "cmdSiire", QStringLiteral("仕入先分類"), PxRect(c1, 3600, bw, bh));
     cmdSiire->hide();
 
-    auto* shpGroups = new Shape(this);
+    auto* shpGroups = new ShapeBox(this);
     shpGroups->setObjectName(QStringLiteral("Shape1"));
     shpGroups->setGeometry(PxRect(c2 - 120, 120, bw + 240, 1920));
     cmdGohan = NewButton(this, "cmdGohan", QStringLiteral("ご飯設定"), PxRect(c2, 240, bw, bh));

@@ -29,13 +29,7 @@ frmCalMove::frmCalMove(QWidget* parent) : QDialog(parent) {
     }
     comboRecipe = basSub::NewCtl<QComboBox>(this, "comboRecipe", PxRect(2160, 120, 3255, 345));
 
-    MonthView1 = basSub::NewCtl<QCalendarWidget>(this, "MonthView1", PxRect(240, 1200, 3090, 3270));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    MonthView1->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-    MonthView1->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    QFont calFont = MonthView1->font();
-    calFont.setPointSizeF(9);
-    MonthView1->setFont(calFont);
+    MonthView1 = basSub::NewMonthView(this, "MonthView1", PxRect(240, 1200, 3090, 3270));
 
     cmdMove = NewButton(this, "cmdMove", QStringLiteral("移動"), PxRect(3840, 3000, 1335, 375));
     cmdCopy = NewButton(this, "cmdCopy", QStringLiteral("コピー"), PxRect(3840, 3480, 1335, 375));
@@ -68,8 +62,7 @@ QDate frmCalMove::MDate() const {
 }
 
 void frmCalMove::setMDate(const QDate& d) {
-    MonthView1->setSelectedDate(d);
-    MonthView1->setCurrentPage(d.year(), d.month());
+    basSub::ShowDay(MonthView1, d);
 }
 
 bool frmCalMove::CheckSunday() {

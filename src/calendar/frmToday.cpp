@@ -127,11 +127,7 @@ frmToday::frmToday(QWidget* parent) : QDialog(parent) {
     cmdEnd = picButton(this, "cmdEnd", QStringLiteral("トップページへ戻る"), ButtonArt::Pic::Home,
                        PxRect(9060, 8520, 2475, 435));
 
-    MonthView1 = basSub::NewCtl<QCalendarWidget>(this, "MonthView1", PxRect(8580, 1320, 2700, 2670));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    MonthView1->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-    MonthView1->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    setPointSize(MonthView1, 9);
+    MonthView1 = basSub::NewMonthView(this, "MonthView1", PxRect(8580, 1320, 2700, 2670));
     MonthView1->hide();
 
     connect(cmdLeft, &QPushButton::clicked, this, [this] { Page(-1); });
@@ -291,8 +287,7 @@ void frmToday::ShowMonthView() {
     at.setX(std::clamp(at.x(), 0, std::max(0, width() - MonthView1->width())));
     at.setY(std::clamp(at.y(), 0, std::max(0, height() - MonthView1->height())));
     MonthView1->move(at);
-    MonthView1->setSelectedDate(shown_);
-    MonthView1->setCurrentPage(shown_.year(), shown_.month());
+    basSub::ShowDay(MonthView1, shown_);
     MonthView1->raise();
     MonthView1->show();
     MonthView1->setFocus(Qt::PopupFocusReason);

@@ -10,7 +10,6 @@
 #include "ui/common/WindowLinks.h"
 #include "ui/common/WindowSetup.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -54,11 +53,7 @@ using basSub::NewCtl;
 using basSub::Px;
 using basSub::PxRect;
 
-namespace {
-const QString kDiscardMsg = QStringLiteral("データが変更されています。破棄しますか？");
-} // namespace
-
-frmKotei::frmKotei(QWidget* parent) : QDialog(parent) {
+frmKotei::frmKotei(QWidget* parent) : GuardedDialog(QStringLiteral("KOTEILIST"), parent) {
     basSub::SetupDialog(this, QStringLiteral("frmKotei"), QStringLiteral("固定品目設定"),
                         QSize(Px(6150), Px(3315)));
     auto caption = [this](const QString& t, QRect r) {
@@ -104,7 +99,7 @@ frmKotei::frmKotei(QWidget* parent) : QDialog(parent) {
     // Load: filling the kinds chooses the first, which loads its list.
     basFile::SetKindCombo(5, comboRecipe);
     basSub::SetFont(this);
-    basSub::LoadWinPos(QStringLiteral("KOTEILIST"), this);
+    loadPlacement();
     changed_ = false;
 }
 
@@ -129,14 +124,9 @@ void frmKotei::appendRow(const basKotei::Item& item) {
     --applying_;
 }
 
-bool frmKotei::ConfirmDiscard() {
-    if (!changed_) return true;
-    return MsgBox::askYesNo(kDiscardMsg, QStringLiteral("破棄確認"), this);
-}
-
 void frmKotei::onKindChosen(int index) {
     if (applying_ > 0) return;
-    if (!ConfirmDiscard()) {
+    if (!confirmDiscard()) {
         // The list still holds the rows of its own kind: show that kind again,
         // so that they are never saved under another.
         ++applying_;
@@ -230,31 +220,5 @@ void frmKotei::onOk() {
         }
     }
     changed_ = false;
-    closing_ = true;
-    accept();
-}
-
-void frmKotei::onCancel() {
-    if (!ConfirmDiscard()) return;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void frmKotei::reject() {
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    onCancel();
-}
-
-void frmKotei::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    if (isVisible()) onCancel();
-}
-
-void frmKotei::done(int r) {
-    basSub::SaveWinPos(QStringLiteral("KOTEILIST"), this);
-    closing_ = false;
-    QDialog::done(r);
+    acceptSaved();
 }

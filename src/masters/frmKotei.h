@@ -2,7 +2,8 @@
 // Fixed dishes per recipe kind: the dishes a new recipe of a kind starts
 // with, in order, one of them ticked as the kind's rice dish. The opener
 // creates it, exec()s it and deletes it.
-#include <QDialog>
+#include "ui/common/GuardedDialog.h"
+
 #include <QString>
 #include <QVector>
 
@@ -26,13 +27,14 @@ QString DishName(int kid);
 
 } // namespace basKotei
 
-class frmKotei : public QDialog {
+class frmKotei : public GuardedDialog {
     Q_OBJECT
   public:
     explicit frmKotei(QWidget* parent = nullptr);
     ~frmKotei() override;
 
     bool changed() const { return changed_; }
+    bool isModified() const override { return changed_; }
     // The rows as shown.
     QVector<basKotei::Item> items() const;
     // The kind whose rows the list holds (0 when none).
@@ -43,15 +45,7 @@ class frmKotei : public QDialog {
     QPushButton *cmdAdd = nullptr, *cmdDel = nullptr, *cmdUp = nullptr, *cmdDown = nullptr;
     QPushButton *cmdCancel = nullptr, *cmdOk = nullptr;
 
-  public slots:
-    void reject() override;
-    void done(int r) override;
-
-  protected:
-    void closeEvent(QCloseEvent* e) override;
-
   private:
-    bool ConfirmDiscard();
     void LoadKotei();
     void onKindChosen(int index);
     void onAdd();
@@ -59,12 +53,10 @@ class frmKotei : public QDialog {
     void SwapItem(int r);
     void onTick(QListWidgetItem* it);
     void onOk();
-    void onCancel();
     void appendRow(const basKotei::Item& item);
 
     bool changed_ = false;
     int applying_ = 0;
     int listKind_ = 0;
     int listIndex_ = -1;
-    bool closing_ = false;
 };

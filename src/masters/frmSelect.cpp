@@ -223,7 +223,7 @@ void frmSelect::SetMode(int md, int md2) {
     cmdOk->setEnabled(md2 != 1);
     applyLinkStates();
 
-    try {
+    ReloadFirstPage([&] {
         if (suppliers) {
             {
                 Filling f(filling_);
@@ -240,14 +240,7 @@ void frmSelect::SetMode(int md, int md2) {
             if (chosen) onGroupChosen();
         }
         basSub::LoadWinPos(QString::fromLatin1(mi->key), this);
-        LoadList();
-    } catch (const DbError& e) {
-        list_.Clear();
-        showDbError(e.message());
-    }
-    list_.setPage(0);
-    list_.clearSel();
-    ShowPage();
+    });
 }
 
 void frmSelect::SetBun(int bb) {
@@ -295,26 +288,22 @@ bool frmSelect::isDeletedEntry(int index) const {
 
 void frmSelect::onGroupChosen() {
     if (comboKind2->currentIndex() < 0) return;
-    try {
-        {
-            Filling f(filling_);
-            basFile::SetSubKindCombo(md_ == SelectList::kModeIngredients ? 0 : 2, comboKind,
-                                     basSub::GetComboData(comboKind2));
-            if (dispDel_) appendDeletedEntry();
-            if (comboKind->count() > 0 && !isDeletedEntry(0)) comboKind->setCurrentIndex(0);
-        }
-        LoadList();
-    } catch (const DbError& e) {
-        list_.Clear();
-        showDbError(e.message());
-    }
-    list_.setPage(0);
-    list_.clearSel();
-    ShowPage();
+    ReloadFirstPage([this] {
+        Filling f(filling_);
+        basFile::SetSubKindCombo(md_ == SelectList::kModeIngredients ? 0 : 2, comboKind,
+                                 basSub::GetComboData(comboKind2));
+        if (dispDel_) appendDeletedEntry();
+        if (comboKind->count() > 0 && !isDeletedEntry(0)) comboKind->setCurrentIndex(0);
+    });
 }
 
 void frmSelect::onKindChosen() {
+    ReloadFirstPage();
+}
+
+void frmSelect::ReloadFirstPage(const std::function<void()>& prepare) {
     try {
+        if (prepare) prepare();
         LoadList();
     } catch (const DbError& e) {
         list_.Clear();

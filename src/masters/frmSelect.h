@@ -82,6 +82,9 @@ class frmSelect : public QDialog, public WindowLinks::SelectWindow {
     void layoutPlaces();
     void onGroupChosen();
     void onKindChosen();
+    // Runs prepare (when given), loads the list and shows its first page with
+    // nothing selected; a database error empties the list and is shown.
+    void ReloadFirstPage(const std::function<void()>& prepare = {});
     void onDispDel(bool on);
     void appendDeletedEntry();
     bool isDeletedEntry(int index) const;

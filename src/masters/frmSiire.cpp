@@ -11,7 +11,6 @@
 #include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,11 +82,10 @@ using basSub::Px;
 using basSub::PxRect;
 
 namespace {
-const QString kDiscardMsg = QStringLiteral("データが変更されています。破棄しますか？");
 const QString kInputErr = QStringLiteral("入力エラー");
 } // namespace
 
-frmSiire::frmSiire(QWidget* parent) : QDialog(parent) {
+frmSiire::frmSiire(QWidget* parent) : GuardedDialog(QStringLiteral("SMASTER"), parent) {
     basSub::SetupDialog(this, QStringLiteral("frmSiire"), QStringLiteral("仕入先"),
                         QSize(Px(9810), Px(3555)));
 
@@ -133,7 +131,7 @@ frmSiire::frmSiire(QWidget* parent) : QDialog(parent) {
     texts_->ClrModiFlag();
     listChanged_ = false;
     basSub::SetFont(this);
-    basSub::LoadWinPos(QStringLiteral("SMASTER"), this);
+    loadPlacement();
 
     connect(lstKind, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
         if (applying_ == 0) listChanged_ = true;
@@ -145,14 +143,12 @@ frmSiire::frmSiire(QWidget* parent) : QDialog(parent) {
     });
     connect(cmdAddNew, &QPushButton::clicked, this, [this] {
         if (CheckInput(true) && SaveSiire(-1)) {
-            closing_ = true;
-            accept();
+            acceptSaved();
         }
     });
     connect(cmdRegist, &QPushButton::clicked, this, [this] {
         if (CheckInput(false) && SaveSiire(curCode_)) {
-            closing_ = true;
-            accept();
+            acceptSaved();
         }
     });
     connect(cmdCancel, &QPushButton::clicked, this, &frmSiire::onCancel);
@@ -257,28 +253,6 @@ bool frmSiire::SaveSiire(int target) {
     return true;
 }
 
-void frmSiire::onCancel() {
-    if (isModified() && !MsgBox::askYesNo(kDiscardMsg, QStringLiteral("破棄確認"), this)) return;
+void frmSiire::discarded() {
     curCode_ = -1;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void frmSiire::reject() {
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    onCancel();
-}
-
-void frmSiire::closeEvent(QCloseEvent* e) {
-    e->ignore();
-    if (isVisible()) onCancel();
-}
-
-void frmSiire::done(int r) {
-    basSub::SaveWinPos(QStringLiteral("SMASTER"), this);
-    closing_ = false;
-    QDialog::done(r);
 }

@@ -2,7 +2,8 @@
 // The supplier editor: one SMASTER row with its food-group links (SMBUN).
 // The opener creates it, calls setBunrui (new supplier) or setCurCode
 // (existing one), exec()s it and reads CurCode (-1: not saved).
-#include <QDialog>
+#include "ui/common/GuardedDialog.h"
+
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -32,7 +33,7 @@ int Save(const SiireRow& r, int curCode, const QVector<int>& groups);
 
 } // namespace basSiire
 
-class frmSiire : public QDialog {
+class frmSiire : public GuardedDialog {
     Q_OBJECT
   public:
     explicit frmSiire(QWidget* parent = nullptr);
@@ -45,7 +46,7 @@ class frmSiire : public QDialog {
     // After exec(): saved id, or -1.
     int CurCode() const { return curCode_; }
 
-    bool isModified() const;
+    bool isModified() const override;
     // Identifiers of the ticked food groups, top down.
     QVector<int> checkedGroups() const;
 
@@ -55,23 +56,15 @@ class frmSiire : public QDialog {
     QListWidget* lstKind = nullptr;
     QPushButton *cmdAddNew = nullptr, *cmdRegist = nullptr, *cmdCancel = nullptr;
 
-  public slots:
-    void reject() override;
-    void done(int r) override;
-
-  protected:
-    void closeEvent(QCloseEvent* e) override;
-
   private:
+    void discarded() override;
     void LoadSiire(int id);
     bool CheckInput(bool addNew);
     bool SaveSiire(int target);
-    void onCancel();
     void setAllChecks(bool on, int onlyId = -1);
 
     int curCode_ = -1;
     bool listChanged_ = false;
     int applying_ = 0;
-    bool closing_ = false;
     std::unique_ptr<clsExtTexts> texts_;
 };

@@ -10,6 +10,7 @@
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/ShapeBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
 #include "ui/common/WindowLinks.h"
@@ -17,13 +18,12 @@
 #include "ui/common/clsEtext.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -35,22 +35,8 @@ using basSub::PxRect;
 
 namespace {
 
-const QString kDiscardMsg = QStringLiteral("データが変更されています。破棄しますか？");
 const QString kInputErr = QStringLiteral("入力エラー");
 constexpr int kButtonFace = static_cast<int>(0x8000000Fu);
-
-// The blue rectangle drawn around a group of controls.
-class Shape : public QWidget {
-  public:
-    explicit Shape(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setPen(QPen(QColor(0, 0, 255), 2));
-        p.drawRect(rect().adjusted(1, 1, -1, -1));
-    }
-};
 
 QLabel* Caption(QWidget* parent, const QString& text, QRect r,
                 Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -79,7 +65,7 @@ const char* const kHeaders[kEiyouCount] = {
 
 } // namespace
 
-frmZairyou::frmZairyou(QWidget* parent) : QDialog(parent) {
+frmZairyou::frmZairyou(QWidget* parent) : GuardedDialog(QStringLiteral("ZMASTER"), parent) {
     basSub::SetupDialog(this, QStringLiteral("frmZairyou"), QStringLiteral("材料"),
                         QSize(Px(9675), Px(9120)));
     buildControls();
@@ -119,7 +105,7 @@ frmZairyou::frmZairyou(QWidget* parent) : QDialog(parent) {
     bunTouched_ = taniTouched_ = staniTouched_ = false;
 
     basSub::SetFont(this);
-    basSub::LoadWinPos(QStringLiteral("ZMASTER"), this);
+    loadPlacement();
     showPriceKind(0);
     --applying_;
 }
@@ -289,7 +275,7 @@ void frmZairyou::buildControls() {
     const QRect shapes[] = {PxRect(2040, 2640, 6195, 735), PxRect(6660, 3420, 2895, 2535),
                             PxRect(1260, 5280, 5115, 495), PxRect(1260, 5880, 3735, 555)};
     for (int i = 0; i < 4; ++i) {
-        auto* s = new Shape(this);
+        auto* s = new ShapeBox(this);
         s->setObjectName(QStringLiteral("shpKM%1").arg(i + 1));
         s->setGeometry(shapes[i]);
         s->lower();
@@ -577,41 +563,16 @@ bool frmZairyou::SaveZairyou(int target) {
 
 void frmZairyou::onAddNew() {
     if (CheckInput(true) && SaveZairyou(-1)) {
-        closing_ = true;
-        accept();
+        acceptSaved();
     }
 }
 
 void frmZairyou::onRegist() {
     if (CheckInput(false) && SaveZairyou(curCode_)) {
-        closing_ = true;
-        accept();
+        acceptSaved();
     }
 }
 
-void frmZairyou::onCancel() {
-    if (isModified() && !MsgBox::askYesNo(kDiscardMsg, QStringLiteral("破棄確認"), this)) return;
+void frmZairyou::discarded() {
     curCode_ = -1;
-    closing_ = true;
-    QDialog::reject();
-}
-
-void frmZairyou::reject() {
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    onCancel();
-}
-
-void frmZairyou::closeEvent(QCloseEvent* e) {
-    // The close box acts as 閉じる; the window is only hidden.
-    e->ignore();
-    if (isVisible()) onCancel();
-}
-
-void frmZairyou::done(int r) {
-    basSub::SaveWinPos(QStringLiteral("ZMASTER"), this);
-    closing_ = false;
-    QDialog::done(r);
 }

@@ -4,8 +4,8 @@
 // nutrients. The opener creates it, calls setBunrui (new ingredient) or
 // setCurCode (existing one), exec()s it and reads CurCode (-1: not saved).
 #include "data/ZMaster.h"
+#include "ui/common/GuardedDialog.h"
 
-#include <QDialog>
 #include <QVector>
 #include <memory>
 #include <optional>
@@ -20,7 +20,7 @@ class QGroupBox;
 class Grid;
 class clsExtTexts;
 
-class frmZairyou : public QDialog {
+class frmZairyou : public GuardedDialog {
     Q_OBJECT
   public:
     explicit frmZairyou(QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ class frmZairyou : public QDialog {
     int CurCode() const { return curCode_; }
 
     // True when something would be lost by closing.
-    bool isModified() const;
+    bool isModified() const override;
     // Colour of the name field as stored (red in the low byte).
     int nameColor() const { return bcolor_; }
     int supplierId() const { return shiire_; }
@@ -52,15 +52,11 @@ class frmZairyou : public QDialog {
     QPushButton *cmdSiire = nullptr, *cmdColor = nullptr, *cmdAddNew = nullptr, *cmdRegist = nullptr,
                 *cmdCancel = nullptr;
 
-  public slots:
-    void reject() override;
-    void done(int r) override;
-
   protected:
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
+    void discarded() override;
     void buildControls();
     void LoadZairyou(int id);
     void CanoEiyou();
@@ -74,7 +70,6 @@ class frmZairyou : public QDialog {
     bool SaveZairyou(int target);
     void onAddNew();
     void onRegist();
-    void onCancel();
     Grid* gridOf(int index, int& col) const;
 
     int curCode_ = 0;
@@ -87,5 +82,4 @@ class frmZairyou : public QDialog {
     std::optional<ZMasterRow> stored_; // the row as loaded
     ZMasterRow held_;                  // head-office values kept as loaded
     std::unique_ptr<clsExtTexts> texts_;
-    bool closing_ = false;
 };

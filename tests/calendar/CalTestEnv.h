@@ -26,9 +26,7 @@ struct CalEnv : ::testing::Test {
         Globals::setToday(QDate(2026, 1, 20)); // half month 16 to 31 January, all 14 days have recipes
         MsgBox::startScript();
         MsgBox::clearShown();
-        QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
-        while (q.next())
-            kinds << q.value(0).toInt();
+        kinds = TestEnv::recipeKinds();
     }
     void TearDown() override {
         WindowLinks::links() = {};

@@ -26,14 +26,6 @@ const QDate kTue(2026, 1, 6);  // every kind has a recipe
 const QDate kFree(2026, 2, 3); // after the fixture's last day
 const QDate kSunday(2026, 2, 8);
 
-QVector<int> kinds() {
-    QVector<int> ids;
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
-    while (q.next())
-        ids << q.value(0).toInt();
-    return ids;
-}
-
 int count(const QString& table) {
     return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
 }
@@ -74,7 +66,7 @@ int nextRecipeId() {
 
 TEST(CalMoveData, CopyRepeatsEveryColumnOfTheRecipeItsLinesAndDishRowsAndReplacesAnOldPictureFile) {
     ProgDir pd(ProgDir::Db::Fixture);
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     const int src = CalMoveData::FindRecipe(k[0], kTue);
     ASSERT_GT(src, 0);
     Db::exec(QStringLiteral("UPDATE RECIPE SET MEMOTX = ?, SPNO = 7, MGENKAR = '44.9%' WHERE ID = ?"),
@@ -121,7 +113,7 @@ TEST(CalMoveData, CopyUsesOnlyBarePictureNamesInsideRpic) {
         SCOPED_TRACE(c.pic);
         ProgDir pd(ProgDir::Db::Fixture);
         QDir().mkpath(gRpicDir);
-        const QVector<int> k = kinds();
+        const QVector<int> k = TestEnv::recipeKinds();
         const int src = CalMoveData::FindRecipe(k[0], kTue);
         const QString pic = QString::fromUtf8(c.pic);
         Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {pic, src});
@@ -139,7 +131,7 @@ TEST(CalMoveData, CopyUsesOnlyBarePictureNamesInsideRpic) {
 
 TEST(CalMoveData, MoveKeepsTheRecipeWithItsLinesAndPicture) {
     ProgDir pd(ProgDir::Db::Fixture);
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     // Another kind on the same day, free once its own recipe has gone.
     Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE KIND = ? AND DATE = ?"), {k[1], basSub::DateLit(kTue)});
     const int src = CalMoveData::FindRecipe(k[0], kTue);
@@ -161,7 +153,7 @@ TEST(CalMoveData, MoveKeepsTheRecipeWithItsLinesAndPicture) {
 
 TEST(CalMoveData, ACopyFailingHalfWayLeavesTheDatabaseAndRpicAsTheyWere) {
     ProgDir pd(ProgDir::Db::Fixture);
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     const int src = CalMoveData::FindRecipe(k[0], kTue);
     writeJpeg(QDir(gRpicDir).filePath(QStringLiteral("R%1.jpg").arg(src)));
     // The dish rows are copied last: the recipe and its lines are in by then.
@@ -190,7 +182,7 @@ TEST(CalMoveData, ACopyFailingHalfWayLeavesTheDatabaseAndRpicAsTheyWere) {
 TEST(frmCalMove, OpensOnTheSourceAndRefusesASunday) {
     ProgDir pd(ProgDir::Db::Fixture);
     MsgBox::startScript();
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     frmCalMove d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("移動/コピー先の指定"));
     EXPECT_EQ(d.size(), QSize(373, 309));
@@ -222,7 +214,7 @@ TEST(frmCalMove, OpensOnTheSourceAndRefusesASunday) {
 TEST(CalMove, CommandMovesCopiesOrCancelsAsChosen) {
     ProgDir pd(ProgDir::Db::Fixture);
     MsgBox::startScript();
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     const int src = CalMoveData::FindRecipe(k[0], kTue);
     const Snapshot start = snapshot();
 

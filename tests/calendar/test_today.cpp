@@ -37,14 +37,6 @@ const QDate kSunday(2026, 1, 11);
 const QDate kMonday(2026, 1, 12);
 const QDate kEmptyDay(2026, 3, 2); // no recipes
 
-QVector<int> kinds() {
-    QVector<int> ids;
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
-    while (q.next())
-        ids << q.value(0).toInt();
-    return ids;
-}
-
 int recipeOf(int kind, const QDate& d) {
     return readLong(
         Db::scalar("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ?", {kind, basSub::DateLit(d)}));
@@ -145,7 +137,7 @@ TEST(TodayData, PicturesAreReadWithinALimitAndFailSilently) {
 TEST(frmToday, FillsBothPanelsForTheDayAndEmptiesThemOnADayWithoutRecipes) {
     ProgDir pd(ProgDir::Db::Fixture);
     basSub::DeleteSetting(QStringLiteral("WINPOS"), QStringLiteral("TODAY"));
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     const int r0 = recipeOf(k[0], kMonday), r1 = recipeOf(k[1], kMonday);
     Db::exec("UPDATE RECIPE SET NAME = ?, MEMOTX = ? WHERE ID = ?",
              {QStringLiteral("鶏の照り焼き　和風弁当"), QStringLiteral("一行目\r\n二行目"), r0});
@@ -192,7 +184,7 @@ TEST(frmToday, FillsBothPanelsForTheDayAndEmptiesThemOnADayWithoutRecipes) {
 
 TEST(frmToday, ALongNameShrinksItsLabelAndAShortOneGetsTheDesignSizeBack) {
     ProgDir pd(ProgDir::Db::Fixture);
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     Db::exec("UPDATE RECIPE SET NAME = ? WHERE ID = ?",
              {QStringLiteral("とても長い名前の特製幕の内弁当季節の野菜と焼き魚添え 二行目"),
               recipeOf(k[0], kMonday)});
@@ -208,7 +200,7 @@ TEST(frmToday, ArrowsPageTheKindsTwoAtATime) {
     for (int n : {1, 2, 3}) {
         SCOPED_TRACE(n);
         ProgDir pd(ProgDir::Db::Fixture);
-        const QVector<int> k = kinds();
+        const QVector<int> k = TestEnv::recipeKinds();
         if (n == 1) Db::exec("DELETE FROM RKIND WHERE ID = ?", {k[1]});
         int third = 0;
         if (n == 3)
@@ -252,7 +244,7 @@ TEST(frmToday, ArrowsPageTheKindsTwoAtATime) {
 
 TEST(frmToday, TheMemoIsWrittenWhenLeftAndWhenChangedBeforeHidingOrRefilling) {
     ProgDir pd(ProgDir::Db::Fixture);
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     const int r0 = recipeOf(k[0], kMonday), r1 = recipeOf(k[1], kMonday);
     frmToday w;
     w.SetDate(kMonday);
@@ -335,7 +327,7 @@ TEST(frmToday, LeavingSetsTagAndHides) {
 TEST(frmToday, OpensTheRecipeThroughTheRecipeLinkAndRefillsThatPanelOnly) {
     ProgDir pd(ProgDir::Db::Fixture);
     LinksGuard lg;
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     WindowLinks::links().recipe = nullptr;
     WindowLinks::links().summary = nullptr;
     {
@@ -386,7 +378,7 @@ TEST(frmToday, OpensTheRecipeThroughTheRecipeLinkAndRefillsThatPanelOnly) {
 TEST(frmToday, SummaryGoesToTheLinkWithTheLeftKindAndIsOffWithoutKinds) {
     ProgDir pd(ProgDir::Db::Fixture);
     LinksGuard lg;
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     QDate gotDate;
     int gotKind = 0;
     QString gotName;
@@ -441,7 +433,7 @@ TEST(frmToday, TheMonthViewPopsUpAtThePressPointAndChoosesTheDay) {
 
 TEST(frmToday, LogosFitTheirBoxCentredAndAnUnreadableOneShowsTheName) {
     ProgDir pd(ProgDir::Db::Fixture);
-    const QVector<int> k = kinds();
+    const QVector<int> k = TestEnv::recipeKinds();
     const QString logo = pd.file("logo0.jpg");
     writeJpeg(logo, QSize(400, 100));
     writeFile(pd.file("logo1.jpg"), "not a picture");

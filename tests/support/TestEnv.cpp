@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace TestEnv {
 
@@ -31,6 +32,14 @@ void installFatalThrow() {
 QString sourceDir() {
     const QString s = qEnvironmentVariable("DISHORA_SOURCE_DIR");
     return s.isEmpty() ? QStringLiteral(DISHORA_SOURCE_DIR_BUILT) : s;
+}
+
+QVector<int> recipeKinds() {
+    QVector<int> ids;
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
 }
 
 } // namespace TestEnv

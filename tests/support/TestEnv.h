@@ -4,6 +4,7 @@
 // connection open. Nothing touches a real user's files.
 #include <QString>
 #include <QTemporaryDir>
+#include <QVector>
 #include <memory>
 #include <stdexcept>
 
@@ -19,6 +20,8 @@ void isolateUserConfig();
 void installFatalThrow();
 // Source folder of the project (for test data files).
 QString sourceDir();
+// The recipe kinds' IDs in their list order, from the shared connection.
+QVector<int> recipeKinds();
 } // namespace TestEnv
 
 // A fresh program folder with globals set; optionally a database in it.

@@ -1,5 +1,8 @@
 #include "ui/common/WindowSetup.h"
 
+#include <QCalendarWidget>
+#include <QDate>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
@@ -36,6 +39,22 @@ QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& t
     auto* b = NewCtl<QPushButton>(parent, objectName, geometryPx, text);
     b->setAutoDefault(false);
     return b;
+}
+
+QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geometryPx) {
+    auto* v = NewCtl<QCalendarWidget>(parent, objectName, geometryPx);
+    v->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    v->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    v->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    QFont f = v->font();
+    f.setPointSizeF(9);
+    v->setFont(f);
+    return v;
+}
+
+void ShowDay(QCalendarWidget* v, const QDate& d) {
+    v->setSelectedDate(d);
+    v->setCurrentPage(d.year(), d.month());
 }
 
 void HideWithTag(QPushButton* b, QDialog* d, QString& tag, const QString& value) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <utility>
 
+class QCalendarWidget;
+class QDate;
 class QPushButton;
 
 namespace basSub {
@@ -35,6 +37,12 @@ T* NewCtl(QWidget* parent, const char* objectName, QRect geometryPx, Args&&... a
 
 // A push button that Enter does not press unless it has the focus.
 QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& text, QRect geometryPx);
+
+// A month calendar as the windows show it: Japanese month and weekday names
+// (one letter), no week numbers, a 9-point font that fits the designed box.
+QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geometryPx);
+// Selects day d and turns the calendar to its month.
+void ShowDay(QCalendarWidget* v, const QDate& d);
 
 // The button hides the dialog, leaving `value` in its Tag for the opener.
 void HideWithTag(QPushButton* b, QDialog* d, QString& tag, const QString& value);

@@ -13,18 +13,10 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmDate"), QStringLiteral("日付入力"),
                         QSize(basSub::Px(4785), basSub::Px(3255)));
 
-    MonthView1 = new QCalendarWidget(this);
-    MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    // Japanese month and weekday names, in a size that fits the designed box.
-    MonthView1->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-    MonthView1->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    QFont calFont = MonthView1->font();
-    calFont.setPointSizeF(9);
-    MonthView1->setFont(calFont);
+    const QRect design = PxRect(420, 180, 2700, 2670);
+    MonthView1 = basSub::NewMonthView(this, "MonthView1", design);
     // At least the size the month view needs, so the Saturday column does
     // not touch its edge.
-    const QRect design = PxRect(420, 180, 2700, 2670);
     MonthView1->setGeometry(QRect(design.topLeft(), design.size().expandedTo(MonthView1->minimumSizeHint())));
 
     OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(3420, 180, 1215, 375));
@@ -47,8 +39,7 @@ QDate frmDate::dt() const {
 }
 
 void frmDate::setDt(const QDate& d) {
-    MonthView1->setSelectedDate(d);
-    MonthView1->setCurrentPage(d.year(), d.month());
+    basSub::ShowDay(MonthView1, d);
 }
 
 void frmDate::ok() {

@@ -1,0 +1,56 @@
+#pragma once
+// What the benchmarks share: the large fixture built or opened, a database
+// swapped in for one benchmark, and the timing and printing of figures.
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace Bench {
+
+// Builds the large fixture into a new file at path through connection conn;
+// more, when given, works on it before the connection closes.
+void buildLarge(const QString& path, const QString& conn,
+                const std::function<void(QSqlDatabase&)>& more = {});
+
+// Leaves the shared connection on a large fixture: one already open on a
+// large fixture (another benchmark's) is used as it is, otherwise one is
+// built in a folder kept for the run and the program paths are set to it.
+void openSharedLarge();
+
+// A recipe of 40 lines in the shared database (the nearest in size when none
+// has exactly 40).
+int recipeOf40Lines();
+
+// Opens path as the shared database for the scope, then puts back the one
+// open before (the other benchmarks keep theirs).
+class SwapShared {
+  public:
+    explicit SwapShared(const QString& path);
+    ~SwapShared();
+    SwapShared(const SwapShared&) = delete;
+    SwapShared& operator=(const SwapShared&) = delete;
+
+  private:
+    QString prevDir_, prevDb_;
+};
+
+// Mean time of one call of f in microseconds, over n calls after warm ones.
+template <class F> double meanMicros(F&& f, int warm, int n) {
+    for (int i = 0; i < warm; ++i)
+        f();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i)
+        f();
+    return t.nsecsElapsed() / 1000.0 / n;
+}
+
+// Medians in microseconds of a and b run alternately, so that a busy disk or
+// processor weighs on both alike.
+std::pair<double, double> medians(const std::function<void()>& a, const std::function<void()>& b, int n);
+
+// One comparison line: "<what> <a> us, <bare> <b> us, ratio <a/b><tail>".
+void printRatio(const QString& what, double a, const QString& bare, double b, const char* tail = "");
+
+} // namespace Bench

@@ -1,0 +1,40 @@
+#pragma once
+// An editor dialog whose 閉じる button, Esc and close box all ask before
+// throwing edits away (isModified() says whether there are any), and whose
+// placement is kept under placeKey. A subclass connects its 閉じる button to
+// onCancel, closes after a save with acceptSaved, and overrides discarded()
+// for what a close without saving leaves for the opener.
+#include <QDialog>
+#include <QString>
+
+class QCloseEvent;
+
+class GuardedDialog : public QDialog {
+    Q_OBJECT
+  public:
+    GuardedDialog(const QString& placeKey, QWidget* parent = nullptr);
+
+    // True when closing would lose something.
+    virtual bool isModified() const = 0;
+
+  public slots:
+    void reject() override;
+    void done(int r) override;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    // The 閉じる button: asks when something is modified, then rejects.
+    void onCancel();
+    // True when nothing is modified or the user agrees to discard it.
+    bool confirmDiscard();
+    // Called when the user closes without saving, before the window hides.
+    virtual void discarded() {}
+    // Closes with Accepted after a save, asking nothing.
+    void acceptSaved();
+    // Places the window as it was last left.
+    void loadPlacement();
+
+  private:
+    QString placeKey_;
+    bool closing_ = false;
+};
