@@ -1,6 +1,7 @@
 // The dish document: 上書登録 of a dish of 20 lines beside the bare writes
 // of the same rows in one transaction, and opening it into the editor state
 // (load, lines completed, row texts and totals) beside the bare reads.
+#include "BenchSupport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
@@ -23,7 +24,6 @@
 namespace {
 
 struct DishDb {
-    std::unique_ptr<QTemporaryDir> dir;
     int kid = 0; // a dish of 20 lines
 };
 
@@ -31,20 +31,7 @@ DishDb& dishDb() {
     static DishDb db;
     static bool ready = false;
     if (ready) return db;
-    const bool have =
-        Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
-                                FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
-    if (!have) {
-        db.dir = std::make_unique<QTemporaryDir>();
-        Globals::setPaths(db.dir->path());
-        {
-            QSqlDatabase c = Db::createFile(QStringLiteral("bench-dish-create"), gDBPath);
-            Schema::createCurrent(c);
-            FixtureBuilder(c).build(FixtureBuilder::Size::Large);
-        }
-        Db::closeConn(QStringLiteral("bench-dish-create"));
-        Db::openShared(gDBPath);
-    }
+    Bench::openSharedLarge();
     basFile::LoadSyuBun();
     basFile::LoadTani();
     // A dish of 20 lines, saved as the editor saves it.
@@ -146,27 +133,7 @@ void bareWrites(int kid, const ZaiInfoList& lines) {
     c.commit();
 }
 
-// Medians of a and b run alternately, so that a busy disk or processor
-// weighs on both alike.
-std::pair<double, double> medians(const std::function<void()>& a, const std::function<void()>& b, int n) {
-    for (int i = 0; i < 5; ++i) {
-        a();
-        b();
-    }
-    std::vector<double> ta, tb;
-    QElapsedTimer t;
-    for (int i = 0; i < n; ++i) {
-        t.start();
-        a();
-        ta.push_back(t.nsecsElapsed() / 1000.0);
-        t.start();
-        b();
-        tb.push_back(t.nsecsElapsed() / 1000.0);
-    }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    return {ta[n / 2], tb[n / 2]};
-}
+using Bench::medians;
 
 void BM_DishDoc(benchmark::State& st) {
     DishDb& db = dishDb();

@@ -2,6 +2,7 @@
 // constructed editor (load, cost split, grid with merges, cost table and
 // nutrition strip) beside the bare SQL reads it needs; also the editor's
 // construction and one quantity edit.
+#include "BenchSupport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
@@ -27,7 +28,6 @@
 namespace {
 
 struct EditorDb {
-    std::unique_ptr<QTemporaryDir> dir;
     int rid = 0; // a recipe of 40 lines
 };
 
@@ -35,26 +35,10 @@ EditorDb& editorDb() {
     static EditorDb db;
     static bool ready = false;
     if (ready) return db;
-    // A shared connection already on a large fixture (another benchmark's) is
-    // used as it is.
-    const bool have =
-        Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
-                                FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
-    if (!have) {
-        db.dir = std::make_unique<QTemporaryDir>();
-        Globals::setPaths(db.dir->path());
-        {
-            QSqlDatabase c = Db::createFile(QStringLiteral("bench-main-create"), gDBPath);
-            Schema::createCurrent(c);
-            FixtureBuilder(c).build(FixtureBuilder::Size::Large);
-        }
-        Db::closeConn(QStringLiteral("bench-main-create"));
-        Db::openShared(gDBPath);
-    }
+    Bench::openSharedLarge();
     basFile::LoadSyuBun();
     basFile::LoadTani();
-    db.rid = Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"))
-                 .toInt();
+    db.rid = Bench::recipeOf40Lines();
     ready = true;
     return db;
 }
@@ -152,19 +136,7 @@ void BM_RecipeEditor(benchmark::State& st) {
         }
         // CurCode on a constructed editor, beside the bare reads, alternately.
         frmMain w;
-        std::vector<double> load, reads;
-        for (int i = 0; i < 5; ++i) {
-            w.setCurCode(db.rid);
-            bareReads(db.rid);
-        }
-        for (int i = 0; i < 101; ++i) {
-            t.start();
-            w.setCurCode(db.rid);
-            load.push_back(t.nsecsElapsed() / 1000.0);
-            t.start();
-            bareReads(db.rid);
-            reads.push_back(t.nsecsElapsed() / 1000.0);
-        }
+        const auto [l, r] = Bench::medians([&] { w.setCurCode(db.rid); }, [&] { bareReads(db.rid); }, 101);
         // One quantity edit, as the grid confirms it: validation, then the
         // sums and the dish's rows.
         Grid* g = w.VSFlexGrid1;
@@ -179,7 +151,6 @@ void BM_RecipeEditor(benchmark::State& st) {
             emit g->afterEdit(row, 3);
             edit.push_back(t.nsecsElapsed() / 1000.0);
         }
-        const double l = medianOf(load), r = medianOf(reads);
         std::printf("recipe editor, %zu lines: CurCode (load, cost split, grid with merges, cost table, "
                     "strip) %.1f us, bare reads %.1f us, ratio %.2f (medians)\n",
                     w.Doc().RcpLines.size(), l, r, l / r);
