@@ -120,6 +120,10 @@ void frmDishora::buildControls() {
     }
 
     VSFlexGrid1 = NewCtl<Grid>(this, "VSFlexGrid1", PxRect(240, 1920, 8595, 6495));
+    // The grid keeps the smaller type of its design, so that its columns fit.
+    QFont gf = VSFlexGrid1->font();
+    gf.setPointSizeF(9);
+    VSFlexGrid1->setFont(gf);
     VSFlexGrid1->setCols(kCols);
     VSFlexGrid1->setRows(1);
     VSFlexGrid1->setFixedRows(1);
