@@ -1,6 +1,7 @@
 #include "masters/frmDishora.h"
 
 #include "data/AdoptLines.h"
+#include "masters/frmDishoraSub.h"
 #include "ui/common/Beep.h"
 #include "ui/common/CodeCombos.h"
 #include "ui/common/FormHelpers.h"
@@ -50,6 +51,30 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmDishora"), QStringLiteral("献立"),
                         QSize(Px(kDesignW), Px(kDesignH)));
     buildControls();
+    textsPage = [](QWidget* parent, const DishDoc& d) {
+        frmDishoraSub page(parent);
+        page.setMake(d.MakeText);
+        page.setKumi(d.KumiText);
+        page.setAdv(d.AdvText);
+        page.setDeki(d.DekiText);
+        page.setWpp(d.Wpp);
+        page.setNp(d.Np);
+        page.ClrModiFlag();
+        page.setBMP(d.Picture);
+        page.exec();
+        TextsPageResult r;
+        r.changed = page.ModiFlag();
+        if (r.changed) {
+            r.make = page.Make();
+            r.kumi = page.Kumi();
+            r.adv = page.Adv();
+            r.deki = page.Deki();
+            r.wpp = page.Wpp();
+            r.np = page.Np();
+            r.picture = page.BMP();
+        }
+        return r;
+    };
 
     // Load: classes, summary groups, season and cuisine, text wrappers, font,
     // placement, base values.

@@ -35,8 +35,9 @@ class frmDishora : public QDialog {
         float wpp = 0, np = 0;
         QImage picture;
     };
-    // The texts page, run over the editor with the current texts and
-    // picture; unset, 作り方等 is disabled and Dmake does nothing.
+    // The texts page "献立2" (frmDishoraSub unless replaced), run over the
+    // editor with the current texts and picture; unset, 作り方等 is disabled
+    // and Dmake does nothing.
     std::function<TextsPageResult(QWidget* parent, const DishDoc& doc)> textsPage;
     // The dish card; unset, 印刷 is disabled.
     std::function<void(frmDishora* editor)> printCard;

@@ -4,6 +4,7 @@
 #include "app/FillLinks.h"
 #include "data/AdoptLines.h"
 #include "masters/frmDishora.h"
+#include "masters/frmDishoraSub.h"
 
 #include <QCheckBox>
 
@@ -22,6 +23,7 @@ TEST(frmDishoraRecipe, DishOfARecipeThroughTheRecipeEditor) {
     ASSERT_EQ(linesOf(W.dishA), 3);
     w->VSFlexGrid1->setRowCol(1, 0);
     bool seen = false;
+    onModal<frmDishoraSub>([](frmDishoraSub* p) { p->cmdClose->click(); });
     onModal<frmDishora>([&](frmDishora* d) {
         seen = true;
         EXPECT_FALSE(d->cmdOk->isEnabled());

@@ -1,6 +1,7 @@
 #include "DishDocWorld.h"
 #include "app/FillLinks.h"
 #include "masters/frmDishora.h"
+#include "masters/frmDishoraSub.h"
 #include "masters/frmSelect.h"
 #include "support/Modal.h"
 #include "ui/common/Beep.h"
@@ -63,6 +64,11 @@ void enterCell(Grid* g, const QString& t) {
     QTest::keyClick(ed, Qt::Key_Return);
 }
 
+// The texts page that the openers show first, closed with 決定.
+void passTextsPage() {
+    onModal<frmDishoraSub>([](frmDishoraSub* p) { p->cmdClose->click(); });
+}
+
 QString lastBox() {
     return MsgBox::shownBoxes().isEmpty() ? QString() : MsgBox::shownBoxes().last().text;
 }
@@ -79,7 +85,7 @@ TEST(frmDishora, ModesButtonsAndLoad) {
         EXPECT_FALSE(w.cmdReg->isEnabled());
         EXPECT_FALSE(w.cmdOk->isEnabled());
         EXPECT_FALSE(w.cmdAdd->isEnabled()) << "no selection list linked";
-        EXPECT_FALSE(w.cmdOpt->isEnabled());
+        EXPECT_TRUE(w.cmdOpt->isEnabled()) << "the texts page is its own";
         EXPECT_FALSE(w.cmdPrint->isEnabled());
         EXPECT_FALSE(w.cmdPaste->isEnabled()) << "empty copy buffer";
         EXPECT_TRUE(w.cmdImg->isHidden());
@@ -259,6 +265,7 @@ TEST(frmDishora, AdoptThroughTheSelectionList) {
     s.SetMode(1, 0);
     s.setSelID(id);
     s.show();
+    passTextsPage();
     onModal<frmDishora>([](frmDishora* d) {
         EXPECT_TRUE(d->cmdReg->isEnabled());
         d->cmdReg->click();
@@ -277,6 +284,7 @@ TEST(frmDishora, AdoptThroughTheSelectionList) {
     s2.SetMode(1, 0);
     s2.setSelID(id);
     s2.show();
+    passTextsPage();
     onModal<frmDishora>([](frmDishora* d) { d->cmdClose->click(); });
     s2.cmdEdit->click();
     EXPECT_TRUE(s2.isVisible());
@@ -291,6 +299,7 @@ TEST(frmDishora, AdoptThroughTheSelectionList) {
     r.lines = {{W.zMilk, 100, 1, 0}};
     r.makeText = "作り方";
     r.shikomi = "別の仕込";
+    passTextsPage();
     onModal<frmDishora>([&](frmDishora* d) {
         EXPECT_FALSE(d->cmdOk->isEnabled());
         EXPECT_EQ(d->VSFlexGrid1->Rows(), 2) << "no line read from the master";
@@ -467,4 +476,46 @@ TEST(frmDishora, SaveReadBackAndScale) {
     EXPECT_EQ(again.txtName->text(), QStringLiteral("煮物's"));
     EXPECT_EQ(again.xDrop1->ItemData(again.xDrop1->ListIndex()), W.season);
     EXPECT_FALSE(again.LEAD2->image().isNull());
+}
+
+TEST(frmDishora, TextsPage) {
+    DishDocWorld W;
+    Links links;
+    const int id = W.dish("煮物", W.clsA1, 1, {{W.zMeat, 60, 1}});
+    frmDishora w;
+    w.setCurCode(id);
+    w.SetMode(0, 0);
+    w.show();
+    ASSERT_TRUE(w.cmdOpt->isEnabled());
+    // 決定 without a change: nothing taken back.
+    onModal<frmDishoraSub>([](frmDishoraSub* p) {
+        EXPECT_EQ(p->windowTitle(), QStringLiteral("献立2"));
+        EXPECT_EQ(p->Make(), QStringLiteral("作り方"));
+        EXPECT_EQ(p->txtLabel[0]->text(), QStringLiteral("作\nり\n方\n"));
+        EXPECT_FALSE(p->ModiFlag());
+        p->cmdClose->click();
+    });
+    w.cmdOpt->click();
+    EXPECT_FALSE(w.Modified());
+    // 取消 after edits: nothing taken back either.
+    onModal<frmDishoraSub>([](frmDishoraSub* p) {
+        p->setMake("別");
+        p->cmdPicDel->click();
+        p->cmdCancel->click();
+    });
+    w.cmdOpt->click();
+    EXPECT_FALSE(w.Modified());
+    EXPECT_EQ(w.doc().MakeText, QStringLiteral("作り方"));
+    // Edited and confirmed: texts, batch amount and picture come back.
+    onModal<frmDishoraSub>([](frmDishoraSub* p) {
+        p->txtMake->setPlainText("焼く");
+        p->txtWpp->setText("2.5kg");
+        p->txtNp->setText("");
+        p->cmdClose->click();
+    });
+    w.cmdOpt->click();
+    EXPECT_TRUE(w.Modified());
+    EXPECT_EQ(w.doc().MakeText, QStringLiteral("焼く"));
+    EXPECT_FLOAT_EQ(w.doc().Wpp, 2.5f);
+    EXPECT_FLOAT_EQ(w.doc().Np, 0.f);
 }
