@@ -7,6 +7,7 @@
 #include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,15 @@ frmDishoraSub::frmDishoraSub(QWidget* parent) : QDialog(parent) {
     ext_->Add(txtWpp, 0);
     ext_->Add(txtNp, 0);
     basSub::SetFont(this);
+    // The captions keep their design heights: the type shrinks until every
+    // character shows.
+    for (QLabel* l : txtLabel) {
+        QFont f = l->font();
+        const int lines = static_cast<int>(l->text().count(QLatin1Char('\n')));
+        while (f.pointSizeF() > 6 && QFontMetrics(f).lineSpacing() * lines > l->height())
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        l->setFont(f);
+    }
     basSub::LoadWinPos(kPlaceKey, this);
 
     connect(cmdClose, &QPushButton::clicked, this, [this] { hidePage(); });
