@@ -1,6 +1,7 @@
 #include "app/FillLinks.h"
 
 #include "app/frmMent.h"
+#include "masters/frmDishora.h"
 #include "masters/frmSelect.h"
 #include "masters/frmSrcRef.h"
 #include "recipe/frmMain.h"
@@ -32,6 +33,60 @@ void FillWindowLinks() {
         }
         w->exec();
         return w->CurCode();
+    };
+    // The dish editor, driven in its callers' order; what it leaves is read
+    // once it has hidden itself.
+    l.dishEditor = [](QWidget* parent, const WindowLinks::Links::DishEditRequest& r) {
+        auto w = std::make_unique<frmDishora>(parent);
+        if (r.mode == 2) {
+            w->SetMode(2, r.personWei);
+            w->setPrnStr(r.prnStr);
+            w->setCurCode(r.curCode);
+            w->setAWmode(r.awMode);
+            w->setShokuCnt(r.shokuCnt);
+            w->setKRV3(r.krv3);
+            for (const auto& line : r.lines)
+                w->SetListData(line.zid, line.wei, line.wei2, line.tekazu);
+            if (!r.makeText.isEmpty()) w->setMakeText(r.makeText);
+            if (!r.dekiText.isEmpty()) w->setDekiText(r.dekiText);
+            if (!r.kumiText.isEmpty()) w->setKumiText(r.kumiText);
+            if (!r.advText.isEmpty()) w->setAdvText(r.advText);
+            if (r.wpp != 0) w->setWpp(r.wpp);
+            if (r.np != 0) w->setNp(r.np);
+            if (!r.shikomi.isEmpty()) w->setShikomi(r.shikomi);
+            if (!r.toujitsu.isEmpty()) w->setToujitsu(r.toujitsu);
+            w->UpdateListData();
+        } else {
+            if (r.setBunrui) {
+                w->setBunrui2(r.bunrui2);
+                w->setBunrui(r.bunrui);
+            }
+            w->setCurCode(r.curCode);
+            w->SetMode(r.mode, 0);
+        }
+        w->Dmake();
+        w->exec();
+        WindowLinks::Links::DishEditResult res;
+        res.curCode = w->CurCode();
+        res.adoptCnt = w->AdoptedCount();
+        res.closeMode = w->CloseMode();
+        if (r.mode == 2 && res.closeMode >= 1) {
+            res.awMode = w->AWmode();
+            for (int i = 0; i < w->GetListCount(); ++i) {
+                WindowLinks::Links::DishEditRequest::Line line;
+                w->GetListData(i, line.zid, line.wei, line.wei2, line.tekazu);
+                res.lines.push_back(line);
+            }
+            res.makeText = w->MakeText();
+            res.dekiText = w->DekiText();
+            res.kumiText = w->KumiText();
+            res.advText = w->AdvText();
+            res.wpp = w->Wpp();
+            res.np = w->Np();
+            res.shikomi = w->Shikomi();
+            res.toujitsu = w->Toujitsu();
+        }
+        return res;
     };
 }
 
