@@ -3,6 +3,7 @@
 #include "app/frmMent.h"
 #include "masters/frmSelect.h"
 #include "masters/frmSrcRef.h"
+#include "print/frmRPSetup.h"
 #include "recipe/frmMain.h"
 #include "ui/common/WindowLinks.h"
 
@@ -32,6 +33,13 @@ void FillWindowLinks() {
         }
         w->exec();
         return w->CurCode();
+    };
+    l.recipeSheet = [](QWidget* parent, int recipeId, const QVector<QPair<QString, int>>& dishes) {
+        frmRPSetup w(parent);
+        w.SetID(recipeId);
+        for (const auto& d : dishes)
+            w.SetList(d.first, d.second);
+        w.exec();
     };
 }
 
