@@ -17,7 +17,9 @@ using basSub::PxRect;
 
 frmRPSetup::frmRPSetup(QWidget* parent) : QDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmRPSetup"), QStringLiteral("レシピ印刷"),
-                        QSize(Px(8055 - 90), Px(4920 - 405)));
+                        // The design's height leaves "中止" only just inside: the
+                        // client area takes the whole of it less the borders.
+                        QSize(Px(8055 - 90), Px(4920 - 90)));
     setAttribute(Qt::WA_DeleteOnClose, false);
     Frame1 =
         basSub::NewCtl<QGroupBox>(this, "Frame1", PxRect(120, 180, 2475, 1755), QStringLiteral("用紙選択"));
@@ -26,10 +28,11 @@ frmRPSetup::frmRPSetup(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 4; ++i) {
         auto* o = new QRadioButton(caps[i], Frame1);
         o->setObjectName(QStringLiteral("optPaper_%1").arg(i));
-        o->setGeometry(PxRect(240 - 120, 360 - 180 + 300 * i, 1875, 225));
+        o->setGeometry(PxRect(240, 360 + 300 * i, 1875, 225));
         connect(o, &QRadioButton::clicked, this, [this, i] { optPaper_Click(i); });
         optPaper << o;
     }
+    basSub::SetWhiteBack(Frame1);
     optPaper[0]->setChecked(true);
     List1 = basSub::NewCtl<QListWidget>(this, "List1", PxRect(2760, 360, 3915, 4140));
     List1->setEnabled(false);

@@ -69,6 +69,7 @@ TEST_F(RPSetup, DesignStateAndListRules) {
         EXPECT_EQ(d.List1->item(i)->checkState(), Qt::Checked) << i;
     EXPECT_EQ(d.List1->currentRow(), 2);
 
+    if (qEnvironmentVariableIsSet("RSHEET_PNG")) d.grab().save(qEnvironmentVariable("RSHEET_PNG"));
     // SetID starts the list afresh.
     d.SetID(rid);
     EXPECT_EQ(d.List1->count(), 0);
