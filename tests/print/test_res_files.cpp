@@ -147,7 +147,9 @@ TEST(ResFiles, RecipeSheetLayoutFitsItsPapers) {
                 EXPECT_LT(Y[r], Y[r + 1]) << r;
             const double w = RecipeSheet::StripColumnMm(t, X[4]);
             EXPECT_GT(w, 0);
-            if (t != 2) EXPECT_EQ(w, t == 1 ? 14 : 15); // A3 and B4 as designed
+            if (t != 2) {
+                EXPECT_EQ(w, t == 1 ? 14 : 15); // A3 and B4 as designed
+            }
             others = {{"cost box", double(X[2]), double(Y[0]), double(X[2] + RecipeSheet::kGenkaW),
                        double(Y[0] + RecipeSheet::kGenkaH)},
                       {"strip", double(X[4]), double(Y[1]), X[4] + 17 * w, double(Y[1] + 10)},

@@ -124,9 +124,10 @@ TEST_F(RSheet, EveryPaperPrintsToPdfAndReadsBack) {
         EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPGothic"))) << fonts.toStdString();
         EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPMincho"))) << fonts.toStdString();
         for (const QString& line : fonts.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("IPA")))
+            if (line.contains(QStringLiteral("IPA"))) {
                 EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
                     << line.toStdString();
+            }
         if (c.ptype == 2) {
             // Rendered once to look at.
             // 150 dpi: twips / 9.6.
@@ -236,5 +237,34 @@ TEST_F(RSheet, PrinterWithoutThePaperRefusesB4AndA4) {
         w.SetID(rid, 0, status);
         EXPECT_EQ(status != 0, ptype == 1 || ptype == 2) << ptype;
         EXPECT_EQ(w.Doc().PageCount() > 0, status == 0) << ptype;
+    }
+}
+
+TEST_F(RSheet, ServingsCaptionsAndPicture) {
+    const struct {
+        QVariant qt;
+        int qtf;
+        const char* pic;
+        int servings;
+        const char* caption;
+        bool pictureBox;
+    } cases[] = {
+        {5, 0, "", 1, "1人当", false}, // per-serving quantities
+        {1, 1, "R.jpg", 1, "1人当", true},
+        {2, 1, "none.jpg", 2, "人数当", true},         // a missing file keeps frame and caption
+        {QVariant(), 1, "../R.jpg", 1, "1人当", true}, // Null servings; a path is no picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Db::exec(QStringLiteral("UPDATE RECIPE SET QT = ?, QTF = ?, PIC = ? WHERE ID = ?"),
+                 {c.qt, c.qtf, QString::fromUtf8(c.pic), rid});
+        frmRPrev w;
+        int status = -1;
+        w.SetID(rid, 0, status);
+        EXPECT_EQ(w.Servings(), c.servings);
+        const QStringList texts = w.Doc().PageTexts(0);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.caption)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("%1人分").arg(c.servings)));
+        EXPECT_EQ(texts.contains(QStringLiteral("レシピイメージ")), c.pictureBox);
     }
 }
