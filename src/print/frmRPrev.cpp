@@ -164,20 +164,20 @@ void frmRPrev::LoadData(int id) {
     QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {id});
     if (q.next()) {
         const QSqlRecord r = q.record();
-        const int qt = static_cast<int>(NzZero(r.value(QStringLiteral("QT"))));
+        const int qt = cint32(NzZero(r.value(QStringLiteral("QT"))));
         ninzu_ = std::max(1, qt);
         storedNinzu_ = ninzu_;
         allFlag_ = NzZero(r.value(QStringLiteral("QTF"))) != 0;
         if (!allFlag_) ninzu_ = 1;
-        qt2_ = static_cast<int>(NzZero(r.value(QStringLiteral("QT2"))));
+        qt2_ = cint32(NzZero(r.value(QStringLiteral("QT2"))));
         name_ = readText(r.value(QStringLiteral("NAME")));
         if (gKndMode != 0)
-            spno_ = static_cast<int>(NzZero(r.value(QStringLiteral("SPNO"))));
+            spno_ = cint32(NzZero(r.value(QStringLiteral("SPNO"))));
         else
             date_ = readDate(r.value(QStringLiteral("DATE")));
         basFile::GetGenka(lines_, target_, actual_, r);
         pic_ = readText(r.value(QStringLiteral("PIC")));
-        const int kind = static_cast<int>(NzZero(r.value(QStringLiteral("KIND"))));
+        const int kind = cint32(NzZero(r.value(QStringLiteral("KIND"))));
         q.finish();
         kindName_ = basFile::GetRKindName(kind);
         basFile::LoadRecipeLines(id, lines_);
