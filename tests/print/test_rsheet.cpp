@@ -128,8 +128,8 @@ TEST_F(RSheet, EveryPaperPrintsToPdfAndReadsBack) {
                 EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
                     << line.toStdString();
             }
-        if (c.ptype == 2) {
-            // Rendered once to look at.
+        {
+            // Rendered to look at.
             // 150 dpi: twips / 9.6.
             QImage img(w.Doc().PageTwips() * 150 / 1440, QImage::Format_RGB32);
             img.setDotsPerMeterX(5906);
@@ -138,7 +138,9 @@ TEST_F(RSheet, EveryPaperPrintsToPdfAndReadsBack) {
             QPainter p(&img);
             w.Doc().Render(p, 0);
             p.end();
-            if (qEnvironmentVariableIsSet("RSHEET_PNG")) img.save(qEnvironmentVariable("RSHEET_PNG"));
+            if (qEnvironmentVariableIsSet("RSHEET_PNG"))
+                img.save(qEnvironmentVariable("RSHEET_PNG") + QString::number(c.ptype) +
+                         QStringLiteral(".png"));
         }
     }
 }
