@@ -4,6 +4,7 @@
 #include "masters/frmDishora.h"
 #include "masters/frmSelect.h"
 #include "masters/frmSrcRef.h"
+#include "print/frmRPSetup.h"
 #include "recipe/frmMain.h"
 #include "ui/common/WindowLinks.h"
 
@@ -87,6 +88,13 @@ void FillWindowLinks() {
             res.toujitsu = w->Toujitsu();
         }
         return res;
+    };
+    l.recipeSheet = [](QWidget* parent, int recipeId, const QVector<QPair<QString, int>>& dishes) {
+        frmRPSetup w(parent);
+        w.SetID(recipeId);
+        for (const auto& d : dishes)
+            w.SetList(d.first, d.second);
+        w.exec();
     };
 }
 

@@ -320,6 +320,69 @@ void ReadGenkaCol(const GenkaColumn& col, GenkaRec& rec) {
 
 } // namespace basFile
 
+namespace {
+
+// Grams times servings: a total for many servings needs 64 bits; anything
+// beyond them (never from 32-bit weights and counts) saturates.
+qint64 mulWeight(qint64 a, qint64 b) {
+    qint64 v = 0;
+    if (__builtin_mul_overflow(a, b, &v))
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return v;
+}
+
+GenkaRec scaledGenka(const GenkaRec& src, int m) {
+    GenkaRec r;
+    r.Shoku = m;
+    r.FUKU = calc::MulCount(src.FUKU, m);
+    r.KOME = calc::MulCount(src.KOME, m);
+    r.AGI = calc::MulCount(src.AGI, m);
+    r.SHEET = calc::MulCount(src.SHEET, m);
+    r.URI = src.URI;
+    r.TEKAZU = src.TEKAZU;
+    r.OKAZU = mulWeight(src.OKAZU, m);
+    return r;
+}
+
+} // namespace
+
+namespace basFile {
+
+GenkaTotal MakeGenkaTotal(const GenkaRec& target, const GenkaRec& actual, bool byCount, int made, int sold) {
+    GenkaTotal t;
+    const int n = made <= 0 ? 1 : made;
+    const int m = byCount ? n : 1;
+    GenkaRec c2 = scaledGenka(actual, m);
+    t.col[1] = MakeGenkaCol(c2, 0);
+    GenkaRec c1 = scaledGenka(target, m);
+    t.col[0] = MakeGenkaCol(c1, 0);
+    if (sold <= 0) {
+        // No sales: the column shows nothing rather than another recipe's figures.
+        t.hasSales = false;
+        return t;
+    }
+    GenkaRec c3;
+    float f = 0;
+    if (byCount) {
+        c3.Shoku = sold;
+        f = static_cast<float>(n);
+    } else {
+        c3.Shoku = 1;
+        f = static_cast<float>(static_cast<double>(n) / sold);
+    }
+    c3.FUKU = actual.FUKU.mul(static_cast<double>(f));
+    c3.KOME = actual.KOME.mul(static_cast<double>(f));
+    c3.AGI = actual.AGI.mul(static_cast<double>(f));
+    c3.SHEET = actual.SHEET.mul(static_cast<double>(f));
+    c3.URI = actual.URI;
+    c3.TEKAZU = actual.TEKAZU;
+    c3.OKAZU = mulWeight(actual.OKAZU, m);
+    t.col[2] = MakeGenkaCol(c3, 0);
+    return t;
+}
+
+} // namespace basFile
+
 namespace basGenka {
 
 namespace {

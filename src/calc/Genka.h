@@ -68,6 +68,16 @@ GenkaColumn MakeGenkaCol(GenkaRec& rec, int mode);
 // Reads a column back; a row whose exact value is null is read from its text.
 void ReadGenkaCol(const GenkaColumn& col, GenkaRec& rec);
 
+// The three cost columns of a recipe: target, manufacturing cost and sales
+// cost (rescaled with the pieces sold); without sales the third is empty.
+struct GenkaTotal {
+    static inline const QString kHeads[3] = {QStringLiteral("目標原価"), QStringLiteral("製造原価"),
+                                             QStringLiteral("販売原価")};
+    std::array<GenkaColumn, 3> col;
+    bool hasSales = true;
+};
+GenkaTotal MakeGenkaTotal(const GenkaRec& target, const GenkaRec& actual, bool byCount, int made, int sold);
+
 } // namespace basFile
 
 namespace basGenka {

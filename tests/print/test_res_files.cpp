@@ -2,6 +2,7 @@
 // with CR LF line ends, and the build's program folder holds the same bytes.
 #include "data/Codec.h"
 #include "print/LayoutGrid.h"
+#include "print/RecipeSheetLayout.h"
 #include "support/Files.h"
 #include "support/TestEnv.h"
 
@@ -36,10 +37,20 @@ QStringList shippedFiles() {
 struct Need {
     const char* file;
     int pairs;
-    int needX, needY;
+    std::vector<std::pair<int, int>> xy; // entries X, Y of each pair
 };
-// No layout file is shipped yet; the sheets list theirs here.
-const std::vector<Need> kNeeds = {};
+const std::vector<Need> kNeeds = {
+    {"rp1.fmt", 4, {{23, 22}, {23, 22}, {23, 22}, {29, 20}}},
+};
+
+// A rectangle in millimetres.
+struct Box {
+    const char* what;
+    double x1, y1, x2, y2;
+};
+bool overlaps(const Box& a, const Box& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
 
 } // namespace
 
@@ -65,7 +76,8 @@ TEST(ResFiles, EveryLayoutFileParses) {
             EXPECT_EQ(lines / 2, n.pairs) << n.file;
             for (int k = 0; k < n.pairs; ++k) {
                 LayoutGrid g;
-                EXPECT_TRUE(g.LoadGrid(name, k, n.needX, n.needY)) << n.file << " pair " << k;
+                EXPECT_TRUE(g.LoadGrid(name, k, n.xy[size_t(k)].first, n.xy[size_t(k)].second))
+                    << n.file << " pair " << k;
             }
         }
     }
@@ -96,4 +108,94 @@ TEST(ResFiles, ProgDirCopiesAndReplacesOlderCopies) {
     LayoutGrid g;
     EXPECT_TRUE(g.LoadGrid(QStringLiteral("a.fmt")));
     EXPECT_EQ(dir.copyRes(src.file(QStringLiteral("none"))), -1);
+}
+
+// The recipe sheet on each paper: every box it draws lies on the paper with
+// 5 mm to spare, the header boxes, cost box, strip, picture and table do not
+// overlap, and the rows run in the order the sheet relies on.
+TEST(ResFiles, RecipeSheetLayoutFitsItsPapers) {
+    ProgDir dir(ProgDir::Db::None);
+    ASSERT_GT(dir.copyRes(), 0);
+    for (int t = 0; t < 4; ++t) {
+        SCOPED_TRACE(t);
+        LayoutGrid g;
+        ASSERT_TRUE(g.LoadGrid(RecipeSheet::kLayoutFile, t, RecipeSheet::kNeedX[t], RecipeSheet::kNeedY[t]));
+        const auto& X = g.GridX;
+        const auto& Y = g.GridY;
+        std::vector<Box> header = {{"date", double(X[0]), double(Y[8]), double(X[1]), double(Y[9])}};
+        std::vector<Box> compactHeader = header;
+        compactHeader.push_back({"compact kind", double(X[19]), double(Y[8]), double(X[21]), double(Y[9])});
+        std::vector<Box> others;
+        std::vector<Box> compactOthers = {
+            {"compact table", double(X[7]), double(Y[16]), double(X[17]), double(Y[6])}};
+        const Box pageNo = {"page number", double(X[22]), double(Y[18]), double(X[17]), double(Y[19])};
+        if (t == 3) {
+            header.push_back(compactHeader.back());
+            header.push_back({"compact name", double(X[23]), double(Y[8]), double(X[25]), double(Y[9])});
+            header.push_back({"compact servings", double(X[26]), double(Y[8]), double(X[28]), double(Y[9])});
+            others = compactOthers;
+            EXPECT_LT(X[23], X[24]);
+            EXPECT_LT(X[24], X[25]);
+            EXPECT_LT(X[26], X[27]);
+            EXPECT_LT(X[27], X[28]);
+        } else {
+            for (int r : {10, 12, 14, 20})
+                header.push_back({"header box", double(X[0]), double(Y[r]), double(X[1]), double(Y[r + 1])});
+            EXPECT_LT(X[0], X[18]);
+            EXPECT_LT(X[18], X[1]);
+            for (int r : {8, 10, 12, 14, 20})
+                EXPECT_LT(Y[r], Y[r + 1]) << r;
+            const double w = RecipeSheet::StripColumnMm(t, X[4]);
+            EXPECT_GT(w, 0);
+            if (t != 2) {
+                EXPECT_EQ(w, t == 1 ? 14 : 15); // A3 and B4 as designed
+            }
+            others = {{"cost box", double(X[2]), double(Y[0]), double(X[2] + RecipeSheet::kGenkaW),
+                       double(Y[0] + RecipeSheet::kGenkaH)},
+                      {"strip", double(X[4]), double(Y[1]), X[4] + 17 * w, double(Y[1] + 10)},
+                      {"picture", double(X[5] + 10), double(Y[2]), double(X[6] + 10), double(Y[4])},
+                      {"table", double(X[7]), double(Y[5]), double(X[17]), double(Y[6])}};
+            EXPECT_LT(Y[2], Y[3]);
+            EXPECT_LT(Y[3], Y[4]);
+            EXPECT_LT(Y[5], Y[7]);
+            EXPECT_LT(Y[7], Y[6]);
+        }
+        EXPECT_LT(X[19], X[20]);
+        EXPECT_LT(X[20], X[21]);
+        EXPECT_LT(Y[16], Y[17]);
+        EXPECT_LT(Y[17], Y[6]);
+        for (int c = 7; c < 16; ++c)
+            EXPECT_LT(X[c], X[c + 1]) << c;
+        EXPECT_LE(X[16], X[17]);
+        EXPECT_LT(X[22], X[17]);
+        EXPECT_LE(Y[6], Y[18]); // the page number below the table
+        EXPECT_LT(Y[18], Y[19]);
+
+        const double W = RecipeSheet::kPaperWidthMm[t], H = RecipeSheet::kPaperHeightMm[t];
+        auto onPaper = [&](const Box& b) {
+            EXPECT_LT(b.x1, b.x2) << b.what;
+            EXPECT_LT(b.y1, b.y2) << b.what;
+            EXPECT_GE(b.x1, 5) << b.what;
+            EXPECT_GE(b.y1, 5) << b.what;
+            EXPECT_LE(b.x2, W - 5) << b.what;
+            EXPECT_LE(b.y2, H - 5) << b.what;
+        };
+        auto apart = [](const std::vector<Box>& all) {
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j)
+                    EXPECT_FALSE(overlaps(all[i], all[j])) << all[i].what << " / " << all[j].what;
+        };
+        std::vector<Box> first = header;
+        first.insert(first.end(), others.begin(), others.end());
+        first.push_back(pageNo);
+        std::vector<Box> cont = compactHeader;
+        cont.insert(cont.end(), compactOthers.begin(), compactOthers.end());
+        cont.push_back(pageNo);
+        for (const Box& b : first)
+            onPaper(b);
+        for (const Box& b : cont)
+            onPaper(b);
+        apart(first);
+        apart(cont);
+    }
 }

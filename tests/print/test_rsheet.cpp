@@ -1,0 +1,272 @@
+// The recipe sheet of a fixture recipe on every paper, built from the shipped
+// rp1.fmt, printed to PDF and read back.
+#include "PdfRead.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "print/Printers.h"
+#include "print/RecipeSheetLayout.h"
+#include "print/frmRPrev.h"
+#include "support/Pictures.h"
+#include "support/TestEnv.h"
+#include "ui/common/MsgBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace Print;
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+
+struct RSheet : ::testing::Test {
+    ProgDir dir{ProgDir::Db::Fixture};
+    QString pdf = dir.file(QStringLiteral("out.pdf"));
+    int rid = 0;
+    void SetUp() override {
+        ASSERT_GT(dir.copyRes(), 0);
+        Printers::TestPrinter p;
+        p.pdfPath = pdf;
+        Printers::setTestPrinter(p);
+        MsgBox::startScript();
+        gKndMode = 0;
+        // The recipe with the most lines.
+        rid = Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID ORDER BY COUNT(*) DESC, RID "
+                                        "LIMIT 1"))
+                  .toInt();
+        ASSERT_GT(rid, 0);
+        Db::exec(
+            QStringLiteral("UPDATE RECIPE SET NAME = ?, QT = 4, QTF = 1, DATE = ?, PIC = ? WHERE ID = ?"),
+            {QStringLiteral("春の献立"), QDate(2012, 3, 21), QStringLiteral("R.jpg"), rid});
+        QDir().mkpath(gRpicDir);
+        writeJpeg(QDir(gRpicDir).filePath(QStringLiteral("R.jpg")), QSize(160, 120));
+    }
+    void TearDown() override {
+        MsgBox::stopScript();
+        Printers::clearTest();
+        gKndMode = 0;
+    }
+    QVector<int> groups() const {
+        QVector<int> g;
+        QSqlQuery q =
+            Db::exec(QStringLiteral("SELECT DISTINCT RGRP FROM ZAIRYOU WHERE RID = ? ORDER BY RGRP"), {rid});
+        while (q.next())
+            g << q.value(0).toInt();
+        return g;
+    }
+    // Copies the recipe's lines k times as further dish groups.
+    void growLines(int k) {
+        for (int i = 1; i <= k; ++i)
+            Db::exec(QStringLiteral(
+                         "INSERT INTO ZAIRYOU (RID, KID, ZID, RGRP, KAKAKU, QT, QT2, STOCK, TEKAZU, ODR) "
+                         "SELECT RID, KID, ZID, RGRP + ?, KAKAKU, QT, QT2, STOCK, TEKAZU, ODR + ? "
+                         "FROM ZAIRYOU WHERE RID = ? AND RGRP < 100"),
+                     {100 * i, 1000 * i, rid});
+    }
+};
+
+const PdfWord* findWord(const QVector<PdfWord>& words, const QString& text, int page = -1) {
+    for (const PdfWord& w : words)
+        if (w.text.contains(text) && (page < 0 || w.page == page)) return &w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(RSheet, EveryPaperPrintsToPdfAndReadsBack) {
+    const struct {
+        int ptype;
+        const char* size;
+        double wMm, hMm;
+    } cases[] = {
+        {0, "842 x 1191", 297, 420},
+        {1, "729 x 1032", 257, 364},
+        {2, "595 x 842", 210, 297},
+        {3, "842 x 595", 297, 210},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ptype);
+        frmRPrev w;
+        w.SetPtype(c.ptype);
+        if (c.ptype == 3) w.SetRejList(1, {groups().first()});
+        int status = -1;
+        w.SetID(rid, 0, status);
+        EXPECT_EQ(status, 0);
+        ASSERT_GE(w.Doc().PageCount(), 1);
+        EXPECT_EQ(w.Servings(), 4);
+        ASSERT_EQ(Printers::PrintDocument(w.Doc(), nullptr), Printers::Result::Done);
+        EXPECT_TRUE(pdfInfo(pdf, QStringLiteral("Page size")).startsWith(QString::fromLatin1(c.size)))
+            << pdfInfo(pdf, QStringLiteral("Page size")).toStdString();
+        EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), w.Doc().PageCount());
+        const QVector<PdfWord> words = pdfWords(pdf);
+        EXPECT_TRUE(findWord(words, QStringLiteral("春の献立"), 0));
+        EXPECT_TRUE(findWord(words, QStringLiteral("4人分"), 0));
+        EXPECT_TRUE(findWord(words, QStringLiteral("人数当"), 0));
+        EXPECT_TRUE(findWord(words, QStringLiteral("メーカー"), 0));
+        EXPECT_TRUE(findWord(words, QStringLiteral("2012年"), 0));
+        EXPECT_TRUE(findWord(words, QStringLiteral("(水)"), 0));
+        // The cost box, the strip and the picture only on upright paper.
+        const bool upright = c.ptype != 3;
+        EXPECT_EQ(findWord(words, QStringLiteral("製造原価"), 0) != nullptr, upright);
+        EXPECT_EQ(findWord(words, QStringLiteral("おかず重量"), 0) != nullptr, upright);
+        EXPECT_EQ(findWord(words, QStringLiteral("コレステロール"), 0) != nullptr, upright);
+        EXPECT_EQ(findWord(words, QStringLiteral("レシピイメージ"), 0) != nullptr, upright);
+        // Everything lies on the paper with 5 mm to spare.
+        for (const PdfWord& wd : words) {
+            EXPECT_GE(wd.xMin, 5 * kPtPerMm - 0.5) << wd.text.toStdString();
+            EXPECT_LE(wd.xMax, (c.wMm - 5) * kPtPerMm + 0.5) << wd.text.toStdString();
+            EXPECT_LE(wd.yMax, (c.hMm - 5) * kPtPerMm + 0.5) << wd.text.toStdString();
+        }
+        const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPGothic"))) << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPMincho"))) << fonts.toStdString();
+        for (const QString& line : fonts.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("IPA"))) {
+                EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
+                    << line.toStdString();
+            }
+        {
+            // Rendered to look at.
+            // 150 dpi: twips / 9.6.
+            QImage img(w.Doc().PageTwips() * 150 / 1440, QImage::Format_RGB32);
+            img.setDotsPerMeterX(5906);
+            img.setDotsPerMeterY(5906);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            w.Doc().Render(p, 0);
+            p.end();
+            if (qEnvironmentVariableIsSet("RSHEET_PNG"))
+                img.save(qEnvironmentVariable("RSHEET_PNG") + QString::number(c.ptype) +
+                         QStringLiteral(".png"));
+        }
+    }
+}
+
+TEST_F(RSheet, A4StripNarrowsInsideThePaper) {
+    // 17 columns of 15 mm would pass A4's 210 mm; A3 and B4 keep theirs.
+    EXPECT_EQ(RecipeSheet::StripColumnMm(0, 15), 15);
+    EXPECT_EQ(RecipeSheet::StripColumnMm(1, 9), 14);
+    const double w = RecipeSheet::StripColumnMm(2, 10);
+    EXPECT_LT(w, 15);
+    EXPECT_LE(10 + 17 * w, 200);
+    EXPECT_GT(10 + 17 * w, 198);
+    frmRPrev s;
+    s.SetPtype(2);
+    int status = -1;
+    s.SetID(rid, 0, status);
+    ASSERT_EQ(Printers::PrintDocument(s.Doc(), nullptr), Printers::Result::Done);
+    const QVector<PdfWord> words = pdfWords(pdf);
+    for (const char* name : {"カロリー", "食物繊維", "食塩"}) {
+        const PdfWord* wd = findWord(words, QString::fromUtf8(name), 0);
+        ASSERT_TRUE(wd) << name;
+        EXPECT_LE(wd->xMax, 200 * kPtPerMm) << name;
+    }
+}
+
+TEST_F(RSheet, ContinuationPagesCarryRowsAndNumbers) {
+    growLines(6);
+    for (int ptype : {2, 3}) {
+        SCOPED_TRACE(ptype);
+        frmRPrev w;
+        w.SetPtype(ptype);
+        if (ptype == 3) w.SetRejList(static_cast<int>(groups().size()), groups());
+        int status = -1;
+        w.SetID(rid, 0, status);
+        const int pages = w.Doc().PageCount();
+        ASSERT_GT(pages, 1);
+        QStringList names;
+        for (const RecipeLine& l : w.Lines())
+            names << l.Zai.PNAME;
+        for (int p = 0; p < pages; ++p) {
+            const QStringList texts = w.Doc().PageTexts(p);
+            EXPECT_TRUE(texts.contains(QStringLiteral("[Page %1]").arg(p + 1))) << p;
+            bool rows = false;
+            for (const QString& t : texts)
+                rows = rows || (names.contains(t) && !t.isEmpty());
+            EXPECT_TRUE(rows) << "page " << p << " has no rows";
+        }
+    }
+}
+
+TEST_F(RSheet, A4LandscapePrintsOnlyTheChosenGroups) {
+    growLines(6);
+    const QVector<int> g = groups();
+    ASSERT_GT(g.size(), 3);
+    frmRPrev w;
+    w.SetPtype(3);
+    // The first and the last group: nothing between them breaks a page.
+    w.SetRejList(2, {g.first(), g.last()});
+    int status = -1;
+    w.SetID(rid, 0, status);
+    EXPECT_EQ(w.Doc().PageCount(), 1);
+    EXPECT_FALSE(w.Doc().PageTexts(0).contains(QStringLiteral("[Page 1]")));
+}
+
+TEST_F(RSheet, NumberedModeAndMissingLayout) {
+    gKndMode = 1;
+    Db::exec(QStringLiteral("UPDATE RECIPE SET SPNO = 12 WHERE ID = ?"), {rid});
+    {
+        frmRPrev w;
+        int status = -1;
+        w.SetID(rid, 0, status);
+        EXPECT_TRUE(w.Doc().PageTexts(0).contains(QStringLiteral("No.12")));
+    }
+    QFile::remove(dir.file(QStringLiteral("rp1.fmt")));
+    frmRPrev w;
+    int status = -1;
+    w.SetID(rid, 0, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(w.Doc().PageCount(), 0);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text,
+              QStringLiteral("レイアウトファイル「rp1.fmt」を読み込めません。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+}
+
+TEST_F(RSheet, PrinterWithoutThePaperRefusesB4AndA4) {
+    Printers::TestPrinter p;
+    p.pdfPath = pdf;
+    p.sizes = {QPageSize::A3};
+    Printers::setTestPrinter(p);
+    for (int ptype : {0, 1, 2, 3}) {
+        frmRPrev w;
+        w.SetPtype(ptype);
+        if (ptype == 3) w.SetRejList(1, {groups().first()});
+        int status = 0;
+        w.SetID(rid, 0, status);
+        EXPECT_EQ(status != 0, ptype == 1 || ptype == 2) << ptype;
+        EXPECT_EQ(w.Doc().PageCount() > 0, status == 0) << ptype;
+    }
+}
+
+TEST_F(RSheet, ServingsCaptionsAndPicture) {
+    const struct {
+        QVariant qt;
+        int qtf;
+        const char* pic;
+        int servings;
+        const char* caption;
+        bool pictureBox;
+    } cases[] = {
+        {5, 0, "", 1, "1人当", false}, // per-serving quantities
+        {1, 1, "R.jpg", 1, "1人当", true},
+        {2, 1, "none.jpg", 2, "人数当", true},         // a missing file keeps frame and caption
+        {QVariant(), 1, "../R.jpg", 1, "1人当", true}, // Null servings; a path is no picture
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Db::exec(QStringLiteral("UPDATE RECIPE SET QT = ?, QTF = ?, PIC = ? WHERE ID = ?"),
+                 {c.qt, c.qtf, QString::fromUtf8(c.pic), rid});
+        frmRPrev w;
+        int status = -1;
+        w.SetID(rid, 0, status);
+        EXPECT_EQ(w.Servings(), c.servings);
+        const QStringList texts = w.Doc().PageTexts(0);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.caption)));
+        EXPECT_TRUE(texts.contains(QStringLiteral("%1人分").arg(c.servings)));
+        EXPECT_EQ(texts.contains(QStringLiteral("レシピイメージ")), c.pictureBox);
+    }
+}
