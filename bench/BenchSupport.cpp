@@ -2,11 +2,16 @@
 
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/PreparedQuery.h"
+#include "data/RecipeLines.h"
 #include "data/Schema.h"
 #include "support/FixtureBuilder.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -83,6 +88,81 @@ std::pair<double, double> medians(const std::function<void()>& a, const std::fun
 void printRatio(const QString& what, double a, const QString& bare, double b, const char* tail) {
     std::printf("%s %.1f us, %s %.1f us, ratio %.2f%s\n", what.toUtf8().constData(), a,
                 bare.toUtf8().constData(), b, a / b, tail);
+}
+
+void recipeLineReads(int rid) {
+    struct L {
+        int kid, grp, zid;
+    };
+    std::vector<L> ls;
+    QSqlQuery q = Db::exec(basFile::kRecipeLineSql, {rid});
+    while (q.next()) {
+        for (int i = 0; i < 27; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ls.push_back({q.value(0).toInt(), q.value(2).toInt(), q.value(5).toInt()});
+    }
+    PreparedQuery z(QStringLiteral(
+        "SELECT NAME, PNAME, KIKAKU, MAKER, KTANKA, KTANI, KAKAKU, KAKAKUW, KTYPE, TANI, TW, HAKI, TGSKYU, "
+        "SHIIRE, STANI, IRI, BUNRUI, NAIYOU, SOURYOU, FUE, BUDOM, HID, HKTANKA, HKIKAKU, HMAKER "
+        "FROM ZMASTER WHERE ID = ?"));
+    std::vector<int> sup;
+    for (const L& l : ls) {
+        QSqlQuery& r = z.run({l.zid});
+        if (r.next()) {
+            for (int i = 0; i < 25; ++i)
+                benchmark::DoNotOptimize(r.value(i));
+            sup.push_back(r.value(13).toInt());
+        }
+    }
+    PreparedQuery k(QStringLiteral(
+        "SELECT KMASTER.ID, KMASTER.NAME, KMASTER.PNAME, KMASTER.SHIKOMI, KMASTER.TOUJITSU, KMASTER.BUNRUI, "
+        "KMASTER.MAKE, KMASTER.PIC2, KMASTER.WAGIF, KKIND2.FLG "
+        "FROM (KMASTER INNER JOIN KKIND ON KMASTER.BUNRUI = KKIND.ID) INNER JOIN KKIND2 ON KKIND.BUN = "
+        "KKIND2.ID "
+        "WHERE KMASTER.ID = ?"));
+    PreparedQuery s(QStringLiteral("SELECT NAME FROM SMASTER WHERE ID = ?"));
+    PreparedQuery d(
+        QStringLiteral("SELECT SZNAME, SUMWF, MAKE, DEKI, KUMI, ADVI, KWPP, KNP, SHIKOMI, TOUJITSU, CNT, "
+                       "FLG FROM DISHORA WHERE RID = ? AND +RPTR = ? ORDER BY ID"));
+    int lastKid = -1, lastGrp = -1;
+    for (const L& l : ls) {
+        if (l.kid != lastKid) {
+            QSqlQuery& r = k.run({l.kid});
+            if (r.next())
+                for (int i = 0; i < 10; ++i)
+                    benchmark::DoNotOptimize(r.value(i));
+            lastKid = l.kid;
+        }
+        if (l.grp != lastGrp) {
+            QSqlQuery& r = d.run({rid, l.grp});
+            if (r.next())
+                for (int i = 0; i < 12; ++i)
+                    benchmark::DoNotOptimize(r.value(i));
+            lastGrp = l.grp;
+        }
+    }
+    for (int id : sup) {
+        QSqlQuery& r = s.run({id});
+        if (r.next()) benchmark::DoNotOptimize(r.value(0));
+    }
+}
+
+void recipeReads(int rid) {
+    {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {rid});
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    {
+        QSqlQuery q =
+            Db::exec(QStringLiteral("SELECT FUKU, KOME, AGI, SHEET, URI, TGENKA, KMFUE, KMTAN, KMWEI, "
+                                    "TEKAZU, OKAZU, NAME2, PIC FROM RKIND WHERE ID = 1"));
+        if (q.next())
+            for (int i = 0; i < 13; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    recipeLineReads(rid);
 }
 
 } // namespace Bench

@@ -22,6 +22,13 @@ void openSharedLarge();
 // has exactly 40).
 int recipeOf40Lines();
 
+// The statements that load a recipe's lines (lines, ingredients, dishes,
+// dish rows, suppliers), their values read as they come, no records filled.
+void recipeLineReads(int rid);
+// The recipe row and its kind's targets, then recipeLineReads: the bare
+// reads of a recipe opened in the editor.
+void recipeReads(int rid);
+
 // Opens path as the shared database for the scope, then puts back the one
 // open before (the other benchmarks keep theirs).
 class SwapShared {
