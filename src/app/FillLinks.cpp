@@ -2,10 +2,14 @@
 
 #include "app/frmMent.h"
 #include "masters/frmDishora.h"
+#include "masters/frmPicZoom.h"
 #include "masters/frmSelect.h"
 #include "masters/frmSrcRef.h"
+#include "print/PrintDoc.h"
+#include "print/Printers.h"
 #include "print/frmRPSetup.h"
 #include "recipe/frmMain.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/WindowLinks.h"
 
 namespace basMain {
@@ -94,6 +98,26 @@ void FillWindowLinks() {
         w.SetID(recipeId);
         for (const auto& d : dishes)
             w.SetList(d.first, d.second);
+        w.exec();
+    };
+    // The zoom viewer prints straight to the printer: one A4 landscape page,
+    // the whole picture fitted and centred. A failing printer says so, as the
+    // printer itself would have.
+    l.picZoom = [](QWidget* parent, const QImage& picture, const QString& title) {
+        frmPicZoom w(parent);
+        w.setBMP(picture);
+        w.setTitle(title);
+        w.printPicture = [title](QWidget* owner, const QImage& img) {
+            Print::PrintDoc d;
+            d.SetPaper(Print::PaperA4);
+            d.SetOrientation(Print::Landscape);
+            d.StartDoc();
+            const QSize page = d.PageTwips();
+            d.DrawPicture(img, 0, 0, page.width(), page.height(), 10);
+            d.EndDoc();
+            if (Printers::PrintDocument(d, owner, title) == Printers::Result::Failed)
+                MsgBox::error(QStringLiteral("印刷できませんでした。"), QStringLiteral("エラー"), owner);
+        };
         w.exec();
     };
 }
