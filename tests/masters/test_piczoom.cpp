@@ -88,9 +88,23 @@ TEST(frmPicZoom, LinkOpensItAndPrintsOneA4LandscapePage) {
     EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
     const QString size = pdfInfo(pdf, QStringLiteral("Page size"));
     EXPECT_TRUE(size.startsWith(QStringLiteral("842 x 595"))) << size.toStdString();
-    // The picture is on the page.
-    EXPECT_NE(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).count(QLatin1Char('\n')),
-              2);
+    // The 4:3 picture fills the page's height and is centred across it:
+    // 793 of 842 pts wide, 24.5 pts of white on either side.
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    const int midY = page.height() / 2, midX = page.width() / 2;
+    const auto red = [&](int x, int y) {
+        return page.pixelColor(x, y).red() > 200 && page.pixelColor(x, y).green() < 60;
+    };
+    EXPECT_FALSE(red(6, midY));
+    EXPECT_TRUE(red(18, midY));
+    EXPECT_TRUE(red(page.width() - 19, midY));
+    EXPECT_FALSE(red(page.width() - 7, midY));
+    EXPECT_TRUE(red(midX, 1));
+    EXPECT_TRUE(red(midX, page.height() - 2));
 
     WindowLinks::links() = saved;
     Printers::clearTest();
