@@ -41,7 +41,6 @@ TEST(frmPicZoom, OpensMaximisedAndKeepsItsMarginsWhenResized) {
     EXPECT_EQ(w.Frame1->x(), w.width() - frameRight);
     // Unset print link: 印刷 is disabled.
     EXPECT_FALSE(w.cmdPrint->isEnabled());
-    if (qEnvironmentVariableIsSet("PICZOOM_GRAB")) w.grab().save(qEnvironmentVariable("PICZOOM_GRAB"));
 
     w.showNormal();
     w.resize(700, 500);
