@@ -586,6 +586,26 @@ struct frmMain::Drawing {
     ~Drawing() { --n; }
 };
 
+// Writes the rows of every dish, or of group onlyGrp alone (-1: all). The
+// dish scale and the alternating blank that keeps neighbouring dishes from
+// merging run over all lines either way.
+void frmMain::writeRows(int a, int b, int onlyGrp) {
+    const int n = static_cast<int>(doc_.RcpLines.size());
+    if (n == 0) return;
+    int grp = doc_.RcpLines[0].RGRP;
+    int d = 0;
+    basSub::DishScale(doc_.RcpLines, 0, d);
+    QString s;
+    for (int k = 0; k < n; ++k) {
+        if (doc_.RcpLines[k].RGRP != grp) {
+            basSub::DishScale(doc_.RcpLines, k, d);
+            s = s.isEmpty() ? QStringLiteral(" ") : QString();
+            grp = doc_.RcpLines[k].RGRP;
+        }
+        if (onlyGrp == -1 || grp == onlyGrp) SetGridRow(k, a, b, d, s);
+    }
+}
+
 void frmMain::ShowList() {
     Drawing dr(drawing_);
     Grid* g = VSFlexGrid1;
@@ -598,20 +618,7 @@ void frmMain::ShowList() {
     g->setRows(n + 1);
     doc_.UpdGrpSum();
     ShowOkazuWei();
-    if (n > 0) {
-        int grp = doc_.RcpLines[0].RGRP;
-        int d = 0;
-        basSub::DishScale(doc_.RcpLines, 0, d);
-        QString s;
-        for (int i = 0; i < n; ++i) {
-            if (doc_.RcpLines[i].RGRP != grp) {
-                basSub::DishScale(doc_.RcpLines, i, d);
-                s = s.isEmpty() ? QStringLiteral(" ") : QString();
-                grp = doc_.RcpLines[i].RGRP;
-            }
-            SetGridRow(i, a, b, d, s);
-        }
-    }
+    writeRows(a, b, -1);
     applyMerges();
     if (keepR >= 0 && keepR < g->Rows() && keepC >= 0 && keepC < g->Cols()) g->setRowCol(keepR, keepC);
     g->setRedraw(true);
@@ -622,20 +629,7 @@ void frmMain::ShowGrp(int i) {
     Drawing dr(drawing_);
     const int n = static_cast<int>(doc_.RcpLines.size());
     if (i < 0 || i >= n) return;
-    const int target = doc_.RcpLines[i].RGRP;
-    const int a = doc_.GetDispQT(), b = doc_.GetQT();
-    int grp = doc_.RcpLines[0].RGRP;
-    int d = 0;
-    basSub::DishScale(doc_.RcpLines, 0, d);
-    QString s;
-    for (int k = 0; k < n; ++k) {
-        if (doc_.RcpLines[k].RGRP != grp) {
-            basSub::DishScale(doc_.RcpLines, k, d);
-            s = s.isEmpty() ? QStringLiteral(" ") : QString();
-            grp = doc_.RcpLines[k].RGRP;
-        }
-        if (grp == target) SetGridRow(k, a, b, d, s);
-    }
+    writeRows(doc_.GetDispQT(), doc_.GetQT(), doc_.RcpLines[i].RGRP);
     applyMerges();
     ShowEiyou();
 }

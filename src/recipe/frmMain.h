@@ -121,6 +121,7 @@ class frmMain : public QDialog {
     void closeEvent(QCloseEvent* e) override;
 
   private:
+    void writeRows(int a, int b, int onlyGrp);
     void buildControls();
     void updateCommands();
     void showControls(); // doc -> servings, name, picture
