@@ -18,7 +18,7 @@ namespace WindowLinks {
 // first, then SetBun / setSelID as needed, exec() any number of times while
 // it lives (it keeps its class, page and selection), SelID() after each.
 class SelectWindow {
-public:
+  public:
     virtual ~SelectWindow() = default;
     // md: 0 ingredients, 1 dishes, 2 suppliers; md2: 0 picking, 1 maintenance.
     virtual void SetMode(int md, int md2) = 0;
@@ -114,6 +114,16 @@ struct Links {
     // The work-instruction editor of a stored recipe, modal; it may write the
     // recipe's lines.
     std::function<void(QWidget* parent, int recipeId)> workSheet;
+    // The grid-layout card preview of a stored dish, modal over parent: nin
+    // persons, ppn the serving's weight text, nn servings per 10 kg batch,
+    // pstr the heading.
+    std::function<void(QWidget* parent, int dishId, int nin, const QString& ppn, int nn, const QString& pstr)>
+        dishCard;
+    // The fixed-layout card of a recipe's dish, which also prints the
+    // recipe's servings and pieces (count: the piece count replaces weights).
+    std::function<void(QWidget* parent, int dishId, int nin, const QString& ppn, int nn, const QString& pstr,
+                       int servings, int pieces, bool count)>
+        recipeDishCard;
     // The market-price view of one ingredient, modal.
     std::function<void(QWidget* parent, int zid, const QString& name)> marketPrice;
     // The picture zoom viewer, modal (maximised), on a copy of picture.

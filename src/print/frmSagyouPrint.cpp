@@ -1,0 +1,7 @@
+#include "print/frmSagyouPrint.h"
+
+frmSagyouPrint::frmSagyouPrint(QWidget* parent) : PreviewWindow(Print::Designs::SagyouPrint(), parent) {}
+
+void frmSagyouPrint::SetID(int /*recipeId*/) {
+    ShowDoc();
+}
