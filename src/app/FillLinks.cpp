@@ -7,6 +7,7 @@
 #include "masters/frmSrcRef.h"
 #include "print/PrintDoc.h"
 #include "print/Printers.h"
+#include "print/frmPF.h"
 #include "print/frmRPSetup.h"
 #include "recipe/frmMain.h"
 #include "ui/common/MsgBox.h"
@@ -92,6 +93,12 @@ void FillWindowLinks() {
             res.toujitsu = w->Toujitsu();
         }
         return res;
+    };
+    l.pamphlet = [](QWidget* parent, const QString& kindName, int kindId, const QDate& date) {
+        frmPF w(parent);
+        w.SetTitle(kindName, kindId);
+        w.SetDate(date);
+        w.exec();
     };
     l.recipeSheet = [](QWidget* parent, int recipeId, const QVector<QPair<QString, int>>& dishes) {
         frmRPSetup w(parent);

@@ -203,18 +203,7 @@ void PreviewWindow::paintPages(QPrinter* printer) {
 }
 
 void PreviewWindow::cmdPrint_Click() {
-    switch (Printers::PrintDocument(doc_, this, windowTitle())) {
-    case Printers::Result::Done:
-        MsgBox::show(QStringLiteral("印刷が終了しました"), QStringLiteral("印刷完了"), QMessageBox::Ok,
-                     QMessageBox::NoIcon, this);
-        hide();
-        break;
-    case Printers::Result::Failed:
-        MsgBox::error(QStringLiteral("印刷できませんでした。"), QStringLiteral("エラー"), this);
-        break;
-    case Printers::Result::Cancelled:
-        break;
-    }
+    if (Printers::PrintAndReport(doc_, this, windowTitle()) == Printers::Result::Done) hide();
 }
 
 void PreviewWindow::applyGaps() {

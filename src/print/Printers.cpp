@@ -2,6 +2,7 @@
 
 #include "print/PrintDoc.h"
 #include "print/PrintFileSeam.h"
+#include "ui/common/MsgBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -151,6 +152,22 @@ Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString&
     const Result r =
         paintPages(doc, pr, parent, name, port.isEmpty() ? name : port, -1, [&pr] { pr.abort(); });
     if (r == Result::Done && pr.printerState() == QPrinter::Error) return Result::Failed;
+    return r;
+}
+
+Result PrintAndReport(const Print::PrintDoc& doc, QWidget* parent, const QString& docName) {
+    const Result r = PrintDocument(doc, parent, docName);
+    switch (r) {
+    case Result::Done:
+        MsgBox::show(QStringLiteral("印刷が終了しました"), QStringLiteral("印刷完了"), QMessageBox::Ok,
+                     QMessageBox::NoIcon, parent);
+        break;
+    case Result::Failed:
+        MsgBox::error(QStringLiteral("印刷できませんでした。"), QStringLiteral("エラー"), parent);
+        break;
+    case Result::Cancelled:
+        break;
+    }
     return r;
 }
 

@@ -26,6 +26,10 @@ enum class Result { Done, Failed, Cancelled };
 // Prints every page of the document with the progress box; Done only when
 // the printer accepted every page. Without a printer asks for a PDF file.
 Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString& docName = QString());
+// PrintDocument, then says how it ended: "印刷が終了しました" titled "印刷完了"
+// once the printer took every page, "印刷できませんでした。" titled "エラー" on
+// a failure, nothing on a cancel.
+Result PrintAndReport(const Print::PrintDoc& doc, QWidget* parent, const QString& docName = QString());
 // The printer dialog on the paper, orientation and 10 mm margins given;
 // true when the user chose a printer (which becomes the current one).
 bool PrinterDialog(int paper, int orientation, QWidget* parent);

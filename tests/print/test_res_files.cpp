@@ -2,6 +2,7 @@
 // with CR LF line ends, and the build's program folder holds the same bytes.
 #include "data/Codec.h"
 #include "print/LayoutGrid.h"
+#include "print/PamphletLayout.h"
 #include "print/RecipeSheetLayout.h"
 #include "support/Files.h"
 #include "support/TestEnv.h"
@@ -41,6 +42,7 @@ struct Need {
 };
 const std::vector<Need> kNeeds = {
     {"rp1.fmt", 4, {{23, 22}, {23, 22}, {23, 22}, {29, 20}}},
+    {"pf1.fmt", 1, {{Pamphlet::kNeedX, Pamphlet::kNeedY}}},
 };
 
 // A rectangle in millimetres.
@@ -198,4 +200,43 @@ TEST(ResFiles, RecipeSheetLayoutFitsItsPapers) {
         apart(first);
         apart(cont);
     }
+}
+
+// The pamphlet on A5 landscape: the title and period cells, the text boxes
+// of all six days printed one step apart (day, name and calories), and the
+// picture lie on the paper with 5 mm to spare, and none overlaps another.
+TEST(ResFiles, PamphletLayoutFitsA5Landscape) {
+    ProgDir dir(ProgDir::Db::None);
+    ASSERT_GT(dir.copyRes(), 0);
+    LayoutGrid g;
+    ASSERT_TRUE(g.LoadGrid(Pamphlet::kLayoutFile, 0, Pamphlet::kNeedX, Pamphlet::kNeedY));
+    const auto& X = g.GridX;
+    const auto& Y = g.GridY;
+    constexpr double h = Pamphlet::kTextBoxMm;
+    EXPECT_GT(Y[5], 0) << "a step down from day to day";
+    EXPECT_GE(Y[6], 0);
+    std::vector<Box> boxes = {{"title", double(X[0]), double(Y[0]), double(X[1]), double(Y[1])},
+                              {"period", double(X[0]), double(Y[2]), double(X[1]), double(Y[3])},
+                              {"picture", double(X[5]), double(Y[7]), double(X[6]), double(Y[8])}};
+    for (int i = 0; i < 6; ++i) {
+        const double y = Y[4] + i * Y[5];
+        boxes.push_back({"day", double(X[2]), y, double(X[3]), y + h});
+        boxes.push_back({"name", double(X[3]), y, double(X[1]), y + h});
+        boxes.push_back({"calories", double(X[2]), y + Y[6], double(X[4]), y + Y[6] + h});
+    }
+    const double W = Pamphlet::kPaperWidthMm, H = Pamphlet::kPaperHeightMm;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box& b = boxes[i];
+        SCOPED_TRACE(i);
+        EXPECT_LT(b.x1, b.x2) << b.what;
+        EXPECT_LT(b.y1, b.y2) << b.what;
+        EXPECT_GE(b.x1, 5) << b.what;
+        EXPECT_GE(b.y1, 5) << b.what;
+        EXPECT_LE(b.x2, W - 5) << b.what;
+        EXPECT_LE(b.y2, H - 5) << b.what;
+        for (size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(overlaps(b, boxes[j])) << b.what << " " << i << " / " << boxes[j].what << " " << j;
+    }
+    // The picture is taller than wide, as on the screen.
+    EXPECT_GT(Y[8] - Y[7], X[6] - X[5]);
 }
