@@ -2,6 +2,7 @@
 // greyed on screen and left out on paper, the picture kept from one opening
 // to the next, and the page printed to PDF and read back.
 #include "PdfRead.h"
+#include "app/FillLinks.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "print/LayoutGrid.h"
@@ -11,6 +12,7 @@
 #include "print/Printers.h"
 #include "print/frmPF.h"
 #include "support/Files.h"
+#include "support/Modal.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
 #include "ui/common/ClickLabel.h"
@@ -18,12 +20,14 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/PictureHolder.h"
 #include "ui/common/Registry.h"
+#include "ui/common/WindowLinks.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -396,4 +400,26 @@ TEST_F(PamphletWin, UnreadableLayoutFileSaysSoAndPrintsNothing) {
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_EQ(w.Doc().PageCount(), 0);
     }
+}
+
+// The calendar's "パンフレット" opens the window on the kind and the week of
+// the date it hands over, modally, and the window is gone once it has hidden.
+TEST_F(PamphletWin, CalendarLinkOpensIt) {
+    setWeek({{1, "火曜の献立", 600}});
+    const WindowLinks::Links saved = WindowLinks::links();
+    basMain::FillWindowLinks();
+    ASSERT_TRUE(WindowLinks::links().pamphlet);
+    QStringList seen;
+    QPointer<frmPF> shown;
+    onModal<frmPF>([&](frmPF* w) {
+        shown = w;
+        seen << w->lblTitle->text() << w->lblRange->text() << w->lblRname[1]->text();
+        w->cmdEnd->click();
+    });
+    WindowLinks::links().pamphlet(nullptr, kindName, kind, kMonday.addDays(-1));
+    WindowLinks::links() = saved;
+    EXPECT_EQ(seen, (QStringList{kindName, QStringLiteral("2026年 1月 12日 ～ 1月 17日"),
+                                 QStringLiteral("火曜の献立")}));
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_FALSE(basSub::GetSetting(QStringLiteral("WINPOS"), QStringLiteral("PPRINT")).isEmpty());
 }
