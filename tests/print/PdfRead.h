@@ -19,6 +19,16 @@ inline QString runTool(const QString& tool, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// pdftotext -bbox writes its words as XML text.
+inline QString unescapeXml(QString t) {
+    t.replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&apos;"), QLatin1String("'"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return t;
+}
+
 inline QVector<PdfWord> pdfWords(const QString& pdf) {
     const QString html =
         runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -30,8 +40,9 @@ inline QVector<PdfWord> pdfWords(const QString& pdf) {
         if (line.contains(QLatin1String("<page "))) ++page;
         const auto m = word.match(line);
         if (m.hasMatch())
-            out.append({m.captured(5).normalized(QString::NormalizationForm_KC), m.captured(1).toDouble(),
-                        m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(), page});
+            out.append({unescapeXml(m.captured(5)).normalized(QString::NormalizationForm_KC),
+                        m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                        m.captured(4).toDouble(), page});
     }
     return out;
 }
