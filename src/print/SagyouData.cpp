@@ -93,7 +93,10 @@ void SagyouData::Load(int rid) {
 QString SagyouData::DateText() const {
     if (!Date.isValid()) return QString();
     static const QString kWeek = QStringLiteral("月火水木金土日");
-    return QStringLiteral("%1月%2日(%3)").arg(Date.month()).arg(Date.day()).arg(kWeek.at(Date.dayOfWeek() - 1));
+    return QStringLiteral("%1月%2日(%3)")
+        .arg(Date.month())
+        .arg(Date.day())
+        .arg(kWeek.at(Date.dayOfWeek() - 1));
 }
 
 QString SagyouData::SyokuText() const {
@@ -141,7 +144,8 @@ RowCells SagyouData::Row(int i, const Group& g) const {
     r.text[ColBT] = p + bt;
     QString mori = kFullSpace;
     if (trays)
-        mori = basSub::WeightText(z, !l.SUMWF.isZero() ? l.SUMWF : Money::fromDouble(l.GrpWei.toDouble() / q), 1);
+        mori = basSub::WeightText(z, !l.SUMWF.isZero() ? l.SUMWF : Money::fromDouble(l.GrpWei.toDouble() / q),
+                                  1);
     if (l.FLG & 2) mori = QString::number(l.CNT) + QStringLiteral("ヶ");
     r.text[ColMori] = p + mori;
 

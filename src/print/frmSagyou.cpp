@@ -37,14 +37,11 @@ struct ColDesign {
     Qt::Alignment align;
 };
 const ColDesign kCols[ColCount] = {
-    {"献 立 名", 1680, Qt::AlignLeft}, {"BT", 795, Qt::AlignRight},
-    {"盛付量", 795, Qt::AlignRight},   {"材 料 名", 1995, Qt::AlignLeft},
-    {"業 者", 1005, Qt::AlignLeft},    {"価格", 750, Qt::AlignLeft},
-    {"規 格", 1905, Qt::AlignLeft},    {"使用量", 1140, Qt::AlignRight},
-    {"発注量", 1140, Qt::AlignRight},  {"仕込指示", 1800, Qt::AlignLeft},
-    {"冷蔵", 600, Qt::AlignHCenter},   {"冷凍", 600, Qt::AlignHCenter},
-    {"常温", 600, Qt::AlignHCenter},   {"仕込", 900, Qt::AlignHCenter},
-    {"在庫数", 705, Qt::AlignRight},
+    {"献 立 名", 1680, Qt::AlignLeft}, {"BT", 795, Qt::AlignRight},      {"盛付量", 795, Qt::AlignRight},
+    {"材 料 名", 1995, Qt::AlignLeft}, {"業 者", 1005, Qt::AlignLeft},   {"価格", 750, Qt::AlignLeft},
+    {"規 格", 1905, Qt::AlignLeft},    {"使用量", 1140, Qt::AlignRight}, {"発注量", 1140, Qt::AlignRight},
+    {"仕込指示", 1800, Qt::AlignLeft}, {"冷蔵", 600, Qt::AlignHCenter},  {"冷凍", 600, Qt::AlignHCenter},
+    {"常温", 600, Qt::AlignHCenter},   {"仕込", 900, Qt::AlignHCenter},  {"在庫数", 705, Qt::AlignRight},
 };
 
 } // namespace
@@ -91,7 +88,8 @@ void frmSagyou::buildControls() {
     lblSyoku = boxLabel("lblSyoku", PxRect(6000, 120, 2175, 375), Qt::AlignLeft);
 
     Frame1 = NewCtl<QFrame>(this, "Frame1", PxRect(8160, 0, 6795, 855));
-    chkWaku = NewCtl<QCheckBox>(Frame1, "chkWaku", PxRect(120, 60, 2400, 300), QStringLiteral("下の枠を描く"));
+    chkWaku =
+        NewCtl<QCheckBox>(Frame1, "chkWaku", PxRect(120, 60, 2400, 300), QStringLiteral("下の枠を描く"));
     chkWaku->setChecked(true);
     lblTantou = NewCtl<QLabel>(Frame1, "lblTantou", PxRect(120, 480, 495, 270), QStringLiteral("担当"));
     txtTantou = NewCtl<QLineEdit>(Frame1, "txtTantou", PxRect(660, 450, 2940, 330));
@@ -111,9 +109,11 @@ void frmSagyou::buildControls() {
     cmdAjiNull = NewButton(Frame2, "cmdAjiNull", QStringLiteral("調味料の発注量を空白にする"),
                            PxRect(9960, 0, 3735, 495));
     // Kept for the sheet's titles: loaded and written back, never shown.
-    lblTitle1 = NewCtl<QLabel>(Frame2, "lblTitle1", PxRect(9960, 720, 1095, 270), QStringLiteral("タイトル 1"));
+    lblTitle1 =
+        NewCtl<QLabel>(Frame2, "lblTitle1", PxRect(9960, 720, 1095, 270), QStringLiteral("タイトル 1"));
     txtTitle1 = NewCtl<QLineEdit>(Frame2, "txtTitle1", PxRect(11100, 690, 2595, 330));
-    lblTitle2 = NewCtl<QLabel>(Frame2, "lblTitle2", PxRect(9960, 1140, 1095, 270), QStringLiteral("タイトル 2"));
+    lblTitle2 =
+        NewCtl<QLabel>(Frame2, "lblTitle2", PxRect(9960, 1140, 1095, 270), QStringLiteral("タイトル 2"));
     txtTitle2 = NewCtl<QLineEdit>(Frame2, "txtTitle2", PxRect(11100, 1110, 2595, 330));
     for (QLineEdit* t : {txtTitle1, txtTitle2})
         t->setMaxLength(kTextWidth);

@@ -70,8 +70,8 @@ struct SagyouWorld {
         const struct {
             int kid, zid, grp;
             double qt;
-        } lines[] = {{dA, zMeat, 1, 100}, {dA, zSalt, 1, 2}, {dA, zMeat, 2, 100}, {dA, zSalt, 2, 2},
-                     {dB, zCarrot, 3, 80}, {dC, zEgg, 4, 50},  {dD, zSalt, 5, 5}};
+        } lines[] = {{dA, zMeat, 1, 100},  {dA, zSalt, 1, 2}, {dA, zMeat, 2, 100}, {dA, zSalt, 2, 2},
+                     {dB, zCarrot, 3, 80}, {dC, zEgg, 4, 50}, {dD, zSalt, 5, 5}};
         int odr = 0;
         for (const auto& l : lines)
             lineIds << insert(DbRow("ZAIRYOU")
@@ -143,7 +143,8 @@ struct SagyouWorld {
             .toString();
     }
     QString recipe(const char* column) const {
-        return Db::scalar(QStringLiteral("SELECT %1 FROM RECIPE WHERE ID = ?").arg(QLatin1String(column)), {rid})
+        return Db::scalar(QStringLiteral("SELECT %1 FROM RECIPE WHERE ID = ?").arg(QLatin1String(column)),
+                          {rid})
             .toString();
     }
 };

@@ -46,11 +46,10 @@ TEST_F(SagyouDataTest, GroupsAlternateTheirMarkAndCarryTheirTrayServings) {
         int first, count, batch;
         bool mark;
     } want[] = {
-        {0, 2, 67, false}, // 10 kg / 150 g
-        {2, 2, 67, true},
-        {4, 1, 125, false}, // 10 kg / 80 g of carrot
-        {5, 1, 200, true},  // 10 kg / 50 g of egg
-        {6, 1, 0, false},   // seasonings alone weigh nothing
+        {0, 2, 67, false},                     // 10 kg / 150 g
+        {2, 2, 67, true},  {4, 1, 125, false}, // 10 kg / 80 g of carrot
+        {5, 1, 200, true},                     // 10 kg / 50 g of egg
+        {6, 1, 0, false},                      // seasonings alone weigh nothing
     };
     for (size_t i = 0; i < g.size(); ++i) {
         SCOPED_TRACE(i);
@@ -100,7 +99,8 @@ TEST_F(SagyouDataTest, ComputedCellsForTwoHundredServings) {
         {6, ColOrder, "1kg"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(row(c.line).text[c.col], QString::fromUtf8(c.want)) << "line " << c.line << " col " << c.col;
+        EXPECT_EQ(row(c.line).text[c.col], QString::fromUtf8(c.want))
+            << "line " << c.line << " col " << c.col;
     EXPECT_EQ(row(1).zaiColor, gAgiColor);
     EXPECT_EQ(row(0).zaiColor, Schema::kColorWindowText);
 
@@ -130,10 +130,10 @@ TEST_F(SagyouDataTest, EditsNameTheWholeGroupAndAreCutAtTheirWidths) {
         QString RecipeLine::*field;
         int width;
     } cols[] = {
-        {ColName, &RecipeLine::SZNAME, 50},  {ColShiyou, &RecipeLine::SHIYOU, 32},
-        {ColOrder, &RecipeLine::TMQTS, 32},  {ColSksj, &RecipeLine::SKSJ, 64},
+        {ColName, &RecipeLine::SZNAME, 50},   {ColShiyou, &RecipeLine::SHIYOU, 32},
+        {ColOrder, &RecipeLine::TMQTS, 32},   {ColSksj, &RecipeLine::SKSJ, 64},
         {ColReizou, &RecipeLine::BASYOC, 32}, {ColReitou, &RecipeLine::BASYOI, 32},
-        {ColJouon, &RecipeLine::BASYO, 32},  {ColSkm, &RecipeLine::SKM, 16},
+        {ColJouon, &RecipeLine::BASYO, 32},   {ColSkm, &RecipeLine::SKM, 16},
         {ColZaiko, &RecipeLine::ZAIKO, 32},
     };
     const QString longText = QString(70, QChar(0x3042)); // あ...
@@ -221,7 +221,8 @@ TEST_F(SagyouDataTest, FailureRollsBackEverythingAndKeepsTheEdits) {
     SaveResult r = d.Save(t, true);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.wrote);
-    EXPECT_TRUE(r.Message.startsWith(QStringLiteral("作業指示表を登録できませんでした。"))) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.startsWith(QStringLiteral("作業指示表を登録できませんでした。")))
+        << r.Message.toStdString();
     EXPECT_EQ(w.recipe("TANTOU"), QStringLiteral("山田"));
     EXPECT_EQ(w.zairyou(0, "SKM"), QString());
     EXPECT_EQ(Db::scalar("SELECT SZNAME FROM DISHORA WHERE RID = ? AND RPTR = 3", {w.rid}).toString(),

@@ -2,14 +2,17 @@
 // merged dish columns, cells that refuse editing, typed edits, the seasoning
 // command, and what closing and 印刷 store.
 #include "SagyouWorld.h"
+#include "app/FillLinks.h"
 #include "print/frmSagyou.h"
 #include "print/frmSagyouPrint.h"
+#include "recipe/frmMain.h"
 #include "support/Modal.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
 #include "ui/common/ScreenSize.h"
 #include "ui/common/Twips.h"
+#include "ui/common/WindowLinks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -105,10 +108,10 @@ TEST_F(SagyouWindow, ControlsCaptionsAndPlacement) {
     const struct {
         const char* caption;
         int twips;
-    } cols[ColCount] = {{"献 立 名", 1680}, {"BT", 795},       {"盛付量", 795},   {"材 料 名", 1995},
-                        {"業 者", 1005},    {"価格", 750},     {"規 格", 1905},   {"使用量", 1140},
-                        {"発注量", 1140},   {"仕込指示", 1800}, {"冷蔵", 600},     {"冷凍", 600},
-                        {"常温", 600},      {"仕込", 900},     {"在庫数", 705}};
+    } cols[ColCount] = {{"献 立 名", 1680}, {"BT", 795},        {"盛付量", 795}, {"材 料 名", 1995},
+                        {"業 者", 1005},    {"価格", 750},      {"規 格", 1905}, {"使用量", 1140},
+                        {"発注量", 1140},   {"仕込指示", 1800}, {"冷蔵", 600},   {"冷凍", 600},
+                        {"常温", 600},      {"仕込", 900},      {"在庫数", 705}};
     ASSERT_EQ(g()->Cols(), ColCount);
     EXPECT_EQ(g()->Rows(), 8);
     EXPECT_EQ(g()->FixedRows(), 1);
@@ -187,8 +190,8 @@ TEST_F(SagyouWindow, TypedEditsNameGroupsAndMoveDown) {
     // Columns 8 to 13 move down after Enter; 7 and 14 stay.
     const struct {
         int col, row, after;
-    } moves[] = {{ColShiyou, 1, 1}, {ColOrder, 1, 2}, {ColSksj, 1, 2}, {ColSkm, 1, 2},
-                 {ColZaiko, 1, 1},  {ColJouon, 7, 7}}; // no row below the last
+    } moves[] = {{ColShiyou, 1, 1}, {ColOrder, 1, 2}, {ColSksj, 1, 2},
+                 {ColSkm, 1, 2},    {ColZaiko, 1, 1}, {ColJouon, 7, 7}}; // no row below the last
     for (const auto& m : moves) {
         type(m.row, m.col, QStringLiteral("○"));
         EXPECT_EQ(g()->Row(), m.after) << m.col;
@@ -279,7 +282,8 @@ TEST_F(SagyouWindow, FailedSaveSaysSoAndKeepsTheEdits) {
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
-    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.startsWith(QStringLiteral("作業指示表を登録できませんでした。")));
+    EXPECT_TRUE(
+        MsgBox::shownBoxes()[0].text.startsWith(QStringLiteral("作業指示表を登録できませんでした。")));
     EXPECT_EQ(w.recipe("TANTOU"), QStringLiteral("山田"));
 
     // 閉じる: the box, then the discard question; No keeps the window and edits.
@@ -309,4 +313,28 @@ TEST_F(SagyouWindow, FailedSaveSaysSoAndKeepsTheEdits) {
     f->cmdClose->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(w.zairyou(1, "SKM"), QString());
+}
+
+TEST_F(SagyouWindow, RecipeEditorOpensItAndReloadsWhatItStored) {
+    basMain::FillWindowLinks();
+    {
+        frmMain m;
+        m.setCurCode(w.rid);
+        ASSERT_TRUE(m.cmdSagyou->isEnabled());
+        int shownId = 0;
+        onModal<frmSagyou>([&](frmSagyou* s) {
+            shownId = s->Data().RecipeId;
+            EXPECT_EQ(s->lblSyoku->text(), QStringLiteral("予定数 200食"));
+            s->cmdAjiNull->click();
+            s->cmdClose->click();
+        });
+        m.cmdSagyou->click();
+        EXPECT_EQ(shownId, w.rid);
+        EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << "stored and unchanged: no question first";
+        // The editor holds the rows as the work-instruction editor left them.
+        ASSERT_EQ(m.Doc().RcpLines.size(), 7u);
+        EXPECT_EQ(m.Doc().RcpLines[1].TMQTS, QStringLiteral(" "));
+        EXPECT_FALSE(m.Modified());
+    }
+    WindowLinks::links() = {};
 }
