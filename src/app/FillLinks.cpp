@@ -9,6 +9,7 @@
 #include "print/Printers.h"
 #include "print/frmPF.h"
 #include "print/frmRPSetup.h"
+#include "print/frmSagyou.h"
 #include "recipe/frmMain.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/WindowLinks.h"
@@ -105,6 +106,11 @@ void FillWindowLinks() {
         w.SetID(recipeId);
         for (const auto& d : dishes)
             w.SetList(d.first, d.second);
+        w.exec();
+    };
+    l.workSheet = [](QWidget* parent, int recipeId) {
+        frmSagyou w(parent);
+        w.SetID(recipeId);
         w.exec();
     };
     // The zoom viewer prints straight to the printer: one A4 landscape page,

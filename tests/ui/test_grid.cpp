@@ -422,6 +422,31 @@ TEST(GridEdit, EditCellFromCodeSkipsTheGuard) {
     EXPECT_EQ(log.count("validate"), 1);
 }
 
+TEST(GridEdit, CommitFromCodeValidatesLikeEnter) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    EditLog log(g);
+    EXPECT_TRUE(g.commitEdit()) << "nothing open";
+    EXPECT_TRUE(log.events.empty());
+    bool refuse = true;
+    log.validate = [&](QString*) { return !refuse; };
+    g.editCell(2, 1);
+    g.cellEditor()->selectAll();
+    QTest::keyClicks(g.cellEditor(), "12");
+    // Refused: the editor stays open with the typed text.
+    EXPECT_FALSE(g.commitEdit());
+    ASSERT_TRUE(g.isEditing());
+    EXPECT_EQ(g.cellEditor()->text(), "12");
+    EXPECT_EQ(g.TextMatrix(2, 1), "r2c1");
+    refuse = false;
+    EXPECT_TRUE(g.commitEdit());
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 1), "12");
+    EXPECT_EQ(log.count("validate"), 2);
+    EXPECT_EQ(log.count("after 2,1"), 1);
+}
+
 TEST(GridEvents, DoubleClickCurrentCellMouseMoveAndTooltip) {
     GridWindow w;
     Grid& g = *w.g;

@@ -598,6 +598,10 @@ bool Grid::finishEdit(EndHow how, QAbstractItemDelegate::EndEditHint hint) {
     return true;
 }
 
+bool Grid::commitEdit() {
+    return finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint);
+}
+
 void Grid::cancelEdit() {
     if (!editor_) return;
     pendingAfterEdit_ = false;

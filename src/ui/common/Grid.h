@@ -92,6 +92,10 @@ class Grid : public QTableWidget {
     // beforeEdit is not asked: the code decided.
     void editCell(int row, int col);
     bool isEditing() const { return !editor_.isNull() && editIndex_.isValid(); }
+    // Ends an open edit as Enter does (validateEdit, then afterEdit), for a
+    // window that stores its data while an editor may still be open. False
+    // when the text is refused and the editor stays open; true without one.
+    bool commitEdit();
     QLineEdit* cellEditor() const;
 
     // Whole-row selection of several rows at once (off: single cells).
