@@ -1,21 +1,36 @@
-// Replaying one recorded page into the preview at screen resolution; no
-// database. Fonts and widgets need a GUI application, which the shared bench
-// main does not make, so the figures come from a child run of this program
-// that makes one before main.
+// Replaying one recorded page into the preview at screen resolution (no
+// database), and the A3 recipe sheet of a 40-line recipe with a picture
+// built and written to PDF beside the bare reads and texts it needs. The
+// figures come from a child run of this program that makes its own GUI
+// application, with the preview's settings kept in a folder of its own.
 #include "BenchSupport.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MemoTani.h"
+#include "data/SummaryGroups.h"
 #include "print/LayoutGrid.h"
 #include "print/PreviewWindow.h"
 #include "print/PrintDoc.h"
+#include "print/Printers.h"
+#include "print/RecipeSheetLayout.h"
+#include "print/frmRPrev.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -75,6 +90,103 @@ template <class F> double meanMs(F f, int n) {
     return Bench::meanMicros(f, 3, n) / 1000.0;
 }
 
+// The recipe sheet's fixture: the large database with the shipped layout
+// file and a 1600 x 1200 JPEG as the picture of a recipe of 40 lines.
+int sheetRecipe() {
+    Bench::openSharedLarge();
+    basFile::LoadSyuBun();
+    basFile::LoadTani();
+    const QString fmt = QDir(gProgDir).filePath(RecipeSheet::kLayoutFile);
+    QFile::remove(fmt);
+    if (!QFile::copy(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res/") + RecipeSheet::kLayoutFile),
+                     fmt))
+        return 0;
+    QImage pic(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < pic.height(); ++y) // a gradient: a flat colour would compress unlike a photo
+        for (int x = 0; x < pic.width(); ++x)
+            pic.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, (x + y) % 256));
+    QDir().mkpath(gRpicDir);
+    if (!pic.save(QDir(gRpicDir).filePath(QStringLiteral("bench.jpg")), "JPG", 85)) return 0;
+    const int rid = Bench::recipeOf40Lines();
+    Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {QStringLiteral("bench.jpg"), rid});
+    return rid;
+}
+
+// The bare work of the sheet: its texts (taken once from a built sheet)
+// drawn at fixed positions onto one A3 page of a PDF file, one font, nothing
+// measured, no picture.
+void bareTexts(const QStringList& texts, const QString& path) {
+    QPdfWriter w(path);
+    w.setCreator(QStringLiteral("dishora"));
+    w.setResolution(1200);
+    w.setPageLayout(Print::PageLayoutOf(Print::PaperA3, Print::Portrait));
+    QPainter p(&w);
+    QFont f(QStringLiteral("ＭＳ Ｐ明朝"));
+    f.setPointSizeF(9);
+    p.setFont(f);
+    const double mm = 1200 / 25.4;
+    for (int i = 0; i < texts.size(); ++i)
+        p.drawText(QPointF((15 + (i % 8) * 34) * mm, (20 + (i / 8) * 5) * mm), texts[i]);
+}
+
+void sheetFigures() {
+    const int rid = sheetRecipe();
+    if (rid <= 0) {
+        std::printf("print: the recipe sheet's fixture could not be made\n");
+        return;
+    }
+    QTemporaryDir out;
+    Printers::TestPrinter tp;
+    tp.pdfPath = QDir(out.path()).filePath(QStringLiteral("sheet.pdf"));
+    Printers::setTestPrinter(tp);
+    frmRPrev w;
+    w.SetPtype(0);
+    bool printed = true;
+    auto sheet = [&] {
+        int status = -1;
+        w.SetID(rid, 0, status);
+        printed = printed && status == 0 && Printers::PrintDocument(w.Doc(), &w) == Printers::Result::Done;
+    };
+    sheet();
+    QStringList texts;
+    for (int pg = 0; pg < w.Doc().PageCount(); ++pg)
+        texts << w.Doc().PageTexts(pg);
+    const QString barePdf = QDir(out.path()).filePath(QStringLiteral("bare.pdf"));
+    const auto [a, b] = Bench::medians(
+        sheet,
+        [&] {
+            Bench::recipeReads(rid);
+            bareTexts(texts, barePdf);
+        },
+        31);
+    // The same sheet when its picture is new to the program: the file's
+    // time moved on before each build, so it is decoded again.
+    QFile picFile(QDir(gRpicDir).filePath(QStringLiteral("bench.jpg")));
+    std::vector<double> fresh;
+    QElapsedTimer t;
+    for (int i = 1; i <= 11 && picFile.open(QIODevice::ReadWrite); ++i) {
+        picFile.setFileTime(QDateTime::currentDateTime().addSecs(i), QFileDevice::FileModificationTime);
+        picFile.close();
+        t.start();
+        sheet();
+        fresh.push_back(t.nsecsElapsed() / 1000.0);
+    }
+    std::sort(fresh.begin(), fresh.end());
+    Printers::clearTest();
+    if (!printed) std::printf("print: the recipe sheet did not print\n");
+    Bench::printRatio(
+        QStringLiteral("print: A3 recipe sheet of %1 lines with a 1600x1200 picture, %2 page(s), "
+                       "%3 texts: load, costs, nutrition, layout and PDF")
+            .arg(w.Lines().size())
+            .arg(w.Doc().PageCount())
+            .arg(texts.size()),
+        a, QStringLiteral("bare reads and texts drawn on one PDF page"), b,
+        " (medians; goal within 2x and under 60 ms)");
+    if (!fresh.empty())
+        std::printf("print: the same sheet with its picture not yet decoded %.1f us (median)\n",
+                    fresh[fresh.size() / 2]);
+}
+
 int runChild() {
     QTemporaryDir cfg; // the preview keeps its placement: never in the user's settings
     qputenv("XDG_CONFIG_HOME", cfg.path().toLocal8Bit());
@@ -119,8 +231,9 @@ int runChild() {
         "print: replay of one page at screen resolution: %.2f ms into a 96-dpi image, %.2f ms into the "
         "preview (goal under 20 ms)\n",
         raster, preview);
-    std::fflush(stdout);
     w.hide();
+    sheetFigures();
+    std::fflush(stdout);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include "ui/common/Fonts.h"
 #include "ui/common/VbColor.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPalette>
@@ -95,7 +97,9 @@ QPageLayout PageLayoutOf(int paper, int orientation) {
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-QImage LoadPicture(const QString& path, QSize boxTwips) {
+namespace {
+
+QImage decodePicture(const QString& path, QSize boxTwips) {
     QImageReader r(path);
     r.setAllocationLimit(kPictureAllocMb);
     r.setAutoTransform(true);
@@ -109,6 +113,54 @@ QImage LoadPicture(const QString& path, QSize boxTwips) {
     QImage img;
     if (!r.read(&img)) return QImage();
     return img;
+}
+
+// The pictures decoded last. A sheet is built again for every preview and
+// every paper; decoding a camera picture costs more than the rest of the
+// sheet. A file rewritten since (another time or size) is decoded again.
+struct KeptPicture {
+    QString path;
+    QDateTime modified, changed;
+    qint64 bytes = 0;
+    QSize box;
+    QImage image;
+};
+constexpr int kKeptPictures = 4;
+constexpr qint64 kKeptBytes = 32ll << 20;
+
+QList<KeptPicture>& keptPictures() {
+    static QList<KeptPicture> kept;
+    return kept;
+}
+
+} // namespace
+
+QImage LoadPicture(const QString& path, QSize boxTwips) {
+    const QFileInfo fi(path);
+    if (!fi.isFile()) return QImage();
+    KeptPicture key{
+        fi.absoluteFilePath(), fi.lastModified(), fi.metadataChangeTime(), fi.size(), boxTwips, {}};
+    QList<KeptPicture>& kept = keptPictures();
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const KeptPicture& k = kept[i];
+        if (k.path == key.path && k.modified == key.modified && k.changed == key.changed &&
+            k.bytes == key.bytes && k.box == key.box) {
+            kept.move(i, 0);
+            return kept.constFirst().image;
+        }
+    }
+    key.image = decodePicture(path, boxTwips);
+    if (key.image.isNull() || key.image.sizeInBytes() > kKeptBytes) return key.image;
+    kept.prepend(key);
+    qint64 total = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        total += kept[i].image.sizeInBytes();
+        if (i >= kKeptPictures || total > kKeptBytes) {
+            kept.resize(i);
+            break;
+        }
+    }
+    return key.image;
 }
 
 QColor PaperColor(int vb) {

@@ -51,6 +51,8 @@ enum Align {
 // A picture file for printing, decoded under an allocation limit and, for a
 // box (twips) given, at no more than 300 dpi of the box. A file that is
 // missing, damaged or too large gives a null image, which prints nothing.
+// The last few pictures are kept: the same file, unchanged, for the same box
+// is not decoded again.
 QImage LoadPicture(const QString& path, QSize boxTwips = QSize());
 constexpr int kPictureAllocMb = 128;
 

@@ -1,7 +1,7 @@
 #include "print/Printers.h"
 
 #include "print/PrintDoc.h"
-#include "print/PrintFileSeam.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
@@ -139,7 +139,8 @@ Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString&
         return printPdf(doc, s.test.pdfPath, parent, s.test.name, docName, s.test.acceptPages);
     const QString name = CurrentPrinter();
     if (name.isEmpty()) {
-        const QString path = PrintFileSeam::getSaveFileName(parent, Texts::kPdfTitle, docName);
+        const QString path = FileDialog::getSaveFileName(
+            parent, Texts::kPdfTitle, docName, QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
         if (path.isEmpty()) return Result::Cancelled;
         return printPdf(doc, path, parent, QStringLiteral("PDF"), docName, -1);
     }

@@ -8,6 +8,7 @@
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Print;
@@ -407,4 +408,21 @@ TEST(PrintDoc, PicturesLoadUnderALimit) {
     d.StartDoc();
     d.DrawPicture(LoadPicture(dir.file(QStringLiteral("bad.jpg"))), 0, 0, 1000, 1000);
     EXPECT_EQ(d.OpCount(0), 0) << "a failed load is left out";
+}
+
+TEST(PrintDoc, AKeptPictureGivesWayToTheFileRewrittenOrRemoved) {
+    ProgDir dir(ProgDir::Db::None);
+    const QString jpg = dir.file(QStringLiteral("R2.jpg"));
+    const QSize box(MmToTwips(40), MmToTwips(30));
+    writeJpeg(jpg, QSize(160, 120), QColor(200, 0, 0));
+    EXPECT_GT(qRed(LoadPicture(jpg, box).pixel(80, 60)), 150);
+    EXPECT_GT(qRed(LoadPicture(jpg, box).pixel(80, 60)), 150); // kept
+    // Another box is scaled for its own size.
+    EXPECT_LE(LoadPicture(jpg, QSize(MmToTwips(4), MmToTwips(3))).width(), 48);
+    writeJpeg(jpg, QSize(200, 150), QColor(0, 0, 200));
+    const QImage again = LoadPicture(jpg, box);
+    EXPECT_EQ(again.size(), QSize(200, 150));
+    EXPECT_GT(qBlue(again.pixel(100, 75)), 150);
+    ASSERT_TRUE(QFile::remove(jpg));
+    EXPECT_TRUE(LoadPicture(jpg, box).isNull());
 }

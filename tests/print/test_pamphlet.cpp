@@ -8,7 +8,6 @@
 #include "print/LayoutGrid.h"
 #include "print/PamphletData.h"
 #include "print/PamphletLayout.h"
-#include "print/PrintFileSeam.h"
 #include "print/Printers.h"
 #include "print/frmPF.h"
 #include "support/Files.h"
@@ -52,7 +51,6 @@ struct PamphletWin : ::testing::Test {
         clearPicSetting();
         MsgBox::startScript();
         FileDialog::clearScript();
-        PrintFileSeam::clearScript();
         Printers::TestPrinter p;
         p.pdfPath = pdf;
         Printers::setTestPrinter(p);
@@ -64,7 +62,6 @@ struct PamphletWin : ::testing::Test {
     void TearDown() override {
         MsgBox::stopScript();
         FileDialog::clearScript();
-        PrintFileSeam::clearScript();
         Printers::clearTest();
         clearPicSetting();
     }
@@ -362,14 +359,14 @@ TEST_F(PamphletWin, PrintFailuresAndNoPrinter) {
     Printers::setCancelAtPage(-1);
 
     Printers::setNoPrinter();
-    PrintFileSeam::setNextFileName(QString()); // cancelled
+    FileDialog::setNextFileName(QString()); // cancelled
     w.cmdPrint->click();
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
     const QString out = dir.file(QStringLiteral("chosen.pdf"));
-    PrintFileSeam::setNextFileName(out);
+    FileDialog::setNextFileName(out);
     w.cmdPrint->click();
-    ASSERT_EQ(PrintFileSeam::asked().size(), 2);
-    EXPECT_EQ(PrintFileSeam::asked()[0].title, Printers::Texts::kPdfTitle);
+    ASSERT_EQ(FileDialog::asked().size(), 2);
+    EXPECT_EQ(FileDialog::asked()[0].title, Printers::Texts::kPdfTitle);
     EXPECT_EQ(pdfInfo(out, QStringLiteral("Pages")), QStringLiteral("1"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷が終了しました"));

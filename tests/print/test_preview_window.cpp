@@ -3,9 +3,9 @@
 #include "PdfRead.h"
 #include "RecTarget.h"
 #include "print/PreviewWindow.h"
-#include "print/PrintFileSeam.h"
 #include "print/Printers.h"
 #include "support/TestEnv.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
 
@@ -57,7 +57,7 @@ struct Preview : ::testing::Test {
     }
     void TearDown() override {
         Printers::clearTest();
-        PrintFileSeam::clearScript();
+        FileDialog::clearScript();
     }
     static QPushButton* button(QWidget& w, const char* name) {
         return w.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -161,15 +161,16 @@ TEST_F(Preview, WithoutPrinterAsksForAPdfFile) {
     Printers::setNoPrinter();
     SampleWin w;
     w.show();
-    PrintFileSeam::setNextFileName(QString()); // cancelled
+    FileDialog::setNextFileName(QString()); // cancelled
     button(w, "cmdPrint")->click();
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
     EXPECT_TRUE(w.isVisible());
     const QString out = dir.file(QStringLiteral("選んだ.pdf"));
-    PrintFileSeam::setNextFileName(out);
+    FileDialog::setNextFileName(out);
     button(w, "cmdPrint")->click();
-    ASSERT_EQ(PrintFileSeam::asked().size(), 2);
-    EXPECT_EQ(PrintFileSeam::asked()[0].title, Printers::Texts::kPdfTitle);
+    ASSERT_EQ(FileDialog::asked().size(), 2);
+    EXPECT_EQ(FileDialog::asked()[0].title, Printers::Texts::kPdfTitle);
+    EXPECT_TRUE(FileDialog::asked()[1].filter.contains(QStringLiteral("*.pdf")));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("印刷完了"));
     EXPECT_EQ(pdfInfo(out, QStringLiteral("Pages")), QStringLiteral("3"));

@@ -80,3 +80,23 @@ TEST(FileDialog, ScriptedAnswersAndTheRealDialog) {
     EXPECT_TRUE(cancelText.startsWith(QStringLiteral("キャンセル"))) << cancelText.toStdString();
     EXPECT_TRUE(FileDialog::asked().isEmpty());
 }
+
+TEST(FileDialog, SaveDialogStartsAtThePresetAndAddsTheSuffix) {
+    QTemporaryDir dir;
+    FileDialog::clearScript();
+    bool saving = false;
+    onModal<QFileDialog>([&](QFileDialog* d) {
+        saving = d->acceptMode() == QFileDialog::AcceptSave;
+        EXPECT_EQ(d->directory().absolutePath(), QDir(dir.path()).absolutePath());
+        d->selectFile(QStringLiteral("献立"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(FileDialog::getSaveFileName(nullptr, QStringLiteral("PDFファイルに印刷"), dir.path(),
+                                          QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")),
+              QDir(dir.path()).filePath(QStringLiteral("献立.pdf")));
+    EXPECT_TRUE(saving);
+
+    onModal<QFileDialog>([&](QFileDialog* d) { static_cast<QDialog*>(d)->reject(); });
+    EXPECT_EQ(FileDialog::getSaveFileName(nullptr, QStringLiteral("PDFファイルに印刷"), dir.path()),
+              QString());
+}

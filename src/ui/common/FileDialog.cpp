@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QQueue>
+#include <optional>
 
 namespace FileDialog {
 namespace {
@@ -18,19 +19,18 @@ Script& script() {
     static Script s;
     return s;
 }
-} // namespace
 
-QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) {
+// A queued answer, or null when the dialog is to show.
+std::optional<QString> scripted(const QString& title, const QString& preset, const QString& filter) {
     Script& s = script();
-    if (!s.answers.isEmpty()) {
-        s.asked << Asked{title, preset, filter};
-        const QString a = s.answers.dequeue();
-        return a.isEmpty() ? QString() : QFileInfo(a).absoluteFilePath();
-    }
-    QFileDialog dlg(parent, title);
+    if (s.answers.isEmpty()) return std::nullopt;
+    s.asked << Asked{title, preset, filter};
+    const QString a = s.answers.dequeue();
+    return a.isEmpty() ? QString() : QFileInfo(a).absoluteFilePath();
+}
+
+QString run(QFileDialog& dlg, const QString& preset, const QString& filter) {
     dlg.setObjectName(QStringLiteral("LEADDlg1"));
-    dlg.setFileMode(QFileDialog::ExistingFile);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
     if (!filter.isEmpty()) dlg.setNameFilter(filter);
     if (!preset.isEmpty()) {
         const QFileInfo fi(preset);
@@ -41,6 +41,25 @@ QString getOpenFileName(QWidget* parent, const QString& title, const QString& pr
     }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return QFileInfo(dlg.selectedFiles().first()).absoluteFilePath();
+}
+} // namespace
+
+QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter) {
+    if (auto a = scripted(title, preset, filter)) return *a;
+    QFileDialog dlg(parent, title);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    return run(dlg, preset, filter);
+}
+
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& preset, const QString& filter,
+                        const QString& defaultSuffix) {
+    if (auto a = scripted(title, preset, filter)) return *a;
+    QFileDialog dlg(parent, title);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    if (!defaultSuffix.isEmpty()) dlg.setDefaultSuffix(defaultSuffix);
+    return run(dlg, preset, filter);
 }
 
 QString pictureFilter() {

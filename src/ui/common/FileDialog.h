@@ -14,6 +14,12 @@ namespace FileDialog {
 QString getOpenFileName(QWidget* parent, const QString& title, const QString& preset = QString(),
                         const QString& filter = QString());
 
+// Asks for a file to write; the dialog starts at preset (a file or a folder)
+// and a name typed without a suffix takes defaultSuffix. Returns the chosen
+// file's absolute path, or an empty text when the user cancelled.
+QString getSaveFileName(QWidget* parent, const QString& title, const QString& preset = QString(),
+                        const QString& filter = QString(), const QString& defaultSuffix = QString());
+
 // The filter of the picture choosers: every picture format this program
 // reads, then all files.
 QString pictureFilter();
