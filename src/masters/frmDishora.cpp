@@ -199,7 +199,7 @@ void frmDishora::buildControls() {
     LEAD3 = NewCtl<PictureHolder>(this, "LEAD3", PxRect(10560, 1080, 4575, 3615));
     LEAD3->hide();
     // The illustration tool's only way in.
-    cmdImg = NewButton(this, "cmdImg", QStringLiteral("イラスト編集"), PxRect(10560, 4800, 1335, 375));
+    cmdImg = NewButton(this, "cmdImg", QStringLiteral("イラスト編集"), PxRect(10560, 4800, 1575, 375));
     cmdPic = NewButton(this, "cmdPic", QStringLiteral("写真取込"), PxRect(12360, 4800, 1335, 375));
     cmdPicDel = NewButton(this, "cmdPicDel", QStringLiteral("写真消去"), PxRect(13800, 4800, 1335, 375));
 

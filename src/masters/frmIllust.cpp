@@ -22,6 +22,9 @@ using basSub::PxRect;
 frmIllust::frmIllust(QWidget* parent) : QDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmIllust"), QStringLiteral("イラスト編集"),
                         QSize(Px(7635), Px(4185)));
+    // The tool's type is smaller than the other windows'; only 取り消し and
+    // 登録 keep the larger one.
+    setFont(basSub::DesignFont(9));
     LEAD1 = NewCtl<PictureHolder>(this, "LEAD1", PxRect(840, 120, 5055, 3855));
     cmdScan = NewButton(this, "cmdScan", QStringLiteral("画像読込"), PxRect(6120, 120, 1455, 615));
     cmdClip = NewButton(this, "cmdClip", QStringLiteral("クリップボード"), PxRect(6120, 840, 1455, 375));
