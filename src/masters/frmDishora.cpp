@@ -616,17 +616,21 @@ void frmDishora::PrintDish() {
     const bool recipeCard = doc_.EditMode == 2;
     if (recipeCard ? !l.recipeDishCard : !l.dishCard) return;
     syncTexts();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool waiting = true;
-    auto endWait = [&waiting] {
-        if (waiting) QApplication::restoreOverrideCursor();
-        waiting = false;
-    };
+    // The hourglass while the dish is written and removed, whatever ends it.
+    struct Hourglass {
+        bool on = true;
+        Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Hourglass() { end(); }
+        void end() {
+            if (on) QApplication::restoreOverrideCursor();
+            on = false;
+        }
+    } wait;
     DishResult r;
     try {
         r = doc_.PrintCard(ext_->ModiFlag(), [&](int id, const DishPrintValues& v) {
             // The preview is worked in: no hourglass over it.
-            endWait();
+            wait.end();
             if (recipeCard)
                 l.recipeDishCard(this, id, v.nin, v.ppn, v.nn, doc_.PrnStr, doc_.ShokuCnt, doc_.KRV3,
                                  doc_.Kosu);
@@ -638,10 +642,13 @@ void frmDishora::PrintDish() {
         r.Title = QStringLiteral("エラー");
         r.Message = e.message();
     }
-    endWait();
+    wait.end();
     // The modified state now lives in DataModi alone.
     ext_->ClrModiFlag();
-    if (!r.ok()) MsgBox::show(r.Message, r.Title, QMessageBox::Ok, QMessageBox::Critical, this);
+    if (r.status == DishResult::Refused)
+        showError(this, r.Title, r.Message);
+    else if (!r.ok())
+        MsgBox::show(r.Message, r.Title, QMessageBox::Ok, QMessageBox::Critical, this);
 }
 
 // ---------------------------------------------------------------- closing
