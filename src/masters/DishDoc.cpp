@@ -62,6 +62,31 @@ ZaiInfo completed(int zid) {
     return r[0];
 }
 
+// A temporary dish that leaves no trace: its lines, row and picture file go
+// when the guard does, whatever happened while it lived.
+class TempDishGuard {
+  public:
+    TempDishGuard() = default;
+    TempDishGuard(const TempDishGuard&) = delete;
+    TempDishGuard& operator=(const TempDishGuard&) = delete;
+    void hold(int id) { id_ = id; }
+    ~TempDishGuard() {
+        if (id_ == -1) return;
+        try {
+            TransGuard tg;
+            Db::exec(QStringLiteral("DELETE FROM KZMASTER WHERE KID = ?"), {id_});
+            Db::exec(QStringLiteral("DELETE FROM KMASTER WHERE ID = ?"), {id_});
+            tg.commit();
+        } catch (...) {
+            // Nothing more can be done while unwinding; the picture goes anyway.
+        }
+        QFile::remove(QDir(gKpicDir).filePath(DishDoc::PictureName(id_, false)));
+    }
+
+  private:
+    int id_ = -1;
+};
+
 } // namespace
 
 namespace DishCalc {
@@ -681,4 +706,28 @@ DishPrintValues DishDoc::PrintValues() const {
     Money w, k, wp, kp;
     basSub::SumLines(ZaiList, !Wcont, 1, w, k, wp, kp);
     return DishCalc::PrintValues(EntryQT, Entry, w, PersonWei, EditMode, Kosu, KRV3);
+}
+
+DishResult DishDoc::PrintCard(bool textsModified, const CardFn& card) {
+    const DishPrintValues v = PrintValues();
+    const int remembered = CurCode;
+    const bool modified = textsModified || DataModi;
+    // Declared before the temporary dish, so it is undone after it is gone.
+    struct Restore {
+        DishDoc& d;
+        int id;
+        bool modi;
+        ~Restore() {
+            d.CurCode = id;
+            d.DataModi = modi;
+        }
+    } restore{*this, remembered, modified};
+    TempDishGuard temp;
+    CurCode = -1;
+    const DishResult r = SaveDish(1, false);
+    if (CurCode != -1) temp.hold(CurCode);
+    // A card without the dish's picture would print a different dish.
+    if (!r.ok()) return r;
+    card(CurCode, v);
+    return r;
 }

@@ -211,6 +211,16 @@ class DishDoc {
 
     // ---- Printing
     DishPrintValues PrintValues() const;
+    // 印刷: the editor's current values are written as a temporary dish of
+    // their own (number as shown, no checks, no head-office question, one
+    // transaction, picture "L" ID "b.jpg"), card shows that dish, and the
+    // temporary dish (rows and picture file) is removed however card ends,
+    // even by throwing. CurCode comes back as it was and DataModi becomes the
+    // modified state before printing (textsModified: the window's text
+    // boxes). When the temporary dish cannot be written, card is not called
+    // and the result says why.
+    using CardFn = std::function<void(int tempId, const DishPrintValues& v)>;
+    DishResult PrintCard(bool textsModified, const CardFn& card);
     // The weight text of the totals: 250g, 12.5g, 1.23kg.
     static QString WeightText(Money grams);
 

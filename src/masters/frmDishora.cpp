@@ -1,7 +1,10 @@
 #include "masters/frmDishora.h"
 
 #include "data/AdoptLines.h"
+#include "data/Db.h"
+#include "data/Fields.h"
 #include "masters/frmDishoraSub.h"
+#include "masters/frmIllust.h"
 #include "ui/common/Beep.h"
 #include "ui/common/CodeCombos.h"
 #include "ui/common/FormHelpers.h"
@@ -13,6 +16,7 @@
 #include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -194,8 +198,8 @@ void frmDishora::buildControls() {
     LEAD2 = NewCtl<PictureHolder>(this, "LEAD2", PxRect(10560, 1080, 4575, 3615));
     LEAD3 = NewCtl<PictureHolder>(this, "LEAD3", PxRect(10560, 1080, 4575, 3615));
     LEAD3->hide();
-    cmdImg = NewButton(this, "cmdImg", QStringLiteral("イラスト編集"), PxRect(10560, 4800, 1335, 375));
-    cmdImg->hide();
+    // The illustration tool's only way in.
+    cmdImg = NewButton(this, "cmdImg", QStringLiteral("イラスト編集"), PxRect(10560, 4800, 1575, 375));
     cmdPic = NewButton(this, "cmdPic", QStringLiteral("写真取込"), PxRect(12360, 4800, 1335, 375));
     cmdPicDel = NewButton(this, "cmdPicDel", QStringLiteral("写真消去"), PxRect(13800, 4800, 1335, 375));
 
@@ -262,9 +266,8 @@ void frmDishora::buildControls() {
     connect(cmdPic, &QPushButton::clicked, this, [this] { PicImport(); });
     connect(cmdPicDel, &QPushButton::clicked, this, [this] { PicClear(); });
     connect(cmdOpt, &QPushButton::clicked, this, [this] { Dmake(); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        if (printCard) printCard(this);
-    });
+    connect(cmdImg, &QPushButton::clicked, this, [this] { EditIllust(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { PrintDish(); });
     connect(cmdReg, &QPushButton::clicked, this, [this] { Adopt(); });
     connect(cmdOk, &QPushButton::clicked, this, [this] { RegisterDish(false); });
     connect(cmdAddNew, &QPushButton::clicked, this, [this] { RegisterDish(true); });
@@ -279,7 +282,9 @@ void frmDishora::buildControls() {
 void frmDishora::updateCommands() {
     cmdAdd->setEnabled(static_cast<bool>(WindowLinks::links().select));
     cmdOpt->setEnabled(static_cast<bool>(textsPage));
-    cmdPrint->setEnabled(static_cast<bool>(printCard));
+    const auto& l = WindowLinks::links();
+    cmdPrint->setEnabled(doc_.EditMode == 2 ? static_cast<bool>(l.recipeDishCard)
+                                            : static_cast<bool>(l.dishCard));
     cmdPaste->setEnabled(!gZaiClip.empty());
 }
 
@@ -318,6 +323,8 @@ void frmDishora::SetMode(int md, float vv) {
     default:
         break;
     }
+    // The card of a recipe's dish is another window.
+    updateCommands();
     ShowTotal();
 }
 
@@ -582,9 +589,66 @@ void frmDishora::PicClear() {
     showPictures();
 }
 
+void frmDishora::EditIllust() {
+    frmIllust tool(this);
+    tool.LEAD1->setImage(doc_.Picture);
+    tool.exec();
+    if (basSub::Val(tool.Tag) != 0) {
+        const QImage img = tool.LEAD1->image();
+        // Only a picture that really changed makes the dish modified.
+        if (img != doc_.Picture) {
+            doc_.SetPicture(img);
+            showPictures();
+        }
+    }
+    tool.LEAD1->clear();
+}
+
 void frmDishora::zoom(PictureHolder* h, const QString& title) {
     const auto& link = WindowLinks::links().picZoom;
     if (link) link(this, h->image(), title);
+}
+
+// ---------------------------------------------------------------- printing
+
+void frmDishora::PrintDish() {
+    const auto& l = WindowLinks::links();
+    const bool recipeCard = doc_.EditMode == 2;
+    if (recipeCard ? !l.recipeDishCard : !l.dishCard) return;
+    syncTexts();
+    // The hourglass while the dish is written and removed, whatever ends it.
+    struct Hourglass {
+        bool on = true;
+        Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Hourglass() { end(); }
+        void end() {
+            if (on) QApplication::restoreOverrideCursor();
+            on = false;
+        }
+    } wait;
+    DishResult r;
+    try {
+        r = doc_.PrintCard(ext_->ModiFlag(), [&](int id, const DishPrintValues& v) {
+            // The preview is worked in: no hourglass over it.
+            wait.end();
+            if (recipeCard)
+                l.recipeDishCard(this, id, v.nin, v.ppn, v.nn, doc_.PrnStr, doc_.ShokuCnt, doc_.KRV3,
+                                 doc_.Kosu);
+            else
+                l.dishCard(this, id, v.nin, v.ppn, v.nn, doc_.PrnStr);
+        });
+    } catch (const DbError& e) {
+        r.status = DishResult::DbFailed;
+        r.Title = QStringLiteral("エラー");
+        r.Message = e.message();
+    }
+    wait.end();
+    // The modified state now lives in DataModi alone.
+    ext_->ClrModiFlag();
+    if (r.status == DishResult::Refused)
+        showError(this, r.Title, r.Message);
+    else if (!r.ok())
+        MsgBox::show(r.Message, r.Title, QMessageBox::Ok, QMessageBox::Critical, this);
 }
 
 // ---------------------------------------------------------------- closing

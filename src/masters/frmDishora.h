@@ -39,9 +39,7 @@ class frmDishora : public QDialog {
     // editor with the current texts and picture; unset, 作り方等 is disabled
     // and Dmake does nothing.
     std::function<TextsPageResult(QWidget* parent, const DishDoc& doc)> textsPage;
-    // The dish card; unset, 印刷 is disabled.
-    std::function<void(frmDishora* editor)> printCard;
-    // Call after setting the two functions above.
+    // Call after setting the function above or the window links.
     void updateCommands();
 
     // ---- Public members of the openers
@@ -102,6 +100,11 @@ class frmDishora : public QDialog {
     void AdjustPrice();
     void PicImport();
     void PicClear();
+    // イラスト編集: the tool on a copy of the dish picture.
+    void EditIllust();
+    // 印刷: the card of the current values, through the window link of the
+    // mode (dishCard, recipeDishCard in mode 2).
+    void PrintDish();
     void Adopt();
     void RegisterDish(bool asNew);
     void Close();

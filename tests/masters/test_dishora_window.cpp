@@ -88,7 +88,7 @@ TEST(frmDishora, ModesButtonsAndLoad) {
         EXPECT_TRUE(w.cmdOpt->isEnabled()) << "the texts page is its own";
         EXPECT_FALSE(w.cmdPrint->isEnabled());
         EXPECT_FALSE(w.cmdPaste->isEnabled()) << "empty copy buffer";
-        EXPECT_TRUE(w.cmdImg->isHidden());
+        EXPECT_FALSE(w.cmdImg->isHidden()) << "the illustration tool's way in";
         struct Row {
             int md;
             bool reg, ok, addNew;
