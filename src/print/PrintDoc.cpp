@@ -57,7 +57,7 @@ std::optional<double> ParseMeasure(const QString& text) {
     double scale = 1.0;
     if (t.endsWith(QLatin1String("mm"))) {
         t.chop(2);
-        scale = 1440.0 / 25.4;
+        scale = kTwipsPerMm;
     } else if (t.endsWith(QLatin1String("pix"))) {
         t.chop(3);
         scale = kPixTwips;
@@ -170,7 +170,7 @@ QColor PaperColor(int vb) {
 PrintDoc::PrintDoc() : fm_(QFont()) {
     static const bool fonts = (Fonts::installSubstitutions(), true);
     Q_UNUSED(fonts);
-    fontName_ = QStringLiteral("ＭＳ Ｐゴシック");
+    fontName_ = kGothic;
     pen_ = QPen(Qt::black, 0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     fontChanged();
 }

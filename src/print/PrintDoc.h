@@ -20,6 +20,10 @@ class QPainter;
 namespace Print {
 
 constexpr int kTwipsPerInch = 1440;
+constexpr double kTwipsPerMm = kTwipsPerInch / 25.4;
+// The sheets' design fonts, drawn in their IPA substitutes.
+inline const QString kGothic = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
 
 // Millimetres to whole twips (mm x 1440 / 25.4), halves to the even
 // neighbour. The value is taken as a fixed-point number of four decimals.

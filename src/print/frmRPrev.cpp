@@ -20,8 +20,6 @@ using namespace basSub;
 
 namespace {
 
-const QString kGothic = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
 constexpr int kBlack = 0;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kGrey = 0x7F7F7F;

@@ -18,11 +18,8 @@ using namespace Print;
 
 namespace {
 
-const QString kGothic = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kMincho = QStringLiteral("ＭＳ Ｐ明朝");
 constexpr int kBlack = 0;
 constexpr int kWhite = 0xFFFFFF;
-constexpr double kTwipsPerMm = 1440.0 / 25.4;
 // The arranging steps shrink below their design size only when the two
 // columns cannot hold them; this is the smallest size they take.
 constexpr double kStepsPt = 11;

@@ -12,7 +12,27 @@
 #include "support/TestEnv.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 #include <gtest/gtest.h>
+
+// Every column of a dish row and its lines, to compare before and after.
+inline QStringList dishSnapshot(int id) {
+    QStringList out;
+    QSqlQuery q = Db::exec("SELECT * FROM KMASTER WHERE ID = ?", {id});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            out << r.fieldName(i) + "=" + r.value(i).toString();
+    }
+    QSqlQuery z =
+        Db::exec("SELECT ZID, WEI, WEI2, TEKAZU, ODR FROM KZMASTER WHERE KID = ? ORDER BY ODR", {id});
+    while (z.next())
+        out << QStringLiteral("%1:%2:%3:%4:%5")
+                   .arg(z.value(0).toString(), z.value(1).toString(), z.value(2).toString(),
+                        z.value(3).toString(), z.value(4).toString());
+    return out;
+}
 
 struct DishDocWorld {
     ProgDir p{ProgDir::Db::Empty};

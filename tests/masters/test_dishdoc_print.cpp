@@ -16,24 +16,6 @@ QString kpic(const QString& name) {
     return QDir(gKpicDir).filePath(name);
 }
 
-// Every column of a dish row and its lines.
-QStringList snapshot(int id) {
-    QStringList out;
-    QSqlQuery q = Db::exec("SELECT * FROM KMASTER WHERE ID = ?", {id});
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out << r.fieldName(i) + "=" + r.value(i).toString();
-    }
-    QSqlQuery z =
-        Db::exec("SELECT ZID, WEI, WEI2, TEKAZU, ODR FROM KZMASTER WHERE KID = ? ORDER BY ODR", {id});
-    while (z.next())
-        out << QStringLiteral("%1:%2:%3:%4:%5")
-                   .arg(z.value(0).toString(), z.value(1).toString(), z.value(2).toString(),
-                        z.value(3).toString(), z.value(4).toString());
-    return out;
-}
-
 int count(const char* sql, const QVariantList& v = {}) {
     return Db::scalar(QString::fromLatin1(sql), v).toInt();
 }
@@ -85,7 +67,7 @@ TEST(DishDocPrint, ChangedDishPrintsItsCurrentValuesAndLeavesTheStoredOneAlone) 
     const QString own = QStringLiteral("L%1b.jpg").arg(id);
     writeJpeg(kpic(own), QSize(20, 10));
     Db::exec("UPDATE KMASTER SET PIC = ?, PIC2 = ?, PIC3 = ? WHERE ID = ?", {own, own, own, id});
-    const QStringList before = snapshot(id);
+    const QStringList before = dishSnapshot(id);
     const QByteArray picBefore = readFile(kpic(own));
     const QStringList folderBefore = folderListing(gKpicDir);
     const int dishes = count("SELECT COUNT(*) FROM KMASTER");
@@ -118,7 +100,7 @@ TEST(DishDocPrint, ChangedDishPrintsItsCurrentValuesAndLeavesTheStoredOneAlone) 
     EXPECT_EQ(s.v.ppn, QStringLiteral("108g"));
     EXPECT_EQ(s.v.nn, 93);
 
-    EXPECT_EQ(snapshot(id), before);
+    EXPECT_EQ(dishSnapshot(id), before);
     EXPECT_EQ(readFile(kpic(own)), picBefore);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KMASTER WHERE ID = ?", {s.id}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM KZMASTER WHERE KID = ?", {s.id}), 0);
@@ -191,13 +173,13 @@ TEST(DishDocPrint, ModifiedStateCurCodeAndNextNumberSurvive) {
 TEST(DishDocPrint, FailuresLeaveNoTemporaryDish) {
     DishDocWorld w;
     const int id = w.dish("煮物", w.clsA1, 2, {{w.zMeat, 50, 1}});
-    const QStringList before = snapshot(id);
+    const QStringList before = dishSnapshot(id);
     const int dishes = count("SELECT COUNT(*) FROM KMASTER");
     const int lines = count("SELECT COUNT(*) FROM KZMASTER");
     auto nothingLeft = [&](const DishDoc& d, bool modified) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM KMASTER"), dishes);
         EXPECT_EQ(count("SELECT COUNT(*) FROM KZMASTER"), lines);
-        EXPECT_EQ(snapshot(id), before);
+        EXPECT_EQ(dishSnapshot(id), before);
         EXPECT_TRUE(folderListing(gKpicDir).isEmpty()) << folderListing(gKpicDir).join(' ').toStdString();
         EXPECT_EQ(d.CurCode, id);
         EXPECT_EQ(d.DataModi, modified);

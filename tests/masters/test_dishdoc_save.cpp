@@ -12,24 +12,6 @@
 
 namespace {
 
-// Every column of the dish row and its lines, to compare before and after.
-QStringList snapshot(int id) {
-    QStringList out;
-    QSqlQuery q = Db::exec("SELECT * FROM KMASTER WHERE ID = ?", {id});
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            out << r.fieldName(i) + "=" + r.value(i).toString();
-    }
-    QSqlQuery z =
-        Db::exec("SELECT ZID, WEI, WEI2, TEKAZU, ODR FROM KZMASTER WHERE KID = ? ORDER BY ODR", {id});
-    while (z.next())
-        out << QStringLiteral("%1:%2:%3:%4:%5")
-                   .arg(z.value(0).toString(), z.value(1).toString(), z.value(2).toString(),
-                        z.value(3).toString(), z.value(4).toString());
-    return out;
-}
-
 QString kpic(const QString& name) {
     return QDir(gKpicDir).filePath(name);
 }
@@ -174,7 +156,7 @@ TEST(DishDocSave, FailureHalfWayLeavesTheDishAsItWas) {
     Db::exec(QStringLiteral("CREATE TRIGGER fail_line BEFORE INSERT ON KZMASTER WHEN NEW.ZID = %1 "
                             "BEGIN SELECT RAISE(ABORT, 'line refused'); END")
                  .arg(w.zMilk));
-    const QStringList before = snapshot(id);
+    const QStringList before = dishSnapshot(id);
     const QByteArray picBefore = readFile(kpic(QStringLiteral("L%1b.jpg").arg(id)));
     const int dishes = Db::scalar("SELECT COUNT(*) FROM KMASTER").toInt();
 
@@ -186,7 +168,7 @@ TEST(DishDocSave, FailureHalfWayLeavesTheDishAsItWas) {
     EXPECT_EQ(r.status, DishResult::DbFailed);
     EXPECT_EQ(r.Title, "エラー");
     EXPECT_TRUE(r.Message.startsWith("献立を登録できませんでした。")) << r.Message.toStdString();
-    EXPECT_EQ(snapshot(id), before);
+    EXPECT_EQ(dishSnapshot(id), before);
     EXPECT_EQ(readFile(kpic(QStringLiteral("L%1b.jpg").arg(id))), picBefore);
     EXPECT_EQ(d.CurCode, id);
     EXPECT_EQ(d.CloseMode, 0);

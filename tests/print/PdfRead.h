@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <gtest/gtest.h>
 
 struct PdfWord {
     QString text;                  // NFKC
@@ -51,4 +52,15 @@ inline QString pdfInfo(const QString& pdf, const QString& key) {
     for (const QString& line : runTool(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
         if (line.startsWith(key + QLatin1Char(':'))) return line.mid(key.size() + 1).trimmed();
     return QString();
+}
+
+// Each font named is used, and every IPA font is embedded (a subset in
+// Identity-H), so the paper looks as the preview does.
+inline void expectIpaFontsEmbedded(const QString& pdf, const QStringList& names = {QStringLiteral("IPA")}) {
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
+    for (const QString& name : names)
+        EXPECT_TRUE(fonts.contains(name)) << name.toStdString() << "\n" << fonts.toStdString();
+    static const QRegularExpression embedded(QStringLiteral("Identity-H\\s+yes"));
+    for (const QString& line : fonts.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("IPA"))) EXPECT_TRUE(line.contains(embedded)) << line.toStdString();
 }

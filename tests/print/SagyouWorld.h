@@ -32,15 +32,7 @@ struct SagyouWorld {
         basFile::LoadTani();
         basFile::LoadSyuBun();
         gUnit = Db::scalar("SELECT ID FROM TKIND WHERE DTV = 'g:kg'").toInt();
-        QSqlQuery q = Db::exec("SELECT ID FROM ZKIND ORDER BY ID");
-        while (q.next()) {
-            const int id = q.value(0).toInt();
-            if (!basFile::IsAgi(id) && !basFile::IsGohan(id) && !basFile::IsSheet(id) &&
-                !basFile::IsMiso(id)) {
-                cls = id;
-                break;
-            }
-        }
+        cls = TestEnv::ordinaryZaiClass();
         agiCls = gSyuAgi.value(0);
         EXPECT_GT(cls, 0);
         EXPECT_GT(agiCls, 0);

@@ -304,13 +304,7 @@ TEST_F(PamphletWin, PrintsOneA5LandscapePage) {
         EXPECT_LE(wd.yMax, (148 - 5) * kPtPerMm) << wd.text.toStdString();
     }
 
-    const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
-    EXPECT_TRUE(fonts.contains(QStringLiteral("IPA"))) << fonts.toStdString();
-    for (const QString& line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("IPA"))) {
-            EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
-                << line.toStdString();
-        }
+    expectIpaFontsEmbedded(pdf);
 
     // The picture lies in its box: its centre is the picture's blue.
     const QString png = dir.file(QStringLiteral("page"));

@@ -87,14 +87,7 @@ TEST_F(PdfPrint, TextsWhereTheyWereDrawn) {
     EXPECT_EQ(second->page, 1);
     EXPECT_NEAR(second->xMax, 119 * kPtPerMm, 1.0);
 
-    const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
-    EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPGothic"))) << fonts.toStdString();
-    EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPMincho"))) << fonts.toStdString();
-    for (const QString& line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("IPA"))) {
-            EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
-                << "embedded: " << line.toStdString();
-        }
+    expectIpaFontsEmbedded(pdf, {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPMincho")});
 }
 
 TEST_F(PdfPrint, PaperSizesAndOrientations) {

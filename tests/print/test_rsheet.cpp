@@ -120,14 +120,7 @@ TEST_F(RSheet, EveryPaperPrintsToPdfAndReadsBack) {
             EXPECT_LE(wd.xMax, (c.wMm - 5) * kPtPerMm + 0.5) << wd.text.toStdString();
             EXPECT_LE(wd.yMax, (c.hMm - 5) * kPtPerMm + 0.5) << wd.text.toStdString();
         }
-        const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
-        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPGothic"))) << fonts.toStdString();
-        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPMincho"))) << fonts.toStdString();
-        for (const QString& line : fonts.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("IPA"))) {
-                EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
-                    << line.toStdString();
-            }
+        expectIpaFontsEmbedded(pdf, {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPMincho")});
         {
             // Rendered to look at.
             // 150 dpi: twips / 9.6.

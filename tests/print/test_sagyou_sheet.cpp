@@ -186,14 +186,7 @@ TEST_F(Sheet, OnePageWithAndWithoutTheBottomBoxes) {
         EXPECT_EQ(findWord(words, QStringLiteral("主菜を置く")) != nullptr, waku);
         EXPECT_EQ(countWord(words, QStringLiteral("【") + kindName + QStringLiteral("】")), 1);
         EXPECT_EQ(countWord(words, kindName), waku ? 1 : 0);
-        const QString fonts = runTool(QStringLiteral("pdffonts"), {pdf});
-        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPGothic"))) << fonts.toStdString();
-        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAPMincho"))) << fonts.toStdString();
-        for (const QString& line : fonts.split(QLatin1Char('\n')))
-            if (line.contains(QStringLiteral("IPA"))) {
-                EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes"))))
-                    << line.toStdString();
-            }
+        expectIpaFontsEmbedded(pdf, {QStringLiteral("IPAPGothic"), QStringLiteral("IPAPMincho")});
     }
 }
 

@@ -41,15 +41,7 @@ struct RecipeDocWorld {
         mlUnit = unit("ml:L");
         pcUnit = unit("個");
         // An ordinary class: one in no summary group.
-        QSqlQuery q = Db::exec("SELECT ID FROM ZKIND ORDER BY ID");
-        while (q.next()) {
-            const int id = q.value(0).toInt();
-            if (!basFile::IsAgi(id) && !basFile::IsGohan(id) && !basFile::IsSheet(id) &&
-                !basFile::IsMiso(id)) {
-                cls = id;
-                break;
-            }
-        }
+        cls = TestEnv::ordinaryZaiClass();
         agiCls = gSyuAgi.value(0);
         dishCls = Db::scalar("SELECT ID FROM KKIND ORDER BY ID").toInt();
         sup = static_cast<int>(DbRow("SMASTER").set("NAME", "肉屋").insert());

@@ -4,6 +4,7 @@
 #include "data/Fatal.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
+#include "data/SummaryGroups.h"
 #include "support/FixtureBuilder.h"
 #include "ui/common/MsgBox.h"
 
@@ -40,6 +41,16 @@ QVector<int> recipeKinds() {
     while (q.next())
         ids << q.value(0).toInt();
     return ids;
+}
+
+int ordinaryZaiClass() {
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM ZKIND ORDER BY ID"));
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (!basFile::IsAgi(id) && !basFile::IsGohan(id) && !basFile::IsSheet(id) && !basFile::IsMiso(id))
+            return id;
+    }
+    return 0;
 }
 
 } // namespace TestEnv

@@ -22,6 +22,9 @@ void installFatalThrow();
 QString sourceDir();
 // The recipe kinds' IDs in their list order, from the shared connection.
 QVector<int> recipeKinds();
+// The first ingredient class in no summary group (summary groups loaded);
+// 0 when there is none.
+int ordinaryZaiClass();
 } // namespace TestEnv
 
 // A fresh program folder with globals set; optionally a database in it.
