@@ -53,6 +53,21 @@ struct Box {
 bool overlaps(const Box& a, const Box& b) {
     return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
 }
+// Every box lies on a W x H mm paper with 5 mm to spare, and none overlaps
+// another.
+void expectOnPaperApart(const std::vector<Box>& all, double W, double H) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Box& b = all[i];
+        EXPECT_LT(b.x1, b.x2) << b.what;
+        EXPECT_LT(b.y1, b.y2) << b.what;
+        EXPECT_GE(b.x1, 5) << b.what;
+        EXPECT_GE(b.y1, 5) << b.what;
+        EXPECT_LE(b.x2, W - 5) << b.what;
+        EXPECT_LE(b.y2, H - 5) << b.what;
+        for (size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE(overlaps(b, all[j])) << b.what << " " << i << " / " << all[j].what << " " << j;
+    }
+}
 
 } // namespace
 
@@ -174,31 +189,14 @@ TEST(ResFiles, RecipeSheetLayoutFitsItsPapers) {
         EXPECT_LT(Y[18], Y[19]);
 
         const double W = RecipeSheet::kPaperWidthMm[t], H = RecipeSheet::kPaperHeightMm[t];
-        auto onPaper = [&](const Box& b) {
-            EXPECT_LT(b.x1, b.x2) << b.what;
-            EXPECT_LT(b.y1, b.y2) << b.what;
-            EXPECT_GE(b.x1, 5) << b.what;
-            EXPECT_GE(b.y1, 5) << b.what;
-            EXPECT_LE(b.x2, W - 5) << b.what;
-            EXPECT_LE(b.y2, H - 5) << b.what;
-        };
-        auto apart = [](const std::vector<Box>& all) {
-            for (size_t i = 0; i < all.size(); ++i)
-                for (size_t j = i + 1; j < all.size(); ++j)
-                    EXPECT_FALSE(overlaps(all[i], all[j])) << all[i].what << " / " << all[j].what;
-        };
         std::vector<Box> first = header;
         first.insert(first.end(), others.begin(), others.end());
         first.push_back(pageNo);
         std::vector<Box> cont = compactHeader;
         cont.insert(cont.end(), compactOthers.begin(), compactOthers.end());
         cont.push_back(pageNo);
-        for (const Box& b : first)
-            onPaper(b);
-        for (const Box& b : cont)
-            onPaper(b);
-        apart(first);
-        apart(cont);
+        expectOnPaperApart(first, W, H);
+        expectOnPaperApart(cont, W, H);
     }
 }
 
@@ -225,18 +223,7 @@ TEST(ResFiles, PamphletLayoutFitsA5Landscape) {
         boxes.push_back({"calories", double(X[2]), y + Y[6], double(X[4]), y + Y[6] + h});
     }
     const double W = Pamphlet::kPaperWidthMm, H = Pamphlet::kPaperHeightMm;
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const Box& b = boxes[i];
-        SCOPED_TRACE(i);
-        EXPECT_LT(b.x1, b.x2) << b.what;
-        EXPECT_LT(b.y1, b.y2) << b.what;
-        EXPECT_GE(b.x1, 5) << b.what;
-        EXPECT_GE(b.y1, 5) << b.what;
-        EXPECT_LE(b.x2, W - 5) << b.what;
-        EXPECT_LE(b.y2, H - 5) << b.what;
-        for (size_t j = i + 1; j < boxes.size(); ++j)
-            EXPECT_FALSE(overlaps(b, boxes[j])) << b.what << " " << i << " / " << boxes[j].what << " " << j;
-    }
+    expectOnPaperApart(boxes, W, H);
     // The picture is taller than wide, as on the screen.
     EXPECT_GT(Y[8] - Y[7], X[6] - X[5]);
 }
