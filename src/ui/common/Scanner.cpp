@@ -123,7 +123,7 @@ Scan saneAcquire(const QString& device) {
                           .arg(p.depth));
     const int width = p.pixels_per_line;
     const int stride = p.bytes_per_line;
-    if (width <= 0 || stride < width * channels)
+    if (width <= 0 || qint64(stride) < qint64(width) * channels)
         return failed(QStringLiteral("画像の大きさが正しくありません"));
     if (p.lines > 0 && qint64(stride) * p.lines > kMaxBytes)
         return failed(QStringLiteral("画像が大きすぎます"));
