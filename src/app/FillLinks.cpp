@@ -46,22 +46,23 @@ void FillWindowLinks() {
     l.dishEditor = [](QWidget* parent, const WindowLinks::Links::DishEditRequest& r) {
         auto w = std::make_unique<frmDishora>(parent);
         if (r.mode == 2) {
-            w->SetMode(2, r.personWei);
-            w->setPrnStr(r.prnStr);
+            const DishHandOver& d = r.dish;
+            w->SetMode(2, d.PersonWei);
+            w->setPrnStr(d.PrnStr);
             w->setCurCode(r.curCode);
-            w->setAWmode(r.awMode);
-            w->setShokuCnt(r.shokuCnt);
-            w->setKRV3(r.krv3);
-            for (const auto& line : r.lines)
-                w->SetListData(line.zid, line.wei, line.wei2, line.tekazu);
-            if (!r.makeText.isEmpty()) w->setMakeText(r.makeText);
-            if (!r.dekiText.isEmpty()) w->setDekiText(r.dekiText);
-            if (!r.kumiText.isEmpty()) w->setKumiText(r.kumiText);
-            if (!r.advText.isEmpty()) w->setAdvText(r.advText);
-            if (r.wpp != 0) w->setWpp(r.wpp);
-            if (r.np != 0) w->setNp(r.np);
-            if (!r.shikomi.isEmpty()) w->setShikomi(r.shikomi);
-            if (!r.toujitsu.isEmpty()) w->setToujitsu(r.toujitsu);
+            w->setAWmode(d.AWmode);
+            w->setShokuCnt(d.ShokuCnt);
+            w->setKRV3(d.KRV3);
+            for (const auto& line : d.Lines)
+                w->SetListData(line.ZID, line.WEI, line.WEI2, line.TEKAZU);
+            if (!d.MakeText.isEmpty()) w->setMakeText(d.MakeText);
+            if (!d.DekiText.isEmpty()) w->setDekiText(d.DekiText);
+            if (!d.KumiText.isEmpty()) w->setKumiText(d.KumiText);
+            if (!d.AdvText.isEmpty()) w->setAdvText(d.AdvText);
+            if (d.Wpp != 0) w->setWpp(d.Wpp);
+            if (d.Np != 0) w->setNp(d.Np);
+            if (!d.Shikomi.isEmpty()) w->setShikomi(d.Shikomi);
+            if (!d.Toujitsu.isEmpty()) w->setToujitsu(d.Toujitsu);
             w->UpdateListData();
         } else {
             if (r.setBunrui) {
@@ -78,20 +79,22 @@ void FillWindowLinks() {
         res.adoptCnt = w->AdoptedCount();
         res.closeMode = w->CloseMode();
         if (r.mode == 2 && res.closeMode >= 1) {
-            res.awMode = w->AWmode();
+            DishHandOver& d = res.dish;
+            d.CurCode = res.curCode;
+            d.AWmode = w->AWmode();
             for (int i = 0; i < w->GetListCount(); ++i) {
-                WindowLinks::Links::DishEditRequest::Line line;
-                w->GetListData(i, line.zid, line.wei, line.wei2, line.tekazu);
-                res.lines.push_back(line);
+                DishEditLine line;
+                w->GetListData(i, line.ZID, line.WEI, line.WEI2, line.TEKAZU);
+                d.Lines.push_back(line);
             }
-            res.makeText = w->MakeText();
-            res.dekiText = w->DekiText();
-            res.kumiText = w->KumiText();
-            res.advText = w->AdvText();
-            res.wpp = w->Wpp();
-            res.np = w->Np();
-            res.shikomi = w->Shikomi();
-            res.toujitsu = w->Toujitsu();
+            d.MakeText = w->MakeText();
+            d.DekiText = w->DekiText();
+            d.KumiText = w->KumiText();
+            d.AdvText = w->AdvText();
+            d.Wpp = w->Wpp();
+            d.Np = w->Np();
+            d.Shikomi = w->Shikomi();
+            d.Toujitsu = w->Toujitsu();
         }
         return res;
     };

@@ -1071,37 +1071,11 @@ void frmMain::DishMaster() {
     WindowLinks::Links::DishEditRequest r;
     r.mode = 2;
     r.curCode = h.CurCode;
-    r.personWei = h.PersonWei;
-    r.prnStr = h.PrnStr;
-    r.awMode = h.AWmode;
-    r.shokuCnt = h.ShokuCnt;
-    r.krv3 = h.KRV3;
-    for (const DishEditLine& l : h.Lines)
-        r.lines.push_back({l.ZID, l.WEI, l.WEI2, l.TEKAZU});
-    r.makeText = h.MakeText;
-    r.dekiText = h.DekiText;
-    r.kumiText = h.KumiText;
-    r.advText = h.AdvText;
-    r.shikomi = h.Shikomi;
-    r.toujitsu = h.Toujitsu;
-    r.wpp = h.Wpp;
-    r.np = h.Np;
-    const WindowLinks::Links::DishEditResult res = link(this, r);
+    r.dish = h;
+    WindowLinks::Links::DishEditResult res = link(this, r);
     if (res.closeMode < 1) return;
-    DishHandOver back;
-    back.CurCode = res.curCode;
-    back.AWmode = res.awMode;
-    for (const auto& l : res.lines)
-        back.Lines.push_back({l.zid, l.wei, l.wei2, l.tekazu});
-    back.MakeText = res.makeText;
-    back.DekiText = res.dekiText;
-    back.KumiText = res.kumiText;
-    back.AdvText = res.advText;
-    back.Shikomi = res.shikomi;
-    back.Toujitsu = res.toujitsu;
-    back.Wpp = res.wpp;
-    back.Np = res.np;
-    doc_.TakeDishBack(i, back);
+    res.dish.CurCode = res.curCode;
+    doc_.TakeDishBack(i, res.dish);
     ShowList();
     ShowGenka();
 }

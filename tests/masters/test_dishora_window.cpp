@@ -293,12 +293,12 @@ TEST(frmDishora, AdoptThroughTheSelectionList) {
     WindowLinks::Links::DishEditRequest r;
     r.mode = 2;
     r.curCode = id;
-    r.personWei = 250;
-    r.awMode = 2;
-    r.shokuCnt = 100;
-    r.lines = {{W.zMilk, 100, 1, 0}};
-    r.makeText = "作り方";
-    r.shikomi = "別の仕込";
+    r.dish.PersonWei = 250;
+    r.dish.AWmode = 2;
+    r.dish.ShokuCnt = 100;
+    r.dish.Lines = {{W.zMilk, 100, 1, 0}};
+    r.dish.MakeText = "作り方";
+    r.dish.Shikomi = "別の仕込";
     passTextsPage();
     onModal<frmDishora>([&](frmDishora* d) {
         EXPECT_FALSE(d->cmdOk->isEnabled());
@@ -312,12 +312,12 @@ TEST(frmDishora, AdoptThroughTheSelectionList) {
     EXPECT_EQ(res.closeMode, 1);
     EXPECT_EQ(res.adoptCnt, 0) << "a recipe dish leaves no pending count";
     EXPECT_TRUE(gAdoptLines.empty()) << "nothing pending after a recipe dish";
-    ASSERT_EQ(res.lines.size(), 1);
-    EXPECT_EQ(res.lines[0].zid, W.zMilk);
-    EXPECT_EQ(res.awMode, 2);
-    EXPECT_EQ(res.makeText, QString()) << "equal to the master's";
-    EXPECT_EQ(res.shikomi, QStringLiteral("別の仕込"));
-    EXPECT_FLOAT_EQ(res.wpp, 25.f);
+    ASSERT_EQ(res.dish.Lines.size(), 1u);
+    EXPECT_EQ(res.dish.Lines[0].ZID, W.zMilk);
+    EXPECT_EQ(res.dish.AWmode, 2);
+    EXPECT_EQ(res.dish.MakeText, QString()) << "equal to the master's";
+    EXPECT_EQ(res.dish.Shikomi, QStringLiteral("別の仕込"));
+    EXPECT_FLOAT_EQ(res.dish.Wpp, 25.f);
 }
 
 TEST(frmDishora, QuantityEntryAndLineCommands) {

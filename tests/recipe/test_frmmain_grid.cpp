@@ -400,11 +400,11 @@ TEST_F(FrmMainGrid, DishEditorTakesTheGroupAndGivesItBack) {
         WindowLinks::Links::DishEditResult res;
         res.closeMode = 1;
         res.curCode = r.curCode;
-        res.awMode = r.awMode;
-        res.lines = r.lines;
-        res.lines[0].wei = 150; // meat 100 -> 150
-        res.lines.removeLast(); // salt gone
-        res.makeText = QStringLiteral("自分の作り方");
+        res.dish.AWmode = r.dish.AWmode;
+        res.dish.Lines = r.dish.Lines;
+        res.dish.Lines[0].WEI = 150; // meat 100 -> 150
+        res.dish.Lines.pop_back();   // salt gone
+        res.dish.MakeText = QStringLiteral("自分の作り方");
         return res;
     };
     auto w = with({dishA, dishB});
@@ -413,9 +413,9 @@ TEST_F(FrmMainGrid, DishEditorTakesTheGroupAndGivesItBack) {
     w->cmdDishora->click();
     EXPECT_EQ(asked.mode, 2);
     EXPECT_EQ(asked.curCode, dishA);
-    ASSERT_EQ(asked.lines.size(), 3);
-    EXPECT_EQ(asked.lines[2].zid, zSalt);
-    EXPECT_TRUE(asked.prnStr.startsWith(QStringLiteral("(2026年3月5日、")));
+    ASSERT_EQ(asked.dish.Lines.size(), 3u);
+    EXPECT_EQ(asked.dish.Lines[2].ZID, zSalt);
+    EXPECT_TRUE(asked.dish.PrnStr.startsWith(QStringLiteral("(2026年3月5日、")));
     ASSERT_EQ(w->Doc().RcpLines.size(), 3u);
     EXPECT_FLOAT_EQ(w->Doc().RcpLines[0].Zai.WEI, 150.f);
     EXPECT_EQ(w->Doc().RcpLines[0].MAKE, QStringLiteral("自分の作り方"));

@@ -2,6 +2,8 @@
 // Openers of windows that live in other folders (or above the windows that
 // open them). The app fills them at start-up; tests set fakes. A command
 // whose opener is unset stays disabled.
+#include "data/DishHandOver.h"
+
 #include <QDate>
 #include <QImage>
 #include <QPair>
@@ -63,41 +65,24 @@ struct Links {
         bool setBunrui = false;
         int bunrui2 = 0;  // main class (KKIND2)
         int bunrui = 0;   // dish class (KKIND); 0 matches none
-        int curCode = -1; // -1 a new dish
+        int curCode = -1; // -1 a new dish (also in mode 2; dish.CurCode is not read)
         int mode = 0;     // 0 maintenance, 1 picking (its 採用 enabled)
-        // 2: a recipe's dish (the recipe editor's 献立マスター).
-        // Mode 2 only, handed over in the editor's calling order: SetMode(2,
-        // personWei), PrnStr, CurCode, AWmode, ShokuCnt, KRV3, SetListData per
-        // line, the texts given (not empty / not 0), UpdateListData, Dmake.
-        float personWei = 0;
-        QString prnStr{};
-        int awMode = 0;
-        int shokuCnt = 0;
-        int krv3 = 0;
-        struct Line {
-            int zid = 0;
-            float wei = 0;
-            int wei2 = 0;
-            int tekazu = 0;
-        };
-        QVector<Line> lines{};
-        QString makeText{}, dekiText{}, kumiText{}, advText{}, shikomi{}, toujitsu{};
-        float wpp = 0;
-        float np = 0;
+        // 2: a recipe's dish (the recipe editor's 献立マスター), handed over in
+        // the editor's calling order: SetMode(2, PersonWei), PrnStr, CurCode,
+        // AWmode, ShokuCnt, KRV3, SetListData per line, the texts given (not
+        // empty / not 0), UpdateListData, Dmake.
+        DishHandOver dish{};
     };
     // What the dish editor leaves once hidden: its CurCode (-1 when closed
     // without saving or adopting) and gAdoptCnt (lines adopted with 採用).
     struct DishEditResult {
         int curCode = -1;
         int adoptCnt = 0;
-        // Mode 2: CloseMode (1 = 採用, taken back), then what the getters
-        // return ("" / 0 for values equal to the dish master's).
+        // Mode 2: CloseMode (1 = 採用, taken back), then in dish what the
+        // getters return ("" / 0 for values equal to the dish master's);
+        // dish.CurCode is curCode.
         int closeMode = 0;
-        int awMode = 0;
-        QVector<DishEditRequest::Line> lines{};
-        QString makeText{}, dekiText{}, kumiText{}, advText{}, shikomi{}, toujitsu{};
-        float wpp = 0;
-        float np = 0;
+        DishHandOver dish{};
     };
     // The dish editor, modal over parent.
     std::function<DishEditResult(QWidget* parent, const DishEditRequest& r)> dishEditor;
