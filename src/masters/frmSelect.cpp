@@ -301,6 +301,23 @@ void frmSelect::onKindChosen() {
     ReloadFirstPage();
 }
 
+void frmSelect::ChangeAndReload(const std::function<void()>& change, int selectId) {
+    if (change) {
+        try {
+            change();
+        } catch (const DbError& e) {
+            showDbError(e.message());
+        }
+    }
+    try {
+        LoadList();
+        if (selectId != -1) list_.FindSel(selectId);
+    } catch (const DbError& e) {
+        showDbError(e.message());
+    }
+    ShowPage();
+}
+
 void frmSelect::ReloadFirstPage(const std::function<void()>& prepare) {
     try {
         if (prepare) prepare();
@@ -446,13 +463,7 @@ void frmSelect::cmdNewClick() {
         cur = link(this, r).curCode;
     }
     if (cur == -1) return;
-    try {
-        LoadList();
-        list_.FindSel(cur);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
-    ShowPage();
+    ChangeAndReload({}, cur);
 }
 
 void frmSelect::editPlace(int p) {
@@ -475,30 +486,14 @@ void frmSelect::editPlace(int p) {
         adopted = res.adoptCnt;
     }
     if (cur == -1) return;
-    try {
-        LoadList();
-        list_.FindSel(cur);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
-    ShowPage();
+    ChangeAndReload({}, cur);
     // The dish editor adopted lines: the opener reads the dish and applies them.
     if (md_ == SelectList::kModeDishes && adopted >= 1) accept();
 }
 
 void frmSelect::cmdCopyClick() {
     if (md_ != SelectList::kModeIngredients || list_.selPos() < 0) return;
-    try {
-        list_.CopySelected();
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
-    try {
-        LoadList();
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
-    ShowPage();
+    ChangeAndReload([this] { list_.CopySelected(); });
 }
 
 void frmSelect::cmdDelClick() {
@@ -508,17 +503,7 @@ void frmSelect::cmdDelClick() {
     if (MsgBox::show(QStringLiteral("[") + text + QStringLiteral("] を削除します"), QStringLiteral("削除"),
                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, this) != QMessageBox::Ok)
         return;
-    try {
-        list_.DeleteSelected(gKpicDir);
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
-    try {
-        LoadList();
-    } catch (const DbError& e) {
-        showDbError(e.message());
-    }
-    ShowPage();
+    ChangeAndReload([this] { list_.DeleteSelected(gKpicDir); });
 }
 
 void frmSelect::moveItem(bool up) {

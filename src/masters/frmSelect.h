@@ -85,6 +85,9 @@ class frmSelect : public QDialog, public WindowLinks::SelectWindow {
     // Runs prepare (when given), loads the list and shows its first page with
     // nothing selected; a database error empties the list and is shown.
     void ReloadFirstPage(const std::function<void()>& prepare = {});
+    // Runs a change of the masters (a failure is shown), then reloads the
+    // list, selecting selectId when given, and shows the page either way.
+    void ChangeAndReload(const std::function<void()>& change, int selectId = -1);
     void onDispDel(bool on);
     void appendDeletedEntry();
     bool isDeletedEntry(int index) const;
