@@ -1,0 +1,535 @@
+#include "exchange/FtpClient.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <atomic>
+#include <cstdio>
+#include <curl/curl.h>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// libcurl's process-wide set-up, once, before the first handle.
+void globalInit() {
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+// The one mapping from libcurl's results to the numbers the windows show.
+FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
+    FtpError e;
+    e.ftpCode = static_cast<int>(ftpCode);
+    QString why;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_URL_MALFORMAT:
+        e.number = 11001;
+        why = QStringLiteral("ホスト名が見つかりません。");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        e.number = 10061;
+        why = QStringLiteral("サーバーに接続できません。");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        e.number = 10060;
+        why = QStringLiteral("サーバーが応答しません。");
+        break;
+    case CURLE_LOGIN_DENIED:
+        e.number = 12014;
+        why = QStringLiteral("ログインできません。");
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        e.number = FtpClient::kAborted;
+        why = QStringLiteral("中止されました。");
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_PORT_FAILED:
+        e.number = FtpClient::kLostConnection;
+        why = QStringLiteral("サーバーとの接続が切れました。");
+        break;
+    default:
+        e.number = 20000 + static_cast<int>(rc);
+        why = QStringLiteral("転送に失敗しました。");
+        break;
+    }
+    const QString d = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    e.text = d.isEmpty() ? why : why + QStringLiteral(" (") + d + QLatin1Char(')');
+    return e;
+}
+
+FtpError ownError(int number, const QString& text) {
+    FtpError e;
+    e.number = number;
+    e.text = text;
+    return e;
+}
+
+// A remote path as URL text: every element percent-encoded (UTF-8).
+QByteArray encodePath(const QString& path) {
+    QByteArray out;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i) out += '/';
+        out += QUrl::toPercentEncoding(parts[i]);
+    }
+    return out;
+}
+
+bool hasControlChar(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+    return false;
+}
+
+const QRegularExpression& hostRe() {
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9._-]+|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?$"));
+    return re;
+}
+
+QString attrFor(bool dir, int mode = -1) {
+    QString a = dir ? QStringLiteral("d") : QStringLiteral("-");
+    if (mode < 0) mode = dir ? 0755 : 0644;
+    static const char rwx[] = "rwx";
+    for (int i = 8; i >= 0; --i)
+        a += (mode >> i) & 1 ? QLatin1Char(rwx[(8 - i) % 3]) : QLatin1Char('-');
+    return a;
+}
+
+} // namespace
+
+struct FtpClient::Impl {
+    CURL* h = nullptr;
+    QByteArray base; // "ftp://host:port/"
+    int port = 21;
+    QByteArray user, pass;
+    bool passive = true;
+    int timeoutMs = 60000;
+    bool mlsd = false;
+    bool lastRefused = false;
+    std::atomic<bool> abort{false};
+    std::atomic<bool> busy{false};
+    FtpError err;
+    char errbuf[CURL_ERROR_SIZE] = {};
+    QObject ctx; // progress calls are queued to it, on the caller's thread
+    std::function<void(qint64, qint64)>* onProgress = nullptr;
+    qint64 lastNow = -1;
+    QByteArray headers;
+
+    static int xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+        auto* d = static_cast<Impl*>(p);
+        if (d->abort) return 1;
+        const qint64 total = dltotal > 0 ? dltotal : ultotal;
+        const qint64 now = dltotal > 0 ? dlnow : ulnow;
+        if (now != d->lastNow && d->onProgress && *d->onProgress) {
+            d->lastNow = now;
+            auto* prog = d->onProgress;
+            QMetaObject::invokeMethod(
+                &d->ctx, [prog, now, total] { if (*prog) (*prog)(now, total); }, Qt::QueuedConnection);
+        }
+        return 0;
+    }
+    static size_t headerCb(char* b, size_t size, size_t n, void* p) {
+        static_cast<Impl*>(p)->headers.append(b, static_cast<qsizetype>(size * n));
+        return size * n;
+    }
+    static size_t toFile(char* b, size_t size, size_t n, void* p) {
+        return std::fwrite(b, size, n, static_cast<FILE*>(p)) * size;
+    }
+    static size_t toBuffer(char* b, size_t size, size_t n, void* p) {
+        static_cast<QByteArray*>(p)->append(b, static_cast<qsizetype>(size * n));
+        return size * n;
+    }
+    static size_t fromFile(char* b, size_t size, size_t n, void* p) {
+        return std::fread(b, size, n, static_cast<FILE*>(p));
+    }
+
+    // The options every operation of a run shares.
+    void baseOptions() {
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, pass.constData());
+        curl_easy_setopt(h, CURLOPT_PORT, static_cast<long>(port));
+        const long secs = std::max(1, (timeoutMs + 999) / 1000);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, secs);
+        curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(timeoutMs));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, secs);
+        curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+        curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::xferinfo);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::headerCb);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    }
+
+    // Back to a plain operation before the next one sets what it needs.
+    void resetOp() {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+        curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, nullptr);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, nullptr);
+        curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
+        curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
+        errbuf[0] = 0;
+        lastNow = -1;
+        headers.clear();
+    }
+
+    // Runs the prepared transfer on a worker thread; the caller waits in a
+    // nested event loop.
+    bool perform() {
+        abort = false;
+        busy = true;
+        CURLcode rc = CURLE_OK;
+        {
+            QEventLoop loop;
+            std::thread t([&] {
+                rc = curl_easy_perform(h);
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+            loop.exec();
+            t.join();
+        }
+        busy = false;
+        if (rc == CURLE_OK) {
+            err = FtpError();
+            return true;
+        }
+        long code = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+        err = mapError(rc, errbuf, code);
+        return false;
+    }
+
+    // Commands on the log-in folder without a transfer.
+    bool quote(const QList<QByteArray>& cmds) {
+        resetOp();
+        curl_slist* q = nullptr;
+        for (const QByteArray& c : cmds)
+            q = curl_slist_append(q, c.constData());
+        curl_easy_setopt(h, CURLOPT_URL, base.constData());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_QUOTE, q);
+        const bool ok = perform();
+        curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+        curl_slist_free_all(q);
+        return ok;
+    }
+
+    bool notConnected() {
+        err = ownError(FtpClient::kLostConnection, QStringLiteral("サーバーに接続していません。"));
+        return false;
+    }
+    bool busyRefused() {
+        err = ownError(20000 + CURLE_AGAIN, QStringLiteral("ほかの転送が終わっていません。"));
+        return false;
+    }
+    bool badName(const QString& what) {
+        err = ownError(20000 + CURLE_URL_MALFORMAT, QStringLiteral("名前が正しくありません: ") + what);
+        return false;
+    }
+};
+
+FtpClient::FtpClient() : d(std::make_unique<Impl>()) {
+    globalInit();
+    d->onProgress = &onProgress;
+}
+
+FtpClient::~FtpClient() {
+    // A client going away mid-run ends its connection without waiting for
+    // the server's answer.
+    if (d->h) curl_easy_cleanup(d->h);
+}
+
+void FtpClient::setPassive(bool on) {
+    d->passive = on;
+}
+
+void FtpClient::setTimeout(int ms) {
+    d->timeoutMs = ms > 0 ? ms : 60000;
+    if (d->h) d->baseOptions();
+}
+
+bool FtpClient::LogIn(const QString& host, const QString& user, const QString& password) {
+    if (d->busy) return d->busyRefused();
+    if (d->h) LogOut();
+    d->mlsd = false;
+    const auto m = hostRe().match(host.trimmed());
+    if (!m.hasMatch()) {
+        d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
+        return false;
+    }
+    d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
+    if (d->port < 1 || d->port > 65535) {
+        d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
+        return false;
+    }
+    if (hasControlChar(user) || hasControlChar(password)) {
+        d->err = ownError(12014, QStringLiteral("ログインできません。"));
+        return false;
+    }
+    d->base = "ftp://" + m.captured(1).toUtf8() + "/";
+    d->user = user.toUtf8();
+    d->pass = password.toUtf8();
+    d->h = curl_easy_init();
+    d->baseOptions();
+    d->resetOp();
+    // Log in without a transfer; names go as UTF-8 where the server takes
+    // OPTS UTF8 (a refusal is ignored), and FEAT tells whether MLSD exists.
+    curl_slist* q = curl_slist_append(nullptr, "*OPTS UTF8 ON");
+    q = curl_slist_append(q, "*FEAT");
+    curl_easy_setopt(d->h, CURLOPT_URL, d->base.constData());
+    curl_easy_setopt(d->h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d->h, CURLOPT_QUOTE, q);
+    const bool ok = d->perform();
+    curl_easy_setopt(d->h, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(q);
+    if (!ok) {
+        curl_easy_cleanup(d->h);
+        d->h = nullptr;
+        return false;
+    }
+    for (const QByteArray& line : d->headers.split('\n')) {
+        const QByteArray t = line.trimmed().toUpper();
+        if (line.startsWith(' ') && (t.startsWith("MLST") || t.startsWith("MLSD"))) d->mlsd = true;
+    }
+    return true;
+}
+
+bool FtpClient::Store(const QString& remote, const QString& localPath) {
+    if (d->busy) return d->busyRefused();
+    if (!d->h) return d->notConnected();
+    if (remote.isEmpty() || hasControlChar(remote)) return d->badName(remote);
+    FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
+    if (!f) {
+        d->err = ownError(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
+        return false;
+    }
+    d->resetOp();
+    const QByteArray url = d->base + encodePath(remote);
+    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(d->h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(d->h, CURLOPT_READFUNCTION, &Impl::fromFile);
+    curl_easy_setopt(d->h, CURLOPT_READDATA, f);
+    curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(localPath).size()));
+    const bool ok = d->perform();
+    std::fclose(f);
+    return ok;
+}
+
+bool FtpClient::Fetch(const QString& remote, const QString& localPath) {
+    if (d->busy) return d->busyRefused();
+    if (!d->h) return d->notConnected();
+    if (remote.isEmpty() || hasControlChar(remote)) return d->badName(remote);
+    const QFileInfo target(localPath);
+    // Hidden and without the target's extension, so no pattern of a reader
+    // takes a half-written file.
+    const QString temp = target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+    FILE* f = std::fopen(QFile::encodeName(temp).constData(), "wb");
+    if (!f) {
+        d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを作成できません: ") + localPath);
+        return false;
+    }
+    d->resetOp();
+    const QByteArray url = d->base + encodePath(remote);
+    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toFile);
+    curl_easy_setopt(d->h, CURLOPT_WRITEDATA, f);
+    bool ok = d->perform();
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+    }
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(localPath).toStdString(),
+                                ec);
+        if (ec) {
+            ok = false;
+            d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+        }
+    }
+    if (!ok) QFile::remove(temp);
+    return ok;
+}
+
+bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
+    entries.clear();
+    d->lastRefused = false;
+    if (d->busy) return d->busyRefused();
+    if (!d->h) return d->notConnected();
+    if (hasControlChar(remoteFolder)) return d->badName(remoteFolder);
+    d->resetOp();
+    QString folder = remoteFolder;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QByteArray url = d->base + (folder.isEmpty() ? QByteArray() : encodePath(folder) + "/");
+    QByteArray data;
+    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(d->h, CURLOPT_TRANSFERTEXT, 1L);
+    if (d->mlsd) curl_easy_setopt(d->h, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
+    curl_easy_setopt(d->h, CURLOPT_WRITEDATA, &data);
+    if (!d->perform()) {
+        d->lastRefused = d->err.ftpCode == 550 || (d->mlsd && d->err.ftpCode == 501);
+        return false;
+    }
+    for (const QByteArray& raw : data.split('\n')) {
+        const QString line = QString::fromUtf8(raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw);
+        FtpEntry e;
+        if (d->mlsd ? ParseMlsdLine(line, e) : ParseListLine(line, e)) entries.push_back(e);
+    }
+    return true;
+}
+
+bool FtpClient::Delete(const QString& remote) {
+    if (d->busy) return d->busyRefused();
+    if (!d->h) return d->notConnected();
+    if (remote.isEmpty() || hasControlChar(remote)) return d->badName(remote);
+    return d->quote({"DELE " + remote.toUtf8()});
+}
+
+bool FtpClient::Rename(const QString& from, const QString& to) {
+    if (d->busy) return d->busyRefused();
+    if (!d->h) return d->notConnected();
+    if (from.isEmpty() || hasControlChar(from)) return d->badName(from);
+    if (to.isEmpty() || hasControlChar(to)) return d->badName(to);
+    return d->quote({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
+}
+
+void FtpClient::LogOut() {
+    if (!d->h || d->busy) return;
+    // The clean-up says QUIT and waits for the answer: off the caller's thread.
+    CURL* h = d->h;
+    d->h = nullptr;
+    d->busy = true;
+    {
+        QEventLoop loop;
+        std::thread t([&] {
+            curl_easy_cleanup(h);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        t.join();
+    }
+    d->busy = false;
+}
+
+void FtpClient::Abort() {
+    d->abort = true;
+}
+
+bool FtpClient::Busy() const {
+    return d->busy;
+}
+
+bool FtpClient::LoggedIn() const {
+    return d->h != nullptr;
+}
+
+const FtpError& FtpClient::lastError() const {
+    return d->err;
+}
+
+bool FtpClient::folderRefused() const {
+    return d->lastRefused;
+}
+
+bool FtpClient::ParseListLine(const QString& line, FtpEntry& e) {
+    static const QRegularExpression unixRe(QStringLiteral(
+        "^([-dlbcps][-rwxsStTl+.@]{9}[+.@]?)\\s+\\d+\\s+(?:\\S+\\s+){1,2}?(\\d+)\\s+"
+        "(\\S+\\s+\\S+\\s+\\S+) (.+)$"));
+    static const QRegularExpression dosRe(
+        QStringLiteral("^(\\d{2}-\\d{2}-\\d{2,4})\\s+(\\d{1,2}:\\d{2}\\s*[AaPp][Mm])\\s+(<DIR>|\\d+)\\s+(.+)$"));
+    if (const auto m = unixRe.match(line); m.hasMatch()) {
+        QString name = m.captured(4);
+        const QString perm = m.captured(1);
+        if (perm.startsWith(QLatin1Char('l'))) {
+            const int arrow = name.indexOf(QStringLiteral(" -> "));
+            if (arrow > 0) name.truncate(arrow);
+        }
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+        e.name = name;
+        e.attr = perm.left(10);
+        e.isDir = perm.startsWith(QLatin1Char('d'));
+        e.size = m.captured(2).toLongLong();
+        return true;
+    }
+    if (const auto m = dosRe.match(line); m.hasMatch()) {
+        e.name = m.captured(4);
+        e.isDir = m.captured(3) == QLatin1String("<DIR>");
+        e.size = e.isDir ? 0 : m.captured(3).toLongLong();
+        e.attr = attrFor(e.isDir);
+        return e.name != QLatin1String(".") && e.name != QLatin1String("..");
+    }
+    return false;
+}
+
+bool FtpClient::ParseMlsdLine(const QString& line, FtpEntry& e) {
+    const int sp = line.indexOf(QLatin1Char(' '));
+    if (sp <= 0 || sp + 1 >= line.size()) return false;
+    QString type;
+    qint64 size = 0;
+    int mode = -1;
+    for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = fact.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        const QString key = fact.left(eq).toLower(), val = fact.mid(eq + 1);
+        if (key == QLatin1String("type"))
+            type = val.toLower();
+        else if (key == QLatin1String("size"))
+            size = val.toLongLong();
+        else if (key == QLatin1String("unix.mode")) {
+            bool ok = false;
+            const int v = val.toInt(&ok, 8);
+            if (ok) mode = v & 0777;
+        }
+    }
+    if (type != QLatin1String("file") && type != QLatin1String("dir")) return false; // cdir, pdir, links
+    e.name = line.mid(sp + 1);
+    e.isDir = type == QLatin1String("dir");
+    e.size = e.isDir ? 0 : size;
+    e.attr = attrFor(e.isDir, mode);
+    return !e.name.isEmpty();
+}
+
+bool FtpClient::IsBareName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || hasControlChar(name)) return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
+    return name != QLatin1String("..");
+}
+
+bool FtpClient::MatchPattern(const QString& name, const QString& pattern) {
+    const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    return re.match(name).hasMatch();
+}

@@ -1,0 +1,235 @@
+// The FTP client against a real pyftpdlib server on 127.0.0.1.
+#include "exchange/FtpClient.h"
+
+#include "support/Files.h"
+#include "support/FtpServer.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ListCase {
+    const char* line;
+    bool ok;
+    const char* name;
+    const char* attr;
+    qint64 size;
+};
+
+TEST(FtpListing, UnixAndDosLines) {
+    const ListCase cases[] = {
+        {"drwxr-xr-x   2 owner    group        4096 Jan 01 12:00 TOKYO", true, "TOKYO", "drwxr-xr-x", 4096},
+        {"-rw-r--r--   1 owner    group        1234 Dec 12  2025 a.csv", true, "a.csv", "-rw-r--r--", 1234},
+        // blanks inside a name and a name of a lone blank-separated word survive
+        {"-rw-r--r--   1 owner    group          10 Jan 01 00:00 two  blanks.csv", true, "two  blanks.csv",
+         "-rw-r--r--", 10},
+        // no group column
+        {"-rw-r--r--   1 owner          77 Jan 01 00:00 x.csv", true, "x.csv", "-rw-r--r--", 77},
+        {"lrwxrwxrwx   1 owner    group           5 Jan 01 00:00 link -> target", true, "link", "lrwxrwxrwx", 5},
+        {"01-02-23  10:15AM       <DIR>          OSAKA", true, "OSAKA", "drwxr-xr-x", 0},
+        {"01-02-23  10:15PM                 2048 b c.csv", true, "b c.csv", "-rw-r--r--", 2048},
+        {"total 12", false, "", "", 0},
+        {"", false, "", "", 0},
+        {"drwxr-xr-x   2 owner    group        4096 Jan 01 12:00 .", false, "", "", 0},
+        {"garbage line", false, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        FtpEntry e;
+        ASSERT_EQ(FtpClient::ParseListLine(QString::fromUtf8(c.line), e), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(e.name, QString::fromUtf8(c.name));
+        EXPECT_EQ(e.attr, QString::fromUtf8(c.attr));
+        EXPECT_EQ(e.size, c.size);
+        EXPECT_EQ(e.isDir, e.attr.startsWith(QLatin1Char('d')));
+    }
+}
+
+TEST(FtpListing, MlsdLines) {
+    const ListCase cases[] = {
+        {"type=dir;modify=20260101000000;perm=el; 東京 市場", true, "東京 市場", "drwxr-xr-x", 0},
+        {"modify=20260101000000;size=350;type=file;unix.mode=0600; a.CSV", true, "a.CSV", "-rw-------", 350},
+        {"type=cdir; .", false, "", "", 0},
+        {"type=pdir; ..", false, "", "", 0},
+        {"type=file;size=1;", false, "", "", 0},
+        {"no facts here", false, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        FtpEntry e;
+        ASSERT_EQ(FtpClient::ParseMlsdLine(QString::fromUtf8(c.line), e), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(e.name, QString::fromUtf8(c.name));
+        EXPECT_EQ(e.attr, QString::fromUtf8(c.attr));
+        EXPECT_EQ(e.size, c.size);
+    }
+}
+
+TEST(FtpListing, BareNamesAndPatterns) {
+    for (const char* ok : {"a.csv", "東京.CSV", "x y.csv", "a..b"})
+        EXPECT_TRUE(FtpClient::IsBareName(QString::fromUtf8(ok))) << ok;
+    for (const char* bad : {"", ".", "..", "../a.csv", "a/b.csv", "a\\b.csv", ".hidden.csv", "a\r\nDELE x"})
+        EXPECT_FALSE(FtpClient::IsBareName(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(FtpClient::MatchPattern(QStringLiteral("A.CSV"), QStringLiteral("*.csv")));
+    EXPECT_TRUE(FtpClient::MatchPattern(QStringLiteral("b.Csv"), QStringLiteral("*.csv")));
+    EXPECT_FALSE(FtpClient::MatchPattern(QStringLiteral("a.csv.part"), QStringLiteral("*.csv")));
+    EXPECT_FALSE(FtpClient::MatchPattern(QStringLiteral("acsv"), QStringLiteral("*.csv")));
+}
+
+class FtpClientServer : public ::testing::Test {
+  protected:
+    QTemporaryDir home, local;
+    std::unique_ptr<FtpServer> server;
+
+    void start(FtpServer::Options o = {}) {
+        o.accounts.push_back({QStringLiteral("user"), QStringLiteral("s3cret"), home.path()});
+        server = std::make_unique<FtpServer>(o);
+        ASSERT_TRUE(server->started());
+    }
+    QString at(const QString& n) const { return QDir(local.path()).filePath(n); }
+    QString remote(const QString& n) const { return QDir(home.path()).filePath(n); }
+};
+
+// Store, list, fetch, rename, delete on one log-in, with a Japanese name and
+// a name with blanks; passive (MLSD listing) and then active (LIST listing).
+TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive, MLSD" : "active, LIST");
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        FtpServer::Options o;
+        o.noMlsd = !passive;
+        start(o);
+        QDir(home.path()).mkdir(QStringLiteral("市場 A"));
+        QByteArray body(300000, '\0');
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = static_cast<char>(i * 7);
+        writeFile(at(QStringLiteral("src.bin")), body);
+
+        FtpClient c;
+        c.setPassive(passive);
+        int progress = 0;
+        c.onProgress = [&](qint64 done, qint64 total) {
+            if (total > 0 && done <= total) ++progress;
+        };
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")))
+            << c.lastError().text.toStdString();
+        EXPECT_TRUE(c.LoggedIn());
+        ASSERT_TRUE(c.Store(QStringLiteral("市場 A/値 段.csv"), at(QStringLiteral("src.bin"))))
+            << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(remote(QStringLiteral("市場 A/値 段.csv"))), body);
+
+        QVector<FtpEntry> es;
+        ASSERT_TRUE(c.List(QString(), es)) << c.lastError().text.toStdString();
+        ASSERT_EQ(es.size(), 1);
+        EXPECT_EQ(es[0].name, QStringLiteral("市場 A"));
+        EXPECT_TRUE(es[0].attr.startsWith(QLatin1Char('d')));
+        ASSERT_TRUE(c.List(QStringLiteral("市場 A"), es));
+        ASSERT_EQ(es.size(), 1);
+        EXPECT_EQ(es[0].name, QStringLiteral("値 段.csv"));
+        EXPECT_EQ(es[0].size, body.size());
+        EXPECT_FALSE(es[0].isDir);
+
+        writeFile(at(QStringLiteral("got.csv")), "old");
+        ASSERT_TRUE(c.Fetch(QStringLiteral("市場 A/値 段.csv"), at(QStringLiteral("got.csv"))));
+        EXPECT_EQ(readFile(at(QStringLiteral("got.csv"))), body);
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+
+        ASSERT_TRUE(c.Rename(QStringLiteral("市場 A/値 段.csv"), QStringLiteral("新.csv")));
+        EXPECT_TRUE(QFile::exists(remote(QStringLiteral("新.csv"))));
+        ASSERT_TRUE(c.Delete(QStringLiteral("新.csv")));
+        EXPECT_FALSE(QFile::exists(remote(QStringLiteral("新.csv"))));
+        // Everything so far on the log-in's one connection.
+        QString log;
+        for (int i = 0; i < 100 && !log.contains(QStringLiteral("DELE")); ++i) {
+            QThread::msleep(10);
+            log = server->log();
+        }
+        EXPECT_EQ(log.count(QStringLiteral("session opened")), 1) << log.toStdString();
+        EXPECT_FALSE(c.Delete(QStringLiteral("新.csv")));
+        EXPECT_GE(c.lastError().number, 20000);
+
+        // A missing folder is refused as such; the log-in goes on.
+        EXPECT_FALSE(c.List(QStringLiteral("nothing"), es));
+        EXPECT_TRUE(c.folderRefused());
+        EXPECT_TRUE(c.List(QString(), es));
+        EXPECT_FALSE(c.folderRefused());
+
+        EXPECT_GT(progress, 0);
+        EXPECT_FALSE(c.Busy());
+        c.LogOut();
+        EXPECT_FALSE(server->log().contains(QStringLiteral("s3cret")));
+        EXPECT_FALSE(c.LoggedIn());
+        EXPECT_FALSE(c.List(QString(), es));
+        EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection);
+        server.reset();
+    }
+}
+
+TEST_F(FtpClientServer, LogInFailuresByClass) {
+    start();
+    FtpClient c;
+    EXPECT_FALSE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("wrong")));
+    EXPECT_GE(c.lastError().number, 12000);
+    EXPECT_LE(c.lastError().number, 12999);
+    EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("wrong")));
+    EXPECT_FALSE(c.LoggedIn());
+
+    // A port nobody listens on: the server's, once it has stopped.
+    const QString host = server->host();
+    server.reset();
+    EXPECT_FALSE(c.LogIn(host, QStringLiteral("user"), QStringLiteral("s3cret")));
+    EXPECT_GE(c.lastError().number, 10000);
+    EXPECT_LE(c.lastError().number, 10999);
+
+    for (const char* h : {"no.such.host.invalid", "bad host", "a/b", "x:99999"}) {
+        EXPECT_FALSE(c.LogIn(QString::fromLatin1(h), QStringLiteral("user"), QStringLiteral("s3cret"))) << h;
+        EXPECT_GE(c.lastError().number, 11000) << h;
+        EXPECT_LE(c.lastError().number, 11999) << h;
+    }
+}
+
+// The abort flag, set from the progress callback, ends the transfer with
+// 11103 and leaves neither the file nor a temporary one.
+TEST_F(FtpClientServer, AbortThroughProgress) {
+    FtpServer::Options o;
+    o.throttle = 64 * 1024;
+    start(o);
+    writeFile(remote(QStringLiteral("big.csv")), QByteArray(1024 * 1024, 'x'));
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    c.onProgress = [&](qint64 done, qint64) {
+        EXPECT_TRUE(c.Busy());
+        if (done > 0) c.Abort();
+    };
+    EXPECT_FALSE(c.Fetch(QStringLiteral("big.csv"), at(QStringLiteral("big.csv"))));
+    EXPECT_EQ(c.lastError().number, FtpClient::kAborted);
+    EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The run goes on after an abort.
+    c.onProgress = nullptr;
+    writeFile(remote(QStringLiteral("small.csv")), "abc");
+    EXPECT_TRUE(c.Fetch(QStringLiteral("small.csv"), at(QStringLiteral("small.csv"))))
+        << c.lastError().text.toStdString();
+    c.LogOut();
+}
+
+// A server that drops the connection during the first listing: the listing
+// fails as a lost connection; the next one connects again.
+TEST_F(FtpClientServer, DroppedConnection) {
+    FtpServer::Options o;
+    o.drops = {QStringLiteral("MLSD:1")};
+    start(o);
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    QVector<FtpEntry> es;
+    EXPECT_FALSE(c.List(QString(), es));
+    EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
+    EXPECT_FALSE(c.folderRefused());
+    EXPECT_TRUE(c.List(QString(), es)) << c.lastError().text.toStdString();
+    c.LogOut();
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "FtpServer.h"
+
+#include "TestEnv.h"
+
+#include <QDir>
+
+FtpServer::FtpServer(const Options& o) {
+    QStringList args{QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/ftp_server.py"))};
+    for (const Account& a : o.accounts)
+        args << QStringLiteral("--user") << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
+    for (const QString& d : o.drops)
+        args << QStringLiteral("--drop") << d;
+    for (const QString& f : o.forged)
+        args << QStringLiteral("--forge") << f;
+    if (o.throttle > 0) args << QStringLiteral("--throttle") << QString::number(o.throttle);
+    if (o.noMlsd) args << QStringLiteral("--no-mlsd");
+    p_.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!p_.waitForStarted(10000)) return;
+    // The first line names the port once the server listens.
+    QByteArray out;
+    while (!out.contains('\n') && p_.waitForReadyRead(10000))
+        out += p_.readAllStandardOutput();
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (line.startsWith("PORT ")) port_ = line.mid(5).toInt();
+    p_.setReadChannel(QProcess::StandardError);
+}
+
+FtpServer::~FtpServer() {
+    if (p_.state() == QProcess::NotRunning) return;
+    p_.closeWriteChannel(); // the server stops when its input closes
+    if (!p_.waitForFinished(3000)) {
+        p_.terminate();
+        if (!p_.waitForFinished(3000)) p_.kill();
+        p_.waitForFinished(1000);
+    }
+}
+
+QString FtpServer::host() const {
+    return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+QString FtpServer::log() {
+    p_.waitForReadyRead(50);
+    err_ += p_.readAllStandardError();
+    return QString::fromUtf8(err_);
+}

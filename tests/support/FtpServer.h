@@ -1,0 +1,38 @@
+#pragma once
+// A real FTP server for tests: tests/support/ftp_server.py on Debian's
+// pyftpdlib, run by /usr/bin/python3 on 127.0.0.1 and a free port, stopped
+// when the object goes away.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class FtpServer {
+  public:
+    struct Account {
+        QString user, password, home;
+    };
+    struct Options {
+        QVector<Account> accounts;
+        QStringList drops;  // "LIST:1": drop the connection on the first LIST
+        QStringList forged; // names added to every listing ("d:" for a folder)
+        int throttle = 0;   // bytes per second of data connections, 0 none
+        bool noMlsd = false;
+    };
+    explicit FtpServer(const Options& o);
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    // "127.0.0.1:<port>", as the host settings take it.
+    QString host() const;
+    // What the server wrote to its error output so far (its log), after a
+    // short wait for more.
+    QString log();
+
+  private:
+    QProcess p_;
+    int port_ = 0;
+    QByteArray err_;
+};

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Small FTP server for the tests (Debian's python3-pyftpdlib).
+
+Listens on 127.0.0.1 only, on the given port or a free one, and prints
+"PORT <n>" on its first line once it accepts connections. It stops on
+SIGTERM or when its standard input closes.
+
+Options:
+  --port N            port to listen on (0: a free one chosen by the system)
+  --user N:P:DIR      an account with full rights on DIR (repeatable)
+  --fail-delay S      seconds before a refused log-in is answered (0.1)
+  --drop CMD:K        close the control connection on the first K commands
+                      CMD (LIST, MLSD, RETR, STOR, PASS, ...) (repeatable)
+  --throttle N        data connections limited to N bytes per second
+  --forge NAME        an entry that does not exist, added to every listing;
+                      "d:NAME" adds it as a folder (repeatable)
+  --no-mlsd           the server offers neither MLSD nor MLST
+"""
+import argparse
+import os
+import signal
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--user", action="append", default=[])
+    ap.add_argument("--fail-delay", type=float, default=0.1)
+    ap.add_argument("--drop", action="append", default=[])
+    ap.add_argument("--throttle", type=int, default=0)
+    ap.add_argument("--forge", action="append", default=[])
+    ap.add_argument("--no-mlsd", action="store_true")
+    a = ap.parse_args()
+
+    auth = DummyAuthorizer()
+    for u in a.user:
+        name, password, home = u.split(":", 2)
+        auth.add_user(name, password, home, perm="elradfmwMT")
+
+    drops = {}
+    for d in a.drop:
+        cmd, k = d.split(":", 1)
+        drops[cmd.upper()] = int(k)
+    forged = list(a.forge)
+
+    class ForgingFS(AbstractedFS):
+        def format_list(self, basedir, listing, ignore_err=True):
+            yield from super().format_list(basedir, listing, ignore_err)
+            for f in forged:
+                kind, name = ("d", f[2:]) if f.startswith("d:") else ("-", f)
+                perm = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
+                yield ("%s   1 owner    group          10 Jan 01 00:00 %s\r\n" % (perm, name)).encode(
+                    "utf8", self.cmd_channel.unicode_errors)
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+            for f in forged:
+                kind, name = ("dir", f[2:]) if f.startswith("d:") else ("file", f)
+                yield ("type=%s;size=10;modify=20200101000000; %s\r\n" % (kind, name)).encode(
+                    "utf8", self.cmd_channel.unicode_errors)
+
+    class Handler(FTPHandler):
+        authorizer = auth
+        abstracted_fs = ForgingFS
+        auth_failed_timeout = a.fail_delay
+        permit_foreign_addresses = False
+        passive_ports = None  # the system chooses
+        dropped = {}
+
+        def pre_process_command(self, line, cmd, arg):
+            k = drops.get(cmd, 0)
+            if k and Handler.dropped.get(cmd, 0) < k:
+                Handler.dropped[cmd] = Handler.dropped.get(cmd, 0) + 1
+                self.close()
+                return
+            super().pre_process_command(line, cmd, arg)
+
+    if a.no_mlsd:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    if a.throttle > 0:
+        dtp = type("Dtp", (ThrottledDTPHandler,), {})
+        dtp.read_limit = a.throttle
+        dtp.write_limit = a.throttle
+        Handler.dtp_handler = dtp
+
+    server = FTPServer(("127.0.0.1", a.port), Handler)
+    print("PORT %d" % server.address[1], flush=True)
+
+    def stop(*_):
+        server.close_all()
+        os._exit(0)
+
+    signal.signal(signal.SIGTERM, stop)
+
+    def watch_stdin():
+        try:
+            while sys.stdin.buffer.read(1024):
+                pass
+        except Exception:
+            pass
+        os.kill(os.getpid(), signal.SIGTERM)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    server.serve_forever(handle_exit=False)
+
+
+if __name__ == "__main__":
+    main()
