@@ -222,7 +222,7 @@ TEST_F(ShikyouDb, FoldersInNameOrder) {
     QSqlQuery q = Db::exec(QStringLiteral("SELECT CODE FROM SKIDX ORDER BY rowid"));
     while (q.next())
         codes << q.value(0).toInt();
-    EXPECT_EQ(codes, lockHolds ? QVector<int>{1, 2, 3, 4} : QVector<int>{97, 1, 2, 3, 4});
+    EXPECT_EQ(codes, (lockHolds ? QVector<int>{1, 2, 3, 4} : QVector<int>{97, 1, 2, 3, 4}));
     const QString a = QDir(root()).filePath(QStringLiteral("ASAHI")), o = QDir(root()).filePath(QStringLiteral("OSAKA"));
     QStringList want = {"1:データの読み込み中:" + a + " : ORIGIN"};
     if (!lockHolds) want << "2:locked.csv(1/2)";
