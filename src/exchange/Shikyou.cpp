@@ -280,6 +280,37 @@ ShikyouResult UpdateShikyou(ShikyouProgress& progress) {
     return res;
 }
 
+ShikyouView LoadShikyouView(int zid) {
+    ShikyouView v;
+    const QVariant scode = Db::scalar(QStringLiteral("SELECT SCODE FROM ZMASTER WHERE ID = ?"), {zid});
+    if (!scode.isValid()) return v;
+    v.found = true;
+    v.local = gShijoCode != 0;
+    // No whole-number code: no quotation belongs to the ingredient.
+    const auto code = wholeNumber(readText(scode));
+    if (!code) return v;
+    auto first = [&](const QString& where, const QString& order, const QVariantList& binds) {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT DATE, SIJOU, SANCHI, TAKANE, NAKANE, KAKAKU, RYOU, TOUKYU, "
+                                              "KAIKYU, SYOUSAI FROM SKIDX WHERE CODE = ? AND ") +
+                                   where + QStringLiteral(" ORDER BY ") + order + QStringLiteral(", rowid LIMIT 1"),
+                               QVariantList{*code} + binds);
+        std::optional<ShikyouQuote> r;
+        if (q.next())
+            r = ShikyouQuote{readDate(q.value(0)), readText(q.value(1)),  readText(q.value(2)),
+                             readText(q.value(3)), readText(q.value(4)),  readMoney(q.value(5)),
+                             readSingle(q.value(6)), readText(q.value(7)), readText(q.value(8)),
+                             readText(q.value(9))};
+        return r;
+    };
+    const QString byPrice = QStringLiteral("TANKA, DATE");
+    v.rows[0] = first(QStringLiteral("TANKA IS NOT NULL"), byPrice, {});
+    v.rows[1] = first(QStringLiteral("TANKA IS NOT NULL"), QStringLiteral("TANKA DESC, DATE"), {});
+    v.rows[2] = first(QStringLiteral("SCODE = ?"), byPrice, {27340});
+    v.rows[3] = first(QStringLiteral("SCODE = ?"), byPrice, {kTokyo});
+    if (v.local) v.rows[4] = first(QStringLiteral("SCODE = ?"), byPrice, {gShijoCode});
+    return v;
+}
+
 QString GetLastPath(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }

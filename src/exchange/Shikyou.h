@@ -57,6 +57,25 @@ ShikyouResult ReadShikyou(ShikyouProgress& progress);
 // Sets SKDATE, SIKYOU and TGSKYU of every ingredient whose market item code
 // has quotations, in one transaction; the others keep theirs.
 ShikyouResult UpdateShikyou(ShikyouProgress& progress);
+// One quotation as the market-price view shows it.
+struct ShikyouQuote {
+    QDate date;
+    QString sijou, sanchi, takane, nakane;
+    Money kakaku;
+    float ryou = 0;
+    QString toukyu, kaikyu, syousai;
+};
+
+// The view's five rows for an ingredient: the cheapest and the dearest by
+// unit price over all markets, then the first of Osaka, Tokyo and the local
+// market (quotations without a unit price first, ties to the earlier date).
+struct ShikyouView {
+    bool found = false; // the ingredient exists
+    bool local = false; // a local market is set: row 5 is labelled
+    std::optional<ShikyouQuote> rows[5];
+};
+ShikyouView LoadShikyouView(int zid);
+
 // The part of a path after its last "/" (all of it without one).
 QString GetLastPath(const QString& path);
 
