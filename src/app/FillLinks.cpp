@@ -1,6 +1,8 @@
 #include "app/FillLinks.h"
 
 #include "app/frmMent.h"
+#include "exchange/frmFTP.h"
+#include "exchange/frmSikyou.h"
 #include "masters/frmDishora.h"
 #include "masters/frmPicZoom.h"
 #include "masters/frmSelect.h"
@@ -97,6 +99,16 @@ void FillWindowLinks() {
             d.Toujitsu = w->Toujitsu();
         }
         return res;
+    };
+    // The market-price download, created anew each time.
+    l.marketPrices = [](QWidget* parent) {
+        frmFTP w(parent);
+        w.exec();
+    };
+    l.marketPrice = [](QWidget* parent, int zid, const QString& name) {
+        frmSikyou w(parent);
+        w.SetID(zid, name);
+        w.exec();
     };
     l.pamphlet = [](QWidget* parent, const QString& kindName, int kindId, const QDate& date) {
         frmPF w(parent);

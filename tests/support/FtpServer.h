@@ -13,7 +13,9 @@ class FtpServer {
     };
     struct Options {
         QVector<Account> accounts;
-        QStringList drops;  // "LIST:1": drop the connection on the first LIST
+        // "LIST:1": drop the connection on the first LIST; "MLSD:1:2": on the
+        // third MLSD (one after the first two).
+        QStringList drops;
         QStringList forged; // names added to every listing ("d:" for a folder)
         int throttle = 0;   // bytes per second of data connections, 0 none
         bool noMlsd = false;

@@ -9,8 +9,9 @@ Options:
   --port N            port to listen on (0: a free one chosen by the system)
   --user N:P:DIR      an account with full rights on DIR (repeatable)
   --fail-delay S      seconds before a refused log-in is answered (0.1)
-  --drop CMD:K        close the control connection on the first K commands
-                      CMD (LIST, MLSD, RETR, STOR, PASS, ...) (repeatable)
+  --drop CMD:K[:S]    close the control connection on the first K commands
+                      CMD (LIST, MLSD, RETR, STOR, PASS, ...) after the first
+                      S of them (repeatable)
   --throttle N        data connections limited to N bytes per second
   --forge NAME        an entry that does not exist, added to every listing;
                       "d:NAME" adds it as a folder (repeatable)
@@ -46,8 +47,8 @@ def main():
 
     drops = {}
     for d in a.drop:
-        cmd, k = d.split(":", 1)
-        drops[cmd.upper()] = int(k)
+        parts = d.split(":")
+        drops[parts[0].upper()] = (int(parts[1]), int(parts[2]) if len(parts) > 2 else 0)
     forged = list(a.forge)
 
     class ForgingFS(AbstractedFS):
@@ -72,14 +73,16 @@ def main():
         auth_failed_timeout = a.fail_delay
         permit_foreign_addresses = False
         passive_ports = None  # the system chooses
-        dropped = {}
+        seen = {}
 
         def pre_process_command(self, line, cmd, arg):
-            k = drops.get(cmd, 0)
-            if k and Handler.dropped.get(cmd, 0) < k:
-                Handler.dropped[cmd] = Handler.dropped.get(cmd, 0) + 1
-                self.close()
-                return
+            k, skip = drops.get(cmd, (0, 0))
+            if k:
+                n = Handler.seen.get(cmd, 0)
+                Handler.seen[cmd] = n + 1
+                if skip <= n < skip + k:
+                    self.close()
+                    return
             super().pre_process_command(line, cmd, arg)
 
     if a.no_mlsd:

@@ -1,0 +1,292 @@
+// The market-price download window against a real FTP server on 127.0.0.1.
+#include "data/Codec.h"
+#include "data/Db.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "data/Schema.h"
+#include "exchange/frmFTP.h"
+
+#include "support/Files.h"
+#include "support/FtpServer.h"
+#include "support/TestEnv.h"
+#include "ui/common/MsgBox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records every status line the window shows; may act on one.
+class Recording : public frmFTP {
+  public:
+    QStringList lines;
+    std::function<void(const QString&)> onLine;
+    void DispMsg(const QString& t) override {
+        lines << t;
+        if (onLine) onLine(t);
+        frmFTP::DispMsg(t);
+    }
+    void DispMsg2(const QString& t) override {
+        lines << QStringLiteral("  ") + t;
+        frmFTP::DispMsg2(t);
+    }
+};
+
+QByteArray csv(int code, const QString& market) {
+    QStringList rows = {QStringLiteral("見出し"), QStringLiteral("見出し")};
+    rows << QStringLiteral("20121105,13300,%1,%2,,,,,,千葉,,1000,800,600,5,秀,L,キャベツ").arg(market).arg(code);
+    return Codec::toCp932(rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+class FtpWindow : public ::testing::Test {
+  protected:
+    ProgDir dir{ProgDir::Db::Empty};
+    QTemporaryDir home;
+    std::unique_ptr<FtpServer> server;
+    int cabbage = 0;
+
+    void SetUp() override {
+        MsgBox::startScript();
+        const QDir h(home.path());
+        auto put = [&](const QString& rel, const QByteArray& b) {
+            QDir().mkpath(QFileInfo(h.filePath(rel)).path());
+            writeFile(h.filePath(rel), b);
+        };
+        put(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/b.csv"), csv(2, QStringLiteral("東京")));
+        put(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/a.CSV"), csv(1, QStringLiteral("東京")));
+        put(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/readme.txt"), "x");
+        QDir().mkpath(h.filePath(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/x.csv")));
+        put(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY/m.csv"), csv(3, QStringLiteral("東京")));
+        put(QStringLiteral("SEIKA-SHIJYO/OSAKA/ORIGIN/o.csv"), csv(4, QStringLiteral("大阪")));
+        put(QStringLiteral("SEIKA-SHIJYO/TODAY/ORIGIN/t.csv"), csv(5, QStringLiteral("今日")));
+        put(QStringLiteral("SEIKA-SHIJYO/plain.csv"), csv(6, QStringLiteral("x")));
+        QDir().mkpath(h.filePath(QStringLiteral("empty")));
+        cabbage = int(DbRow(QStringLiteral("ZMASTER"))
+                          .set(QStringLiteral("NAME"), QStringLiteral("キャベツ"))
+                          .set(QStringLiteral("SCODE"), QStringLiteral("1"))
+                          .insert());
+        Db::exec(QStringLiteral("INSERT INTO SKIDX (DATE, SCODE, CODE, KAKAKU, TANKA) VALUES ('2000-01-01', 1, 1, 1, 7)"));
+        gShikyouID = QStringLiteral("market");
+        gShikyouPass = QStringLiteral("pw");
+    }
+    void TearDown() override { Globals::resetSettings(); }
+
+    void start(FtpServer::Options o = {}) {
+        o.accounts.push_back({QStringLiteral("market"), QStringLiteral("pw"), home.path()});
+        o.accounts.push_back({QStringLiteral("bare"), QStringLiteral("pw"), QDir(home.path()).filePath("empty")});
+        server = std::make_unique<FtpServer>(o);
+        ASSERT_TRUE(server->started());
+        gShikyouHost = server->host();
+    }
+    // Opens the window and waits until its market list is read.
+    static void open(Recording& w) {
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.busy(), 20000);
+    }
+    static QStringList items(const frmFTP& w) {
+        QStringList out;
+        for (int i = 0; i < w.List1->count(); ++i)
+            out << w.List1->item(i)->text();
+        out.sort();
+        return out;
+    }
+    static void tickAll(frmFTP& w) { QTest::mouseClick(w.cmdSelAll, Qt::LeftButton); }
+    static void read(frmFTP& w) { QTest::mouseClick(w.cmdRead, Qt::LeftButton); }
+    QString local(const QString& rel) const {
+        return QDir(gShikyouDir).filePath(QStringLiteral("SEIKA-SHIJYO/") + rel);
+    }
+    static QStringList files(const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(folder).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+    static int skidx() { return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM SKIDX")).toInt(); }
+    static void expectIdle(const frmFTP& w) {
+        EXPECT_FALSE(w.busy());
+        EXPECT_EQ(w.cmdRead->text(), QStringLiteral("読み込み"));
+    }
+};
+
+TEST_F(FtpWindow, MarketListAndRun) {
+    FtpServer::Options o;
+    o.forged = {QStringLiteral("d:../escape"), QStringLiteral("../evil.csv"), QStringLiteral("d:.hidden"),
+                QStringLiteral("sub/x.csv")};
+    start(o);
+    writeFile(QDir(gProgDir).filePath("stale.txt"), "keep");
+    QDir().mkpath(local(QStringLiteral("OLD/ORIGIN")));
+    writeFile(local(QStringLiteral("OLD/ORIGIN/old.csv")), csv(9, QStringLiteral("古")));
+
+    Recording w;
+    EXPECT_TRUE(w.busy()) << "connecting from the event loop, not in the constructor";
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続処理中"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("市況取り込み"));
+    open(w);
+    EXPECT_EQ(items(w), (QStringList{"OSAKA", "東京"}));
+    EXPECT_FALSE(w.lblMsg->isVisible());
+    for (int i = 0; i < w.List1->count(); ++i)
+        EXPECT_EQ(w.List1->item(i)->checkState(), Qt::Unchecked);
+    w.grab().save(QStringLiteral("/tmp/frmFTP.png"));
+
+    tickAll(w);
+    w.lines.clear();
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_FALSE(w.lblMsg2->isVisible());
+    // Plain *.csv files only, forged names neither fetched nor counted; the
+    // market without MODIFY passed over; the old local copy gone.
+    EXPECT_EQ(files(local(QString())),
+              (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv", "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
+    EXPECT_TRUE(QFile::exists(QDir(gProgDir).filePath("stale.txt")));
+    const int iTokyo = w.List1->item(0)->text() == QStringLiteral("東京") ? 0 : 1;
+    Q_UNUSED(iTokyo);
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("[a.CSV]転送中")));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("  東京:ORIGIN (1/2)")));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("  東京:ORIGIN (2/2)")));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("  東京:MODIFY (1/1)")));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("  OSAKA:ORIGIN (1/1)")));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
+    EXPECT_EQ(w.lines.last(), QStringLiteral("読み込み完了"));
+    // Imported and applied.
+    EXPECT_EQ(skidx(), 4);
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT SIJOU FROM SKIDX WHERE CODE = 4")).toString(), QStringLiteral("大阪"));
+    EXPECT_EQ(readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage})),
+              Money::fromInt(200));
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+
+    // Passive and active alike; a second run from idle connects again.
+    gPassiveMode = -1;
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(skidx(), 4);
+    w.reject();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(FtpWindow, LogInFailures) {
+    start();
+    struct Case {
+        QString host, user, pass;
+        QString line2;
+        bool stopServer = false;
+    };
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    const Case cases[] = {
+        {server->host(), "market", "wrong", "認証エラー[12014]"},
+        {server->host(), "bare", "pw", ""}, // no SEIKA-SHIJYO
+        {"no.such.host.invalid", "market", "pw", "ホスト名エラー[11001]"},
+        {closed, "market", "pw", "接続エラー[10061]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString() + " " + c.line2.toStdString());
+        if (c.stopServer) server.reset();
+        gShikyouHost = c.host;
+        gShikyouID = c.user;
+        gShikyouPass = c.pass;
+        Recording w;
+        open(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
+        EXPECT_TRUE(w.lblMsg->isVisible());
+        EXPECT_TRUE(w.lblMsg2->isVisible());
+        if (c.line2.isEmpty())
+            EXPECT_TRUE(w.lblMsg2->text().startsWith(QStringLiteral("エラーコード["))) << w.lblMsg2->text().toStdString();
+        else
+            EXPECT_EQ(w.lblMsg2->text(), c.line2);
+        EXPECT_FALSE(w.lblMsg2->text().contains(c.pass));
+        EXPECT_FALSE(w.cmdRead->isEnabled());
+        EXPECT_EQ(w.List1->count(), 0);
+        if (c.user == QLatin1String("market") && c.pass == QLatin1String("wrong")) w.grab().save("/tmp/frmFTP_fail.png");
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// A connection dropped during a listing ends the run: nothing imported, the
+// failure lines shown, never "読み込み完了", and the window idle again.
+TEST_F(FtpWindow, DroppedListingEndsRun) {
+    FtpServer::Options o;
+    o.drops = {QStringLiteral("MLSD:1:2")}; // the third listing: the market list, OSAKA/ORIGIN, then this
+    start(o);
+    Recording w;
+    open(w);
+    tickAll(w);
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
+    EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("接続エラー[10057]"));
+    EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
+    EXPECT_EQ(skidx(), 1);
+    // The next run works.
+    read(w);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(skidx(), 4);
+}
+
+// "中止" during the first file: that file completes, nothing else is fetched,
+// nothing imported; closing is refused meanwhile by every way.
+TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
+    FtpServer::Options o;
+    o.throttle = 20000;
+    start(o);
+    // Big enough to be in transfer when 中止 is clicked, whichever comes first.
+    for (const char* f : {"a.CSV", "b.csv"})
+        writeFile(QDir(home.path()).filePath(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/") + f),
+                  csv(1, QStringLiteral("東京")) + QByteArray(12000, ' '));
+    Recording w;
+    open(w);
+    for (int i = 0; i < w.List1->count(); ++i)
+        if (w.List1->item(i)->text() == QStringLiteral("東京")) w.List1->item(i)->setCheckState(Qt::Checked);
+    QVector<bool> visible;
+    bool once = false;
+    w.onLine = [&](const QString& t) {
+        if (once || !t.endsWith(QStringLiteral("]転送中"))) return;
+        once = true;
+        QTimer::singleShot(0, &w, [&] {
+            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+            visible << w.isVisible();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            visible << w.isVisible();
+            w.close();
+            visible << w.isVisible();
+            QTest::mouseClick(w.cmdRead, Qt::LeftButton);
+        });
+    };
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(visible, (QVector<bool>{true, true, true}));
+    const QStringList got = files(local(QString()));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("東京/ORIGIN/")));
+    EXPECT_EQ(readFile(local(got[0])).size(), csv(1, QStringLiteral("東京")).size() + 12000);
+    EXPECT_EQ(skidx(), 1);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_FALSE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
+}
+
+// No market ticked: nothing fetched, SKIDX kept, the update still runs.
+TEST_F(FtpWindow, NoMarketTicked) {
+    start();
+    Recording w;
+    open(w);
+    read(w);
+    expectIdle(w);
+    EXPECT_TRUE(files(local(QString())).isEmpty());
+    EXPECT_EQ(skidx(), 1);
+    EXPECT_EQ(readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage})),
+              Money::fromInt(7));
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+}
+
+} // namespace
