@@ -4,6 +4,7 @@
 // ingredient lines, and recipes of several kinds over some weeks, each with
 // its dish rows and lines. Deterministic (fixed seed).
 #include <QDate>
+#include <QString>
 #include <QSqlDatabase>
 #include <QVector>
 
@@ -43,6 +44,13 @@ class FixtureBuilder {
     // Copies every row of the current-layout file `from` into the older
     // layout at `to`, in the columns both have; rows already in `to` go.
     static void copyRowsInto(const QString& from, const QString& to);
+
+    // A market-price delivery as the download leaves it: in shikyouDir the
+    // folder "SEIKA-SHIJYO" with one folder per market (its name, code),
+    // each with ORIGIN and MODIFY of `files` CP932 files of two heading
+    // lines and `lines` quotations of the item codes in turn.
+    static void writeShikyouDelivery(const QString& shikyouDir, const QVector<std::pair<QString, int>>& markets,
+                                     int files, int lines, const QVector<int>& itemCodes);
 
   private:
     QSqlDatabase db_;
