@@ -246,6 +246,16 @@ struct FtpClient::Impl {
         return ok;
     }
 
+    // An operation may start: not busy, logged in, names without control
+    // characters (which would end the command early).
+    bool ready(std::initializer_list<QString> names) {
+        if (busy) return busyRefused();
+        if (!h) return notConnected();
+        for (const QString& n : names)
+            if (n.isEmpty() || hasControlChar(n)) return badName(n);
+        return true;
+    }
+
     bool notConnected() {
         err = ownError(FtpClient::kLostConnection, QStringLiteral("サーバーに接続していません。"));
         return false;
@@ -327,9 +337,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
 }
 
 bool FtpClient::Store(const QString& remote, const QString& localPath) {
-    if (d->busy) return d->busyRefused();
-    if (!d->h) return d->notConnected();
-    if (remote.isEmpty() || hasControlChar(remote)) return d->badName(remote);
+    if (!d->ready({remote})) return false;
     FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
     if (!f) {
         d->err = ownError(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
@@ -348,9 +356,7 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
 }
 
 bool FtpClient::Fetch(const QString& remote, const QString& localPath) {
-    if (d->busy) return d->busyRefused();
-    if (!d->h) return d->notConnected();
-    if (remote.isEmpty() || hasControlChar(remote)) return d->badName(remote);
+    if (!d->ready({remote})) return false;
     const QFileInfo target(localPath);
     // Hidden and without the target's extension, so no pattern of a reader
     // takes a half-written file.
@@ -386,8 +392,7 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath) {
 bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
     entries.clear();
     d->lastRefused = false;
-    if (d->busy) return d->busyRefused();
-    if (!d->h) return d->notConnected();
+    if (!d->ready({})) return false;
     if (hasControlChar(remoteFolder)) return d->badName(remoteFolder);
     d->resetOp();
     QString folder = remoteFolder;
@@ -413,17 +418,12 @@ bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
 }
 
 bool FtpClient::Delete(const QString& remote) {
-    if (d->busy) return d->busyRefused();
-    if (!d->h) return d->notConnected();
-    if (remote.isEmpty() || hasControlChar(remote)) return d->badName(remote);
+    if (!d->ready({remote})) return false;
     return d->quote({"DELE " + remote.toUtf8()});
 }
 
 bool FtpClient::Rename(const QString& from, const QString& to) {
-    if (d->busy) return d->busyRefused();
-    if (!d->h) return d->notConnected();
-    if (from.isEmpty() || hasControlChar(from)) return d->badName(from);
-    if (to.isEmpty() || hasControlChar(to)) return d->badName(to);
+    if (!d->ready({from, to})) return false;
     return d->quote({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
 }
 

@@ -90,6 +90,21 @@ bool readCsv(const QString& path, SkidxWriter& w, ShikyouResult& res) {
     return true;
 }
 
+// Runs work in one transaction; a database failure rolls it all back and
+// is reported in the result.
+template <class F> ShikyouResult inTransaction(ShikyouResult res, F&& work) {
+    try {
+        TransGuard g;
+        work(res);
+        g.commit();
+    } catch (const DbError& e) {
+        res.ok = false;
+        res.error = e.message();
+        res.rows = 0;
+    }
+    return res;
+}
+
 bool inside(const QString& root, const QFileInfo& fi) {
     const QString c = fi.canonicalFilePath();
     return !c.isEmpty() && c.startsWith(root + QLatin1Char('/'));
@@ -157,18 +172,10 @@ std::optional<ShikyouRow> ParseShikyouLine(const QString& line) {
 }
 
 ShikyouResult ReadShikyouCsv(const QString& path) {
-    ShikyouResult res;
-    try {
-        TransGuard g;
+    return inTransaction({}, [&](ShikyouResult& res) {
         SkidxWriter w;
         readCsv(path, w, res);
-        g.commit();
-    } catch (const DbError& e) {
-        res.ok = false;
-        res.error = e.message();
-        res.rows = 0;
-    }
-    return res;
+    });
 }
 
 ShikyouResult ReadShikyou(ShikyouProgress& progress) {
@@ -182,8 +189,7 @@ ShikyouResult ReadShikyou(ShikyouProgress& progress) {
         if (inside(canonRoot, fi)) entries << fi;
     if (entries.isEmpty()) return res;
     const int n = static_cast<int>(entries.size());
-    try {
-        TransGuard g;
+    return inTransaction(res, [&](ShikyouResult& res) {
         Db::exec(QStringLiteral("DELETE FROM SKIDX"));
         SkidxWriter w;
         for (int k = 1; k <= n; ++k) {
@@ -198,20 +204,12 @@ ShikyouResult ReadShikyou(ShikyouProgress& progress) {
                 }
             }
         }
-        g.commit();
-    } catch (const DbError& e) {
-        res.ok = false;
-        res.error = e.message();
-        res.rows = 0;
-    }
-    return res;
+    });
 }
 
 ShikyouResult UpdateShikyou(ShikyouProgress& progress) {
-    ShikyouResult res;
     progress.DispMsg(QStringLiteral("材料マスターを更新しています"));
-    try {
-        TransGuard g;
+    return inTransaction({}, [&](ShikyouResult& res) {
         // The quotations are read once, in order: the first row of each item
         // code is its lowest unit price (the earlier row on a tie).
         struct Best {
@@ -271,13 +269,7 @@ ShikyouResult UpdateShikyou(ShikyouProgress& progress) {
             }
             if (changed) ++res.rows;
         }
-        g.commit();
-    } catch (const DbError& e) {
-        res.ok = false;
-        res.error = e.message();
-        res.rows = 0;
-    }
-    return res;
+    });
 }
 
 ShikyouView LoadShikyouView(int zid) {
