@@ -6,7 +6,11 @@
 #include "data/Schema.h"
 #include "exchange/frmFTP.h"
 
+#include "app/FillLinks.h"
 #include "support/Files.h"
+#include "support/Modal.h"
+#include "ui/common/Registry.h"
+#include "ui/common/WindowLinks.h"
 #include "support/FtpServer.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
@@ -287,6 +291,29 @@ TEST_F(FtpWindow, NoMarketTicked) {
     EXPECT_EQ(readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage})),
               Money::fromInt(7));
     EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+}
+
+} // namespace
+
+namespace {
+
+// The selection list's 市況取込 opens a new window each time, modally; one
+// that cannot connect stays open with its two lines until closed.
+TEST_F(FtpWindow, OpenedThroughTheLink) {
+    WindowLinks::links() = {};
+    basMain::FillWindowLinks();
+    ASSERT_TRUE(WindowLinks::links().marketPrices);
+    gShikyouHost = QStringLiteral("bad host");
+    QStringList seen;
+    onModal<frmFTP>([&](frmFTP* f) {
+        QTRY_VERIFY(!f->busy());
+        seen << f->lblMsg->text() << f->lblMsg2->text();
+        QTest::mouseClick(f->cmdClose, Qt::LeftButton);
+    });
+    WindowLinks::links().marketPrices(nullptr);
+    EXPECT_EQ(seen, (QStringList{"接続に失敗しました。", "ホスト名エラー[11001]"}));
+    EXPECT_FALSE(basSub::GetSetting("WINPOS", "FTP").isEmpty());
+    WindowLinks::links() = {};
 }
 
 } // namespace

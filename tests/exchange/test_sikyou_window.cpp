@@ -5,9 +5,14 @@
 #include "exchange/frmSikyou.h"
 #include "ui/common/Grid.h"
 
+#include "app/FillLinks.h"
+#include "support/Modal.h"
 #include "support/TestEnv.h"
+#include "ui/common/Registry.h"
+#include "ui/common/WindowLinks.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +101,28 @@ TEST_F(SikyouWindow, NoLocalMarketNoCodeNoIngredient) {
     none.SetID(987654, QStringLiteral("ない"));
     EXPECT_EQ(none.windowTitle(), QStringLiteral("市況"));
     EXPECT_EQ(row(none.VSFlexGrid1, 1), QStringList(11, QString()));
+}
+
+} // namespace
+
+namespace {
+
+// The recipe editor's 市況: SetID, then modal; the placement kept under "SIKYOU".
+TEST_F(SikyouWindow, OpenedThroughTheLink) {
+    WindowLinks::links() = {};
+    basMain::FillWindowLinks();
+    ASSERT_TRUE(WindowLinks::links().marketPrice);
+    QStringList seen;
+    onModal<frmSikyou>([&](frmSikyou* f) {
+        seen << f->windowTitle() << f->VSFlexGrid1->TextMatrix(1, 1);
+        f->move(150, 60);
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    WindowLinks::links().marketPrice(nullptr, onion, QStringLiteral("玉ねぎ"));
+    EXPECT_EQ(seen, (QStringList{"市況 [玉ねぎ]", "2012/11/03"}));
+    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SIKYOU").startsWith("0,2250,900,"))
+        << basSub::GetSetting("WINPOS", "SIKYOU").toStdString();
+    WindowLinks::links() = {};
 }
 
 } // namespace
