@@ -546,9 +546,15 @@ DishCellEdit DishDoc::SetQtyText(int i, const QString& t) {
         e.Message = q.Message;
         return e;
     }
-    double v = q.qty.toDouble();
+    double v = q.qty;
     if (q.thousands) v *= 1000;
-    z.WEI = basSub::ToSingle(calc::IntHalfUp(v / c, 2));
+    const double wei = calc::IntHalfUp(v / c, 2);
+    if (const QString r = basSub::QtyRangeError(wei); !r.isEmpty()) {
+        e.accepted = false;
+        e.Message = r;
+        return e;
+    }
+    z.WEI = basSub::ToSingle(wei);
     z.WEI2 = q.divisor;
     e.EditorText = basSub::ZaiQtyText(z, c, 0, 1);
     DataModi = true;

@@ -17,10 +17,10 @@ using namespace Print;
 
 namespace {
 
+// The source folder as built unless the environment names it (__FILE__ may be
+// relative to the build folder, and ctest runs each program in its own).
 QDir resDir() {
-    if (qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR"))
-        return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res")));
+    return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
 }
 
 // The build's program folder: build/prog beside build/tests.

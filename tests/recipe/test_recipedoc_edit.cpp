@@ -362,7 +362,8 @@ TEST(RecipeDocCells, CountPriceAndOrderEntry) {
 
     EXPECT_EQ(RecipeDoc::ReadCount("12.5"), 12);
     EXPECT_EQ(RecipeDoc::ReadCount("13.5"), 14);
-    EXPECT_EQ(RecipeDoc::ReadCount("abc"), 0);
+    EXPECT_EQ(RecipeDoc::ReadCount("abc"), std::nullopt);
+    EXPECT_EQ(RecipeDoc::ReadCount("１２０"), 120);
     EXPECT_EQ(RecipeDoc::ReadCount("3000000000"), std::nullopt);
 }
 
