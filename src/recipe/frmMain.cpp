@@ -153,7 +153,12 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     updateCommands();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The focus leaves a count box while the window goes: its handlers must
+    // not run on a half-destroyed window.
+    for (QLineEdit* t : {txtQT, txtQT2})
+        disconnect(t, nullptr, this, nullptr);
+}
 
 void frmMain::buildControls() {
     lblDate = NewCtl<QLabel>(this, "lblDate", PxRect(120, 120, 1815, 330), QStringLiteral("2001/04/16"));
