@@ -480,9 +480,19 @@ void frmDishora::onValidateEdit(int r, int c, QString* t, bool* cancel) {
         return;
     }
     *t = e.EditorText;
-    SetGridRow(r - 1, doc_.DispCount());
+    const int before = doc_.DispCount();
+    SetGridRow(r - 1, before);
     VSFlexGrid1->setTextMatrix(r, 1, e.EditorText);
     ShowTotal();
+    // The entry changed the batch head count: every row, this one too, is
+    // shown for the new count, so that confirming a cell as shown keeps its
+    // amount.
+    const int n = doc_.DispCount();
+    if (n != before) {
+        for (int i = 0; i < doc_.GetListCount(); ++i)
+            SetGridRow(i, n);
+        *t = VSFlexGrid1->TextMatrix(r, 1);
+    }
 }
 
 void frmDishora::onAfterEdit(int r, int c) {
