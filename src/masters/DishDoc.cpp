@@ -628,14 +628,17 @@ void DishDoc::ScaleQty(Money x, Money y) {
 }
 
 int DishDoc::quantityPeople() const {
-    const std::optional<int> n = basSub::Whole32(basSub::Val(QninText));
+    const std::optional<int> n = basSub::Whole32(basSub::Val(basSub::Narrow(QninText)));
     return (!n || *n < 1) ? 1 : *n;
 }
 
 QString DishDoc::AdjustWeight() {
     Money w, k, wp, kp;
+    QString why;
+    const std::optional<double> tv = basSub::ReadEntry(MWText, 0, basSub::kQtyMax, &why, {QStringLiteral("g")});
+    if (!tv) return why;
     basSub::SumLines(ZaiList, !Wcont, quantityPeople(), w, k, wp, kp);
-    const Money t = Money::fromDouble(basSub::Val(MWText));
+    const Money t = Money::fromDouble(*tv);
     DataModi = true;
     if (t - wp > Money()) {
         ScaleQty(t - wp, w - wp);
@@ -646,12 +649,11 @@ QString DishDoc::AdjustWeight() {
 
 QString DishDoc::AdjustPrice() {
     Money w, k, wp, kp;
+    QString why;
+    const std::optional<Money> tv = basSub::ReadMoneyEntry(MMText, &why);
+    if (!tv) return why;
     basSub::SumLines(ZaiList, !Wcont, quantityPeople(), w, k, wp, kp);
-    // The yen sign in any of its forms is no part of the number.
-    QString s = basSub::StripYen(MMText);
-    s.remove(QChar(0x00A5));
-    s.remove(QChar(0xFFE5));
-    const Money t = Money::fromDouble(basSub::Val(s));
+    const Money t = *tv;
     DataModi = true;
     if (t - kp > Money()) {
         ScaleQty(t - kp, k - kp);

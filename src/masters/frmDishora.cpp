@@ -97,8 +97,9 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
     ext_->Add(txtToujitsu, 1);
     ext_->Add(txtNo, 2, Money::fromInt(0), Money::fromInt(99999));
     ext_->Add(txtQnin, 2, Money::fromInt(1), Money::fromInt(9999));
-    ext_->Add(txtMW, 2);
-    ext_->Add(txtMM, 2);
+    // The adjustment's weight and price: no negative amounts.
+    ext_->Add(txtMW, 2, Money(), Money::fromInt(Etext::kWholeMax));
+    ext_->Add(txtMM, 2, Money(), Money::fromInt(Etext::kWholeMax));
     basSub::SetFont(this);
     basSub::LoadWinPos(kPlaceKey, this);
     LEAD2->move(LEAD1->pos());
@@ -669,6 +670,7 @@ void frmDishora::Adopt() {
 }
 
 void frmDishora::RegisterDish(bool asNew) {
+    if (!ext_->CheckAll()) return;
     syncTexts();
     const QString err = doc_.CheckInput(asNew ? 1 : 0);
     if (!err.isEmpty()) {

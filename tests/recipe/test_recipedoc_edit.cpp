@@ -442,6 +442,22 @@ TEST(RecipeDocCells, ScaleGrpKeepsPerPersonAmountOfDividedLines) {
     d.ScaleGrp(1, Money::fromInt(-5), Money::fromInt(5));
     EXPECT_FLOAT_EQ(d.RcpLines[0].Zai.WEI, 0);
     EXPECT_EQ(d.RcpLines[0].KAKAKU, Money());
+    // Rounded to hundredths, an exact half going down.
+    struct Case {
+        const char* qty;
+        int t, c;
+        float want;
+    } cases[] = {
+        {"0.25", 1, 2, 0.12f}, // 0.125: not 0.13
+        {"0.35", 1, 2, 0.17f}, // 0.175: not 0.18
+        {"0.27", 1, 2, 0.14f}, // 0.135 as a float is a little above the half
+        {"3", 1, 3, 1.f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(d.SetQtyText(0, c.qty).accepted);
+        d.ScaleGrp(1, Money::fromInt(c.t), Money::fromInt(c.c));
+        EXPECT_FLOAT_EQ(d.RcpLines[0].Zai.WEI, c.want) << c.qty;
+    }
 }
 
 TEST(RecipeDocDishEditor, HandOverAndRebuild) {
