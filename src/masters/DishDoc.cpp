@@ -43,13 +43,6 @@ int servingsOf10kg(double w) {
     return clampInt(calc::IntHalfUp(10000.0 / w, 0));
 }
 
-QImage readPicture(const QString& path) {
-    // Decoding stays bounded even when the limit was switched off.
-    if (QImageReader::allocationLimit() <= 0) QImageReader::setAllocationLimit(256);
-    QImageReader r(path);
-    return r.read();
-}
-
 bool existsId(const char* table, int id) {
     // Table names come from the fixed calls below.
     return Db::exec(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id}).next();
@@ -201,12 +194,17 @@ void DishDoc::LoadDish() {
     const int cuis = readLong(r.value(QStringLiteral("CUIS")));
     Cuis = cuis != 0 && existsId("CUKIND", cuis) ? cuis : 0;
     // The stored name is used only as a bare name inside the picture folder;
-    // a file that does not load leaves the picture as it was.
+    // a file that does not load leaves the picture as it was, and its file as
+    // it is on disk.
     const QString path = basFile::PictureIn(gKpicDir, text("PIC2"));
     q.finish();
+    PictureKept.clear();
     if (!path.isEmpty()) {
-        const QImage img = readPicture(path);
-        if (!img.isNull()) Picture = img;
+        const QImage img = PictureFile::Read(path);
+        if (!img.isNull())
+            Picture = img;
+        else
+            PictureKept = path;
     }
     if (EditMode != 2) {
         // A dish without lines shows none, not the lines loaded before.
@@ -255,7 +253,7 @@ void DishDoc::ChooseMainClass(int id) {
 }
 
 void DishDoc::TakeTexts(bool changed, const QString& make, const QString& kumi, const QString& adv,
-                        const QString& deki, float wpp, float np, const QImage& pic) {
+                        const QString& deki, float wpp, float np, const QImage& pic, bool picChanged) {
     SubModi = false;
     if (!changed) return;
     MakeText = make;
@@ -264,8 +262,12 @@ void DishDoc::TakeTexts(bool changed, const QString& make, const QString& kumi, 
     DekiText = deki;
     Wpp = wpp;
     Np = np;
-    // The dish has one picture: the page's picture is the one saved.
-    Picture = pic;
+    // The dish has one picture: the page's picture is the one saved, once
+    // the user changed it there.
+    if (picChanged) {
+        Picture = pic;
+        PictureKept.clear();
+    }
     DataModi = true;
     SubModi = true;
 }
@@ -374,7 +376,9 @@ DishResult DishDoc::SaveDish(int keepNo, bool honbu) {
 
     // The picture follows the committed rows; a file is replaced only whole.
     const QString path = QDir(gKpicDir).filePath(pic);
-    const QString failed = PictureFile::Store(Picture, path, 80);
+    const QString failed =
+        PictureKept.isEmpty() ? PictureFile::Store(Picture, path, 80) : PictureFile::Keep(PictureKept, path);
+    if (failed.isEmpty() && !PictureKept.isEmpty()) PictureKept = path;
     if (!failed.isEmpty()) {
         // Stored, but the picture is not: the editor stays modified.
         res.status = DishResult::PictureFailed;
@@ -664,11 +668,13 @@ QString DishDoc::AdjustPrice() {
 
 void DishDoc::SetPicture(const QImage& img) {
     Picture = img;
+    PictureKept.clear();
     DataModi = true;
 }
 
 void DishDoc::ClearPicture() {
     Picture = QImage();
+    PictureKept.clear();
     DataModi = true;
 }
 

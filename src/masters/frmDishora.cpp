@@ -76,6 +76,7 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
             r.wpp = page.Wpp();
             r.np = page.Np();
             r.picture = page.BMP();
+            r.pictureChanged = page.PictureModified();
         }
         return r;
     };
@@ -346,7 +347,7 @@ void frmDishora::Dmake() {
     syncTexts();
     doc_.SubModi = false;
     const TextsPageResult r = textsPage(this, doc_);
-    doc_.TakeTexts(r.changed, r.make, r.kumi, r.adv, r.deki, r.wpp, r.np, r.picture);
+    doc_.TakeTexts(r.changed, r.make, r.kumi, r.adv, r.deki, r.wpp, r.np, r.picture, r.pictureChanged);
     if (r.changed) showPictures();
 }
 

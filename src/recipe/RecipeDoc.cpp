@@ -168,11 +168,13 @@ void RecipeDoc::SetMemo(const QString& text) {
 
 void RecipeDoc::SetPicture(const QImage& img) {
     Picture = img;
+    PictureKept.clear();
     DataModi = true;
 }
 
 void RecipeDoc::ClearPicture() {
     Picture = QImage();
+    PictureKept.clear();
     DataModi = true;
 }
 
@@ -201,10 +203,13 @@ void RecipeDoc::LoadRecipe(int id) {
         PicName = readText(r.value(QStringLiteral("PIC")));
         q.finish();
         // The stored name is used only as a bare name inside the picture folder;
-        // a picture that does not load leaves the holder empty.
+        // a picture that does not load leaves the holder empty and its file
+        // as it is.
         Picture = QImage();
+        PictureKept.clear();
         const QString path = basFile::PictureIn(gRpicDir, PicName);
-        if (!path.isEmpty()) Picture = ReadPicture(path);
+        if (!path.isEmpty()) Picture = PictureFile::Read(path);
+        if (!path.isEmpty() && Picture.isNull()) PictureKept = path;
         // A recipe without lines loads none (the lines before are not kept).
         basFile::LoadRecipeLines(id, RcpLines, 2);
     } else {
@@ -857,7 +862,9 @@ DocResult RecipeDoc::SaveRecipe() {
 
     // The picture follows the committed rows; a file is replaced only whole.
     const QString path = PicturePath(id);
-    const QString failed = PictureFile::Store(Picture, path, 50);
+    const QString failed = PictureKept.isEmpty() ? PictureFile::Store(Picture, path, 50)
+                                                 : PictureFile::Keep(PictureKept, path);
+    if (failed.isEmpty() && !PictureKept.isEmpty()) PictureKept = path;
     if (!failed.isEmpty()) {
         // Stored, but the picture is not: the editor stays modified.
         res.status = DocResult::PictureFailed;
@@ -896,10 +903,7 @@ std::optional<int> RecipeDoc::ReadCount(const QString& t) {
 }
 
 QImage RecipeDoc::ReadPicture(const QString& path) {
-    // Decoding stays bounded even when the limit was switched off.
-    if (QImageReader::allocationLimit() <= 0) QImageReader::setAllocationLimit(256);
-    QImageReader r(path);
-    return r.read();
+    return PictureFile::Read(path);
 }
 
 QString RecipeDoc::SikyouText(const ZaiInfo& z) {
