@@ -94,6 +94,8 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
     ext_ = std::make_unique<clsExtTexts>();
     ext_->Add(txtName, 0);
     ext_->Add(txtPname, 0);
+    basSub::SetMaxLen(txtName, QStringLiteral("KMASTER"), QStringLiteral("NAME"));
+    basSub::SetMaxLen(txtPname, QStringLiteral("KMASTER"), QStringLiteral("PNAME"));
     ext_->Add(txtShikomi, 1);
     ext_->Add(txtToujitsu, 1);
     ext_->Add(txtNo, 2, Money::fromInt(0), Money::fromInt(99999));

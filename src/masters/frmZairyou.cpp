@@ -74,6 +74,11 @@ frmZairyou::frmZairyou(QWidget* parent) : GuardedDialog(QStringLiteral("ZMASTER"
     ++applying_;
     cascade_ = true;
     texts_ = std::make_unique<clsExtTexts>();
+    const std::pair<QLineEdit*, const char*> widths[] = {
+        {txtName, "NAME"},   {txtPname, "PNAME"},  {txtKikaku, "KIKAKU"}, {txtKtanka, "KTANKA"},
+        {txtKtani, "KTANI"}, {txtKmaker, "MAKER"}, {txtSZcode, "CODE"},   {txtScode, "SCODE"}};
+    for (const auto& [box, col] : widths)
+        basSub::SetMaxLen(box, QStringLiteral("ZMASTER"), QString::fromLatin1(col));
     texts_->Add(txtName, 0);
     texts_->Add(txtPname, 0);
     texts_->Add(txtHakiR, 12, Money::fromInt(0), Money::fromInt(99));

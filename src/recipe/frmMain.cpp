@@ -115,6 +115,7 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     clsEtext* qt = ext_->Add(txtQT, 2, Money(), Money::fromInt(Etext::kWholeMax));
     clsEtext* qt2 = ext_->Add(txtQT2, 2, Money(), Money::fromInt(Etext::kWholeMax));
     ext_->Add(txtName, 0);
+    basSub::SetMaxLen(txtName, QStringLiteral("RECIPE"), QStringLiteral("NAME"));
     // The wrapper takes Enter (no default button), so the box never finishes
     // its editing on it: Enter runs what leaving the box runs.
     connect(qt, &clsEtext::Entered, this, [this] { qtValidate(); });

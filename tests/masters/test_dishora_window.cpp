@@ -419,6 +419,18 @@ TEST(frmDishora, BatchViewFollowsTheHeadCount) {
     }
 }
 
+TEST(frmDishora, NamesStopAtTheirColumnWidthWhileTyping) {
+    DishDocWorld W;
+    Links links;
+    frmDishora w;
+    w.SetMode(0, 0);
+    w.show();
+    for (QLineEdit* box : {w.txtName, w.txtPname}) {
+        QTest::keyClicks(box, QString(70, QChar('n')));
+        EXPECT_EQ(box->text(), QString(50, QChar('n')));
+    }
+}
+
 TEST(frmDishora, CopyAndPasteBetweenTwoEditors) {
     DishDocWorld W;
     Links links;

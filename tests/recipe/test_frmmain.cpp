@@ -257,6 +257,14 @@ TEST_F(FrmMain, ServingCountsTakeEffectOnReturn) {
     EXPECT_EQ(Db::scalar(QStringLiteral("SELECT QT2 FROM RECIPE WHERE ID = ?"), {w->Doc().CurCode}).toInt(), 120);
 }
 
+TEST_F(FrmMain, NameStopsAtItsColumnWidthWhileTyping) {
+    auto w = newRecipe();
+    w->show();
+    w->txtName->setFocus();
+    QTest::keyClicks(w->txtName, QString(70, QChar('a')));
+    EXPECT_EQ(w->txtName->text(), QString(64, QChar('a'))) << "RECIPE.NAME holds 64";
+}
+
 TEST_F(FrmMain, OpenedFromTheCalendarOnAnEmptyDay) {
     // The app's own link, on a day without a recipe of the calendar's first kind.
     basMain::FillWindowLinks();
