@@ -508,7 +508,7 @@ ZMasterRow frmZairyou::rowFromWindow() const {
     for (int i = 0; i < kEiyouCount; ++i) {
         int col = 0;
         const QString t = gridOf(i, col)->TextMatrix(1, col);
-        if (!t.isEmpty()) r.eiyou[static_cast<size_t>(i)] = basSub::Val(t);
+        if (!t.isEmpty()) r.eiyou[static_cast<size_t>(i)] = basSub::Val(basSub::Narrow(t));
     }
     r.BCOLOR = bcolor_;
     r.HKAKAKU = held_.HKAKAKU;
@@ -524,6 +524,9 @@ bool frmZairyou::CheckInput(bool addNew) {
         MsgBox::show(text, kInputErr, QMessageBox::Ok, QMessageBox::Information, this);
         return false;
     };
+    // Every box checked and made canonical first (full-width digits read as
+    // ASCII); one out of its range keeps the focus and nothing is stored.
+    if (!texts_->CheckAll()) return false;
     if (txtName->text().isEmpty()) return refuse(QStringLiteral("材料名を入力してください。"));
     if (txtPname->text().isEmpty()) return refuse(QStringLiteral("印刷材料名を入力してください。"));
     const ZMasterRow r = rowFromWindow();

@@ -153,7 +153,7 @@ TEST(frmZairyou, NewIngredientIsSavedWithNutrientsColourPriceKindAndSupplier) {
     w.comboTani->setCurrentIndex(1);
     w.optKakaku[2]->setChecked(true);
     EXPECT_TRUE(w.txtKakakuW->isEnabled());
-    w.txtKakaku->setText(QStringLiteral("800"));
+    w.txtKakaku->setText(QStringLiteral("８００")); // full-width, as the input method types it
     w.txtKakakuW->setText(QStringLiteral("250"));
     w.txtHakiR->setText(QStringLiteral("10"));
     w.txtKmaker->setText(QStringLiteral("牧場"));
