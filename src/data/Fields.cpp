@@ -190,7 +190,7 @@ Money ValCy(const QString& t) {
 namespace {
 QString numChars(const QString& t) {
     QString s;
-    for (QChar c : t)
+    for (QChar c : Narrow(t))
         if ((c >= '0' && c <= '9') || c == '.' || c == '-') s += c;
     return s;
 }

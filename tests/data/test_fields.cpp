@@ -124,7 +124,7 @@ TEST(Fields, MoneyAndNumberParsers) {
         {"1,234", "1234", 1234},
         {"1-2", "1", 1},
         {"12.3.4", "12.3", 12.3},
-        {"１２３", "0", 0},  // full-width digits are dropped
+        {"１２３", "123", 123}, // full-width digits read as ASCII
         {" 5 0 ", "50", 50}, // blanks are dropped before reading
         {"", "0", 0},
         {"99999999999999999999", "0", 1e20},
