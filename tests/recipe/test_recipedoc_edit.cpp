@@ -305,7 +305,8 @@ TEST(RecipeDocCells, CountPriceAndOrderEntry) {
         bool ok;
         int cnt;
     } cnts[] = {{"3", true, 3},   {"2.9", true, 2}, {"0", false, 2},
-                {"-1", false, 2}, {"", false, 2},   {"3000000000", false, 2}};
+                {"-1", false, 2}, {"", false, 2},   {"3000000000", false, 2},
+                {"4x", false, 2}, {"４", true, 4},  {"２", true, 2}}; // read whole; full-width digits
     for (const CntCase& c : cnts) {
         EXPECT_EQ(d.SetCntText(1, c.text).accepted, c.ok) << c.text;
         for (int i = 0; i < 3; ++i)
@@ -356,6 +357,29 @@ TEST(RecipeDocCells, CountPriceAndOrderEntry) {
     EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
     EXPECT_FALSE(d.SetCostText(16, 2, "9999999999").accepted);
     EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
+    // Not numbers, negatives and numbers beyond the range are refused and
+    // store nothing (they became 0, the leading digits or a cut number).
+    const QString money = QStringLiteral("範囲を超えています。(0 ～ 922337203685477)");
+    const QString hours = QStringLiteral("範囲を超えています。(0 ～ 2147483647)");
+    struct Refused {
+        int row;
+        const char* text;
+        QString message;
+    } refused[] = {
+        {15, "abc", basSub::kNotNumberMsg}, {15, "1O0", basSub::kNotNumberMsg}, {15, "-5", money},
+        {15, "1e308", money},              {15, "3.4e38", money},              {16, "12x", basSub::kNotNumberMsg},
+        {16, "-3", hours},                 {16, "1e12", hours},
+    };
+    for (const Refused& c : refused) {
+        const CellEdit e = d.SetCostText(c.row, 2, QString::fromUtf8(c.text));
+        EXPECT_FALSE(e.accepted) << c.text;
+        EXPECT_EQ(e.Message, c.message) << c.text;
+    }
+    EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(1200));
+    EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
+    EXPECT_TRUE(d.SetCostText(15, 2, QStringLiteral("９８０円")).accepted);
+    EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(980));
+    EXPECT_TRUE(d.SetCostText(15, 2, "1200").accepted);
     d.SetCostText(15, 1, "5");
     d.SetCostText(14, 2, "5");
     EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(1200));
