@@ -208,6 +208,16 @@ TEST_F(FrmMain, ServingsAndTheCostTable) {
     EXPECT_EQ(c->TextMatrix(14, 2), ratio);
     type(16, 3, QStringLiteral("7"));
     EXPECT_EQ(w->Doc().ActualGenka.TEKAZU, 7);
+    // A set price that is not a number: the information box, the cell goes
+    // on editing with the typed text, nothing stored.
+    MsgBox::clearShown();
+    type(15, 2, QStringLiteral("1O0"));
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Information);
+    ASSERT_TRUE(c->isEditing());
+    EXPECT_EQ(c->cellEditor()->text(), QStringLiteral("1O0"));
+    QTest::keyClick(c->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(w->Doc().ActualGenka.URI, Money::fromInt(980));
 }
 
 // The counts take effect on the Return key itself, not only when the focus
