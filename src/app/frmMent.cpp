@@ -312,8 +312,7 @@ void frmMent::done(int r) {
     if (!stored_) {
         // A number out of range is refused (the box keeps the focus) rather
         // than stored cut.
-        for (int i = 0; i < texts_->count(); ++i)
-            if (!texts_->Item(i)->Check()) return;
+        if (!texts_->CheckAll()) return;
         stored_ = true;
         storeSettings();
         basSub::SaveWinPos(QStringLiteral("SETUP"), this);

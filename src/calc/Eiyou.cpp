@@ -140,7 +140,7 @@ QString EiyouText(double value, int index) {
 
 QString EiyouTextStr(const QString& text, int index) {
     if (text.isEmpty()) return QString();
-    return EiyouText(Val(text), index);
+    return EiyouText(Val(Narrow(text)), index);
 }
 
 } // namespace basSub

@@ -24,18 +24,12 @@ float ToSingle(double v) {
 
 QtyEntry ReadQtyEntry(const QString& t, int tani) {
     QtyEntry e;
-    const QString s = t.trimmed();
-    const int p = s.indexOf(QLatin1Char('/'));
-    e.qty = NumCy(p < 0 ? s : s.left(p));
-    if (p >= 0) {
-        const std::optional<int> d = Whole32(Val(s.mid(p + 1)));
-        if (!d || *d < 1 || *d > 32767) {
-            e.ok = false;
-            e.Message = QStringLiteral("「/」の後は 1 から 32767 までの数にしてください");
-            return e;
-        }
-        e.divisor = static_cast<short>(*d);
-    }
+    auto refuse = [&e](const QString& msg) {
+        e.ok = false;
+        e.Message = msg;
+        return e;
+    };
+    QString s = Narrow(t).trimmed();
     // A text ending in "kg", or in the line's own larger unit as the quantity
     // texts show it, is in thousands.
     QString small, large;
@@ -43,7 +37,32 @@ QtyEntry ReadQtyEntry(const QString& t, int tani) {
     e.thousands = s.endsWith(QLatin1String("kg"));
     if (!large.isEmpty() && s.endsWith(large) && !(small.size() > large.size() && s.endsWith(small)))
         e.thousands = true;
+    // The unit name the quantity texts end in ("1/3g" as well as "25g").
+    QStringList units{large, small, QStringLiteral("kg"), QStringLiteral("g")};
+    std::stable_sort(units.begin(), units.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& u : units)
+        if (!u.isEmpty() && s.endsWith(u)) {
+            s.chop(u.size());
+            break;
+        }
+    const int p = s.indexOf(QLatin1Char('/'));
+    const std::optional<double> q = ReadNumber(p < 0 ? s : s.left(p));
+    if (!q) return refuse(kNotNumberMsg);
+    if (*q < 0) return refuse(RangeMsg(0, kQtyMax));
+    e.qty = *q;
+    if (p >= 0) {
+        const std::optional<double> dv = ReadNumber(s.mid(p + 1));
+        const std::optional<int> d = dv ? Whole32(*dv) : std::nullopt;
+        if (!d || *d < 1 || *d > 32767)
+            return refuse(QStringLiteral("「/」の後は 1 から 32767 までの数にしてください"));
+        e.divisor = static_cast<short>(*d);
+    }
     return e;
+}
+
+QString QtyRangeError(double wei) {
+    return wei >= 0 && wei <= kQtyMax ? QString() : RangeMsg(0, kQtyMax);
 }
 
 double ScaledPerPerson(float wei, short wei2, double x, double y) {

@@ -10,16 +10,26 @@
 namespace basSub {
 
 struct QtyEntry {
-    bool ok = true;         // false: the divisor is refused (Message says why)
+    bool ok = true;         // false: refused (Message says why)
     QString Message;        // refusal text for the "エラー" box
-    Money qty;              // the number before "/": digits, point and minus sign
+    double qty = 0;         // the number before "/", in the unit the text is in
     bool thousands = false; // ends in "kg" or in the unit's larger name ("L")
     short divisor = 1;      // the number after "/"; 1 without one
 };
 
+// The largest amount a line stores: a Single holds seven significant digits,
+// and every cost and nutrient total is worked out from it.
+inline constexpr double kQtyMax = 9999999;
+
 // tani is the line's unit code (TKIND id): its larger unit name ("L" of
-// "ml:L") counts as "kg" does. A divisor outside 1 to 32767 is refused.
+// "ml:L") counts as "kg" does. The text is read whole (basSub::ReadNumber):
+// the unit name and thousands separators are skipped, anything else that is
+// not part of "q" or "q/n" is refused, as are a negative quantity and a
+// divisor outside 1 to 32767.
 QtyEntry ReadQtyEntry(const QString& t, int tani);
+
+// "" when an amount to be stored is within 0 to kQtyMax, else the range message.
+QString QtyRangeError(double wei);
 
 // Whole number of a double, halves to even; nullopt beyond 32 bits.
 std::optional<int> Whole32(double v);

@@ -92,7 +92,8 @@ int PageOf(int n) {
 }
 
 std::optional<int> ParseNumber(const QString& text) {
-    const QString t = text.trimmed();
+    // Digits typed with the Japanese input method read as ASCII.
+    const QString t = basSub::Narrow(text).trimmed();
     if (t.isEmpty() || t.size() > 10) return std::nullopt;
     for (QChar c : t)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;

@@ -89,6 +89,100 @@ QVariant NzNull(const QVariant& v) {
     return QVariant(Val(FieldText(v)));
 }
 
+QString Narrow(const QString& t) {
+    QString s = t;
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+        else if (u == 0x2212 || u == 0x30FC) // minus sign, the long sound mark typed for it
+            c = QLatin1Char('-');
+    }
+    return s;
+}
+
+std::optional<double> ReadNumber(const QString& t, const QStringList& suffixes) {
+    QString s = Narrow(t).trimmed();
+    for (const QString& suf : suffixes) {
+        if (!suf.isEmpty() && s.endsWith(Narrow(suf), Qt::CaseInsensitive)) {
+            s.chop(suf.size());
+            break;
+        }
+    }
+    s.remove(QLatin1Char(','));
+    s.remove(QLatin1Char(' '));
+    if (s.isEmpty()) return 0.0;
+    // The whole text is the number: sign, digits, one point, exponent.
+    int i = 0;
+    const int n = s.size();
+    if (s[i] == '+' || s[i] == '-') ++i;
+    bool digits = false;
+    while (i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits) return std::nullopt;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        bool ed = false;
+        while (i < n && s[i] >= '0' && s[i] <= '9') {
+            ++i;
+            ed = true;
+        }
+        if (!ed) return std::nullopt;
+    }
+    if (i != n) return std::nullopt;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+QString RangeMsg(const QString& lo, const QString& hi) {
+    return QStringLiteral("範囲を超えています。(%1 ～ %2)").arg(lo, hi);
+}
+
+QString RangeMsg(double lo, double hi) {
+    return RangeMsg(QString::number(lo, 'f', 0), QString::number(hi, 'f', 0));
+}
+
+std::optional<double> ReadEntry(const QString& t, double lo, double hi, QString* why,
+                                const QStringList& suffixes) {
+    const std::optional<double> v = ReadNumber(t, suffixes);
+    if (!v) {
+        if (why) *why = kNotNumberMsg;
+        return std::nullopt;
+    }
+    if (*v < lo || *v > hi) {
+        if (why) *why = RangeMsg(lo, hi);
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<Money> ReadMoneyEntry(const QString& t, QString* why) {
+    QString s = Narrow(t).trimmed();
+    s.remove(QChar(0x5C));
+    s.remove(QChar(0x00A5));
+    s.remove(QChar(0xFFE5));
+    const double top = std::floor(static_cast<double>(Money::kMaxRaw / Money::kScale));
+    const std::optional<double> v = ReadEntry(s, 0, top, why, {QStringLiteral("円")});
+    if (!v) return std::nullopt;
+    const std::optional<Money> m = Money::fromDoubleChecked(*v);
+    if (!m && why) *why = RangeMsg(0, top);
+    return m;
+}
+
 Money ValCy(const QString& t) {
     return Money::fromDouble(Val(t));
 }
@@ -96,7 +190,7 @@ Money ValCy(const QString& t) {
 namespace {
 QString numChars(const QString& t) {
     QString s;
-    for (QChar c : t)
+    for (QChar c : Narrow(t))
         if ((c >= '0' && c <= '9') || c == '.' || c == '-') s += c;
     return s;
 }

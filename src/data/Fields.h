@@ -7,7 +7,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace basSub {
 
@@ -25,6 +27,31 @@ double NzZero(const QVariant& v);
 QVariant NzBlank(const QVariant& v);
 // Null QVariant or the number.
 QVariant NzNull(const QVariant& v);
+
+// Full-width forms typed with the Japanese input method ("３０", "１２０ｇ",
+// "１／３") as their ASCII forms, the ideographic space as a blank.
+QString Narrow(const QString& t);
+// A typed number read whole, the one reader of every numeric entry: full-width
+// forms read as ASCII; blanks, thousands separators and the first of suffixes
+// the text ends in (a unit name, "円") skipped; what is left must be an
+// optional sign, digits with at most one point and an optional exponent.
+// An empty text reads 0. nullopt for anything else ("abc", "1O0", "12x") and
+// for a value beyond a double.
+std::optional<double> ReadNumber(const QString& t, const QStringList& suffixes = {});
+// The refusal of a value outside its range, naming the range:
+// "範囲を超えています。(0 ～ 32767)".
+QString RangeMsg(const QString& lo, const QString& hi);
+QString RangeMsg(double lo, double hi);
+// The refusal of a text that is not a number.
+inline const QString kNotNumberMsg = QStringLiteral("数値を入力してください。");
+
+// A typed number within lo and hi, or nullopt with the refusal (not a number,
+// or the range message) in why.
+std::optional<double> ReadEntry(const QString& t, double lo, double hi, QString* why,
+                                const QStringList& suffixes = {});
+// A typed amount of money from 0 to the money range: yen signs ("\\", "¥",
+// "￥"), "円" and separators skipped; nullopt with the refusal in why.
+std::optional<Money> ReadMoneyEntry(const QString& t, QString* why);
 
 Money ValCy(const QString& t);
 Money NumCy(const QString& t);

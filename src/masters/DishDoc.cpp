@@ -43,13 +43,6 @@ int servingsOf10kg(double w) {
     return clampInt(calc::IntHalfUp(10000.0 / w, 0));
 }
 
-QImage readPicture(const QString& path) {
-    // Decoding stays bounded even when the limit was switched off.
-    if (QImageReader::allocationLimit() <= 0) QImageReader::setAllocationLimit(256);
-    QImageReader r(path);
-    return r.read();
-}
-
 bool existsId(const char* table, int id) {
     // Table names come from the fixed calls below.
     return Db::exec(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id}).next();
@@ -201,12 +194,17 @@ void DishDoc::LoadDish() {
     const int cuis = readLong(r.value(QStringLiteral("CUIS")));
     Cuis = cuis != 0 && existsId("CUKIND", cuis) ? cuis : 0;
     // The stored name is used only as a bare name inside the picture folder;
-    // a file that does not load leaves the picture as it was.
+    // a file that does not load leaves the picture as it was, and its file as
+    // it is on disk.
     const QString path = basFile::PictureIn(gKpicDir, text("PIC2"));
     q.finish();
+    PictureKept.clear();
     if (!path.isEmpty()) {
-        const QImage img = readPicture(path);
-        if (!img.isNull()) Picture = img;
+        const QImage img = PictureFile::Read(path);
+        if (!img.isNull())
+            Picture = img;
+        else
+            PictureKept = path;
     }
     if (EditMode != 2) {
         // A dish without lines shows none, not the lines loaded before.
@@ -255,7 +253,7 @@ void DishDoc::ChooseMainClass(int id) {
 }
 
 void DishDoc::TakeTexts(bool changed, const QString& make, const QString& kumi, const QString& adv,
-                        const QString& deki, float wpp, float np, const QImage& pic) {
+                        const QString& deki, float wpp, float np, const QImage& pic, bool picChanged) {
     SubModi = false;
     if (!changed) return;
     MakeText = make;
@@ -264,8 +262,12 @@ void DishDoc::TakeTexts(bool changed, const QString& make, const QString& kumi, 
     DekiText = deki;
     Wpp = wpp;
     Np = np;
-    // The dish has one picture: the page's picture is the one saved.
-    Picture = pic;
+    // The dish has one picture: the page's picture is the one saved, once
+    // the user changed it there.
+    if (picChanged) {
+        Picture = pic;
+        PictureKept.clear();
+    }
     DataModi = true;
     SubModi = true;
 }
@@ -374,7 +376,9 @@ DishResult DishDoc::SaveDish(int keepNo, bool honbu) {
 
     // The picture follows the committed rows; a file is replaced only whole.
     const QString path = QDir(gKpicDir).filePath(pic);
-    const QString failed = PictureFile::Store(Picture, path, 80);
+    const QString failed =
+        PictureKept.isEmpty() ? PictureFile::Store(Picture, path, 80) : PictureFile::Keep(PictureKept, path);
+    if (failed.isEmpty() && !PictureKept.isEmpty()) PictureKept = path;
     if (!failed.isEmpty()) {
         // Stored, but the picture is not: the editor stays modified.
         res.status = DishResult::PictureFailed;
@@ -546,9 +550,15 @@ DishCellEdit DishDoc::SetQtyText(int i, const QString& t) {
         e.Message = q.Message;
         return e;
     }
-    double v = q.qty.toDouble();
+    double v = q.qty;
     if (q.thousands) v *= 1000;
-    z.WEI = basSub::ToSingle(calc::IntHalfUp(v / c, 2));
+    const double wei = calc::IntHalfUp(v / c, 2);
+    if (const QString r = basSub::QtyRangeError(wei); !r.isEmpty()) {
+        e.accepted = false;
+        e.Message = r;
+        return e;
+    }
+    z.WEI = basSub::ToSingle(wei);
     z.WEI2 = q.divisor;
     e.EditorText = basSub::ZaiQtyText(z, c, 0, 1);
     DataModi = true;
@@ -622,14 +632,17 @@ void DishDoc::ScaleQty(Money x, Money y) {
 }
 
 int DishDoc::quantityPeople() const {
-    const std::optional<int> n = basSub::Whole32(basSub::Val(QninText));
+    const std::optional<int> n = basSub::Whole32(basSub::Val(basSub::Narrow(QninText)));
     return (!n || *n < 1) ? 1 : *n;
 }
 
 QString DishDoc::AdjustWeight() {
     Money w, k, wp, kp;
+    QString why;
+    const std::optional<double> tv = basSub::ReadEntry(MWText, 0, basSub::kQtyMax, &why, {QStringLiteral("g")});
+    if (!tv) return why;
     basSub::SumLines(ZaiList, !Wcont, quantityPeople(), w, k, wp, kp);
-    const Money t = Money::fromDouble(basSub::Val(MWText));
+    const Money t = Money::fromDouble(*tv);
     DataModi = true;
     if (t - wp > Money()) {
         ScaleQty(t - wp, w - wp);
@@ -640,12 +653,11 @@ QString DishDoc::AdjustWeight() {
 
 QString DishDoc::AdjustPrice() {
     Money w, k, wp, kp;
+    QString why;
+    const std::optional<Money> tv = basSub::ReadMoneyEntry(MMText, &why);
+    if (!tv) return why;
     basSub::SumLines(ZaiList, !Wcont, quantityPeople(), w, k, wp, kp);
-    // The yen sign in any of its forms is no part of the number.
-    QString s = basSub::StripYen(MMText);
-    s.remove(QChar(0x00A5));
-    s.remove(QChar(0xFFE5));
-    const Money t = Money::fromDouble(basSub::Val(s));
+    const Money t = *tv;
     DataModi = true;
     if (t - kp > Money()) {
         ScaleQty(t - kp, k - kp);
@@ -656,11 +668,13 @@ QString DishDoc::AdjustPrice() {
 
 void DishDoc::SetPicture(const QImage& img) {
     Picture = img;
+    PictureKept.clear();
     DataModi = true;
 }
 
 void DishDoc::ClearPicture() {
     Picture = QImage();
+    PictureKept.clear();
     DataModi = true;
 }
 

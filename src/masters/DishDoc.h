@@ -105,6 +105,9 @@ class DishDoc {
 
     // The dish's one picture: every holder shows it and the save writes it.
     QImage Picture; // null = none
+    // The stored picture file that could not be read: kept by a save until
+    // the user replaces or clears the picture; "" = none.
+    QString PictureKept;
 
     // ---- Window load and the openers' members
     // The state of a freshly loaded window: first main class and its first
@@ -121,9 +124,10 @@ class DishDoc {
     void SetBunrui(int id);
     // The user chose a main class: its first class is chosen.
     void ChooseMainClass(int id);
-    // The texts page returned (changed: its ModiFlag).
+    // The texts page returned (changed: its ModiFlag; picChanged: its
+    // picture was imported or cleared there).
     void TakeTexts(bool changed, const QString& make, const QString& kumi, const QString& adv,
-                   const QString& deki, float wpp, float np, const QImage& pic);
+                   const QString& deki, float wpp, float np, const QImage& pic, bool picChanged);
     // 出来上り of a new dish.
     static QString DekiTemplate();
 

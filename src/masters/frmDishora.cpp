@@ -76,6 +76,7 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
             r.wpp = page.Wpp();
             r.np = page.Np();
             r.picture = page.BMP();
+            r.pictureChanged = page.PictureModified();
         }
         return r;
     };
@@ -93,12 +94,15 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
     ext_ = std::make_unique<clsExtTexts>();
     ext_->Add(txtName, 0);
     ext_->Add(txtPname, 0);
+    basSub::SetMaxLen(txtName, QStringLiteral("KMASTER"), QStringLiteral("NAME"));
+    basSub::SetMaxLen(txtPname, QStringLiteral("KMASTER"), QStringLiteral("PNAME"));
     ext_->Add(txtShikomi, 1);
     ext_->Add(txtToujitsu, 1);
     ext_->Add(txtNo, 2, Money::fromInt(0), Money::fromInt(99999));
     ext_->Add(txtQnin, 2, Money::fromInt(1), Money::fromInt(9999));
-    ext_->Add(txtMW, 2);
-    ext_->Add(txtMM, 2);
+    // The adjustment's weight and price: no negative amounts.
+    ext_->Add(txtMW, 2, Money(), Money::fromInt(Etext::kWholeMax));
+    ext_->Add(txtMM, 2, Money(), Money::fromInt(Etext::kWholeMax));
     basSub::SetFont(this);
     basSub::LoadWinPos(kPlaceKey, this);
     LEAD2->move(LEAD1->pos());
@@ -345,7 +349,7 @@ void frmDishora::Dmake() {
     syncTexts();
     doc_.SubModi = false;
     const TextsPageResult r = textsPage(this, doc_);
-    doc_.TakeTexts(r.changed, r.make, r.kumi, r.adv, r.deki, r.wpp, r.np, r.picture);
+    doc_.TakeTexts(r.changed, r.make, r.kumi, r.adv, r.deki, r.wpp, r.np, r.picture, r.pictureChanged);
     if (r.changed) showPictures();
 }
 
@@ -480,9 +484,19 @@ void frmDishora::onValidateEdit(int r, int c, QString* t, bool* cancel) {
         return;
     }
     *t = e.EditorText;
-    SetGridRow(r - 1, doc_.DispCount());
+    const int before = doc_.DispCount();
+    SetGridRow(r - 1, before);
     VSFlexGrid1->setTextMatrix(r, 1, e.EditorText);
     ShowTotal();
+    // The entry changed the batch head count: every row, this one too, is
+    // shown for the new count, so that confirming a cell as shown keeps its
+    // amount.
+    const int n = doc_.DispCount();
+    if (n != before) {
+        for (int i = 0; i < doc_.GetListCount(); ++i)
+            SetGridRow(i, n);
+        *t = VSFlexGrid1->TextMatrix(r, 1);
+    }
 }
 
 void frmDishora::onAfterEdit(int r, int c) {
@@ -659,6 +673,7 @@ void frmDishora::Adopt() {
 }
 
 void frmDishora::RegisterDish(bool asNew) {
+    if (!ext_->CheckAll()) return;
     syncTexts();
     const QString err = doc_.CheckInput(asNew ? 1 : 0);
     if (!err.isEmpty()) {

@@ -34,6 +34,7 @@ class frmDishora : public QDialog {
         QString make, kumi, adv, deki;
         float wpp = 0, np = 0;
         QImage picture;
+        bool pictureChanged = false; // imported or cleared on the page
     };
     // The texts page "献立2" (frmDishoraSub unless replaced), run over the
     // editor with the current texts and picture; unset, 作り方等 is disabled

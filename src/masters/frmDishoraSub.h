@@ -35,6 +35,8 @@ class frmDishoraSub : public QDialog {
     QImage BMP() const;
     void setBMP(const QImage& img);
     bool ModiFlag() const;
+    // The picture was imported or cleared on the page.
+    bool PictureModified() const { return picModi_; }
     void ClrModiFlag();
 
     std::array<QLabel*, 4> txtLabel{};

@@ -119,8 +119,12 @@ frmSiire::frmSiire(QWidget* parent) : GuardedDialog(QStringLiteral("SMASTER"), p
     // Load.
     ++applying_;
     texts_ = std::make_unique<clsExtTexts>();
-    for (QLineEdit* t : {txtName, txtTel, txtFax, txtAdr, txtTantou})
-        texts_->Add(t, 0);
+    const std::pair<QLineEdit*, const char*> widths[] = {
+        {txtName, "NAME"}, {txtTel, "TEL"}, {txtFax, "FAX"}, {txtAdr, "ADR"}, {txtTantou, "TANTOU"}};
+    for (const auto& [box, col] : widths) {
+        texts_->Add(box, 0);
+        basSub::SetMaxLen(box, QStringLiteral("SMASTER"), QString::fromLatin1(col));
+    }
     basFile::SetKindList(1, lstKind);
     for (int i = 0; i < lstKind->count(); ++i) {
         QListWidgetItem* it = lstKind->item(i);

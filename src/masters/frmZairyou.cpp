@@ -74,6 +74,11 @@ frmZairyou::frmZairyou(QWidget* parent) : GuardedDialog(QStringLiteral("ZMASTER"
     ++applying_;
     cascade_ = true;
     texts_ = std::make_unique<clsExtTexts>();
+    const std::pair<QLineEdit*, const char*> widths[] = {
+        {txtName, "NAME"},   {txtPname, "PNAME"},  {txtKikaku, "KIKAKU"}, {txtKtanka, "KTANKA"},
+        {txtKtani, "KTANI"}, {txtKmaker, "MAKER"}, {txtSZcode, "CODE"},   {txtScode, "SCODE"}};
+    for (const auto& [box, col] : widths)
+        basSub::SetMaxLen(box, QStringLiteral("ZMASTER"), QString::fromLatin1(col));
     texts_->Add(txtName, 0);
     texts_->Add(txtPname, 0);
     texts_->Add(txtHakiR, 12, Money::fromInt(0), Money::fromInt(99));
@@ -503,7 +508,7 @@ ZMasterRow frmZairyou::rowFromWindow() const {
     for (int i = 0; i < kEiyouCount; ++i) {
         int col = 0;
         const QString t = gridOf(i, col)->TextMatrix(1, col);
-        if (!t.isEmpty()) r.eiyou[static_cast<size_t>(i)] = basSub::Val(t);
+        if (!t.isEmpty()) r.eiyou[static_cast<size_t>(i)] = basSub::Val(basSub::Narrow(t));
     }
     r.BCOLOR = bcolor_;
     r.HKAKAKU = held_.HKAKAKU;
@@ -519,6 +524,9 @@ bool frmZairyou::CheckInput(bool addNew) {
         MsgBox::show(text, kInputErr, QMessageBox::Ok, QMessageBox::Information, this);
         return false;
     };
+    // Every box checked and made canonical first (full-width digits read as
+    // ASCII); one out of its range keeps the focus and nothing is stored.
+    if (!texts_->CheckAll()) return false;
     if (txtName->text().isEmpty()) return refuse(QStringLiteral("材料名を入力してください。"));
     if (txtPname->text().isEmpty()) return refuse(QStringLiteral("印刷材料名を入力してください。"));
     const ZMasterRow r = rowFromWindow();

@@ -146,13 +146,16 @@ void RecipeDoc::SetManHours(int tekazu) {
 
 CellEdit RecipeDoc::SetCostText(int row, int col, const QString& t) {
     if (col != 2 && col != 3) return {};
+    QString why;
     if (row == 15) {
-        const std::optional<Money> m = Money::fromDoubleChecked(basSub::NumDbl(t));
-        if (!m) return refuse(QStringLiteral("範囲を超えています。"));
+        const std::optional<Money> m = basSub::ReadMoneyEntry(t, &why);
+        if (!m) return refuse(why);
         SetSetPrice(*m);
     } else if (row == 16) {
-        const std::optional<int> n = whole32(basSub::NumDbl(t));
-        if (!n) return refuse(QStringLiteral("範囲を超えています。"));
+        // A whole number of man-hours (TEKAZUR holds 32 bits).
+        const std::optional<double> v = basSub::ReadEntry(t, 0, std::numeric_limits<int>::max(), &why);
+        const std::optional<int> n = v ? whole32(*v) : std::nullopt;
+        if (!n || *n < 0) return refuse(v ? basSub::RangeMsg(0, std::numeric_limits<int>::max()) : why);
         SetManHours(*n);
     }
     return {};
@@ -165,11 +168,13 @@ void RecipeDoc::SetMemo(const QString& text) {
 
 void RecipeDoc::SetPicture(const QImage& img) {
     Picture = img;
+    PictureKept.clear();
     DataModi = true;
 }
 
 void RecipeDoc::ClearPicture() {
     Picture = QImage();
+    PictureKept.clear();
     DataModi = true;
 }
 
@@ -198,10 +203,13 @@ void RecipeDoc::LoadRecipe(int id) {
         PicName = readText(r.value(QStringLiteral("PIC")));
         q.finish();
         // The stored name is used only as a bare name inside the picture folder;
-        // a picture that does not load leaves the holder empty.
+        // a picture that does not load leaves the holder empty and its file
+        // as it is.
         Picture = QImage();
+        PictureKept.clear();
         const QString path = basFile::PictureIn(gRpicDir, PicName);
-        if (!path.isEmpty()) Picture = ReadPicture(path);
+        if (!path.isEmpty()) Picture = PictureFile::Read(path);
+        if (!path.isEmpty() && Picture.isNull()) PictureKept = path;
         // A recipe without lines loads none (the lines before are not kept).
         basFile::LoadRecipeLines(id, RcpLines, 2);
     } else {
@@ -534,9 +542,10 @@ CellEdit RecipeDoc::SetQtyText(int i, const QString& t) {
     const basSub::QtyEntry q = basSub::ReadQtyEntry(t, l.Zai.TANI);
     if (!q.ok) return refuse(q.Message);
     const int cnt = l.CNT < 1 ? 1 : l.CNT;
-    float wei = toSingle(q.qty.toDouble() / cnt / GetDispQT());
+    double wei = q.qty / cnt / GetDispQT();
     if (q.thousands) wei *= 1000;
-    l.Zai.WEI = wei;
+    if (const QString r = basSub::QtyRangeError(wei); !r.isEmpty()) return refuse(r);
+    l.Zai.WEI = toSingle(wei);
     l.Zai.WEI2 = q.divisor;
     l.KAKAKU = basSub::LineAmount(l.Zai);
     l.TMQTS.clear();
@@ -549,7 +558,9 @@ CellEdit RecipeDoc::SetQtyText(int i, const QString& t) {
 CellEdit RecipeDoc::SetCntText(int i, const QString& t) {
     if (!valid(i)) return refuse(QString());
     // A count of 0 would leave the group's quantities nothing to divide by.
-    const double v = calc::Int(basSub::Val(t));
+    const std::optional<double> n = basSub::ReadNumber(t);
+    if (!n) return refuse(basSub::kNotNumberMsg);
+    const double v = calc::Int(*n);
     if (!(v >= 1) || v > std::numeric_limits<int>::max())
         return refuse(QStringLiteral("個数は 1 から 2147483647 までの数にしてください"));
     SetGrpCnt(RcpLines[i].RGRP, Money::fromInt(static_cast<int64_t>(v)));
@@ -559,8 +570,9 @@ CellEdit RecipeDoc::SetCntText(int i, const QString& t) {
 
 CellEdit RecipeDoc::SetPriceText(int i, const QString& t) {
     if (!valid(i)) return refuse(QString());
-    const std::optional<Money> m = Money::fromDoubleChecked(basSub::NumDbl(t));
-    if (!m) return refuse(QStringLiteral("範囲を超えています。"));
+    QString why;
+    const std::optional<Money> m = basSub::ReadMoneyEntry(t, &why);
+    if (!m) return refuse(why);
     RcpLines[i].KAKAKU = *m;
     CellEdit e;
     e.EditorText = basSub::MoneyText(*m);
@@ -570,8 +582,11 @@ CellEdit RecipeDoc::SetPriceText(int i, const QString& t) {
 
 CellEdit RecipeDoc::SetWeiSubText(int i, const QString& t) {
     if (!valid(i)) return refuse(QString());
+    QString why;
+    const std::optional<double> wv = basSub::ReadEntry(t, 0, basSub::kQtyMax, &why, {QStringLiteral("g")});
+    if (!wv) return refuse(why);
     UpdGrpSum();
-    const Money w = basSub::NumCy(t);
+    const Money w = Money::fromDouble(*wv);
     const int g = RcpLines[i].RGRP;
     const int a = GetDispQT();
     CellEdit e;
@@ -593,12 +608,11 @@ CellEdit RecipeDoc::SetWeiSubText(int i, const QString& t) {
 
 CellEdit RecipeDoc::SetPriceSubText(int i, const QString& t) {
     if (!valid(i)) return refuse(QString());
+    QString why;
+    const std::optional<Money> mv = basSub::ReadMoneyEntry(t, &why);
+    if (!mv) return refuse(why);
     UpdGrpSum();
-    // The yen sign in any of its forms is no part of the number.
-    QString s = basSub::StripYen(t);
-    s.remove(QChar(0x00A5));
-    s.remove(QChar(0xFFE5));
-    const Money v = Money::fromDouble(basSub::NzZero(s));
+    const Money v = *mv;
     const int g = RcpLines[i].RGRP;
     CellEdit e;
     if (GetAdjCount(g) >= 1) {
@@ -848,7 +862,9 @@ DocResult RecipeDoc::SaveRecipe() {
 
     // The picture follows the committed rows; a file is replaced only whole.
     const QString path = PicturePath(id);
-    const QString failed = PictureFile::Store(Picture, path, 50);
+    const QString failed = PictureKept.isEmpty() ? PictureFile::Store(Picture, path, 50)
+                                                 : PictureFile::Keep(PictureKept, path);
+    if (failed.isEmpty() && !PictureKept.isEmpty()) PictureKept = path;
     if (!failed.isEmpty()) {
         // Stored, but the picture is not: the editor stays modified.
         res.status = DocResult::PictureFailed;
@@ -882,14 +898,12 @@ DocResult RecipeDoc::DelRecipe() {
 // ---------------------------------------------------------------- helpers
 
 std::optional<int> RecipeDoc::ReadCount(const QString& t) {
-    return whole32(basSub::Val(t));
+    const std::optional<double> v = basSub::ReadNumber(t);
+    return v ? whole32(*v) : std::nullopt;
 }
 
 QImage RecipeDoc::ReadPicture(const QString& path) {
-    // Decoding stays bounded even when the limit was switched off.
-    if (QImageReader::allocationLimit() <= 0) QImageReader::setAllocationLimit(256);
-    QImageReader r(path);
-    return r.read();
+    return PictureFile::Read(path);
 }
 
 QString RecipeDoc::SikyouText(const ZaiInfo& z) {

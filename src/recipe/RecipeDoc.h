@@ -60,6 +60,10 @@ class RecipeDoc {
     GenkaRec ActualGenka;  // the recipe's own costs, set price and man-hours
     QString PicName;       // RECIPE.PIC as loaded
     QImage Picture;        // null = no picture
+    // The stored picture file that could not be read (not an image, empty,
+    // beyond the decoding limit): kept by a save until the user replaces or
+    // clears the picture; "" = none.
+    QString PictureKept;
 
     // ---- Servings
     // Servings count: Qt, 1 when below 1.

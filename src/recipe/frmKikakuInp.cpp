@@ -2,6 +2,7 @@
 
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
+#include "ui/common/FormHelpers.h"
 #include "ui/common/clsEtext.h"
 
 #include <QCloseEvent>
@@ -63,8 +64,12 @@ frmKikakuInp::frmKikakuInp(QWidget* parent)
 
     // Load: plain-text edit boxes, head-office row shown, unit shown only.
     etexts_ = std::make_unique<clsExtTexts>();
-    for (QLineEdit* e : {txtKikaku, txtKtanka, txtKtani, txtKmaker})
+    const std::pair<QLineEdit*, const char*> widths[] = {
+        {txtKikaku, "KIKAKU"}, {txtKtanka, "KTANKA"}, {txtKtani, "KTANI"}, {txtKmaker, "MAKER"}};
+    for (const auto& [e, col] : widths) {
         etexts_->Add(e, 0);
+        basSub::SetMaxLen(e, QStringLiteral("ZAIRYOU"), QString::fromLatin1(col));
+    }
     etexts_->ClrModiFlag();
     for (QWidget* w : std::initializer_list<QWidget*>{lblHB, txtHKtanka, txtHKikaku, txtHKmaker})
         w->setVisible(true);

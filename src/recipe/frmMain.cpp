@@ -110,9 +110,16 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     doc_.DispType = 0;
     SetGridLayout();
     ext_ = std::make_unique<clsExtTexts>();
-    ext_->Add(txtQT, 2);
-    ext_->Add(txtQT2, 2);
+    // Servings counts (RECIPE.QT, QT2): a count beyond the box's range is
+    // refused rather than read as 0.
+    clsEtext* qt = ext_->Add(txtQT, 2, Money(), Money::fromInt(Etext::kWholeMax));
+    clsEtext* qt2 = ext_->Add(txtQT2, 2, Money(), Money::fromInt(Etext::kWholeMax));
     ext_->Add(txtName, 0);
+    basSub::SetMaxLen(txtName, QStringLiteral("RECIPE"), QStringLiteral("NAME"));
+    // The wrapper takes Enter (no default button), so the box never finishes
+    // its editing on it: Enter runs what leaving the box runs.
+    connect(qt, &clsEtext::Entered, this, [this] { qtValidate(); });
+    connect(qt2, &clsEtext::Entered, this, [this] { qt2Validate(); });
     basFile::LoadSyuBun();
     baseWidth_ = width();
     baseHeight_ = height();
@@ -147,7 +154,12 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
     updateCommands();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The focus leaves a count box while the window goes: its handlers must
+    // not run on a half-destroyed window.
+    for (QLineEdit* t : {txtQT, txtQT2})
+        disconnect(t, nullptr, this, nullptr);
+}
 
 void frmMain::buildControls() {
     lblDate = NewCtl<QLabel>(this, "lblDate", PxRect(120, 120, 1815, 330), QStringLiteral("2001/04/16"));
@@ -210,10 +222,7 @@ void frmMain::buildControls() {
     connect(txtQT, &QLineEdit::editingFinished, this, [this] { qtValidate(); });
     connect(txtQT2, &QLineEdit::textEdited, this,
             [this] { doc_.Qt2 = RecipeDoc::ReadCount(txtQT2->text()).value_or(0); });
-    connect(txtQT2, &QLineEdit::editingFinished, this, [this] {
-        doc_.Qt2 = RecipeDoc::ReadCount(txtQT2->text()).value_or(0);
-        ShowGenka();
-    });
+    connect(txtQT2, &QLineEdit::editingFinished, this, [this] { qt2Validate(); });
     connect(txtName, &QLineEdit::textEdited, this, [this](const QString& t) { doc_.Name = t; });
 
     Label1[4] = newLabel(this, "Label1", 4, QStringLiteral("おかず重量"), PxRect(3420, 3060, 1200, 255));
@@ -418,9 +427,14 @@ void frmMain::onQtEdited() {
     }
 }
 
+void frmMain::qt2Validate() {
+    doc_.Qt2 = RecipeDoc::ReadCount(txtQT2->text()).value_or(0);
+    ShowGenka();
+}
+
 void frmMain::qtValidate() {
     // Leaving the box (or Enter): the whole number written as digits.
-    const double v = basSub::Val(txtQT->text());
+    const double v = basSub::Val(basSub::Narrow(txtQT->text()));
     const int n = v >= 2147483647.0 || v <= -2147483648.0 ? 0 : static_cast<int>(calc::Int(v));
     if (txtQT->text() != QString::number(n)) txtQT->setText(QString::number(n));
     doc_.Qt = n;
@@ -990,6 +1004,7 @@ void frmMain::Register() {
                      QMessageBox::NoIcon, this);
         return;
     }
+    if (!ext_->CheckAll()) return;
     syncTexts();
     const DocResult res = doc_.SaveRecipe();
     if (!res.ok()) {
@@ -1135,6 +1150,7 @@ bool frmMain::askRegisterFirst() {
     if (MsgBox::show(doc_.RegisterFirstText(), QStringLiteral("登録確認"), QMessageBox::Yes | QMessageBox::No,
                      QMessageBox::Question, this) != QMessageBox::Yes)
         return false;
+    if (!ext_->CheckAll()) return false;
     syncTexts();
     const DocResult res = doc_.SaveRecipe();
     if (res.status == DocResult::DbFailed) {

@@ -130,6 +130,7 @@ class frmMain : public QDialog {
     void onQtMode();
     void onQtEdited();
     void qtValidate();
+    void qt2Validate();
     void onCostEdit(int row, int col);
     void onGridEdit(int row, int col);
     void ChkCellEdit(int row, int col, bool* cancel);

@@ -122,7 +122,7 @@ TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
         w.cmdClose->click();
         const auto& boxes = MsgBox::shownBoxes();
         ASSERT_EQ(boxes.size(), 1) << c.text;
-        EXPECT_EQ(boxes[0].text, QStringLiteral("範囲を超えています。"));
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("範囲を超えています。(")));
         EXPECT_EQ(boxes[0].title, QStringLiteral("設定エラー"));
         EXPECT_TRUE(w.isVisible()) << "the window stays open with the value";
         EXPECT_EQ(c.box->text(), QString::fromLatin1(c.text));

@@ -36,6 +36,7 @@ TEST(EiyouTexts, RoundingStepsAndUnits) {
     }
     EXPECT_EQ(EiyouTextStr("12.3mg", 8), "12.3mg");
     EXPECT_EQ(EiyouTextStr("12.34", 8), "12.3mg");
+    EXPECT_EQ(EiyouTextStr(QStringLiteral("１２．３４"), 8), "12.3mg") << "full-width digits";
     EXPECT_EQ(EiyouTextStr("abc", 0), "0kcal");
     EXPECT_EQ(EiyouRoundStr("0.456", 11), "0.46");
 }

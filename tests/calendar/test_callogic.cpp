@@ -145,7 +145,9 @@ TEST(CalLogic, PagesAndNumberInput) {
         {"-5", std::nullopt},
         {"2.5", std::nullopt},
         {"1e3", std::nullopt},
-        {"１２", std::nullopt},
+        {"１２", 12}, // full-width digits of the Japanese input method
+        {"　３０　", 30},
+        {"１２ａ", std::nullopt},
         {"2147483634", 2147483634},
         {"2147483635", std::nullopt},
         {"99999999999999999999", std::nullopt},

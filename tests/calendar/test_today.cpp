@@ -89,6 +89,35 @@ TEST(TodayData, SplitsTheNameAtTheFirstSpace) {
     EXPECT_EQ(TodayData::FitRect(QSize(), QSize(317, 49)), QRect());
 }
 
+// Int(c + 0.5) of the recipe's calories: the largest whole number not above
+// it, also below zero (a negative total from negative stored values).
+TEST(TodayData, CalorieTextOfNegativeTotals) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    const int r0 = recipeOf(TestEnv::recipeKinds()[0], kMonday);
+    QSqlQuery q = Db::exec(
+        "SELECT ZAIRYOU.ID, ZAIRYOU.ZID, ZAIRYOU.RGRP FROM ZAIRYOU INNER JOIN DISHORA"
+        " ON ZAIRYOU.RGRP = DISHORA.RPTR AND ZAIRYOU.RID = DISHORA.RID WHERE ZAIRYOU.RID = ? LIMIT 1",
+        {r0});
+    ASSERT_TRUE(q.next());
+    const int line = q.value(0).toInt(), zid = q.value(1).toInt(), grp = q.value(2).toInt();
+    q.finish();
+    // One line of 100 g left counting, of an ingredient outside the rice group.
+    Db::exec("UPDATE ZAIRYOU SET QT2 = 0 WHERE RID = ? AND ID <> ?", {r0, line});
+    Db::exec("UPDATE ZAIRYOU SET QT = 100, QT2 = 1 WHERE ID = ?", {line});
+    Db::exec("UPDATE DISHORA SET CNT = 1 WHERE RID = ? AND RPTR = ?", {r0, grp});
+    Db::exec("UPDATE ZMASTER SET TW = 1, BUNRUI = 0 WHERE ID = ?", {zid});
+    struct Case {
+        double cal; // per 100 g, so the recipe's total
+        const char* text;
+    } cases[] = {{-2.5, "-2"}, {-2.6, "-3"}, {-2.4, "-2"}, {-0.4, "0"}, {-0.5, "0"}, {-0.6, "-1"}, {2.5, "3"}};
+    for (const Case& c : cases) {
+        Db::exec("UPDATE ZMASTER SET CAL = ? WHERE ID = ?", {c.cal, zid});
+        ASSERT_DOUBLE_EQ(basFile::CalcCal(r0).toDouble(), c.cal);
+        EXPECT_EQ(TodayData::CalText(r0), QStringLiteral("%1 Kcal / %2").arg(c.text, basGenka::GetGenkaR(r0)))
+            << c.cal;
+    }
+}
+
 TEST(TodayData, PicturesAreReadWithinALimitAndFailSilently) {
     ProgDir pd(ProgDir::Db::None);
     // A PNG claiming 100000 x 100000 pixels, with no picture data.

@@ -25,6 +25,50 @@ TEST(Fields, ValReadsTheNumberAtTheStart) {
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.in)), c.out) << c.in;
 }
 
+// Typed numbers are read whole or refused; full-width forms of the Japanese
+// input method read as ASCII.
+TEST(Fields, ReadNumberReadsWholeOrRefuses) {
+    const std::optional<double> no;
+    struct Case {
+        const char* in;
+        std::optional<double> out;
+    } cases[] = {
+        {"", 0.0},        {" 12 ", 12.0},   {"1,200", 1200.0}, {"-5", -5.0},    {".5", 0.5},
+        {"1e3", 1000.0},  {"1e308", 1e308}, {"3.4e38", 3.4e38}, {"３０", 30.0}, {"１２．５", 12.5},
+        {"－３", -3.0},   {"abc", no},      {"1O0", no},       {"12x", no},     {"1.2.3", no},
+        {"1e", no},       {"1e400", no},    {"-", no},         {"1-2", no},     {"0x10", no},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadNumber(QString::fromUtf8(c.in)), c.out) << c.in;
+    EXPECT_EQ(ReadNumber(QStringLiteral("980円"), {QStringLiteral("円")}), 980.0);
+    EXPECT_EQ(ReadNumber(QStringLiteral("１２０ｇ"), {QStringLiteral("g")}), 120.0);
+    EXPECT_EQ(ReadNumber(QStringLiteral("12円x"), {QStringLiteral("円")}), no);
+}
+
+TEST(Fields, EntriesInRangeAndMoney) {
+    QString why;
+    EXPECT_EQ(ReadEntry("99999999999", 0, 2147483647, &why), std::nullopt);
+    EXPECT_EQ(why, QStringLiteral("範囲を超えています。(0 ～ 2147483647)"));
+    EXPECT_EQ(ReadEntry("12x", 0, 10, &why), std::nullopt);
+    EXPECT_EQ(why, kNotNumberMsg);
+    EXPECT_EQ(ReadEntry("７", 0, 10, &why), 7.0);
+
+    struct Case {
+        const char* in;
+        std::optional<Money> out;
+    } money[] = {
+        {"\\1,200", Money::fromInt(1200)}, {"¥1,500", Money::fromInt(1500)},
+        {"￥３００", Money::fromInt(300)},    {"980.0円", Money::fromInt(980)},
+        {"13.97", Money::fromRaw(139700)},   {"", Money()},
+        {"-5", std::nullopt},                 {"abc", std::nullopt},
+        {"1e308", std::nullopt},              {"3.4e38", std::nullopt},
+    };
+    for (const auto& c : money)
+        EXPECT_EQ(ReadMoneyEntry(QString::fromUtf8(c.in), &why), c.out) << c.in;
+    ReadMoneyEntry("-5", &why);
+    EXPECT_EQ(why, QStringLiteral("範囲を超えています。(0 ～ 922337203685477)"));
+}
+
 TEST(Fields, NullEmptyAndTextReaders) {
     const QVariant null, empty{QString()}, blank{QStringLiteral("")};
     struct Case {
@@ -80,7 +124,7 @@ TEST(Fields, MoneyAndNumberParsers) {
         {"1,234", "1234", 1234},
         {"1-2", "1", 1},
         {"12.3.4", "12.3", 12.3},
-        {"１２３", "0", 0},  // full-width digits are dropped
+        {"１２３", "123", 123}, // full-width digits read as ASCII
         {" 5 0 ", "50", 50}, // blanks are dropped before reading
         {"", "0", 0},
         {"99999999999999999999", "0", 1e20},

@@ -181,6 +181,32 @@ TEST(DishDocSave, FailureHalfWayLeavesTheDishAsItWas) {
     EXPECT_EQ(d.CurCode, id);
 }
 
+// A stored picture that cannot be read is never deleted by a save; only
+// 画像消去 / 写真消去 remove it.
+TEST(DishDocSave, UnreadablePictureIsKeptBySaves) {
+    DishDocWorld w;
+    const int id = w.dish("煮物", w.clsA1, 5, {{w.zMeat, 10, 1}});
+    const QString name = QStringLiteral("L%1b.jpg").arg(id);
+    Db::exec("UPDATE KMASTER SET PIC = ?, PIC2 = ?, PIC3 = ? WHERE ID = ?", {name, name, name, id});
+    QDir().mkpath(gKpicDir);
+    for (const QByteArray& bytes : {QByteArray("not a jpeg"), QByteArray()}) {
+        writeFile(kpic(name), bytes);
+        DishDoc d = w.open(id);
+        EXPECT_TRUE(d.Picture.isNull());
+        d.Name = QStringLiteral("別の名前");
+        // The texts page changed its texts but not its picture.
+        d.TakeTexts(true, "作り方", "", "", "", 0, 0, QImage(), false);
+        ASSERT_TRUE(d.SaveDish(0, false).ok());
+        ASSERT_TRUE(QFile::exists(kpic(name)));
+        EXPECT_EQ(readFile(kpic(name)), bytes);
+    }
+    DishDoc d = w.open(id);
+    // 画像消去 on the texts page removes it at the next save.
+    d.TakeTexts(true, "作り方", "", "", "", 0, 0, QImage(), true);
+    ASSERT_TRUE(d.SaveDish(0, false).ok());
+    EXPECT_FALSE(QFile::exists(kpic(name)));
+}
+
 TEST(DishDocSave, PictureThatCannotBeWrittenIsReportedAfterTheRows) {
     DishDocWorld w;
     const int id = w.dish("写真なし", w.clsA1, 5, {{w.zMeat, 10, 1}});

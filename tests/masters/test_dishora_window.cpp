@@ -381,6 +381,56 @@ TEST(frmDishora, QuantityEntryAndLineCommands) {
     EXPECT_FLOAT_EQ(w.doc().ZaiList[3].WEI, 0.f);
 }
 
+// An entry in the batch view that changes the head count N redraws every
+// row for the new N; a cell confirmed as shown then keeps its amount.
+TEST(frmDishora, BatchViewFollowsTheHeadCount) {
+    DishDocWorld W;
+    Links links;
+    const int id = W.dish("煮物", W.clsA1, 1, {{W.zMeat, 40, 1}, {W.zMilk, 60, 1}, {W.zPiece, 1, 1}});
+    frmDishora w;
+    w.setCurCode(id);
+    w.SetMode(0, 0);
+    w.show();
+    ASSERT_TRUE(w.chkEntry->isChecked());
+    Grid* g = w.VSFlexGrid1;
+    const int n0 = w.doc().EntryQT;
+    g->editCell(1, 1);
+    enterCell(g, QString::number(80 * n0)); // meat doubled: the batch gets smaller
+    const int n1 = w.doc().EntryQT;
+    ASSERT_NE(n1, n0);
+    EXPECT_EQ(w.lblNbun->text(), QString::number(n1) + QStringLiteral("人分"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(g->TextMatrix(i + 1, 1), w.doc().RowTexts(i, n1).cells[1]) << "row " << i + 1;
+    const float milk = w.doc().ZaiList[1].WEI;
+    g->editCell(2, 1);
+    QTest::keyClick(g->cellEditor(), Qt::Key_Return);
+    EXPECT_FLOAT_EQ(w.doc().ZaiList[1].WEI, milk) << "confirmed unchanged";
+    EXPECT_FALSE(g->isEditing());
+    // Refusals keep the cell editing with the typed text, the amount as it was.
+    for (const char* typed : {"abc", "1O0", "12x", "-5", "1e12"}) {
+        MsgBox::clearShown();
+        g->editCell(2, 1);
+        enterCell(g, QString::fromLatin1(typed));
+        ASSERT_TRUE(g->isEditing()) << typed;
+        EXPECT_EQ(g->cellEditor()->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(MsgBox::shownBoxes().size(), 1) << typed;
+        QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+        EXPECT_FLOAT_EQ(w.doc().ZaiList[1].WEI, milk) << typed;
+    }
+}
+
+TEST(frmDishora, NamesStopAtTheirColumnWidthWhileTyping) {
+    DishDocWorld W;
+    Links links;
+    frmDishora w;
+    w.SetMode(0, 0);
+    w.show();
+    for (QLineEdit* box : {w.txtName, w.txtPname}) {
+        QTest::keyClicks(box, QString(70, QChar('n')));
+        EXPECT_EQ(box->text(), QString(50, QChar('n')));
+    }
+}
+
 TEST(frmDishora, CopyAndPasteBetweenTwoEditors) {
     DishDocWorld W;
     Links links;

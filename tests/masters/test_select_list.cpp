@@ -458,6 +458,24 @@ TEST(SelectList, DeleteRowsLinksAndPictureFiles) {
     EXPECT_EQ(rows("SELECT COUNT(*) FROM KZMASTER WHERE KID = ?", {k2}), 1);
     EXPECT_FALSE(QFile::exists(QDir(gKpicDir).filePath("L1b.jpg")));
     EXPECT_TRUE(QFile::exists(QDir(gKpicDir).filePath("other.jpg")));
+
+    // Three different names: every one of the files goes.
+    for (const char* n : {"L3.jpg", "L3b.jpg", "L3c.jpg"})
+        writeFile(QDir(gKpicDir).filePath(n));
+    const int k3 = DbRow("KMASTER")
+                       .set("NAME", "d3")
+                       .set("BUNRUI", 5)
+                       .set("KNO", 3)
+                       .set("PIC", "L3.jpg")
+                       .set("PIC2", "L3b.jpg")
+                       .set("PIC3", "L3c.jpg")
+                       .insert();
+    d.LoadClass(5);
+    d.SelectID(k3);
+    ASSERT_TRUE(d.DeleteSelected(gKpicDir));
+    for (const char* n : {"L3.jpg", "L3b.jpg", "L3c.jpg"})
+        EXPECT_FALSE(QFile::exists(QDir(gKpicDir).filePath(n))) << n;
+    EXPECT_TRUE(QFile::exists(QDir(gKpicDir).filePath("other.jpg")));
 }
 
 TEST(SelectList, PictureNamesOutsideTheFolderDeleteNothing) {

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,12 +172,10 @@ TEST(frmSiire, TicksAskBeforeTheyAreDroppedAndLongTextsAreRefused) {
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("データが変更されています。破棄しますか？"));
     EXPECT_TRUE(w.isVisible());
 
-    w.txtAdr->setText(QString(129, QChar(0x4f4f)));
-    MsgBox::clearShown();
-    w.cmdRegist->click();
-    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("住所は128文字以内で入力してください。"));
-    EXPECT_TRUE(w.isVisible());
+    // The address box takes no more than its column's 128 characters.
+    w.txtAdr->clear();
+    QTest::keyClicks(w.txtAdr, QString(130, QChar('a')));
+    EXPECT_EQ(w.txtAdr->text().size(), 128);
     EXPECT_EQ(links(id), QList<int>{g.veg});
 
     MsgBox::pushAnswer(QMessageBox::Yes);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,7 +153,7 @@ TEST(frmZairyou, NewIngredientIsSavedWithNutrientsColourPriceKindAndSupplier) {
     w.comboTani->setCurrentIndex(1);
     w.optKakaku[2]->setChecked(true);
     EXPECT_TRUE(w.txtKakakuW->isEnabled());
-    w.txtKakaku->setText(QStringLiteral("800"));
+    w.txtKakaku->setText(QStringLiteral("８００")); // full-width, as the input method types it
     w.txtKakakuW->setText(QStringLiteral("250"));
     w.txtHakiR->setText(QStringLiteral("10"));
     w.txtKmaker->setText(QStringLiteral("牧場"));
@@ -377,16 +378,20 @@ TEST(frmZairyou, RefusesEmptyListsAndTooLongTextsWithoutWriting) {
     w3.comboKind2->setCurrentIndex(1);
     w3.txtName->setText(QStringLiteral("名前"));
     w3.txtPname->setText(QStringLiteral("名前"));
-    const QString maker(33, QChar('m'));
-    w3.txtKmaker->setText(maker);
-    MsgBox::clearShown();
-    w3.cmdAddNew->click();
-    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("メーカーは32文字以内で入力してください。"));
-    EXPECT_TRUE(w3.isVisible());
-    EXPECT_EQ(w3.txtKmaker->text(), maker);
+    // The boxes take no more characters than their columns hold: typing
+    // stops at the width.
+    const struct {
+        QLineEdit* box;
+        int width;
+    } widths[] = {{w3.txtKmaker, 32}, {w3.txtKikaku, 50}, {w3.txtSZcode, 16}};
+    for (const auto& c : widths) {
+        c.box->clear();
+        QTest::keyClicks(c.box, QString(c.width + 5, QChar('m')));
+        EXPECT_EQ(c.box->text(), QString(c.width, QChar('m')));
+    }
+    w3.txtKikaku->clear();
+    w3.txtSZcode->clear();
     EXPECT_EQ(rows(), 0);
-    w3.txtKmaker->setText(QString(32, QChar('m')));
     w3.txtHan->setText(QStringLiteral("40000"));
     MsgBox::clearShown();
     w3.cmdAddNew->click();

@@ -17,6 +17,8 @@ using namespace Print;
 
 namespace {
 
+// The source folder as built unless the environment names it (__FILE__ may be
+// relative to the build folder, and ctest runs each program in its own).
 QDir resDir() {
     return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
 }

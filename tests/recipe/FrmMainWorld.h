@@ -15,11 +15,21 @@
 #include "ui/common/WindowLinks.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+// Text as the input method commits it (full-width digits included; QTest
+// types only ASCII keys).
+inline void imeCommit(QWidget* box, const QString& text) {
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QCoreApplication::sendEvent(box, &ev);
+}
 
 struct FrmMainWorld : RecipeDocWorld {
     FrmMainWorld() {

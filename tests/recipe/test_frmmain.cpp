@@ -208,6 +208,71 @@ TEST_F(FrmMain, ServingsAndTheCostTable) {
     EXPECT_EQ(c->TextMatrix(14, 2), ratio);
     type(16, 3, QStringLiteral("7"));
     EXPECT_EQ(w->Doc().ActualGenka.TEKAZU, 7);
+    // A set price that is not a number: the information box, the cell goes
+    // on editing with the typed text, nothing stored.
+    MsgBox::clearShown();
+    type(15, 2, QStringLiteral("1O0"));
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Information);
+    ASSERT_TRUE(c->isEditing());
+    EXPECT_EQ(c->cellEditor()->text(), QStringLiteral("1O0"));
+    QTest::keyClick(c->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(w->Doc().ActualGenka.URI, Money::fromInt(980));
+}
+
+// The counts take effect on the Return key itself, not only when the focus
+// leaves the box (the box's wrapper takes Enter).
+TEST_F(FrmMain, ServingCountsTakeEffectOnReturn) {
+    auto w = newRecipe();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    Grid* g = w->VSFlexGrid1;
+    Grid* c = w->VSFlexGrid2;
+    const QString one = g->TextMatrix(1, 3);
+    auto typeIn = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        imeCommit(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    typeIn(w->txtQT, QStringLiteral("200"));
+    EXPECT_TRUE(w->txtQT->hasFocus());
+    EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("人数当"));
+    EXPECT_NE(g->TextMatrix(1, 3), one) << "the grid is for 200 servings";
+    EXPECT_TRUE(c->TextMatrix(1, 2).startsWith(QStringLiteral("200"))) << c->TextMatrix(1, 2).toStdString();
+    // Full-width digits, as the Japanese input method types them.
+    typeIn(w->txtQT, QStringLiteral("３０"));
+    EXPECT_EQ(w->txtQT->text(), QStringLiteral("30"));
+    EXPECT_TRUE(c->TextMatrix(1, 2).startsWith(QStringLiteral("30"))) << c->TextMatrix(1, 2).toStdString();
+
+    EXPECT_EQ(c->TextMatrix(1, 3), QString());
+    typeIn(w->txtQT2, QStringLiteral("150"));
+    EXPECT_TRUE(c->TextMatrix(1, 3).startsWith(QStringLiteral("150"))) << c->TextMatrix(1, 3).toStdString();
+    EXPECT_EQ(w->Doc().Qt2, 150);
+
+    // A sales count beyond the range is refused, not stored as 0.
+    MsgBox::clearShown();
+    typeIn(w->txtQT2, QStringLiteral("99999999999"));
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("範囲を超えています。(0 ～ 214748364)"));
+    EXPECT_EQ(w->txtQT2->text(), QStringLiteral("99999999999"));
+    MsgBox::clearShown();
+    w->cmdReg->click();
+    EXPECT_EQ(MsgBox::shownBoxes().size(), 1) << "registering checks the boxes first";
+    EXPECT_EQ(w->Doc().CurCode, -1) << "nothing stored";
+    typeIn(w->txtQT2, QStringLiteral("120"));
+    w->cmdReg->click();
+    ASSERT_NE(w->Doc().CurCode, -1);
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT QT2 FROM RECIPE WHERE ID = ?"), {w->Doc().CurCode}).toInt(), 120);
+}
+
+TEST_F(FrmMain, NameStopsAtItsColumnWidthWhileTyping) {
+    auto w = newRecipe();
+    w->show();
+    w->txtName->setFocus();
+    QTest::keyClicks(w->txtName, QString(70, QChar('a')));
+    EXPECT_EQ(w->txtName->text(), QString(64, QChar('a'))) << "RECIPE.NAME holds 64";
 }
 
 TEST_F(FrmMain, OpenedFromTheCalendarOnAnEmptyDay) {

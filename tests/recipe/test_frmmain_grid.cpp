@@ -2,6 +2,7 @@
 // check boxes, colours, editing, the grade dialog, tooltips, dish nutrition),
 // its picture, and the commands whose windows come through links (fakes).
 #include "FrmMainWorld.h"
+#include "data/Fields.h"
 #include "recipe/frmKMemo.h"
 #include "recipe/frmKikakuInp.h"
 #include "ui/common/Twips.h"
@@ -187,6 +188,41 @@ TEST_F(FrmMainGrid, EditGuardEntriesAndRefusals) {
     EXPECT_EQ(g->cellEditor()->text(), QStringLiteral("2/0"));
     QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
     EXPECT_EQ(g->TextMatrix(1, 3), QStringLiteral("120g"));
+    // Texts that are not numbers, negative amounts and amounts beyond the
+    // range are refused the same way (they became 0, the leading digits or a
+    // 12-digit amount before).
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 9999999)");
+    const QString money = QStringLiteral("範囲を超えています。(0 ～ 922337203685477)");
+    struct Refused {
+        int col;
+        const char* text;
+        QString message;
+    } refused[] = {
+        {3, "abc", basSub::kNotNumberMsg}, {3, "1O0", basSub::kNotNumberMsg}, {3, "12x", basSub::kNotNumberMsg},
+        {3, "-5", range},                  {3, "1e12", range},                {3, "3.4e38", range},
+        {6, "abc", basSub::kNotNumberMsg}, {6, "-5", money},                  {6, "1e308", money},
+    };
+    const Money price = w->Doc().RcpLines[0].KAKAKU;
+    for (const Refused& c : refused) {
+        MsgBox::clearShown();
+        type(1, c.col, QString::fromUtf8(c.text));
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1) << c.text;
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.message) << c.text;
+        EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Information);
+        ASSERT_TRUE(g->isEditing()) << c.text;
+        EXPECT_EQ(g->cellEditor()->text(), QString::fromUtf8(c.text));
+        QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+        EXPECT_FLOAT_EQ(w->Doc().RcpLines[0].Zai.WEI, 120.f) << c.text;
+        EXPECT_EQ(w->Doc().RcpLines[0].KAKAKU, price) << c.text;
+    }
+    // Full-width digits of the Japanese input method read as ASCII.
+    g->editCell(1, 3);
+    ASSERT_TRUE(g->cellEditor());
+    g->cellEditor()->selectAll();
+    imeCommit(g->cellEditor(), QStringLiteral("１２５ｇ"));
+    QTest::keyClick(g->cellEditor(), Qt::Key_Return);
+    EXPECT_FLOAT_EQ(w->Doc().RcpLines[0].Zai.WEI, 125.f);
+    type(1, 3, QStringLiteral("120"));
     // A weight subtotal not above the per-piece part is refused with its message.
     w->optHyouji[3]->click();
     MsgBox::clearShown();

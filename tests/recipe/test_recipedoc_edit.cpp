@@ -305,7 +305,8 @@ TEST(RecipeDocCells, CountPriceAndOrderEntry) {
         bool ok;
         int cnt;
     } cnts[] = {{"3", true, 3},   {"2.9", true, 2}, {"0", false, 2},
-                {"-1", false, 2}, {"", false, 2},   {"3000000000", false, 2}};
+                {"-1", false, 2}, {"", false, 2},   {"3000000000", false, 2},
+                {"4x", false, 2}, {"４", true, 4},  {"２", true, 2}}; // read whole; full-width digits
     for (const CntCase& c : cnts) {
         EXPECT_EQ(d.SetCntText(1, c.text).accepted, c.ok) << c.text;
         for (int i = 0; i < 3; ++i)
@@ -356,13 +357,37 @@ TEST(RecipeDocCells, CountPriceAndOrderEntry) {
     EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
     EXPECT_FALSE(d.SetCostText(16, 2, "9999999999").accepted);
     EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
+    // Not numbers, negatives and numbers beyond the range are refused and
+    // store nothing (they became 0, the leading digits or a cut number).
+    const QString money = QStringLiteral("範囲を超えています。(0 ～ 922337203685477)");
+    const QString hours = QStringLiteral("範囲を超えています。(0 ～ 2147483647)");
+    struct Refused {
+        int row;
+        const char* text;
+        QString message;
+    } refused[] = {
+        {15, "abc", basSub::kNotNumberMsg}, {15, "1O0", basSub::kNotNumberMsg}, {15, "-5", money},
+        {15, "1e308", money},              {15, "3.4e38", money},              {16, "12x", basSub::kNotNumberMsg},
+        {16, "-3", hours},                 {16, "1e12", hours},
+    };
+    for (const Refused& c : refused) {
+        const CellEdit e = d.SetCostText(c.row, 2, QString::fromUtf8(c.text));
+        EXPECT_FALSE(e.accepted) << c.text;
+        EXPECT_EQ(e.Message, c.message) << c.text;
+    }
+    EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(1200));
+    EXPECT_EQ(d.ActualGenka.TEKAZU, 8);
+    EXPECT_TRUE(d.SetCostText(15, 2, QStringLiteral("９８０円")).accepted);
+    EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(980));
+    EXPECT_TRUE(d.SetCostText(15, 2, "1200").accepted);
     d.SetCostText(15, 1, "5");
     d.SetCostText(14, 2, "5");
     EXPECT_EQ(d.ActualGenka.URI, Money::fromInt(1200));
 
     EXPECT_EQ(RecipeDoc::ReadCount("12.5"), 12);
     EXPECT_EQ(RecipeDoc::ReadCount("13.5"), 14);
-    EXPECT_EQ(RecipeDoc::ReadCount("abc"), 0);
+    EXPECT_EQ(RecipeDoc::ReadCount("abc"), std::nullopt);
+    EXPECT_EQ(RecipeDoc::ReadCount("１２０"), 120);
     EXPECT_EQ(RecipeDoc::ReadCount("3000000000"), std::nullopt);
 }
 
@@ -441,6 +466,22 @@ TEST(RecipeDocCells, ScaleGrpKeepsPerPersonAmountOfDividedLines) {
     d.ScaleGrp(1, Money::fromInt(-5), Money::fromInt(5));
     EXPECT_FLOAT_EQ(d.RcpLines[0].Zai.WEI, 0);
     EXPECT_EQ(d.RcpLines[0].KAKAKU, Money());
+    // Rounded to hundredths, an exact half going down.
+    struct Case {
+        const char* qty;
+        int t, c;
+        float want;
+    } cases[] = {
+        {"0.25", 1, 2, 0.12f}, // 0.125: not 0.13
+        {"0.35", 1, 2, 0.17f}, // 0.175: not 0.18
+        {"0.27", 1, 2, 0.14f}, // 0.135 as a float is a little above the half
+        {"3", 1, 3, 1.f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(d.SetQtyText(0, c.qty).accepted);
+        d.ScaleGrp(1, Money::fromInt(c.t), Money::fromInt(c.c));
+        EXPECT_FLOAT_EQ(d.RcpLines[0].Zai.WEI, c.want) << c.qty;
+    }
 }
 
 TEST(RecipeDocDishEditor, HandOverAndRebuild) {

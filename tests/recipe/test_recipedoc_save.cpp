@@ -7,6 +7,8 @@
 #include "data/SijouName.h"
 #include "support/Files.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QSqlRecord>
@@ -322,6 +324,65 @@ TEST(RecipeDocSave, FailingSaveChangesNothing) {
     Db::exec("DROP TRIGGER no_dish");
     EXPECT_TRUE(d.SaveRecipe().ok());
     EXPECT_EQ(lineCount(rid), 5);
+}
+
+// A stored picture that cannot be read loads as an empty holder and is never
+// deleted by a save: only the user's 写真消去 removes it.
+TEST(RecipeDocSave, UnreadablePictureIsKeptBySaves) {
+    RecipeDocWorld w;
+    RecipeDoc d = w.docWith({w.dishB});
+    d.RcpDate = QDate(2026, 4, 9);
+    ASSERT_TRUE(d.SaveRecipe().ok());
+    const int rid = d.CurCode;
+    const QString path = RecipeDoc::PicturePath(rid);
+    QDir().mkpath(gRpicDir);
+    // A real JPEG that decodes to more than the limit set for this test.
+    QImage big(1200, 1000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    {
+        QBuffer b(&jpeg);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(big.save(&b, "JPG"));
+    }
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(2);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {{"not an image", "not a jpeg"}, {"empty", QByteArray()}, {"beyond the limit", jpeg}};
+    for (const Case& c : cases) {
+        writeFile(path, c.bytes);
+        RecipeDoc r;
+        r.LoadRecipe(rid);
+        EXPECT_TRUE(r.Picture.isNull()) << c.what;
+        r.Name = QStringLiteral("別の名前");
+        r.DataModi = true;
+        ASSERT_TRUE(r.SaveRecipe().ok()) << c.what;
+        ASSERT_TRUE(QFile::exists(path)) << c.what;
+        EXPECT_EQ(readFile(path), c.bytes) << c.what;
+        ASSERT_TRUE(r.SaveRecipe().ok()) << c.what;
+        EXPECT_EQ(readFile(path), c.bytes) << c.what << ": a second save too";
+    }
+    // Stored under another name: the save keeps it under the recipe's name.
+    writeFile(QDir(gRpicDir).filePath("old.jpg"), "damaged");
+    QFile::remove(path);
+    Db::exec("UPDATE RECIPE SET PIC = 'old.jpg' WHERE ID = ?", {rid});
+    RecipeDoc r;
+    r.LoadRecipe(rid);
+    ASSERT_TRUE(r.SaveRecipe().ok());
+    EXPECT_EQ(readFile(path), QByteArray("damaged"));
+    EXPECT_EQ(recipeValue(rid, "PIC").toString(), QStringLiteral("R%1.jpg").arg(rid));
+    // 写真消去 removes it; a new picture replaces it.
+    r.ClearPicture();
+    ASSERT_TRUE(r.SaveRecipe().ok());
+    EXPECT_FALSE(QFile::exists(path));
+    writeFile(path, "damaged");
+    r.LoadRecipe(rid);
+    r.SetPicture(picture(40, 30));
+    ASSERT_TRUE(r.SaveRecipe().ok());
+    EXPECT_EQ(QImageReader(path).size(), QSize(40, 30));
+    QImageReader::setAllocationLimit(limit);
 }
 
 TEST(RecipeDocSave, DeleteRemovesRowsAndPicture) {

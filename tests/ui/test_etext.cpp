@@ -23,7 +23,7 @@ struct EtextBox : ::testing::Test {
     static int refusals() {
         int n = 0;
         for (const auto& s : MsgBox::shownBoxes()) {
-            EXPECT_EQ(s.text, QStringLiteral("範囲を超えています。"));
+            EXPECT_TRUE(s.text.startsWith(QStringLiteral("範囲を超えています。"))) << s.text.toStdString();
             EXPECT_EQ(s.title, QStringLiteral("設定エラー"));
             EXPECT_EQ(s.icon, QMessageBox::Warning);
             EXPECT_EQ(s.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -143,6 +143,36 @@ TEST_F(EtextBox, CheckAcceptsRewritesOrRefuses) {
     }
 }
 
+TEST_F(EtextBox, RefusalNamesTheRangeAndFullWidthDigitsReadAsAscii) {
+    QLineEdit box;
+    clsExtTexts texts;
+    clsEtext* count = texts.Add(&box, 2, M(0), M(32767));
+    box.setText("40000");
+    EXPECT_FALSE(count->Check());
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1u);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("範囲を超えています。(0 ～ 32767)"));
+    MsgBox::clearShown();
+    box.setText(QStringLiteral("３０"));
+    EXPECT_TRUE(count->Check());
+    EXPECT_EQ(box.text(), QStringLiteral("30"));
+
+    QLineEdit price;
+    clsEtext* yen = texts.Add(&price, 13, M(0), M(100000));
+    price.setText(QStringLiteral("１２３４．５"));
+    EXPECT_TRUE(yen->Check());
+    EXPECT_EQ(price.text(), QStringLiteral("1234.50円"));
+    price.setText("100000.5");
+    EXPECT_FALSE(yen->Check());
+    EXPECT_EQ(MsgBox::shownBoxes().back().text, QStringLiteral("範囲を超えています。(0 ～ 100000)"));
+
+    // A free text keeps its full-width characters.
+    QLineEdit name;
+    clsEtext* free = texts.Add(&name, 0);
+    name.setText(QStringLiteral("ＡＢ１"));
+    EXPECT_TRUE(free->Check());
+    EXPECT_EQ(name.text(), QStringLiteral("ＡＢ１"));
+}
+
 TEST_F(EtextBox, EnterKey) {
     QWidget w;
     auto* memo = new QPlainTextEdit(&w);
@@ -173,6 +203,17 @@ TEST_F(EtextBox, EnterKey) {
     price->setText("1234.5");
     QTest::keyClick(price, Qt::Key_Return);
     EXPECT_EQ(price->text(), QStringLiteral("1234.50円"));
+
+    // What the window runs on Enter: only after an accepted check, with the
+    // canonical text in the box.
+    QStringList entered;
+    QObject::connect(texts.Item(1), &clsEtext::Entered, [&] { entered << num->text(); });
+    num->setText("10000");
+    QTest::keyClick(num, Qt::Key_Return);
+    EXPECT_TRUE(entered.isEmpty());
+    num->setText("12.7");
+    QTest::keyClick(num, Qt::Key_Return);
+    EXPECT_EQ(entered, QStringList{"13"});
 }
 
 TEST_F(EtextBox, LeavingTheBoxChecksAndKeepsFocusOnRefusal) {

@@ -2,6 +2,7 @@
 
 #include "data/Fields.h"
 #include "data/Globals.h"
+#include "data/Schema.h"
 #include "ui/common/Registry.h"
 
 #include <QCalendarWidget>
@@ -14,6 +15,7 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
 #include <QTableView>
@@ -251,6 +253,12 @@ void SetOpt(QRadioButton* b) {
 void ToggleCheck(QCheckBox* c) {
     if (!c) return;
     c->setCheckState(c->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void SetMaxLen(QLineEdit* box, const QString& table, const QString& column) {
+    const TableDef* t = Schema::table(table);
+    const ColDef* c = t ? t->col(column) : nullptr;
+    if (box && c && c->type == ColType::Text && c->width > 0) box->setMaxLength(c->width);
 }
 
 } // namespace basSub

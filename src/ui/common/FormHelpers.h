@@ -12,6 +12,7 @@ class QPainter;
 class QRadioButton;
 class QCheckBox;
 class QListWidget;
+class QLineEdit;
 
 namespace basSub {
 
@@ -36,5 +37,9 @@ int GetOptIndex(const QVector<QRadioButton*>& group);
 void SetOptIndex(const QVector<QRadioButton*>& group, int index);
 void SetOpt(QRadioButton* b);
 void ToggleCheck(QCheckBox* c);
+
+// A box for a text column takes no more characters than the column holds
+// (its width in the table layout), so a long text is stopped while typing.
+void SetMaxLen(QLineEdit* box, const QString& table, const QString& column);
 
 } // namespace basSub

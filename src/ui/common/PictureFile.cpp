@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -25,6 +26,28 @@ QString Store(const QImage& img, const QString& path, int quality) {
     }
     if (!f.commit()) {
         const QString why = f.errorString();
+        return why.isEmpty() ? QStringLiteral("書き込みに失敗しました") : why;
+    }
+    return {};
+}
+
+QImage Read(const QString& path) {
+    // Decoding stays bounded even when the limit was switched off.
+    if (QImageReader::allocationLimit() <= 0) QImageReader::setAllocationLimit(256);
+    QImageReader r(path);
+    return r.read();
+}
+
+QString Keep(const QString& from, const QString& path) {
+    const QFileInfo a(from), b(path);
+    if (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath()) return {};
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return in.errorString();
+    const QByteArray bytes = in.readAll();
+    QDir().mkpath(b.absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        const QString why = out.errorString();
         return why.isEmpty() ? QStringLiteral("書き込みに失敗しました") : why;
     }
     return {};

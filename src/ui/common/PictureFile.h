@@ -12,4 +12,14 @@ namespace PictureFile {
 // when done, else why not.
 QString Store(const QImage& img, const QString& path, int quality);
 
+// A stored picture, its decoding bounded by the reader's allocation limit;
+// null when it cannot be read (not an image, empty, beyond the limit).
+QImage Read(const QString& path);
+
+// The save of an owner whose stored picture (from) could not be read and was
+// neither replaced nor cleared by the user: the file is kept as it is on
+// disk, copied whole to path when the owner's picture now has another name.
+// Returns "" when done, else why not.
+QString Keep(const QString& from, const QString& path);
+
 } // namespace PictureFile

@@ -141,6 +141,11 @@ QString CanoText(int mode, const QString& text) {
     }
 }
 
+QString RangeText(Money min, Money max) {
+    if (min == max) return kRangeMsg;
+    return basSub::RangeMsg(calc::CStr(min), calc::CStr(max));
+}
+
 } // namespace Etext
 
 // ---------------------------------------------------------------------------
@@ -204,14 +209,20 @@ void clsEtext::Bcolor(int color) {
 
 bool clsEtext::Check() {
     if (!box_) return true;
-    const QString t = text();
+    QString t = text();
     if (t.isEmpty()) return true;
+    // Numbers typed with the Japanese input method ("３０") read as ASCII.
+    if (TxtMode >= 2) {
+        const QString narrow = basSub::Narrow(t);
+        if (narrow != t) setText(t = narrow);
+    }
     if (Etext::RangeOk(TxtMode, t, TxtMin, TxtMax)) {
         Cano();
         return true;
     }
     checking_ = true;
-    MsgBox::show(Etext::kRangeMsg, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, box_->window());
+    MsgBox::show(Etext::RangeText(TxtMin, TxtMax), Etext::kRangeTitle, QMessageBox::Ok,
+                 QMessageBox::Warning, box_->window());
     checking_ = false;
     if (box_) {
         selectAll();
@@ -239,8 +250,9 @@ bool clsEtext::eventFilter(QObject* o, QEvent* e) {
         const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
                            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (enter && TxtMode != 1) {
-            Check();
+            const bool ok = Check();
             selectAll();
+            if (ok) emit Entered();
             return true; // no new line, no default button
         }
     } else if (e->type() == QEvent::FocusOut && !checking_) {
@@ -273,6 +285,12 @@ clsEtext* clsExtTexts::Add(QWidget* txtAny, int md, Money minV, Money maxV, cons
 void clsExtTexts::ClrModiFlag() {
     for (auto& e : items_)
         e.obj->ModiFlag = false;
+}
+
+bool clsExtTexts::CheckAll() {
+    for (auto& e : items_)
+        if (!e.obj->Check()) return false;
+    return true;
 }
 
 bool clsExtTexts::ModiFlag() const {

@@ -33,6 +33,8 @@ std::optional<Money> MoneyValue(int mode, const QString& text);
 bool RangeOk(int mode, const QString& text, Money min, Money max);
 // The canonical text of a mode.
 QString CanoText(int mode, const QString& text);
+// The refusal of a box's range, naming it: "範囲を超えています。(0 ～ 32767)".
+QString RangeText(Money min, Money max);
 } // namespace Etext
 
 class clsEtext : public QObject {
@@ -61,6 +63,11 @@ class clsEtext : public QObject {
     QString text() const;
     void setText(const QString& t);
 
+  signals:
+    // Enter was pressed and the text passed the check (its canonical form is
+    // in the box): what the window runs on Enter.
+    void Entered();
+
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -80,6 +87,9 @@ class clsExtTexts {
 
     clsEtext* Add(QWidget* txtAny, int md, Money minV = {}, Money maxV = {}, const QString& Key = {});
     void ClrModiFlag();
+    // Check of every box in order; false at the first refusal (its box keeps
+    // the focus), so that a save never stores a refused value.
+    bool CheckAll();
     bool ModiFlag() const;
     void Cano();
     int Bcolor() const { return bcolor_; }

@@ -1,0 +1,71 @@
+// Reading a quantity typed into an ingredient grid: read whole or refused.
+#include "calc/QtyEntry.h"
+#include "calc/QtyText.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+
+#include <gtest/gtest.h>
+
+using namespace basSub;
+
+namespace {
+
+struct QtyEntryRead : ::testing::Test {
+    void SetUp() override { gTaniTbl = {{1, "g:kg"}, {2, QStringLiteral("個")}, {3, "ml:L"}}; }
+    void TearDown() override { gTaniTbl.clear(); }
+};
+
+} // namespace
+
+TEST_F(QtyEntryRead, AcceptedTexts) {
+    struct Case {
+        const char* in;
+        int tani;
+        double qty;
+        bool thousands;
+        short divisor;
+    } cases[] = {
+        {"25", 1, 25, false, 1},       {"25g", 1, 25, false, 1},    {"1,200g", 1, 1200, false, 1},
+        {"1.5kg", 1, 1.5, true, 1},    {"1.5/2kg", 1, 1.5, true, 2}, {"1/3", 2, 1, false, 3},
+        {"1/3個", 2, 1, false, 3},     {"2L", 3, 2, true, 1},        {"250ml", 3, 250, false, 1},
+        {"", 1, 0, false, 1},          // a cleared cell is 0
+        {"３０", 1, 30, false, 1},     // typed with the Japanese input method
+        {"１２０ｇ", 1, 120, false, 1}, //
+        {"１／３", 2, 1, false, 3},     //
+    };
+    for (const auto& c : cases) {
+        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), c.tani);
+        EXPECT_TRUE(e.ok) << c.in << " " << e.Message.toStdString();
+        EXPECT_DOUBLE_EQ(e.qty, c.qty) << c.in;
+        EXPECT_EQ(e.thousands, c.thousands) << c.in;
+        EXPECT_EQ(e.divisor, c.divisor) << c.in;
+    }
+}
+
+TEST_F(QtyEntryRead, RefusedTexts) {
+    const QString notNumber = kNotNumberMsg;
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 9999999)");
+    const QString divisor = QStringLiteral("「/」の後は 1 から 32767 までの数にしてください");
+    struct Case {
+        const char* in;
+        QString message;
+    } cases[] = {
+        {"abc", notNumber},  {"1O0", notNumber},   {"12x", notNumber}, // read as 0 or 12 before
+        {"1e", notNumber},   {"1e400", notNumber}, {"1g2", notNumber},
+        {"-5", range},       {"-5g", range}, // a negative amount has no meaning
+        {"1/0", divisor},    {"1/", divisor},      {"1/40000", divisor}, {"1/x", divisor},
+    };
+    for (const auto& c : cases) {
+        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), 1);
+        EXPECT_FALSE(e.ok) << c.in;
+        EXPECT_EQ(e.Message, c.message) << c.in;
+    }
+    // Read whole: the exponent is part of the number, and the stored amount
+    // is then checked against the line's range.
+    const QtyEntry big = ReadQtyEntry(QStringLiteral("1e12"), 1);
+    ASSERT_TRUE(big.ok);
+    EXPECT_DOUBLE_EQ(big.qty, 1e12);
+    EXPECT_EQ(QtyRangeError(big.qty), range);
+    EXPECT_EQ(QtyRangeError(9999999), QString());
+    EXPECT_EQ(QtyRangeError(-0.01), range);
+}
