@@ -53,7 +53,9 @@ double roundAway(double v, int decimals) {
 
 QString fixed(double v, int decimals, bool groups) {
     const double r = roundAway(v, decimals);
-    QString s = QLocale::c().toString(r, 'f', decimals);
+    QLocale loc = QLocale::c();
+    loc.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString s = loc.toString(r, 'f', decimals);
     if (!groups) s.remove(QLatin1Char(','));
     if (s.startsWith(QLatin1Char('-')) && r == 0) s.remove(0, 1);
     return s;
@@ -149,11 +151,11 @@ void Sheet::setEdge(int r1, int c1, int r2, int c2, Side side, Border b) {
         }
 }
 
-void Sheet::fitColumns(int c1, int c2) {
+void Sheet::fitColumns(int c1, int c2, int firstRow) {
     for (int col = c1; col <= c2; ++col) {
         int w = 0;
         for (const auto& [key, c] : cells_) {
-            if (key.second != col) continue;
+            if (key.second != col || key.first < firstRow) continue;
             QString shown;
             if (c.kind == Cell::Kind::Text)
                 shown = c.text;

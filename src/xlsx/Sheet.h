@@ -65,9 +65,9 @@ class Sheet {
     void setEdge(int r1, int c1, int r2, int c2, Side side, Border b);
 
     void setColWidth(int col, double chars) { widths_[col] = chars; }
-    // Widths of the columns from their cells' shown texts (at least the
-    // default width), plus a margin.
-    void fitColumns(int c1, int c2);
+    // Widths of the columns from the shown texts of their cells from
+    // firstRow down (at least the default width), plus a margin.
+    void fitColumns(int c1, int c2, int firstRow = 1);
     void setRowHeight(int row, double points) { heights_[row] = points; }
     void defineName(const QString& name, int row, int col);
     // A manual page break before the row.
