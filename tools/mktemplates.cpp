@@ -46,7 +46,7 @@ void block(Xlsx::Sheet& s, int headRow, int first, int last, int c, bool useDate
 
 void widths(Xlsx::Sheet& s, int c, bool useDates) {
     s.setColWidth(c, 10);
-    s.setColWidth(c + 1, 36);
+    s.setColWidth(c + 1, 30);
     s.setColWidth(c + 2, 14);
     if (useDates) s.setColWidth(c + 3, 11);
 }
@@ -87,7 +87,7 @@ Xlsx::Sheet makeForm(const Form& f) {
         widths(s, cB, f.useDates);
         for (int r = 1; r <= 56; ++r)
             s.setRowHeight(r, r == 1 ? kTitleH : kLineH);
-        s.setPage(f.useDates ? 55 : 62);
+        s.setPage(f.useDates ? 48 : 55);
     }
     return s;
 }
