@@ -78,6 +78,8 @@ void frmSumXL::SetType(int idx, const QString& str) {
     kind_ = idx;
     kindName_ = str;
     lblType->setText(str);
+    // A long kind name shrinks rather than being cut.
+    basSub::FitLabelFont(lblType);
 }
 
 void frmSumXL::SetRange() {
