@@ -82,22 +82,10 @@ void orderSheets() {
 // The same line queries and one ingredient read per line, values read as they come.
 void orderBare() {
     World& w = world();
-    QStringList marks;
     QVariantList kb;
-    for (int k : w.kinds) {
-        marks << QStringLiteral("?");
+    for (int k : w.kinds)
         kb << k;
-    }
-    const QString sql =
-        QStringLiteral("SELECT RECIPE.DATE, RECIPE.QT, ZAIRYOU.QT, ZAIRYOU.QT2, ZAIRYOU.TMQTS, ZAIRYOU.ZID, "
-                       "SMASTER.NAME, RECIPE.KIND, DISHORA.CNT FROM RECIPE "
-                       "INNER JOIN DISHORA ON RECIPE.ID = DISHORA.RID "
-                       "INNER JOIN ZAIRYOU ON ZAIRYOU.RGRP = DISHORA.RPTR AND RECIPE.ID = ZAIRYOU.RID "
-                       "INNER JOIN ZMASTER ON ZAIRYOU.ZID = ZMASTER.ID "
-                       "INNER JOIN SMASTER ON ZMASTER.SHIIRE = SMASTER.ID WHERE RECIPE.KIND IN (") +
-        marks.join(QStringLiteral(", ")) +
-        QStringLiteral(") AND ZAIRYOU.STOCK >= 1 AND SMASTER.ID = ? AND RECIPE.DATE >= ? AND RECIPE.DATE <= ? "
-                       "ORDER BY RECIPE.DATE, ZAIRYOU.ZID, RECIPE.KIND, COALESCE(ZAIRYOU.TMQTS, '')");
+    const QString sql = Order::LineSql(w.kinds.size());
     PreparedQuery z(QStringLiteral(
         "SELECT NAME, PNAME, KIKAKU, MAKER, KTANKA, KTANI, KAKAKU, KAKAKUW, KTYPE, TANI, TW, HAKI, TGSKYU, "
         "SHIIRE, STANI, IRI, BUNRUI, NAIYOU, SOURYOU, FUE, BUDOM, HID, HKTANKA, HKIKAKU, HMAKER "

@@ -3,7 +3,9 @@
 #include "ui/common/DesktopOpen.h"
 #include "ui/common/MsgBox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,6 +32,17 @@ bool HandOver(const QString& path, QWidget* parent) {
     MsgBox::show(QStringLiteral("Excel との交信に失敗しました。"), QStringLiteral("Excel エラー"), QMessageBox::Ok,
                  QMessageBox::Critical, parent);
     return false;
+}
+
+void ShowProgress(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->show();
+    label->repaint();
+}
+
+void EndProgress(QLabel* label) {
+    label->hide();
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace Reports

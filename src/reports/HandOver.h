@@ -5,6 +5,7 @@
 // application opens the file after we return.
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace Reports {
@@ -20,5 +21,11 @@ QString NewPrivateDir();
 bool HandOver(const QString& path, QWidget* parent);
 // Removes a file that could not be finished, and its private folder when empty.
 void Discard(const QString& path);
+
+// The progress label of an output run: shown and painted at once (the run
+// does not let the event loop paint it), and hidden with the normal pointer
+// back when the run ends.
+void ShowProgress(QLabel* label, const QString& text);
+void EndProgress(QLabel* label);
 
 } // namespace Reports

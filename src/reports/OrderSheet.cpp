@@ -51,20 +51,23 @@ QVector<Supplier> LoadShiire(const QVector<int>& kinds, const QDate& start, cons
     return out;
 }
 
+QString LineSql(int kindCount) {
+    return QStringLiteral("SELECT RECIPE.DATE, RECIPE.QT, ZAIRYOU.QT, ZAIRYOU.QT2, ZAIRYOU.TMQTS, ZAIRYOU.ZID, "
+                          "SMASTER.NAME, RECIPE.KIND, DISHORA.CNT FROM RECIPE "
+                          "INNER JOIN DISHORA ON RECIPE.ID = DISHORA.RID "
+                          "INNER JOIN ZAIRYOU ON ZAIRYOU.RGRP = DISHORA.RPTR AND RECIPE.ID = ZAIRYOU.RID "
+                          "INNER JOIN ZMASTER ON ZAIRYOU.ZID = ZMASTER.ID "
+                          "INNER JOIN SMASTER ON ZMASTER.SHIIRE = SMASTER.ID WHERE ") +
+           kindIn(kindCount) +
+           QStringLiteral(" AND ZAIRYOU.STOCK >= 1 AND SMASTER.ID = ? AND RECIPE.DATE >= ? AND RECIPE.DATE <= ? "
+                          "ORDER BY RECIPE.DATE, ZAIRYOU.ZID, RECIPE.KIND, COALESCE(ZAIRYOU.TMQTS, '')");
+}
+
 QVector<OrderLine> LoadLines(const QVector<int>& kinds, const QVector<int>& suppliers, const QDate& start,
                              const QDate& end) {
     QVector<OrderLine> out;
     if (kinds.isEmpty()) return out;
-    const QString sql =
-        QStringLiteral("SELECT RECIPE.DATE, RECIPE.QT, ZAIRYOU.QT, ZAIRYOU.QT2, ZAIRYOU.TMQTS, ZAIRYOU.ZID, "
-                       "SMASTER.NAME, RECIPE.KIND, DISHORA.CNT FROM RECIPE "
-                       "INNER JOIN DISHORA ON RECIPE.ID = DISHORA.RID "
-                       "INNER JOIN ZAIRYOU ON ZAIRYOU.RGRP = DISHORA.RPTR AND RECIPE.ID = ZAIRYOU.RID "
-                       "INNER JOIN ZMASTER ON ZAIRYOU.ZID = ZMASTER.ID "
-                       "INNER JOIN SMASTER ON ZMASTER.SHIIRE = SMASTER.ID WHERE ") +
-        kindIn(kinds.size()) +
-        QStringLiteral(" AND ZAIRYOU.STOCK >= 1 AND SMASTER.ID = ? AND RECIPE.DATE >= ? AND RECIPE.DATE <= ? "
-                       "ORDER BY RECIPE.DATE, ZAIRYOU.ZID, RECIPE.KIND, COALESCE(ZAIRYOU.TMQTS, '')");
+    const QString sql = LineSql(kinds.size());
     for (int sid : suppliers) {
         QVariantList b = kindBinds(kinds);
         b << sid << basSub::DateLit(start) << basSub::DateLit(end);

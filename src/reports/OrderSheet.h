@@ -42,6 +42,10 @@ QVector<Supplier> LoadShiire(const QVector<int>& kinds, const QDate& start, cons
 QVector<OrderLine> LoadLines(const QVector<int>& kinds, const QVector<int>& suppliers, const QDate& start,
                              const QDate& end);
 
+// The line query of one supplier, with one placeholder per kind; bound:
+// the kinds, the supplier, the first and the last day.
+QString LineSql(int kindCount);
+
 // The template's geometry, all from its names.
 struct Geometry {
     bool small = true;

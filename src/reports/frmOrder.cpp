@@ -156,14 +156,11 @@ void frmOrder::LoadShiire() {
 }
 
 void frmOrder::setProg(const QString& text) {
-    lblProg->setText(text);
-    lblProg->show();
-    lblProg->repaint();
+    Reports::ShowProgress(lblProg, text);
 }
 
 void frmOrder::idle() {
-    lblProg->hide();
-    QApplication::restoreOverrideCursor();
+    Reports::EndProgress(lblProg);
 }
 
 void frmOrder::cmdExec_Click() {

@@ -89,14 +89,11 @@ void frmSumXL::SetRange() {
 }
 
 void frmSumXL::setProg(const QString& text) {
-    lblProg->setText(text);
-    lblProg->show();
-    lblProg->repaint();
+    Reports::ShowProgress(lblProg, text);
 }
 
 void frmSumXL::idle() {
-    lblProg->hide();
-    QApplication::restoreOverrideCursor();
+    Reports::EndProgress(lblProg);
 }
 
 void frmSumXL::cmdExec_Click() {
