@@ -71,7 +71,7 @@ Xlsx::Sheet makeForm(const Form& f) {
         widths(s, c, f.useDates);
         for (int r = 1; r <= 48; ++r)
             s.setRowHeight(r, r == 1 ? kTitleH : kLineH);
-        s.setPage(f.useDates ? 90 : 100);
+        s.setPage(80);
     } else {
         // Rows: 1 title, 2 name, 3 blank, 4 captions, 5..54 lines, 55 end of page.
         const int cA = 1, cB = cA + w + 2;

@@ -137,6 +137,8 @@ QVector<int> frmOrder::TickedKinds() const {
 
 void frmOrder::LoadShiire() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Disabling moves the focus away; the user goes on where they were.
+    QWidget* focus = focusWidget();
     setEnabled(false);
     start_ = DTPicker1[0]->date();
     end_ = DTPicker1[1]->date();
@@ -152,6 +154,7 @@ void frmOrder::LoadShiire() {
     }
     if (lstShiire->count() > 0) lstShiire->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     setEnabled(true);
+    if (focus) focus->setFocus();
     QApplication::restoreOverrideCursor();
 }
 
