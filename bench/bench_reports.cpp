@@ -10,7 +10,7 @@
 #include "reports/OrderSheet.h"
 #include "reports/SumBook.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -121,31 +121,29 @@ void BM_OrderSheets(benchmark::State& st) {
 }
 BENCHMARK(BM_OrderSheets)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    World& w = world();
-    int lines = 0;
-    for (int rid : w.recipes)
-        lines += Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
-    for (bool nut : {false, true}) {
-        const auto [full, bare] = Bench::medians([&] { summary(nut); }, summaryBare, 15);
-        Bench::printRatio(QStringLiteral("summary %1, %2 recipes of %3 lines, to a file")
-                              .arg(nut ? QStringLiteral("nutrients") : QStringLiteral("costs"))
-                              .arg(w.recipes.size())
-                              .arg(w.recipes.isEmpty() ? 0 : lines / w.recipes.size()),
-                          full, QStringLiteral("bare reads"), bare, " (goal: within 2.5x, under 300 ms)");
+// The ratios, each beside its bare work in one run.
+void BM_ReportsRatios(benchmark::State& st) {
+    for (auto _ : st) {
+        World& w = world();
+        int lines = 0;
+        for (int rid : w.recipes)
+            lines += Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
+        for (bool nut : {false, true}) {
+            const auto [full, bare] = Bench::medians([&] { summary(nut); }, summaryBare, 15);
+            Bench::printRatio(QStringLiteral("summary %1, %2 recipes of %3 lines, to a file")
+                                  .arg(nut ? QStringLiteral("nutrients") : QStringLiteral("costs"))
+                                  .arg(w.recipes.size())
+                                  .arg(w.recipes.isEmpty() ? 0 : lines / w.recipes.size()),
+                              full, QStringLiteral("bare reads"), bare, " (goal: within 2.5x, under 300 ms)");
+        }
+        const int n = orderLines().size();
+        const auto [full, bare] = Bench::medians(orderSheets, orderBare, 7);
+        Bench::printRatio(QStringLiteral("order sheets, large form with use dates, %1 lines of %2 suppliers, to a file")
+                              .arg(n)
+                              .arg(w.suppliers.size()),
+                          full, QStringLiteral("bare data load"), bare, " (goal: within 3x, under 2 s)");
     }
-    const int n = orderLines().size();
-    const auto [full, bare] = Bench::medians(orderSheets, orderBare, 7);
-    Bench::printRatio(QStringLiteral("order sheets, large form with use dates, %1 lines of %2 suppliers, to a file")
-                          .arg(n)
-                          .arg(w.suppliers.size()),
-                      full, QStringLiteral("bare data load"), bare, " (goal: within 3x, under 2 s)");
-    benchmark::Shutdown();
-    return 0;
 }
+BENCHMARK(BM_ReportsRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
