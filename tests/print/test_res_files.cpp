@@ -17,10 +17,9 @@ using namespace Print;
 
 namespace {
 
+// From the environment or the build: __FILE__ may be relative (ccache's base_dir).
 QDir resDir() {
-    if (qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR"))
-        return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res")));
+    return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
 }
 
 // The build's program folder: build/prog beside build/tests.
