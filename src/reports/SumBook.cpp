@@ -149,11 +149,17 @@ Xlsx::Sheet BuildNutrientSheet(const QVector<NutrientRow>& rows, const Period& p
 }
 
 QString WriteSummary(const QString& path, int kind, const QString& kindName, const Period& p, bool nutrients,
-                     const Progress& progress) {
+                     const Progress& progress, const Progress& transfer) {
     QString err;
+    auto transferred = [&](const auto& rows) {
+        if (transfer)
+            for (const auto& r : rows)
+                transfer(QDate(1899, 12, 30).addDays(r[0].toIntHalfEven()));
+        return rows;
+    };
     try {
-        const Xlsx::Sheet s = nutrients ? BuildNutrientSheet(GetSeibunData(kind, p, progress), p, kindName)
-                                        : BuildCostSheet(GetGenkaData(kind, p, progress), p, kindName);
+        const Xlsx::Sheet s = nutrients ? BuildNutrientSheet(transferred(GetSeibunData(kind, p, progress)), p, kindName)
+                                        : BuildCostSheet(transferred(GetGenkaData(kind, p, progress)), p, kindName);
         err = s.write(path);
     } catch (const DbError& e) {
         err = e.message();

@@ -14,10 +14,11 @@ Xlsx::Sheet BuildCostSheet(const QVector<CostRow>& rows, const Period& p, const 
 Xlsx::Sheet BuildNutrientSheet(const QVector<NutrientRow>& rows, const Period& p, const QString& kindName);
 
 // Builds the day table of the kind over the period (costs, or nutrients) and
-// writes the workbook to path. Returns "" or the reason it failed; a
-// failed file is removed.
+// writes the workbook to path; gathering calls progress with each recipe's
+// day, the transfer into the sheet calls transfer with each row's day.
+// Returns "" or the reason it failed; a failed file is removed.
 QString WriteSummary(const QString& path, int kind, const QString& kindName, const Period& p, bool nutrients,
-                     const Progress& progress = {});
+                     const Progress& progress = {}, const Progress& transfer = {});
 
 // Column headers of row 4 from column C.
 QStringList CostHeaders();

@@ -113,9 +113,10 @@ void frmSumXL::cmdExec_Click() {
     QString err = dir.isEmpty() ? QStringLiteral("一時フォルダーを作成できません: %1").arg(QDir::tempPath()) : QString();
     const QString path = dir.isEmpty() ? QString() : QDir(dir).filePath(Reports::kSummaryFile);
     if (err.isEmpty())
-        err = SumXL::WriteSummary(path, kind_, kindName_, period_, optTarget[1]->isChecked(), [this](const QDate& d) {
-            setProg(d.toString(QStringLiteral("yyyy年 M月 d日")) + QStringLiteral("を集計中"));
-        });
+        err = SumXL::WriteSummary(
+            path, kind_, kindName_, period_, optTarget[1]->isChecked(),
+            [this](const QDate& d) { setProg(d.toString(QStringLiteral("yyyy年 M月 d日")) + QStringLiteral("を集計中")); },
+            [this](const QDate& d) { setProg(d.toString(QStringLiteral("yyyy年 M月 d日")) + QStringLiteral("を転送中")); });
     idle();
     if (!err.isEmpty()) {
         Reports::Discard(path);

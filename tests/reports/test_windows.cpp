@@ -112,6 +112,22 @@ TEST_F(SumWindow, OutputGoesToAPrivateFolderAndARefusalRemovesIt) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(SumWindow, ADatabaseFailureMidwayIsNamedAndLeavesNoFile) {
+    addWeek();
+    frmSumXL w;
+    w.SetDate(kMon);
+    w.SetType(kind, QStringLiteral("弁当"));
+    w.show();
+    Db::exec(QStringLiteral("DROP TABLE ZAIRYOU"));
+    QTest::mouseClick(w.cmdExec, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.startsWith(QStringLiteral("集計表を作成できませんでした。")));
+    EXPECT_TRUE(MsgBox::shownBoxes()[0].text.contains(QStringLiteral("ZAIRYOU")));
+    EXPECT_TRUE(DesktopOpen::openedPaths().isEmpty());
+    EXPECT_FALSE(w.lblProg->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 class OrderWindow : public ReportsWorld {
   protected:
     void SetUp() override {
