@@ -13,6 +13,8 @@
 #include "print/frmRPSetup.h"
 #include "print/frmSagyou.h"
 #include "recipe/frmMain.h"
+#include "reports/frmOrder.h"
+#include "reports/frmSumXL.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/WindowLinks.h"
 
@@ -114,6 +116,17 @@ void FillWindowLinks() {
         frmPF w(parent);
         w.SetTitle(kindName, kindId);
         w.SetDate(date);
+        w.exec();
+    };
+    l.summary = [](QWidget* parent, const QDate& date, int kindId, const QString& kindName) {
+        frmSumXL w(parent);
+        w.SetDate(date);
+        w.SetType(kindId, kindName);
+        w.exec();
+    };
+    l.order = [](QWidget* parent, const QDate& start, int mode, int kind) {
+        frmOrder w(parent);
+        w.SetDt(start, mode, kind);
         w.exec();
     };
     l.recipeSheet = [](QWidget* parent, int recipeId, const QVector<QPair<QString, int>>& dishes) {

@@ -52,9 +52,11 @@ struct Links {
     std::function<std::unique_ptr<SelectWindow>()> select;
     // The weekly pamphlet of the week holding date, for one recipe kind.
     std::function<void(QWidget* parent, const QString& kindName, int kindId, const QDate& date)> pamphlet;
-    // The order sheets, preset from start to six days later.
+    // The order sheets: mode 0 the seven days from start, no kind ticked;
+    // otherwise the one day start with kind ticked.
     std::function<void(QWidget* parent, const QDate& start, int mode, int kind)> order;
-    // The summary workbook for the half month holding date.
+    // The summary workbook of one kind for the week or the month (the
+    // window's option) holding date.
     std::function<void(QWidget* parent, const QDate& date, int kindId, const QString& kindName)> summary;
     // The store download; returns nothing, however it ended.
     std::function<void(QWidget* parent)> storeDownload;
