@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the program and the tests need,
 # only when some are missing. libsane-dev: the illustration tool's scanner
-# (SANE; its test backend also serves the tests).
+# (SANE; its test backend also serves the tests). libcups2-dev: printing asks
+# the CUPS queue whether it takes a job; cups, cups-bsd: the print tests'
+# private cupsd with its queue tools (lpadmin, cupsreject, cupsdisable).
 set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6sql6-sqlite qt6-5compat-dev libsqlite3-dev libcurl4-openssl-dev
   libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev
   python3-pyftpdlib fonts-ipafont poppler-utils xvfb xauth qt6-translations-l10n
-  libsane-dev)
+  libsane-dev libcups2-dev cups cups-bsd)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

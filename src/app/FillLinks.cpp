@@ -11,7 +11,6 @@
 #include "print/frmRPSetup.h"
 #include "print/frmSagyou.h"
 #include "recipe/frmMain.h"
-#include "ui/common/MsgBox.h"
 #include "ui/common/WindowLinks.h"
 
 namespace basMain {
@@ -132,7 +131,7 @@ void FillWindowLinks() {
             d.DrawPicture(img, 0, 0, page.width(), page.height(), 10);
             d.EndDoc();
             if (Printers::PrintDocument(d, owner, title) == Printers::Result::Failed)
-                MsgBox::error(QStringLiteral("印刷できませんでした。"), QStringLiteral("エラー"), owner);
+                Printers::ReportFailure(owner);
         };
         w.exec();
     };
