@@ -74,8 +74,9 @@ int Submit(const QString& printer, const QString& pdfPath, const QString& title,
     if (const pwg_media_t* m = pwgMediaForSize(qRound(mm.width() * 100), qRound(mm.height() * 100)))
         n = cupsAddOption("media", m->pwg, n, &opts);
     if (orientation == Print::Landscape) n = cupsAddOption("landscape", "", n, &opts);
-    const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queueName(printer).constData(),
-                                  QFile::encodeName(pdfPath).constData(), title.toUtf8().constData(), n, opts);
+    const int id =
+        cupsPrintFile2(CUPS_HTTP_DEFAULT, queueName(printer).constData(),
+                       QFile::encodeName(pdfPath).constData(), title.toUtf8().constData(), n, opts);
     cupsFreeOptions(n, opts);
     if (id <= 0) {
         const QString err = lastError();

@@ -75,7 +75,8 @@ Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* p
         QCoreApplication::processEvents();
         if (box.wasCanceled()) return stop(Result::Cancelled);
         if (acceptPages >= 0 && i >= acceptPages) {
-            s.failure = QStringLiteral("プリンタ「%1」が %2 ページ目を受け付けませんでした。").arg(device).arg(i + 1);
+            s.failure =
+                QStringLiteral("プリンタ「%1」が %2 ページ目を受け付けませんでした。").arg(device).arg(i + 1);
             return stop(Result::Failed);
         }
         if (i > 0 && !dev.newPage()) return stop(Result::Failed);
@@ -172,8 +173,9 @@ Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString&
         return printPdf(doc, s.test.pdfPath, parent, s.test.name, s.test.pdfPath, title, s.test.acceptPages);
     const QString name = CurrentPrinter();
     if (name.isEmpty()) {
-        const QString path = FileDialog::getSaveFileName(parent, Texts::kPdfTitle, ProposedPdfPath(title),
-                                                         QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+        const QString path =
+            FileDialog::getSaveFileName(parent, Texts::kPdfTitle, ProposedPdfPath(title),
+                                        QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
         if (path.isEmpty()) return Result::Cancelled;
         return printPdf(doc, path, parent, QStringLiteral("PDF"), path, title, -1);
     }

@@ -69,9 +69,10 @@ void SagyouData::Load(int rid) {
     KindName.clear();
     Loaded = Texts();
     Lines.clear();
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT QT, KIND, DATE, TANTOU, TEJUN, FTTL1, FTTL2, SPNO FROM RECIPE "
-                                          "WHERE ID = ?"),
-                           {rid});
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT QT, KIND, DATE, TANTOU, TEJUN, FTTL1, FTTL2, SPNO FROM RECIPE "
+                                "WHERE ID = ?"),
+                 {rid});
     const bool found = q.next();
     Found = found;
     if (found) {
@@ -98,7 +99,10 @@ QString DayText(const QDate& date, int spno, bool found) {
     if (gKndMode != 0) return found ? QStringLiteral("No.%1").arg(spno) : QString();
     if (!date.isValid()) return QString();
     static const QString kWeek = QStringLiteral("月火水木金土日");
-    return QStringLiteral("%1月%2日(%3)").arg(date.month()).arg(date.day()).arg(kWeek.at(date.dayOfWeek() - 1));
+    return QStringLiteral("%1月%2日(%3)")
+        .arg(date.month())
+        .arg(date.day())
+        .arg(kWeek.at(date.dayOfWeek() - 1));
 }
 
 QString SagyouData::DateText() const {

@@ -342,7 +342,8 @@ TEST_F(PamphletWin, PrintFailuresAndNoPrinter) {
     w.cmdPrint->click();
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text,
-              QStringLiteral("印刷できませんでした。\nプリンタ「TestPrinter」が 1 ページ目を受け付けませんでした。"));
+              QStringLiteral(
+                  "印刷できませんでした。\nプリンタ「TestPrinter」が 1 ページ目を受け付けませんでした。"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
     EXPECT_FALSE(QFile::exists(pdf));
 

@@ -294,5 +294,6 @@ TEST_F(Preview, EmptyDocumentShowsAnEmptyPreview) {
     EXPECT_EQ(w.VSPrinter1->pageCount(), 0);
     button(w, "cmdPrint")->click();
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷できませんでした。\n印刷するページがありません。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text,
+              QStringLiteral("印刷できませんでした。\n印刷するページがありません。"));
 }
