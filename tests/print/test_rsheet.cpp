@@ -263,3 +263,53 @@ TEST_F(RSheet, ServingsCaptionsAndPicture) {
         EXPECT_EQ(texts.contains(QStringLiteral("レシピイメージ")), c.pictureBox);
     }
 }
+
+// Four-digit values ("2278kcal", "3504mg") stay inside their columns of the
+// nutrition strip on every paper: clear of the column's left rule and
+// right-aligned 2 mm short of the next one.
+TEST_F(RSheet, NutritionValuesStayInsideTheirBoxes) {
+    // One line of 100 g whose ingredient carries the totals wanted per 100 g.
+    const int line =
+        Db::scalar(QStringLiteral("SELECT ID FROM ZAIRYOU WHERE RID = ? ORDER BY ODR LIMIT 1"), {rid})
+            .toInt();
+    const int zid = Db::scalar(QStringLiteral("SELECT ZID FROM ZAIRYOU WHERE ID = ?"), {line}).toInt();
+    Db::exec(QStringLiteral("DELETE FROM ZAIRYOU WHERE RID = ? AND ID <> ?"), {rid, line});
+    Db::exec(QStringLiteral("UPDATE ZAIRYOU SET QT = 100, QT2 = 1 WHERE ID = ?"), {line});
+    const double totals[kEiyouCount] = {2278, 123.4, 98.7,  345.6, 3504, 3504, 1170, 1234, 12.3,
+                                        1234, 12,    12.34, 12.34, 1234, 1234, 23.4, 23.4};
+    QString set = QStringLiteral("TW = 1");
+    QVariantList binds;
+    for (int k = 0; k < kEiyouCount; ++k) {
+        set += QStringLiteral(", %1 = ?").arg(QLatin1String(kEiyouColumns[static_cast<size_t>(k)]));
+        binds << totals[k];
+    }
+    Db::exec(QStringLiteral("UPDATE ZMASTER SET %1 WHERE ID = ?").arg(set), binds << zid);
+    for (int ptype : {0, 1, 2}) {
+        SCOPED_TRACE(ptype);
+        LayoutGrid g;
+        ASSERT_TRUE(g.LoadGrid(RecipeSheet::kLayoutFile, ptype, RecipeSheet::kNeedX[ptype],
+                               RecipeSheet::kNeedY[ptype]));
+        const double x0 = g.GridX[4], y0 = g.GridY[1];
+        const double w = RecipeSheet::StripColumnMm(ptype, g.GridX[4]);
+        frmRPrev s;
+        s.SetPtype(ptype);
+        int status = -1;
+        s.SetID(rid, 0, status);
+        ASSERT_EQ(Printers::PrintDocument(s.Doc(), nullptr), Printers::Result::Done);
+        QStringList values;
+        for (const PdfWord& wd : pdfWords(pdf)) {
+            const double mid = (wd.yMin + wd.yMax) / 2 / kPtPerMm;
+            if (wd.page != 0 || mid < y0 + 5 || mid > y0 + 10 || wd.xMax < x0 * kPtPerMm ||
+                wd.xMin > (x0 + 17 * w) * kPtPerMm)
+                continue;
+            // The column the value ends in; its text starts in the same one.
+            const int v = static_cast<int>((wd.xMax / kPtPerMm - x0) / w);
+            values << wd.text;
+            EXPECT_GE(wd.xMin, (x0 + v * w + 0.3) * kPtPerMm) << wd.text.toStdString() << " column " << v;
+            EXPECT_LE(wd.xMax, (x0 + (v + 1) * w - 2 + 0.3) * kPtPerMm) << wd.text.toStdString();
+        }
+        EXPECT_EQ(values.size(), 17) << values.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(values.contains(QStringLiteral("2278kcal")) && values.contains(QStringLiteral("3504mg")))
+            << values.join(QLatin1Char(' ')).toStdString();
+    }
+}
