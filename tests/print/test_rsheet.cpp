@@ -8,12 +8,15 @@
 #include "print/frmRPrev.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace Print;
@@ -46,6 +49,7 @@ struct RSheet : ::testing::Test {
     }
     void TearDown() override {
         MsgBox::stopScript();
+        FileDialog::clearScript();
         Printers::clearTest();
         gKndMode = 0;
     }
@@ -469,5 +473,44 @@ TEST_F(RSheet, GroupTallerThanAPageContinuesUnderItsName) {
         const PdfWord* next = findWord(words, dishes[1]);
         ASSERT_TRUE(next);
         EXPECT_EQ(next->page, 2) << "the next dish follows on the last page";
+    }
+}
+
+// Without a printer the sheet goes to a PDF file whose proposed name is the
+// recipe's, with its day, in the user's documents; characters no file name
+// takes become blanks.
+TEST_F(RSheet, PdfFileNameFromTheRecipe) {
+    Printers::setNoPrinter();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const struct {
+        int mode;
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {0, "春の献立", "レシピ 春の献立 2012-03-21.pdf"},
+        {1, "春の献立", "レシピ 春の献立 No.12.pdf"},
+        {0, "春/夏:献立*", "レシピ 春 夏 献立 2012-03-21.pdf"},
+        {0, "", "レシピ 2012-03-21.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        gKndMode = c.mode;
+        Db::exec(QStringLiteral("UPDATE RECIPE SET NAME = ?, SPNO = 12 WHERE ID = ?"),
+                 {QString::fromUtf8(c.name), rid});
+        FileDialog::clearScript();
+        const QString out = dir.file(QStringLiteral("chosen.pdf"));
+        FileDialog::setNextFileName(out);
+        MsgBox::clearShown();
+        frmRPrev w;
+        int status = -1;
+        w.SetID(rid, 0, status);
+        w.show();
+        w.cmdPrint->click();
+        ASSERT_EQ(FileDialog::asked().size(), 1);
+        EXPECT_EQ(FileDialog::asked()[0].preset, QDir(documents).filePath(QString::fromUtf8(c.file)));
+        EXPECT_EQ(pdfInfo(out, QStringLiteral("Title")), w.Doc().Title());
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷が終了しました"));
     }
 }
