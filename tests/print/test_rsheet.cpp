@@ -107,6 +107,18 @@ struct RSheet : ::testing::Test {
                          {rid, dishes.value(g), zai.value(odr), g + 1, odr + 1});
         return names;
     }
+    // The sheet on the paper (A4 landscape: every group chosen) printed to
+    // PDF and read back; pages receives the PDF's page count.
+    QVector<PdfWord> printSheet(int ptype, int* pages) {
+        frmRPrev w;
+        w.SetPtype(ptype);
+        if (ptype == 3) w.SetRejList(static_cast<int>(groups().size()), groups());
+        int status = -1;
+        w.SetID(rid, 0, status);
+        EXPECT_EQ(Printers::PrintDocument(w.Doc(), nullptr), Printers::Result::Done);
+        *pages = pdfInfo(pdf, QStringLiteral("Pages")).toInt();
+        return pdfWords(pdf);
+    }
     // The sheet's table row height in twips.
     static int rowHeight() {
         PrintDoc d;
@@ -409,14 +421,9 @@ TEST_F(RSheet, NextGroupThatJustFitsOrNeedsOneRowMore) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "paper " << ptype << ", " << c.extra << " row(s) more");
             const QStringList names = setGroups({2, first - 2 + c.extra});
-            frmRPrev w;
-            w.SetPtype(ptype);
-            if (ptype == 3) w.SetRejList(2, {1, 2});
-            int status = -1;
-            w.SetID(rid, 0, status);
-            ASSERT_EQ(Printers::PrintDocument(w.Doc(), nullptr), Printers::Result::Done);
-            EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")).toInt(), c.pages);
-            const QVector<PdfWord> words = pdfWords(pdf);
+            int pages = 0;
+            const QVector<PdfWord> words = printSheet(ptype, &pages);
+            EXPECT_EQ(pages, c.pages);
             for (int p = 0; p < 2; ++p) {
                 const bool numbered = c.pages == 2 && p < c.pages;
                 EXPECT_EQ(findWord(words, QStringLiteral("[Page"), p) != nullptr, numbered) << "page " << p;
@@ -448,15 +455,9 @@ TEST_F(RSheet, GroupTallerThanAPageContinuesUnderItsName) {
         LayoutGrid g;
         ASSERT_TRUE(g.LoadGrid(RecipeSheet::kLayoutFile, ptype, RecipeSheet::kNeedX[ptype],
                                RecipeSheet::kNeedY[ptype]));
-        frmRPrev w;
-        w.SetPtype(ptype);
-        if (ptype == 3) w.SetRejList(2, {1, 2});
-        int status = -1;
-        w.SetID(rid, 0, status);
-        ASSERT_EQ(Printers::PrintDocument(w.Doc(), nullptr), Printers::Result::Done);
-        const int pages = pdfInfo(pdf, QStringLiteral("Pages")).toInt();
+        int pages = 0;
+        const QVector<PdfWord> words = printSheet(ptype, &pages);
         EXPECT_EQ(pages, 3);
-        const QVector<PdfWord> words = pdfWords(pdf);
         for (const QString& name : names) {
             int seen = 0;
             for (const PdfWord& wd : words)
