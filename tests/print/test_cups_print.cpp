@@ -13,6 +13,7 @@
 
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Print;
 
