@@ -157,7 +157,7 @@ void FillWindowLinks() {
             d.DrawPicture(img, 0, 0, page.width(), page.height(), 10);
             d.EndDoc();
             if (Printers::PrintDocument(d, owner, title) == Printers::Result::Failed)
-                MsgBox::error(QStringLiteral("印刷できませんでした。"), QStringLiteral("エラー"), owner);
+                Printers::ReportFailure(owner);
         };
         w.exec();
     };

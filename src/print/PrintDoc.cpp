@@ -179,6 +179,7 @@ void PrintDoc::StartDoc() {
     pages_.clear();
     pages_.append(QVector<Op>());
     ended_ = false;
+    title_.clear();
     curX_ = curY_ = 0;
 }
 

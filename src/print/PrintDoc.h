@@ -116,8 +116,13 @@ class PrintDoc : public PrintTarget {
     QSize PageTwips() const { return PaperTwips(paper_, orientation_); }
     QPageLayout PageLayout() const { return PageLayoutOf(paper_, orientation_); }
 
-    // Drops any document held and starts one with one empty page.
+    // Drops any document held (its title too) and starts one with one empty
+    // page.
     void StartDoc();
+    // The document's name: the printer's job title and the name proposed for
+    // a PDF file ("レシピ 春の献立 2012-03-21").
+    void SetTitle(const QString& title) { title_ = title; }
+    QString Title() const { return title_; }
     void NewPage();
     void EndDoc() { ended_ = true; }
     bool Ended() const { return ended_; }
@@ -181,6 +186,7 @@ class PrintDoc : public PrintTarget {
     int orientation_ = Portrait;
     QVector<QVector<Op>> pages_;
     bool ended_ = false;
+    QString title_;
 
     QString fontName_;
     int sizeTwips_ = 180;

@@ -1,10 +1,13 @@
 #include "print/Printers.h"
 
+#include "data/Globals.h"
+#include "print/CupsQueue.h"
 #include "print/PrintDoc.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,7 +16,9 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QQueue>
-#include <functional>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <memory>
 #include <optional>
 
@@ -29,6 +34,7 @@ struct State {
     QQueue<std::pair<bool, QString>> answers;
     int cancelAt = -1;
     QStringList progress;
+    QString failure; // why the last print failed
 };
 State& st() {
     static State s;
@@ -41,10 +47,8 @@ bool sameSize(const QPageSize& a, const QPageSize& b) {
 }
 
 // Paints every page; the device's own failure or a refused page fails.
-// A cancel or a failure calls abortJob before the painter ends, so that a
-// printer drops the pages it has been given.
 Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* parent, const QString& device,
-                  const QString& port, int acceptPages, const std::function<void()>& abortJob = {}) {
+                  const QString& port, int acceptPages) {
     State& s = st();
     s.progress.clear();
     QProgressDialog box(parent);
@@ -59,7 +63,6 @@ Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* p
     QPainter p;
     if (!p.begin(&dev)) return Result::Failed;
     auto stop = [&](Result r) {
-        if (abortJob) abortJob();
         p.end();
         return r;
     };
@@ -71,7 +74,11 @@ Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* p
         if (s.cancelAt == i + 1) box.cancel();
         QCoreApplication::processEvents();
         if (box.wasCanceled()) return stop(Result::Cancelled);
-        if (acceptPages >= 0 && i >= acceptPages) return stop(Result::Failed);
+        if (acceptPages >= 0 && i >= acceptPages) {
+            s.failure =
+                QStringLiteral("プリンタ「%1」が %2 ページ目を受け付けませんでした。").arg(device).arg(i + 1);
+            return stop(Result::Failed);
+        }
         if (i > 0 && !dev.newPage()) return stop(Result::Failed);
         doc.Render(p, i);
     }
@@ -79,19 +86,44 @@ Result paintPages(const Print::PrintDoc& doc, QPagedPaintDevice& dev, QWidget* p
     return p.end() ? Result::Done : Result::Failed;
 }
 
+Result fail(const QString& why) {
+    st().failure = why;
+    return Result::Failed;
+}
+
 Result printPdf(const Print::PrintDoc& doc, const QString& path, QWidget* parent, const QString& device,
-                const QString& docName, int acceptPages) {
+                const QString& port, const QString& docName, int acceptPages) {
     Result r = Result::Failed;
     {
         QPdfWriter w(path);
         w.setCreator(QStringLiteral("dishora"));
         w.setTitle(docName);
         w.setResolution(1200);
-        if (w.setPageLayout(doc.PageLayout())) r = paintPages(doc, w, parent, device, path, acceptPages);
+        if (w.setPageLayout(doc.PageLayout())) r = paintPages(doc, w, parent, device, port, acceptPages);
     }
     // A file only part written is no print.
     if (r != Result::Done) QFile::remove(path);
+    if (r == Result::Failed && st().failure.isEmpty())
+        st().failure = QStringLiteral("「%1」に書き込めませんでした。").arg(QDir::toNativeSeparators(path));
     return r;
+}
+
+// A CUPS queue: asked before anything is drawn, the document written to a
+// PDF file of its own, then sent as one job; printed only once the queue
+// made the job.
+Result printCups(const Print::PrintDoc& doc, const QString& name, QWidget* parent, const QString& title) {
+    const QString refusal = CupsQueue::Refusal(name);
+    if (!refusal.isEmpty()) return fail(refusal);
+    QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("dishora-XXXXXX.pdf")));
+    if (!tmp.open()) return fail(QStringLiteral("一時ファイルを作れませんでした。"));
+    tmp.close();
+    const QString port = QPrinterInfo::printerInfo(name).location();
+    const Result r = printPdf(doc, tmp.fileName(), parent, name, port.isEmpty() ? name : port, title, -1);
+    if (r != Result::Done) return r;
+    QString why;
+    if (CupsQueue::Submit(name, tmp.fileName(), title, doc.Paper(), doc.Orientation(), &why) <= 0)
+        return fail(why);
+    return Result::Done;
 }
 
 } // namespace
@@ -133,27 +165,31 @@ int PaperError(int paper, int /*orientation*/) {
 }
 
 Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString& docName) {
-    if (doc.PageCount() == 0) return Result::Failed;
     State& s = st();
+    s.failure.clear();
+    if (doc.PageCount() == 0) return fail(QStringLiteral("印刷するページがありません。"));
+    const QString title = doc.Title().isEmpty() ? docName : doc.Title();
     if (s.mode == Mode::Test)
-        return printPdf(doc, s.test.pdfPath, parent, s.test.name, docName, s.test.acceptPages);
+        return printPdf(doc, s.test.pdfPath, parent, s.test.name, s.test.pdfPath, title, s.test.acceptPages);
     const QString name = CurrentPrinter();
     if (name.isEmpty()) {
-        const QString path = FileDialog::getSaveFileName(
-            parent, Texts::kPdfTitle, docName, QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+        const QString path =
+            FileDialog::getSaveFileName(parent, Texts::kPdfTitle, ProposedPdfPath(title),
+                                        QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
         if (path.isEmpty()) return Result::Cancelled;
-        return printPdf(doc, path, parent, QStringLiteral("PDF"), docName, -1);
+        return printPdf(doc, path, parent, QStringLiteral("PDF"), path, title, -1);
     }
-    QPrinter pr(QPrinter::HighResolution);
-    pr.setPrinterName(name);
-    pr.setFullPage(true);
-    pr.setPageLayout(doc.PageLayout());
-    pr.setDocName(docName);
-    const QString port = QPrinterInfo::printerInfo(name).location();
-    const Result r =
-        paintPages(doc, pr, parent, name, port.isEmpty() ? name : port, -1, [&pr] { pr.abort(); });
-    if (r == Result::Done && pr.printerState() == QPrinter::Error) return Result::Failed;
-    return r;
+    return printCups(doc, name, parent, title);
+}
+
+QString FailureReason() {
+    return st().failure;
+}
+
+void ReportFailure(QWidget* parent) {
+    QString text = QStringLiteral("印刷できませんでした。");
+    if (!st().failure.isEmpty()) text += QLatin1Char('\n') + st().failure;
+    MsgBox::error(text, QStringLiteral("エラー"), parent);
 }
 
 Result PrintAndReport(const Print::PrintDoc& doc, QWidget* parent, const QString& docName) {
@@ -164,12 +200,34 @@ Result PrintAndReport(const Print::PrintDoc& doc, QWidget* parent, const QString
                      QMessageBox::NoIcon, parent);
         break;
     case Result::Failed:
-        MsgBox::error(QStringLiteral("印刷できませんでした。"), QStringLiteral("エラー"), parent);
+        ReportFailure(parent);
         break;
     case Result::Cancelled:
         break;
     }
     return r;
+}
+
+QString DocTitle(const QStringList& parts) {
+    return parts.join(QLatin1Char(' ')).simplified();
+}
+
+QString DayTitle(const QDate& date, int spno) {
+    if (gKndMode != 0) return QStringLiteral("No.%1").arg(spno);
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString ProposedPdfPath(const QString& title) {
+    // Characters no file system takes, and line breaks, become blanks.
+    static const QRegularExpression kBad(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    QString name = QString(title).replace(kBad, QStringLiteral(" ")).simplified();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    name = name.left(100).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("印刷");
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+    return QDir(dir).filePath(name + QStringLiteral(".pdf"));
 }
 
 bool PrinterDialog(int paper, int orientation, QWidget* parent) {
@@ -214,6 +272,10 @@ void clearTest() {
     s.answers.clear();
     s.cancelAt = -1;
     s.progress.clear();
+}
+
+void useCupsServer(const QString& server) {
+    CupsQueue::SetServer(server);
 }
 
 void pushDialogAnswer(bool accept, const QString& printerName) {

@@ -1,7 +1,10 @@
 #pragma once
 // Where documents print: the printer chosen in the printer dialog, else the
 // system's default, else (no printer installed) a PDF file the user names.
-// Tests put a printer of their own here that writes a PDF file.
+// A printer is a CUPS queue: a document counts as printed only when the
+// queue took it as a job. Tests put a printer of their own here that writes
+// a PDF file, or point CUPS at a server of their own.
+#include <QDate>
 #include <QList>
 #include <QPageSize>
 #include <QString>
@@ -24,12 +27,30 @@ int PaperError(int paper, int orientation);
 
 enum class Result { Done, Failed, Cancelled };
 // Prints every page of the document with the progress box; Done only when
-// the printer accepted every page. Without a printer asks for a PDF file.
+// the printer accepted every page: a CUPS queue that refuses jobs or is
+// stopped prints nothing, and the job must have been created. Without a
+// printer asks for a PDF file, proposing the document's name in the user's
+// documents folder. The document's title names the job and the file; docName
+// serves when it has none.
 Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString& docName = QString());
+// Why the last PrintDocument failed, in words for the user; empty when it
+// did not fail or nothing more is known.
+QString FailureReason();
+// "印刷できませんでした。" titled "エラー", with the reason of the last failure.
+void ReportFailure(QWidget* parent);
 // PrintDocument, then says how it ended: "印刷が終了しました" titled "印刷完了"
-// once the printer took every page, "印刷できませんでした。" titled "エラー" on
-// a failure, nothing on a cancel.
+// once the printer took every page, ReportFailure on a failure, nothing on a
+// cancel.
 Result PrintAndReport(const Print::PrintDoc& doc, QWidget* parent, const QString& docName = QString());
+// A document's title from its parts, blanks between, empty parts left out:
+// DocTitle({"レシピ", name, "2012-03-21"}).
+QString DocTitle(const QStringList& parts);
+// The day of a recipe in a title: "2012-03-21", or "No.12" in the
+// calendar's numbered mode.
+QString DayTitle(const QDate& date, int spno);
+// The file name proposed for a document printed to PDF: its title made a
+// file name, in the user's documents folder (the home folder without one).
+QString ProposedPdfPath(const QString& title);
 // The printer dialog on the paper, orientation and 10 mm margins given;
 // true when the user chose a printer (which becomes the current one).
 bool PrinterDialog(int paper, int orientation, QWidget* parent);
@@ -64,5 +85,8 @@ void pushDialogAnswer(bool accept, const QString& printerName = QString());
 void setCancelAtPage(int page);
 // The progress texts shown by the last print, in order.
 const QStringList& progressShown();
+// The CUPS server asked for printers and jobs: a socket path or host:port;
+// empty for the system's.
+void useCupsServer(const QString& server);
 
 } // namespace Printers

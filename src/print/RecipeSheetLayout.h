@@ -16,6 +16,9 @@ inline constexpr int kPaperHeightMm[4] = {420, 364, 297, 210};
 inline constexpr int kGenkaW = 88;
 inline constexpr int kGenkaH = 62;
 
+// Room kept between a nutrient value and its column's left rule.
+inline constexpr double kStripValueGapMm = 0.5;
+
 // Column width of the 17-column nutrition strip in millimetres: 14 on B4,
 // 15 otherwise, narrowed (to 0.1 mm) where the strip would pass the paper
 // width minus 10 mm.

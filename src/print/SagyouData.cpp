@@ -5,6 +5,7 @@
 #include "calc/QtyText.h"
 #include "data/Db.h"
 #include "data/Fields.h"
+#include "data/Globals.h"
 #include "data/RecipeKinds.h"
 #include "data/RecipeLines.h"
 #include "data/Schema.h"
@@ -64,13 +65,16 @@ void SagyouData::Load(int rid) {
     Servings = 1;
     Kind = 0;
     Date = QDate();
+    Spno = 0;
     KindName.clear();
     Loaded = Texts();
     Lines.clear();
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT QT, KIND, DATE, TANTOU, TEJUN, FTTL1, FTTL2 FROM RECIPE "
-                                          "WHERE ID = ?"),
-                           {rid});
+    QSqlQuery q =
+        Db::exec(QStringLiteral("SELECT QT, KIND, DATE, TANTOU, TEJUN, FTTL1, FTTL2, SPNO FROM RECIPE "
+                                "WHERE ID = ?"),
+                 {rid});
     const bool found = q.next();
+    Found = found;
     if (found) {
         Servings = std::max(1, cint32(basSub::NzZero(q.value(0))));
         Kind = readLong(q.value(1));
@@ -79,6 +83,7 @@ void SagyouData::Load(int rid) {
         Loaded.Tejun = readText(q.value(4));
         Loaded.Title1 = readText(q.value(5));
         Loaded.Title2 = readText(q.value(6));
+        Spno = cint32(basSub::NzZero(q.value(7)));
     }
     q.finish();
     if (found) {
@@ -90,13 +95,18 @@ void SagyouData::Load(int rid) {
     LineModi = false;
 }
 
-QString SagyouData::DateText() const {
-    if (!Date.isValid()) return QString();
+QString DayText(const QDate& date, int spno, bool found) {
+    if (gKndMode != 0) return found ? QStringLiteral("No.%1").arg(spno) : QString();
+    if (!date.isValid()) return QString();
     static const QString kWeek = QStringLiteral("月火水木金土日");
     return QStringLiteral("%1月%2日(%3)")
-        .arg(Date.month())
-        .arg(Date.day())
-        .arg(kWeek.at(Date.dayOfWeek() - 1));
+        .arg(date.month())
+        .arg(date.day())
+        .arg(kWeek.at(date.dayOfWeek() - 1));
+}
+
+QString SagyouData::DateText() const {
+    return DayText(Date, Spno, Found);
 }
 
 QString SagyouData::SyokuText() const {

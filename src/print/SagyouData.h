@@ -62,6 +62,10 @@ struct SaveResult {
     QString Message; // why it failed, for the "エラー" box
 };
 
+// The recipe's day as the editor and the sheet head it: "3月5日(木)", or
+// "No.12" in the calendar's numbered mode; "" for a recipe not found.
+QString DayText(const QDate& date, int spno, bool found);
+
 // Characters a typed text keeps in a column (its database width); 0 for the
 // columns that are not typed into.
 int ColWidth(int col);
@@ -73,6 +77,8 @@ class SagyouData {
     int Servings = 1; // RECIPE.QT, at least 1
     int Kind = 0;
     QDate Date;
+    int Spno = 0; // special-order number (numbered mode)
+    bool Found = false;
     QString KindName;
     Texts Loaded; // the recipe's texts as read
     RecipeLines Lines;
@@ -82,7 +88,7 @@ class SagyouData {
     // planned servings. A recipe without a row leaves no lines.
     void Load(int rid);
 
-    QString DateText() const;  // "3月5日(木)"; "" without a date
+    QString DateText() const;  // DayText of the recipe
     QString SyokuText() const; // "予定数 200食"
 
     std::vector<Group> Groups() const;

@@ -178,6 +178,9 @@ bool frmPF::Draw() {
     doc_.SetPaper(Print::PaperA5);
     doc_.SetOrientation(Print::Landscape);
     doc_.StartDoc();
+    doc_.SetTitle(
+        Printers::DocTitle({QStringLiteral("パンフレット"), lblTitle->text(),
+                            monday_.isValid() ? monday_.toString(QStringLiteral("yyyy-MM-dd")) : QString()}));
     // The pamphlet prints in the screen font.
     if (!gFontName.isEmpty()) doc_.SetFontName(gFontName);
     doc_.SetFontSize(kDayPt);

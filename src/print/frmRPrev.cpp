@@ -125,6 +125,7 @@ void frmRPrev::SetID(int id, int mode, int& status) {
     d.SetFillColor(kWhite);
     mincho(9);
     LoadData(id);
+    d.SetTitle(Printers::DocTitle({QStringLiteral("レシピ"), name_, Printers::DayTitle(date_, spno_)}));
     if (ptype_ == 3) {
         DrawHeader(true);
         DrawDate(true);
@@ -298,7 +299,6 @@ void frmRPrev::DrawEiyou() {
     d.SetFillStyle(1);
     gothic(9);
     const double w = RecipeSheet::StripColumnMm(ptype_, x0);
-    const bool narrowed = w < (ptype_ == 1 ? 14 : 15);
     const int left = MmToTwips(x0);
     const int right = MmToTwips(x0 + 17 * w);
     const int top = MmToTwips(y0);
@@ -318,12 +318,11 @@ void frmRPrev::DrawEiyou() {
         fitTwips(x, top, xn - x, 283, 9, QString::fromUtf8(kEiyouNames[v]));
         d.SetTextAlign(AlignRightMiddle);
         mincho(valuePt);
+        // A value wider than its box ("2278kcal") shrinks to it on every
+        // paper and keeps clear of the column's left rule.
         const QString value = basSub::EiyouText(t[v], v);
-        const int vw = MmToTwips(x0 + (v + 1) * w - 2) - x;
-        if (narrowed)
-            fitTwips(x, mid, vw, MmToTwips(5), 9, value);
-        else
-            d.TextBox(value, x, mid, vw, MmToTwips(5));
+        const int left = x + MmToTwips(RecipeSheet::kStripValueGapMm);
+        fitTwips(left, mid, MmToTwips(x0 + (v + 1) * w - 2) - left, MmToTwips(5), valuePt, value);
     }
     d.SetPenWidth(QStringLiteral("0"));
 }
@@ -370,10 +369,46 @@ void frmRPrev::DrawZList(bool compact) {
     auto box = [&](int c1, int c2, int top, int height, const QString& text) {
         d.TextBox(text, MmToTwips(X[c1] + 1), top, MmToTwips(X[c2] - X[c1] - 2), height);
     };
+    // The group's name and serving weight over its rows from top to bottom,
+    // and the black rule under them.
+    auto groupCells = [&](const RecipeLine& ln, int bottom) {
+        d.SetTextColor(kBlack);
+        d.SetTextAlign(AlignLeftMiddle);
+        g.FitTextAt(X[7] + 1, X[8] - 1, grp, bottom - grp, 9, ln.PNAME);
+        d.SetTextAlign(AlignRightMiddle);
+        QString wt;
+        if (ln.FLG & 2) {
+            wt = QStringLiteral("%1ヶ").arg(ln.CNT);
+        } else {
+            const Money w = !ln.SUMWF.isZero() ? ln.SUMWF : ln.GrpWei.mul(1.0 / ninzu_);
+            wt = basSub::WeightText(ln.Zai, w, 1);
+        }
+        box(8, 9, grp, bottom - grp, wt);
+        d.SetPenWidth(QStringLiteral("2pix"));
+        d.DrawLine(MmToTwips(X[7]), bottom, MmToTwips(X[17]), bottom);
+        d.SetPenWidth(QStringLiteral("0"));
+    };
+    auto newPage = [&] {
+        DrawPageNo(++p);
+        d.NewPage();
+        DrawHeader(true);
+        DrawDate(true);
+        d.SetPenWidth(QStringLiteral("0"));
+        mincho(9);
+    };
     for (int j = 0; j < count; ++j) {
         const RecipeLine& ln = lines_[static_cast<size_t>(j)];
         if (!IsInRejList(ln.RGRP)) continue;
-        if (grp < 0) grp = y;
+        if (grp < 0) {
+            grp = y;
+        } else if (y + h > yEnd) {
+            // A dish too long for the page would run off the paper: its rows
+            // go on at the top of the next page under its name again.
+            groupCells(ln, y);
+            newPage();
+            y = MmToTwips(g.GridY[17]);
+            grp = y;
+        }
         const ZaiInfo& z = ln.Zai;
         d.SetTextAlign(AlignLeftMiddle);
         d.SetTextColor(basFile::GetSyuColor(z.BUNRUI));
@@ -389,20 +424,7 @@ void frmRPrev::DrawZList(bool compact) {
         g.FitTextAt(X[15] + 1, X[16] - 1, y, h, 9, z.MAKER);
         const bool groupEnds = j == count - 1 || lines_[static_cast<size_t>(j + 1)].RGRP != ln.RGRP;
         if (groupEnds) {
-            d.SetTextAlign(AlignLeftMiddle);
-            g.FitTextAt(X[7] + 1, X[8] - 1, grp, y + h - grp, 9, ln.PNAME);
-            d.SetTextAlign(AlignRightMiddle);
-            QString wt;
-            if (ln.FLG & 2) {
-                wt = QStringLiteral("%1ヶ").arg(ln.CNT);
-            } else {
-                const Money w = !ln.SUMWF.isZero() ? ln.SUMWF : ln.GrpWei.mul(1.0 / ninzu_);
-                wt = basSub::WeightText(z, w, 1);
-            }
-            box(8, 9, grp, y + h - grp, wt);
-            d.SetPenWidth(QStringLiteral("2pix"));
-            d.DrawLine(MmToTwips(X[7]), y + h, MmToTwips(X[17]), y + h);
-            d.SetPenWidth(QStringLiteral("0"));
+            groupCells(ln, y + h);
             grp = -1;
             // A continuation page only for a line that is printed: no page
             // is left with the header alone.
@@ -412,13 +434,8 @@ void frmRPrev::DrawZList(bool compact) {
             if (next < count) {
                 const int n = basSub::GetRunCount(lines_, next);
                 if (yEnd - y < (n + 1) * h) {
-                    DrawPageNo(++p);
-                    d.NewPage();
-                    DrawHeader(true);
-                    DrawDate(true);
+                    newPage();
                     y = MmToTwips(g.GridY[17]) - h;
-                    d.SetPenWidth(QStringLiteral("0"));
-                    mincho(9);
                 }
             }
         } else {

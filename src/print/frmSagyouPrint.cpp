@@ -10,6 +10,7 @@
 #include "data/RecipeLines.h"
 #include "data/SummaryGroups.h"
 #include "print/Printers.h"
+#include "print/SagyouData.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -31,13 +32,6 @@ const char* const kCaptions[16] = {"献立名", "BT",   "盛付量", "材料名"
 
 // Widths of the 16 table columns, left to right (mm).
 constexpr int kColW[16] = {25, 14, 14, 30, 17, 7, 10, 30, 14, 16, 45, 8, 8, 8, 8, 11};
-
-// "m月d日(aaa)"
-QString dateText(const QDate& d) {
-    if (!d.isValid()) return QString();
-    static const QString kWeek = QStringLiteral("月火水木金土日");
-    return QStringLiteral("%1月%2日(%3)").arg(d.month()).arg(d.day()).arg(kWeek.at(d.dayOfWeek() - 1));
-}
 
 } // namespace
 
@@ -80,6 +74,7 @@ void frmSagyouPrint::SetID(int recipeId, int pmd) {
     d.SetFillColor(kWhite);
     mincho(9);
     LoadData(recipeId);
+    d.SetTitle(Printers::DocTitle({QStringLiteral("作業指示表"), name_, Printers::DayTitle(date_, spno_)}));
     basFile::CalcGrpSum(lines_, ninzu_);
     DrawSheet();
     d.EndDoc();
@@ -96,8 +91,9 @@ void frmSagyouPrint::LoadData(int id) {
     tantou_.clear();
     tejun_.clear();
     lines_.clear();
-    QSqlQuery q =
-        Db::exec(QStringLiteral("SELECT QT, DATE, SPNO, KIND, TANTOU, TEJUN FROM RECIPE WHERE ID = ?"), {id});
+    name_.clear();
+    QSqlQuery q = Db::exec(
+        QStringLiteral("SELECT QT, DATE, SPNO, KIND, TANTOU, TEJUN, NAME FROM RECIPE WHERE ID = ?"), {id});
     if (q.next()) {
         found_ = true;
         ninzu_ = std::max(1, cint32(basSub::NzZero(q.value(0))));
@@ -108,6 +104,7 @@ void frmSagyouPrint::LoadData(int id) {
         const int kind = cint32(basSub::NzZero(q.value(3)));
         tantou_ = readText(q.value(4));
         tejun_ = readText(q.value(5));
+        name_ = readText(q.value(6));
         q.finish();
         kindName_ = basFile::GetRKindName(kind);
         basFile::LoadRecipeLines(id, lines_);
@@ -137,8 +134,7 @@ void frmSagyouPrint::PrintHeader(int mode) {
     }
     d.SetPenWidth(QStringLiteral("2pix"));
     d.SetFontSize(12);
-    QString head =
-        gKndMode != 0 ? (found_ ? QStringLiteral("No.%1").arg(spno_) : QString()) : dateText(date_);
+    QString head = Sagyou::DayText(date_, spno_, found_);
     head += QStringLiteral("   【") + kindName_ + QStringLiteral("】   予定食数 ") +
             (found_ ? QString::number(ninzu_) : QString()) + QStringLiteral("食");
     g.PrintUline(17, 7, head, 0);

@@ -49,6 +49,7 @@ class frmSagyouPrint : public Print::PreviewWindow {
     QDate date_;
     int spno_ = 0;
     QString kindName_;
+    QString name_; // the recipe's name, for the document's title
     QString tantou_;
     QString tejun_;
     RecipeLines lines_;

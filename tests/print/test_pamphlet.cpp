@@ -25,9 +25,11 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -339,7 +341,9 @@ TEST_F(PamphletWin, PrintFailuresAndNoPrinter) {
     Printers::setTestPrinter(p);
     w.cmdPrint->click();
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷できませんでした。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text,
+              QStringLiteral(
+                  "印刷できませんでした。\nプリンタ「TestPrinter」が 1 ページ目を受け付けませんでした。"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
     EXPECT_FALSE(QFile::exists(pdf));
 
@@ -353,6 +357,8 @@ TEST_F(PamphletWin, PrintFailuresAndNoPrinter) {
     Printers::setCancelAtPage(-1);
 
     Printers::setNoPrinter();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     FileDialog::setNextFileName(QString()); // cancelled
     w.cmdPrint->click();
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
@@ -361,6 +367,10 @@ TEST_F(PamphletWin, PrintFailuresAndNoPrinter) {
     w.cmdPrint->click();
     ASSERT_EQ(FileDialog::asked().size(), 2);
     EXPECT_EQ(FileDialog::asked()[0].title, Printers::Texts::kPdfTitle);
+    // The kind and the week in the user's documents, not the window's caption.
+    EXPECT_EQ(QFileInfo(FileDialog::asked()[0].preset).fileName(),
+              QStringLiteral("パンフレット %1 2026-01-12.pdf").arg(kindName));
+    EXPECT_EQ(QFileInfo(FileDialog::asked()[0].preset).absolutePath(), documents);
     EXPECT_EQ(pdfInfo(out, QStringLiteral("Pages")), QStringLiteral("1"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷が終了しました"));

@@ -129,11 +129,13 @@ TEST_F(Preview, PrintFailureAndCancel) {
         const char* name;
         int acceptPages;
         int cancelAt;
-        bool failed;
+        const char* message; // nullptr: no message
     } cases[] = {
-        {"printer refuses page 3", 2, -1, true},
-        {"printer refuses the first page", 0, -1, true},
-        {"cancel on page 2", -1, 2, false},
+        {"printer refuses page 3", 2, -1,
+         "印刷できませんでした。\nプリンタ「TestPrinter」が 3 ページ目を受け付けませんでした。"},
+        {"printer refuses the first page", 0, -1,
+         "印刷できませんでした。\nプリンタ「TestPrinter」が 1 ページ目を受け付けませんでした。"},
+        {"cancel on page 2", -1, 2, nullptr},
     };
     for (const auto& c : cases) {
         MsgBox::clearShown();
@@ -145,9 +147,9 @@ TEST_F(Preview, PrintFailureAndCancel) {
         SampleWin w;
         w.show();
         button(w, "cmdPrint")->click();
-        if (c.failed) {
+        if (c.message) {
             ASSERT_EQ(MsgBox::shownBoxes().size(), 1) << c.name;
-            EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷できませんでした。")) << c.name;
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, QString::fromUtf8(c.message)) << c.name;
             EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー")) << c.name;
         } else {
             EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << c.name;
@@ -292,5 +294,6 @@ TEST_F(Preview, EmptyDocumentShowsAnEmptyPreview) {
     EXPECT_EQ(w.VSPrinter1->pageCount(), 0);
     button(w, "cmdPrint")->click();
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("印刷できませんでした。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text,
+              QStringLiteral("印刷できませんでした。\n印刷するページがありません。"));
 }

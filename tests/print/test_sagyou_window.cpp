@@ -3,10 +3,12 @@
 // command, and what closing and 印刷 store.
 #include "SagyouWorld.h"
 #include "app/FillLinks.h"
+#include "print/Printers.h"
 #include "print/frmSagyou.h"
 #include "print/frmSagyouPrint.h"
 #include "recipe/frmMain.h"
 #include "support/Modal.h"
+#include "ui/common/FileDialog.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
@@ -16,11 +18,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -41,6 +45,8 @@ struct SagyouWindow : ::testing::Test {
     }
     void TearDown() override {
         f.reset();
+        FileDialog::clearScript();
+        Printers::clearTest();
         basSub::SetScreenSizeForTest(QSize());
     }
     void open() {
@@ -263,6 +269,32 @@ TEST_F(SagyouWindow, PrintStoresFirstThenShowsTheSheet) {
     EXPECT_TRUE(f->isVisible());
     EXPECT_FALSE(f->Data().LineModi);
     EXPECT_TRUE(f->findChildren<frmSagyouPrint*>().isEmpty()) << "the sheet goes once closed";
+}
+
+// In the calendar's numbered mode the date label shows the recipe's number
+// as the sheet heads it; the sheet printed to a PDF file proposes the
+// recipe's name and number in the user's documents.
+TEST_F(SagyouWindow, NumberedModeShowsTheNumberAndNamesTheFile) {
+    gKndMode = 1;
+    Db::exec(QStringLiteral("UPDATE RECIPE SET SPNO = 12 WHERE ID = ?"), {w.rid});
+    open();
+    EXPECT_EQ(f->lblDate->text(), QStringLiteral("No.12"));
+    f->show();
+    // The label shows it whole.
+    EXPECT_GE(f->lblDate->contentsRect().width(),
+              f->lblDate->fontMetrics().horizontalAdvance(QStringLiteral("No.12")));
+
+    Printers::setNoPrinter();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const QString out = w.p.file(QStringLiteral("sheet.pdf"));
+    FileDialog::setNextFileName(out);
+    onModal<frmSagyouPrint>([&](frmSagyouPrint* p) { p->cmdPrint->click(); });
+    f->cmdPrint->click();
+    ASSERT_EQ(FileDialog::asked().size(), 1);
+    EXPECT_EQ(FileDialog::asked()[0].preset,
+              QDir(documents).filePath(QStringLiteral("作業指示表 作業の献立 No.12.pdf")));
+    EXPECT_TRUE(QFile::exists(out));
 }
 
 TEST_F(SagyouWindow, FailedSaveSaysSoAndKeepsTheEdits) {
