@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -178,10 +179,13 @@ std::vector<S> buildSteps() {
     v.push_back(
         col(63, "ZMASTER", "TGSKYU", {add("ZMASTER", "TGSKYU", "REAL"), add("SKIDX", "TTANKA", "REAL")}));
     v.push_back(tbl(64, "PUBLIMIT", {table("PUBLIMIT")}));
-    // The marker last; with it every index of the current layout that is
-    // still missing.
+    // The marker; with it every index of the current layout that is still
+    // missing. Files that have it run only the steps after it.
     v.push_back(
         tbl(65, "IDXWORK", {table("IDXWORK"), index("RID"), index("RPTR"), index("RGRP"), index("*")}));
+    // The where-used search looks lines and dish rows up by ingredient and
+    // by dish.
+    v.push_back({66, S::IndexMissing, {}, {}, {index("ZAIRYOU_ZID"), index("DISHORA_KID")}});
     return v;
 }
 
@@ -345,6 +349,10 @@ bool fires(const QSqlDatabase& db, const S& s) {
         return Db::columnExists(db, s.table, s.column);
     case S::Always:
         return true;
+    case S::IndexMissing:
+        for (const A& a : s.actions)
+            if (a.kind == A::CreateIndex && !Db::indexExists(db, a.column)) return true;
+        return false;
     }
     return false;
 }
@@ -389,7 +397,13 @@ namespace basFile {
 void UpdateTables() {
     UpgradeScope scope{QStringLiteral("dishora_upgrade")};
     QSqlDatabase db = Db::openFile(scope.connName, gDBPath);
-    if (Db::tableExists(db, QStringLiteral("IDXWORK"))) return;
+    // A marked file was upgraded by an earlier release: only the later steps
+    // may have work, and a start without any shows no busy window.
+    const bool marked = Db::tableExists(db, QStringLiteral("IDXWORK"));
+    auto skipped = [marked](const S& s) { return marked && s.no <= Upgrade::kMarkerStep; };
+    if (marked && std::none_of(Upgrade::steps().begin(), Upgrade::steps().end(),
+                               [&](const S& s) { return !skipped(s) && fires(db, s); }))
+        return;
     // The conversions rewrite whole tables inside one transaction: a page
     // cache of 16 MiB (this connection only) keeps SQLite from spilling
     // pages to the file half way; it is the same whatever the table's size.
@@ -402,7 +416,7 @@ void UpdateTables() {
     TransGuard run(db);
     for (const S& s : Upgrade::steps()) {
         try {
-            if (!fires(db, s)) continue;
+            if (skipped(s) || !fires(db, s)) continue;
             TransGuard g(db);
             for (const A& a : s.actions)
                 runAction(db, a);
