@@ -331,8 +331,9 @@ TEST(Upgrade, MessagesWithoutHookAreCollected) {
     Upgrade::clearCollectedMessages();
 }
 
-// Empty rows are converted by one statement and the others in runs of rows:
-// a table of mixed rows, longer than two runs, ends exactly as row by row.
+// Empty rows are converted by one statement and the others through their
+// distinct texts: a table of many mixed rows ends exactly as row by row, and
+// texts that differ only in case keep their own results.
 TEST(Upgrade, GradeTextsOfManyMixedRows) {
     UpgradeEnv e;
     buildLayout(gDBPath, 43);
@@ -350,6 +351,7 @@ TEST(Upgrade, GradeTextsOfManyMixedRows) {
         {"  200g×10 業務用 ", "200g×10 業務用", "", ""},
         {"K1,200 国産", "K1,200 国産", "", ""}, // a comma is no price after a mark
         {"k0.5", "", "0.5", "k"},
+        {"K0.5", "", "0.5", "K"},
         {"K", "K", "", ""},
     };
     const int n = 1300;
