@@ -33,8 +33,8 @@ struct RefDb {
             q.next();
             zid = q.value(0).toInt();
             zidUses = q.value(1).toInt();
-            q = Db::exec(db,
-                         QStringLiteral("SELECT KID, COUNT(*) FROM DISHORA GROUP BY KID ORDER BY 2 DESC LIMIT 1"));
+            q = Db::exec(
+                db, QStringLiteral("SELECT KID, COUNT(*) FROM DISHORA GROUP BY KID ORDER BY 2 DESC LIMIT 1"));
             q.next();
             kid = q.value(0).toInt();
             kidUses = q.value(1).toInt();

@@ -4,6 +4,9 @@
 
 namespace SampleTable {
 
+// One row a line: the tables read as tables.
+// clang-format off
+
 const std::vector<Class>& foodClasses() {
     static const std::vector<Class> v = {
         {"葉物", "野菜"},         {"根菜・いも", "野菜"},   {"果菜", "野菜"},
@@ -272,6 +275,8 @@ const std::vector<Dish>& dishes() {
     };
     return v;
 }
+
+// clang-format on
 
 double saltOf(double sodiumMg) {
     return std::round(sodiumMg * 2.54 / 100.0) / 10.0;

@@ -16,12 +16,12 @@ using Nutrients = std::array<double, 16>;
 
 struct Food {
     const char* name;
-    const char* cls;   // ingredient class (its food group comes with it)
-    const char* unit;  // "g", "ml", or a counted unit ("個", "本", "枚", "切", "膳")
-    double grams;      // grams per counted unit (1 for g and ml)
-    double price;      // yen per kg or litre, or per counted unit
-    int waste;         // waste in per cent of the bought amount
-    bool food;         // false: a container, no nutrients
+    const char* cls;  // ingredient class (its food group comes with it)
+    const char* unit; // "g", "ml", or a counted unit ("個", "本", "枚", "切", "膳")
+    double grams;     // grams per counted unit (1 for g and ml)
+    double price;     // yen per kg or litre, or per counted unit
+    int waste;        // waste in per cent of the bought amount
+    bool food;        // false: a container, no nutrients
     Nutrients n;
 };
 

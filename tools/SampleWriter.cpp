@@ -27,10 +27,10 @@ constexpr int rgb(int r, int g, int b) {
 
 struct Kind {
     const char *name, *shortName;
-    int price;                     // selling price
-    int fuku, kome, agi, sheet;    // target costs
-    int sides;                     // side dishes besides the main dish
-    const char* extraClass;        // one more dish of this main class, or nullptr
+    int price;                  // selling price
+    int fuku, kome, agi, sheet; // target costs
+    int sides;                  // side dishes besides the main dish
+    const char* extraClass;     // one more dish of this main class, or nullptr
 };
 
 const Kind kKinds[] = {
@@ -48,7 +48,8 @@ void codeTables(Ids& ids) {
     int odr = 0;
     for (const char* u : {"g:kg", "ml:L", "個", "本", "枚", "切", "膳"}) {
         const QString t = u8(u);
-        ids.units[t.section(QLatin1Char(':'), 0, 0)] = DbRow("TKIND").set("DTV", t).set("ODR", odr++).insert();
+        ids.units[t.section(QLatin1Char(':'), 0, 0)] =
+            DbRow("TKIND").set("DTV", t).set("ODR", odr++).insert();
     }
     odr = 0;
     for (const Class& c : foodClasses()) {
@@ -106,7 +107,11 @@ QHash<QString, int> suppliers(const Ids& ids) {
         {"丸八青果", "03-3541-2201", "東京都中央区築地5-2-1", "八木", {"野菜", "果物"}},
         {"肉のやまだ", "03-3541-3302", "東京都中央区築地6-7-3", "山田", {"肉類", "卵・大豆製品"}},
         {"魚松水産", "03-3541-4403", "東京都中央区築地5-6-10", "松本", {"魚介類", "乾物・海藻"}},
-        {"山本食品", "03-3632-5504", "東京都江東区亀戸2-14-8", "山本", {"調味料", "油脂", "乳製品", "穀類・粉"}},
+        {"山本食品",
+         "03-3632-5504",
+         "東京都江東区亀戸2-14-8",
+         "山本",
+         {"調味料", "油脂", "乳製品", "穀類・粉"}},
         {"中央米穀", "03-3632-6605", "東京都江東区大島4-3-2", "中村", {"米穀"}},
         {"東和容器", "03-3803-7706", "東京都荒川区西日暮里1-9-5", "東", {"容器", "味噌汁・割箸"}},
     };
@@ -163,8 +168,8 @@ void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
             .set("NETP", 0)
             .set("BCOLOR", Schema::kColorWindow);
         if (f.food) {
-            static const char* cols[] = {"CAL", "PROT", "OIL", "HC", "Na",  "Ka",  "Ca",  "P",
-                                         "Fe",  "VA",   "VD",  "VB1", "VB2", "VC",  "COL", "Fb"};
+            static const char* cols[] = {"CAL", "PROT", "OIL", "HC",  "Na",  "Ka", "Ca",  "P",
+                                         "Fe",  "VA",   "VD",  "VB1", "VB2", "VC", "COL", "Fb"};
             for (int k = 0; k < 16; ++k)
                 r.set(cols[k], f.n[k]);
             r.set("NaCl", saltOf(f.n[4]));
@@ -210,7 +215,8 @@ void dishMaster(Ids& ids) {
         int odr = 0;
         for (const Line& l : d.lines) {
             const QString food = u8(l.food);
-            if (!ids.foods.contains(food)) throw DbError(QStringLiteral("sample: unknown food %1 in %2").arg(food, name));
+            if (!ids.foods.contains(food))
+                throw DbError(QStringLiteral("sample: unknown food %1 in %2").arg(food, name));
             DbRow("KZMASTER")
                 .set("KID", kid)
                 .set("ZID", ids.foods.value(food))
@@ -236,6 +242,16 @@ QStringList dishesOf(const QString& main) {
     return out;
 }
 
+// The kind's targets and selling price, which each recipe copies.
+DbRow& setTargets(DbRow& r, const Kind& kd) {
+    return r.set("FUKU", Money::fromInt(kd.fuku))
+        .set("KOME", Money::fromInt(kd.kome))
+        .set("AGI", Money::fromInt(kd.agi))
+        .set("SHEET", Money::fromInt(kd.sheet))
+        .set("URI", Money::fromInt(kd.price))
+        .set("TEKAZU", 12);
+}
+
 const Dish& dishNamed(const QString& name) {
     for (const Dish& d : dishes())
         if (u8(d.name) == name) return d;
@@ -253,25 +269,30 @@ int recipes(const Ids& ids, const QDate& firstDay, int days) {
     int written = 0;
     for (int k = 0; k < static_cast<int>(std::size(kKinds)); ++k) {
         const Kind& kd = kKinds[k];
-        const int kind = DbRow("RKIND")
-                             .set("DTV", u8(kd.name))
-                             .set("ODR", k)
-                             .set("FUKU", Money::fromInt(kd.fuku))
-                             .set("KOME", Money::fromInt(kd.kome))
-                             .set("AGI", Money::fromInt(kd.agi))
-                             .set("SHEET", Money::fromInt(kd.sheet))
-                             .set("URI", Money::fromInt(kd.price))
-                             .set("TEKAZU", 12)
-                             .set("NAME2", u8(kd.shortName))
-                             .set("TGENKA", 0.5)
-                             .set("OKAZU", 250)
-                             .set("KMFUE", 2.2)
-                             .set("KMTAN", Money::fromInt(400))
-                             .set("KMWEI", Money::fromInt(200))
-                             .insert();
+        DbRow kr("RKIND");
+        setTargets(kr, kd)
+            .set("DTV", u8(kd.name))
+            .set("ODR", k)
+            .set("NAME2", u8(kd.shortName))
+            .set("TGENKA", 0.5)
+            .set("OKAZU", 250)
+            .set("KMFUE", 2.2)
+            .set("KMTAN", Money::fromInt(400))
+            .set("KMWEI", Money::fromInt(200));
+        const int kind = static_cast<int>(kr.insert());
         // Rice and the box with chopsticks come with every recipe of the kind.
-        DbRow("KOTEI").set("RTYPE", kind).set("KID", ids.dishes.value(rice)).set("ODR", 0).set("KOME", 1).insert();
-        DbRow("KOTEI").set("RTYPE", kind).set("KID", ids.dishes.value(box)).set("ODR", 1).set("KOME", 0).insert();
+        DbRow("KOTEI")
+            .set("RTYPE", kind)
+            .set("KID", ids.dishes.value(rice))
+            .set("ODR", 0)
+            .set("KOME", 1)
+            .insert();
+        DbRow("KOTEI")
+            .set("RTYPE", kind)
+            .set("KID", ids.dishes.value(box))
+            .set("ODR", 1)
+            .set("KOME", 0)
+            .insert();
         const QStringList extras = kd.extraClass ? dishesOf(u8(kd.extraClass)) : QStringList();
         QDate day = firstDay;
         for (int d = 0; d < days; ++d, day = day.addDays(1)) {
@@ -286,26 +307,23 @@ int recipes(const Ids& ids, const QDate& firstDay, int days) {
             if (!extras.isEmpty()) group << extras[rnd(0, extras.size() - 1)];
             group << box;
             const int served = 10 * rnd(4, 12);
-            const int rid = DbRow("RECIPE")
-                                .set("KIND", kind)
-                                .set("DATE", day)
-                                .set("URINE", Money::fromInt(kd.price))
-                                .set("PIC", QString())
-                                .set("QT", served)
-                                .set("NAME", QStringLiteral("%1（%2）").arg(u8(kd.name), main))
-                                .set("FUKU", Money::fromInt(kd.fuku))
-                                .set("KOME", Money::fromInt(kd.kome))
-                                .set("AGI", Money::fromInt(kd.agi))
-                                .set("SHEET", Money::fromInt(kd.sheet))
-                                .set("URI", Money::fromInt(kd.price))
-                                .set("TEKAZU", 12)
-                                .set("QT2", served - rnd(0, 8))
-                                .set("QTF", 0)
-                                .set("OKAZU", 250.0f)
-                                .set("TGENKA", Money::fromDouble(0.5))
-                                .set("MEMOTX", QString())
-                                .insert();
-            DbRow("RECIPE").set("PIC", QStringLiteral("R%1.jpg").arg(rid)).update(QStringLiteral("ID = ?"), {rid});
+            DbRow rr("RECIPE");
+            setTargets(rr, kd)
+                .set("KIND", kind)
+                .set("DATE", day)
+                .set("URINE", Money::fromInt(kd.price))
+                .set("PIC", QString())
+                .set("QT", served)
+                .set("NAME", QStringLiteral("%1（%2）").arg(u8(kd.name), main))
+                .set("QT2", served - rnd(0, 8))
+                .set("QTF", 0)
+                .set("OKAZU", 250.0f)
+                .set("TGENKA", Money::fromDouble(0.5))
+                .set("MEMOTX", QString());
+            const int rid = static_cast<int>(rr.insert());
+            DbRow("RECIPE")
+                .set("PIC", QStringLiteral("R%1.jpg").arg(rid))
+                .update(QStringLiteral("ID = ?"), {rid});
             int odr = 0;
             for (int g = 0; g < group.size(); ++g) {
                 const int kid = ids.dishes.value(group[g]);
@@ -357,7 +375,9 @@ void priceLines() {
         RecipeLines lines;
         basFile::LoadRecipeLines(rid, lines);
         for (const RecipeLine& l : lines)
-            DbRow("ZAIRYOU").set("KAKAKU", basSub::LineAmount(l.Zai)).update(QStringLiteral("ID = ?"), {l.ID});
+            DbRow("ZAIRYOU")
+                .set("KAKAKU", basSub::LineAmount(l.Zai))
+                .update(QStringLiteral("ID = ?"), {l.ID});
     }
 }
 

@@ -532,8 +532,8 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
         QStringList outSets;
         for (const QString& c : outCols)
             outSets << c + QStringLiteral(" = ?");
-        const QString upd =
-            QStringLiteral("UPDATE temp.UPGMAP SET %1 WHERE rowid = ?").arg(outSets.join(QStringLiteral(", ")));
+        const QString upd = QStringLiteral("UPDATE temp.UPGMAP SET %1 WHERE rowid = ?")
+                                .arg(outSets.join(QStringLiteral(", ")));
         QSqlQuery u(conn);
         if (!u.prepare(upd)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(upd));
         for (const Key& k : distinct) {

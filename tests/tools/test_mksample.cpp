@@ -143,17 +143,18 @@ TEST(Sample, KitchenOfNamedFoodsWithPlausibleNutrientsAndAgreeingPrices) {
                       .toInt(),
                   1)
             << name;
-    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE NAME LIKE '材料%' OR KAKAKU <= 0"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE NAME LIKE '材料%' OR KAKAKU <= 0"))
+            .toInt(),
+        0);
     EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE NAME LIKE '献立%'")).toInt(), 0);
 
     // Per 100 g: no more than 100 g of protein, fat and carbohydrate together;
     // energy between the macronutrients' with fibre counted as nothing and as
     // carbohydrate (a margin for acids and rounding); salt from sodium.
-    QSqlQuery z = Db::exec(QStringLiteral(
-        "SELECT NAME, CAL, PROT, OIL, HC, Fb, Na, NaCl, Ka, Ca, P, Fe, VA, VD, VB1, VB2, VC, COL FROM ZMASTER "
-        "WHERE CAL IS NOT NULL"));
+    QSqlQuery z = Db::exec(QStringLiteral("SELECT NAME, CAL, PROT, OIL, HC, Fb, Na, NaCl, Ka, Ca, P, Fe, VA, "
+                                          "VD, VB1, VB2, VC, COL FROM ZMASTER "
+                                          "WHERE CAL IS NOT NULL"));
     int foods = 0;
     while (z.next()) {
         ++foods;
