@@ -18,9 +18,7 @@ using namespace Print;
 namespace {
 
 QDir resDir() {
-    if (qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR"))
-        return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res")));
+    return QDir(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res")));
 }
 
 // The build's program folder: build/prog beside build/tests.

@@ -81,13 +81,11 @@ QString ProgDir::file(const QString& name) const {
 }
 
 int ProgDir::copyRes(const QString& from) const {
-    // The sources' res/ beside tests/, found from this file when the
-    // environment does not name the source folder.
+    // The sources' res/. Not found from __FILE__: a compiler cache with a
+    // base folder makes that path relative to the build folder, and the tests
+    // run elsewhere.
     QString res = from;
-    if (res.isEmpty())
-        res = qEnvironmentVariableIsSet("DISHORA_SOURCE_DIR")
-                  ? QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res"))
-                  : QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../res"));
+    if (res.isEmpty()) res = QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res"));
     const QDir src(res);
     if (!src.exists()) return -1;
     int n = 0;
