@@ -144,6 +144,15 @@ void BM_SrcRefFigures(benchmark::State& st) {
                                       .arg(c.what, file == d.bare ? QStringLiteral(", no index") : QString()),
                                   full, QStringLiteral("bare statements"), bare, " (medians)");
             }
+            if (file != d.path) continue;
+            // The dish master's lines are found by a scan (no index by
+            // ingredient); that part does not grow with the recipes.
+            const auto [dishLines, recipeLines] = Bench::medians(
+                [&] { benchmark::DoNotOptimize(SrcRef::RefZaiDishes(d.unused).size()); },
+                [&] { benchmark::DoNotOptimize(SrcRef::RefZaiRecipes(d.unused).size()); }, 201);
+            std::printf("  of the ingredient used nowhere: dish-master lines %.1f us, recipe lines %.1f us "
+                        "(medians)\n",
+                        dishLines, recipeLines);
         }
         std::fflush(stdout);
     }
