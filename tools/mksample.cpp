@@ -1,11 +1,12 @@
-// Writes a sample program folder to try the program on: a database with
-// recipe kinds and their targets, ingredients with nutrients and prices,
-// dishes, and about two months of recipes around a day (today unless given),
-// and plate pictures in Rpic for the recipes of the weeks around that day.
-// A folder that already holds a database is left as it is.
+// Writes a sample program folder to try the program on: a database with the
+// sample kitchen of SampleTable (bento kinds and their targets, ingredients
+// with nutrients and prices, dishes) and about two months of recipes around a
+// day (today unless given), and plate pictures in Rpic for the recipes of the
+// weeks around that day. A folder that already holds a database is left as
+// it is.
+#include "SampleWriter.h"
 #include "data/Db.h"
 #include "data/Schema.h"
-#include "support/FixtureBuilder.h"
 
 #include <QColor>
 #include <QDate>
@@ -19,8 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-const QString kConn = QStringLiteral("mksample");
 
 // A plate with a meal on a wooden table; colours vary with the recipe.
 QImage platePicture(int seed) {
@@ -55,39 +54,14 @@ QImage platePicture(int seed) {
     return img;
 }
 
-// Rows a test database holds on purpose (lines of a deleted ingredient and
-// dish) would only puzzle someone trying the program; dish pictures are not
-// supplied, so their names go too.
-void tidy(const QSqlDatabase& db, const FixtureBuilder::Info& info) {
-    TransGuard g(db);
-    Db::exec(db, QStringLiteral("DELETE FROM ZAIRYOU WHERE ZID = ? OR KID = ?"),
-             {info.deletedIngredient, info.deletedDish});
-    Db::exec(db, QStringLiteral("DELETE FROM DISHORA WHERE KID = ?"), {info.deletedDish});
-    Db::exec(db, QStringLiteral("UPDATE KMASTER SET PIC = '', PIC2 = '', PIC3 = ''"));
-    // The builder's amounts make big test sums; a boxed meal of a few hundred
-    // grams reads as one: one or two pieces of a counted ingredient, an eighth
-    // of the weighed amounts, and the line prices with them. Cached cost
-    // ratios are recomputed on first show.
-    Db::exec(db, QStringLiteral(
-                     "UPDATE ZAIRYOU SET QT = CASE WHEN (SELECT TW FROM ZMASTER WHERE ZMASTER.ID = ZID) > 1"
-                     " THEN 1 + ID % 2 ELSE ROUND(QT / 8.0, 1) END"));
-    Db::exec(db, QStringLiteral(
-                     "UPDATE KZMASTER SET WEI = CASE WHEN (SELECT TW FROM ZMASTER WHERE ZMASTER.ID = ZID) > 1"
-                     " THEN 1 + ID % 2 ELSE ROUND(WEI / 8.0, 1) END"));
-    // Line prices go down with the amounts, to cost ratios near the targets.
-    Db::exec(db, QStringLiteral("UPDATE ZAIRYOU SET KAKAKU = ROUND(KAKAKU * 0.3, 4)"));
-    Db::exec(db, QStringLiteral("UPDATE RECIPE SET MGENKAR = NULL"));
-    g.commit();
-}
-
 // Pictures for the recipes from a week before the day to a week after it;
 // the other recipes name none. Returns the number of pictures written.
-int writePictures(const QSqlDatabase& db, const QString& rpic, const QDate& day) {
+int writePictures(const QString& rpic, const QDate& day) {
     const QString from = day.addDays(-7).toString(Qt::ISODate), to = day.addDays(7).toString(Qt::ISODate);
-    TransGuard g(db);
-    Db::exec(db, QStringLiteral("UPDATE RECIPE SET PIC = '' WHERE DATE IS NULL OR DATE < ? OR DATE > ?"),
+    TransGuard g;
+    Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = '' WHERE DATE IS NULL OR DATE < ? OR DATE > ?"),
              {from, to});
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, PIC FROM RECIPE WHERE PIC <> '' ORDER BY ID"));
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID, PIC FROM RECIPE WHERE PIC <> '' ORDER BY ID"));
     int n = 0;
     while (q.next()) {
         const QString path = QDir(rpic).filePath(q.value(1).toString());
@@ -135,20 +109,15 @@ int main(int argc, char** argv) {
     QFile::remove(part);
     int pictures = 0;
     try {
-        {
-            QSqlDatabase c = Db::createFile(kConn, part);
-            Schema::createCurrent(c);
-            FixtureBuilder b(c);
-            // Nine weeks from the Monday about a month before the day.
-            const QDate start = day.addDays(-31);
-            b.setFirstDay(start.addDays(1 - start.dayOfWeek()));
-            const FixtureBuilder::Info info = b.build(FixtureBuilder::Size::Sample);
-            tidy(c, info);
-            pictures = writePictures(c, rpic, day);
-        }
-        Db::closeConn(kConn);
+        // The shared connection, as the program's own loaders price the lines.
+        Schema::createCurrent(Db::createFile(Db::kSharedName, part));
+        // Nine weeks from the Monday about a month before the day.
+        const QDate start = day.addDays(-31);
+        SampleWriter::write(start.addDays(1 - start.dayOfWeek()), 9 * 7);
+        pictures = writePictures(rpic, day);
+        Db::closeShared();
     } catch (const DbError& e) {
-        Db::closeConn(kConn);
+        Db::closeShared();
         QFile::remove(part);
         std::fprintf(stderr, "mksample: %s\n", e.message().toLocal8Bit().constData());
         return 1;

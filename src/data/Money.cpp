@@ -6,8 +6,9 @@
 
 namespace {
 
-// Rounds a decimal digit string (no sign, optional point) to four decimals,
-// halves to even, into a raw count. Returns false on overflow.
+// Rounds a decimal number given as its integer and fraction digits (no sign;
+// either may be empty, an empty part reads as 0) to four decimals, halves to
+// even, into a raw count. Returns false on overflow.
 bool decimalToRaw(const std::string& intPart, const std::string& fracPart, bool neg, int64_t& out) {
     __int128 v = 0;
     for (char c : intPart) {
@@ -64,9 +65,8 @@ std::optional<Money> Money::fromDoubleChecked(double d) {
     }
     while (static_cast<int>(digits.size()) < pointPos)
         digits.push_back('0');
-    std::string intPart = digits.substr(0, pointPos);
-    std::string fracPart = digits.substr(pointPos);
-    if (intPart.empty()) intPart = "0";
+    const std::string intPart = digits.substr(0, pointPos);
+    const std::string fracPart = digits.substr(pointPos);
     int64_t raw = 0;
     if (!decimalToRaw(intPart, fracPart, neg, raw)) return std::nullopt;
     return fromRaw(raw);
@@ -100,7 +100,6 @@ std::optional<Money> Money::parse(const QString& text) {
         }
     }
     if (!anyDigit) return std::nullopt;
-    if (ip.empty()) ip = "0";
     int64_t raw = 0;
     if (!decimalToRaw(ip, fp, neg, raw)) return std::nullopt;
     return fromRaw(raw);

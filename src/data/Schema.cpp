@@ -224,6 +224,9 @@ std::vector<IndexDef> buildIndexes() {
         {"RID", "DISHORA", "RID", false, 65},
         {"RPTR", "DISHORA", "RPTR", false, 65},
         {"RGRP", "ZAIRYOU", "RGRP", false, 65},
+        // The where-used search: lines by ingredient, dish rows by dish.
+        {"ZAIRYOU_ZID", "ZAIRYOU", "ZID", false, 66},
+        {"DISHORA_KID", "DISHORA", "KID", false, 66},
     };
 }
 

@@ -7,7 +7,7 @@
 #include "data/Schema.h"
 
 #include <QSqlQuery>
-#include <limits>
+#include <algorithm>
 
 namespace {
 
@@ -178,10 +178,13 @@ std::vector<S> buildSteps() {
     v.push_back(
         col(63, "ZMASTER", "TGSKYU", {add("ZMASTER", "TGSKYU", "REAL"), add("SKIDX", "TTANKA", "REAL")}));
     v.push_back(tbl(64, "PUBLIMIT", {table("PUBLIMIT")}));
-    // The marker last; with it every index of the current layout that is
-    // still missing.
+    // The marker; with it every index of the current layout that is still
+    // missing. Files that have it run only the steps after it.
     v.push_back(
         tbl(65, "IDXWORK", {table("IDXWORK"), index("RID"), index("RPTR"), index("RGRP"), index("*")}));
+    // The where-used search looks lines and dish rows up by ingredient and
+    // by dish.
+    v.push_back({66, S::IndexMissing, {}, {}, {index("ZAIRYOU_ZID"), index("DISHORA_KID")}});
     return v;
 }
 
@@ -345,6 +348,10 @@ bool fires(const QSqlDatabase& db, const S& s) {
         return Db::columnExists(db, s.table, s.column);
     case S::Always:
         return true;
+    case S::IndexMissing:
+        for (const A& a : s.actions)
+            if (a.kind == A::CreateIndex && !Db::indexExists(db, a.column)) return true;
+        return false;
     }
     return false;
 }
@@ -389,7 +396,13 @@ namespace basFile {
 void UpdateTables() {
     UpgradeScope scope{QStringLiteral("dishora_upgrade")};
     QSqlDatabase db = Db::openFile(scope.connName, gDBPath);
-    if (Db::tableExists(db, QStringLiteral("IDXWORK"))) return;
+    // A marked file was upgraded by an earlier release: only the later steps
+    // may have work, and a start without any shows no busy window.
+    const bool marked = Db::tableExists(db, QStringLiteral("IDXWORK"));
+    auto skipped = [marked](const S& s) { return marked && s.no <= Upgrade::kMarkerStep; };
+    if (marked && std::none_of(Upgrade::steps().begin(), Upgrade::steps().end(),
+                               [&](const S& s) { return !skipped(s) && fires(db, s); }))
+        return;
     // The conversions rewrite whole tables inside one transaction: a page
     // cache of 16 MiB (this connection only) keeps SQLite from spilling
     // pages to the file half way; it is the same whatever the table's size.
@@ -402,7 +415,7 @@ void UpdateTables() {
     TransGuard run(db);
     for (const S& s : Upgrade::steps()) {
         try {
-            if (!fires(db, s)) continue;
+            if (skipped(s) || !fires(db, s)) continue;
             TransGuard g(db);
             for (const A& a : s.actions)
                 runAction(db, a);
@@ -457,27 +470,31 @@ void DelDupZMaster(const QSqlDatabase& conn) {
 
 namespace {
 
-// Rows read per run of the streamed conversion: memory stays the same
-// whatever the size of the table.
-constexpr int kRunRows = 512;
-
 // Converts the texts `in` of every row of `table` into the texts `out`
 // (Null read as the empty text, a Null result written as the empty text).
 // Rows whose inputs are all empty or Null give the same result, so one
-// statement writes them; the other rows are read in runs by rowid and written
-// back one by one. The empty rows go first: their results are empty inputs
-// again, so the walk, which skips empty rows, never converts a row twice.
+// statement writes them. The other rows share few distinct inputs (a grade
+// text is copied to every line of its ingredient): each distinct input is
+// converted once into a work table, and one statement writes every row from
+// it. Inputs are matched as stored (type and case kept), so each row gets
+// exactly what its own conversion gives.
 template <typename F>
 void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList& in, const QStringList& out,
                  F conv) {
     const QString t = QLatin1String(table);
-    QStringList empties, sets;
-    for (const QString& c : in)
-        empties << QStringLiteral("COALESCE(%1, '') = ''").arg(c);
-    for (const QString& c : out)
-        sets << c + QStringLiteral(" = ?");
+    QStringList empties, sets, keys, inCols, outCols, fromMap, match;
+    for (int i = 0; i < in.size(); ++i) {
+        empties << QStringLiteral("COALESCE(%1, '') = ''").arg(in[i]);
+        keys << QStringLiteral("COALESCE(%1, '')").arg(in[i]);
+        inCols << QStringLiteral("i%1").arg(i);
+        match << QStringLiteral("m.i%1 = COALESCE(%2.%3, '')").arg(i).arg(t, in[i]);
+    }
+    for (int i = 0; i < out.size(); ++i) {
+        sets << out[i] + QStringLiteral(" = ?");
+        outCols << QStringLiteral("o%1").arg(i);
+        fromMap << QStringLiteral("%1 = m.o%2").arg(out[i]).arg(i);
+    }
     const QString allEmpty = empties.join(QStringLiteral(" AND "));
-    const QString setList = sets.join(QStringLiteral(", "));
 
     QVariantList blank;
     const QStringList fromEmpty = conv(QStringList(in.size(), QString()));
@@ -485,45 +502,51 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
         blank << (fromEmpty[i].isNull() ? QStringLiteral("") : fromEmpty[i]);
         Q_ASSERT(!in.contains(out[i]) || fromEmpty[i].isEmpty());
     }
-    Db::exec(conn, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t, setList, allEmpty), blank);
+    Db::exec(conn,
+             QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t, sets.join(QStringLiteral(", ")), allEmpty),
+             blank);
 
-    const QString sel =
-        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? AND NOT (%3) ORDER BY rowid LIMIT %4")
-            .arg(in.join(QLatin1Char(',')), t, allEmpty)
-            .arg(kRunRows);
-    const QString upd = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, setList);
-    QSqlQuery r(conn), u(conn);
-    r.setForwardOnly(true);
-    if (!r.prepare(sel)) throw DbError(QStringLiteral("データを読めません。\n[%1]").arg(sel));
-    if (!u.prepare(upd)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(upd));
-    struct Row {
-        qint64 rowid;
-        QStringList vals;
-    };
-    std::vector<Row> run;
-    run.reserve(kRunRows);
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (;;) {
-        run.clear();
-        r.bindValue(0, last);
-        if (!r.exec()) throw DbError(QStringLiteral("データを読めません。\n[%1]").arg(sel));
-        while (r.next()) {
-            Row row{r.value(0).toLongLong(), {}};
-            for (int i = 0; i < in.size(); ++i)
-                row.vals << readText(r.value(i + 1));
-            run.push_back(std::move(row));
+    // Untyped columns keep each input as stored: no affinity, binary order.
+    Db::exec(conn, QStringLiteral("DROP TABLE IF EXISTS temp.UPGMAP"));
+    Db::exec(conn, QStringLiteral("CREATE TEMP TABLE UPGMAP (%1, %2, PRIMARY KEY (%3))")
+                       .arg(inCols.join(QStringLiteral(", ")), outCols.join(QStringLiteral(", ")),
+                            inCols.join(QStringLiteral(", "))));
+    Db::exec(conn, QStringLiteral("INSERT OR IGNORE INTO temp.UPGMAP (%1) SELECT %2 FROM %3 WHERE NOT (%4)")
+                       .arg(inCols.join(QLatin1Char(',')), keys.join(QLatin1Char(',')), t, allEmpty));
+    {
+        struct Key {
+            qint64 rowid;
+            QStringList vals;
+        };
+        std::vector<Key> distinct;
+        {
+            QSqlQuery r = Db::exec(
+                conn, QStringLiteral("SELECT rowid, %1 FROM temp.UPGMAP").arg(inCols.join(QLatin1Char(','))));
+            while (r.next()) {
+                Key k{r.value(0).toLongLong(), {}};
+                for (int i = 0; i < in.size(); ++i)
+                    k.vals << readText(r.value(i + 1));
+                distinct.push_back(std::move(k));
+            }
         }
-        r.finish();
-        for (const Row& row : run) {
-            const QStringList res = conv(row.vals);
+        QStringList outSets;
+        for (const QString& c : outCols)
+            outSets << c + QStringLiteral(" = ?");
+        const QString upd = QStringLiteral("UPDATE temp.UPGMAP SET %1 WHERE rowid = ?")
+                                .arg(outSets.join(QStringLiteral(", ")));
+        QSqlQuery u(conn);
+        if (!u.prepare(upd)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(upd));
+        for (const Key& k : distinct) {
+            const QStringList res = conv(k.vals);
             for (int i = 0; i < res.size(); ++i)
                 u.bindValue(i, res[i].isNull() ? QStringLiteral("") : res[i]);
-            u.bindValue(res.size(), row.rowid);
+            u.bindValue(res.size(), k.rowid);
             if (!u.exec()) throw DbError(QStringLiteral("データを移せません。\n[%1]").arg(upd));
         }
-        if (run.size() < static_cast<size_t>(kRunRows)) break;
-        last = run.back().rowid;
     }
+    Db::exec(conn, QStringLiteral("UPDATE %1 SET %2 FROM temp.UPGMAP AS m WHERE %3")
+                       .arg(t, fromMap.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND "))));
+    Db::exec(conn, QStringLiteral("DROP TABLE temp.UPGMAP"));
 }
 
 } // namespace

@@ -32,12 +32,17 @@ struct Action {
 };
 struct Step {
     int no;
-    enum Probe { ColumnMissing, TableMissing, ColumnPresent, Always } probe;
+    // IndexMissing: any index the step creates is not in the file.
+    enum Probe { ColumnMissing, TableMissing, ColumnPresent, Always, IndexMissing } probe;
     QString table;
     QString column;
     std::vector<Action> actions;
 };
 const std::vector<Step>& steps();
+// The step that creates the marker table IDXWORK. A file that has the marker
+// runs only the steps after it (indexes added for speed), each when its probe
+// fires.
+constexpr int kMarkerStep = 65;
 
 // Page cache of the upgrade's connection, in KiB.
 constexpr int kCacheKiB = 16384;
@@ -46,8 +51,9 @@ constexpr int kCacheKiB = 16384;
 
 namespace basFile {
 
-// Upgrades the file at gDBPath on a connection of its own; nothing happens
-// when the marker table IDXWORK exists. Throws DbError naming the step that
+// Upgrades the file at gDBPath on a connection of its own; once the marker
+// table IDXWORK exists only the steps after it can fire, and nothing happens
+// (no busy window) when none does. Throws DbError naming the step that
 // failed; that step leaves the file as it was before it.
 void UpdateTables();
 // Removes second copies of ZMASTER keys (the copy without a supplier goes);

@@ -15,7 +15,7 @@ TEST(Schema, FreshFileHasEveryTableColumnAndIndex) {
         for (size_t i = 0; i < t.cols.size(); ++i)
             EXPECT_EQ(cols[i], t.cols[i].name);
     }
-    for (const char* idx : {"idxp1", "SRC", "RID", "RPTR", "SPNO", "RGRP"})
+    for (const char* idx : {"idxp1", "SRC", "RID", "RPTR", "SPNO", "RGRP", "ZAIRYOU_ZID", "DISHORA_KID"})
         EXPECT_TRUE(Db::indexExists(db, idx)) << idx;
 }
 

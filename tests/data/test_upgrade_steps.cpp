@@ -231,6 +231,41 @@ TEST(Upgrade, IntermediateLayouts) {
     }
 }
 
+// A file upgraded by an earlier release has the marker: the steps after it
+// still add their indexes, once, and a start with nothing to do shows no busy
+// window.
+TEST(Upgrade, MarkedFileGetsTheLaterIndexes) {
+    UpgradeEnv e;
+    {
+        QSqlDatabase db = Db::createFile(kConn, gDBPath);
+        Schema::createCurrent(db);
+        for (const IndexDef& i : Schema::indexes())
+            if (i.step > Upgrade::kMarkerStep) Db::exec(db, QStringLiteral("DROP INDEX %1").arg(i.name));
+        Db::exec(db, "INSERT INTO ZAIRYOU (RID, ZID, ODR) VALUES (1, 7, 0)");
+    }
+    Db::closeConn(kConn);
+    basFile::UpdateTables();
+    EXPECT_EQ(e.shown, 1);
+    EXPECT_EQ(e.hidden, 1);
+    expectCurrent(gDBPath);
+    for (const char* idx : {"ZAIRYOU_ZID", "DISHORA_KID"})
+        EXPECT_TRUE(valueOf(gDBPath, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {idx})
+                        .isValid())
+            << idx;
+    EXPECT_EQ(valueOf(gDBPath, "SELECT ZID FROM ZAIRYOU").toInt(), 7);
+    // Lines of an ingredient are found through the index, not by a scan.
+    onFile(gDBPath, [](QSqlDatabase& db) {
+        QSqlQuery q = Db::exec(db, "EXPLAIN QUERY PLAN SELECT ID FROM ZAIRYOU WHERE ZID = 7");
+        QString plan;
+        while (q.next())
+            plan += q.value(3).toString();
+        EXPECT_TRUE(plan.contains("ZAIRYOU_ZID")) << plan.toStdString();
+    });
+
+    basFile::UpdateTables();
+    EXPECT_EQ(e.shown, 1) << "nothing left to do";
+}
+
 TEST(Upgrade, FailedStepLeavesTheFileAsBeforeItAndResumes) {
     UpgradeEnv e;
     buildLayout(gDBPath, 0);
@@ -296,8 +331,9 @@ TEST(Upgrade, MessagesWithoutHookAreCollected) {
     Upgrade::clearCollectedMessages();
 }
 
-// Empty rows are converted by one statement and the others in runs of rows:
-// a table of mixed rows, longer than two runs, ends exactly as row by row.
+// Empty rows are converted by one statement and the others through their
+// distinct texts: a table of many mixed rows ends exactly as row by row, and
+// texts that differ only in case keep their own results.
 TEST(Upgrade, GradeTextsOfManyMixedRows) {
     UpgradeEnv e;
     buildLayout(gDBPath, 43);
@@ -315,6 +351,7 @@ TEST(Upgrade, GradeTextsOfManyMixedRows) {
         {"  200g×10 業務用 ", "200g×10 業務用", "", ""},
         {"K1,200 国産", "K1,200 国産", "", ""}, // a comma is no price after a mark
         {"k0.5", "", "0.5", "k"},
+        {"K0.5", "", "0.5", "K"},
         {"K", "K", "", ""},
     };
     const int n = 1300;

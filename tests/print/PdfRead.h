@@ -61,6 +61,9 @@ inline void expectIpaFontsEmbedded(const QString& pdf, const QStringList& names 
     for (const QString& name : names)
         EXPECT_TRUE(fonts.contains(name)) << name.toStdString() << "\n" << fonts.toStdString();
     static const QRegularExpression embedded(QStringLiteral("Identity-H\\s+yes"));
-    for (const QString& line : fonts.split(QLatin1Char('\n')))
-        if (line.contains(QStringLiteral("IPA"))) EXPECT_TRUE(line.contains(embedded)) << line.toStdString();
+    for (const QString& line : fonts.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("IPA"))) {
+            EXPECT_TRUE(line.contains(embedded)) << line.toStdString();
+        }
+    }
 }

@@ -43,7 +43,6 @@ class Bulk {
 
 FixtureBuilder::Counts FixtureBuilder::counts(Size size) {
     if (size == Size::Large) return {10000, 3000, 5, 3 * 365, 8, 5};
-    if (size == Size::Sample) return {400, 120, 3, 9 * 7, 6, 4};
     return {240, 60, 2, 28, 6, 5};
 }
 

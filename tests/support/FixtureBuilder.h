@@ -10,8 +10,7 @@
 
 class FixtureBuilder {
   public:
-    // Sample: a few kinds over about two months, for the sample program folder.
-    enum class Size { Small, Large, Sample };
+    enum class Size { Small, Large };
     struct Info {
         QVector<int> kinds;        // RKIND IDs in ODR order
         QVector<int> ingredients;  // ZMASTER IDs

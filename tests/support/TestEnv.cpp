@@ -81,8 +81,9 @@ QString ProgDir::file(const QString& name) const {
 }
 
 int ProgDir::copyRes(const QString& from) const {
-    // The sources' res/ (this file's own path may be relative to the build
-    // folder, which is not where CTest runs the tests).
+    // The sources' res/. Not found from __FILE__: a compiler cache with a
+    // base folder makes that path relative to the build folder, and the tests
+    // run elsewhere.
     QString res = from;
     if (res.isEmpty()) res = QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res"));
     const QDir src(res);

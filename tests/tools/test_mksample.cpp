@@ -1,8 +1,10 @@
 // The sample program folder that scripts/run.sh starts the program on.
 #include "app/basMain.h"
+#include "calc/QtyText.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/RecipeLines.h"
+#include "masters/DishDoc.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,8 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +121,103 @@ TEST(Sample, FolderOpensWithKindsRecipesAroundTheDayAndPictures) {
                                   "KIND = ?"),
                    {kinds.first()})
             .toString());
+}
+
+// What a newcomer reads in the editors: named foods with nutrients of the
+// published kind, and line prices that the recipe editor, the dish editor and
+// the sheets work out alike.
+TEST(Sample, KitchenOfNamedFoodsWithPlausibleNutrientsAndAgreeingPrices) {
+    ProgDir pd(ProgDir::Db::None, false);
+    const QString folder = pd.file(QStringLiteral("sample"));
+    QString out;
+    ASSERT_EQ(runTool({folder, QStringLiteral("2026-03-18")}, &out), 0) << out.toStdString();
+    ShutDownAtEnd sd;
+    basMain::StartUp(folder);
+    ASSERT_TRUE(Db::sharedOpen());
+
+    EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt(), 140);
+    EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER")).toInt(), 55);
+    for (const char* name : {"肉じゃが", "鯖の味噌煮", "ほうれん草のお浸し"})
+        EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE NAME = ?"),
+                             {QString::fromUtf8(name)})
+                      .toInt(),
+                  1)
+            << name;
+    EXPECT_EQ(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE NAME LIKE '材料%' OR KAKAKU <= 0"))
+            .toInt(),
+        0);
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE NAME LIKE '献立%'")).toInt(), 0);
+
+    // Per 100 g: no more than 100 g of protein, fat and carbohydrate together;
+    // energy between the macronutrients' with fibre counted as nothing and as
+    // carbohydrate (a margin for acids and rounding); salt from sodium.
+    QSqlQuery z = Db::exec(QStringLiteral("SELECT NAME, CAL, PROT, OIL, HC, Fb, Na, NaCl, Ka, Ca, P, Fe, VA, "
+                                          "VD, VB1, VB2, VC, COL FROM ZMASTER "
+                                          "WHERE CAL IS NOT NULL"));
+    int foods = 0;
+    while (z.next()) {
+        ++foods;
+        const std::string name = z.value(0).toString().toStdString();
+        for (int i = 1; i < z.record().count(); ++i)
+            EXPECT_GE(z.value(i).toDouble(), 0) << name << " " << i;
+        const double e = z.value(1).toDouble(), p = z.value(2).toDouble(), f = z.value(3).toDouble(),
+                     c = z.value(4).toDouble(), fb = z.value(5).toDouble();
+        EXPECT_LE(p + f + c, 100) << name;
+        EXPECT_LE(fb, c + 0.5) << name;
+        const double margin = 15 + 0.15 * e;
+        EXPECT_GE(e, 4 * p + 9 * f + 4 * (c - fb) - margin) << name;
+        EXPECT_LE(e, 4 * p + 9 * f + 4 * c + margin) << name;
+        EXPECT_LE(e, 900) << name;
+        EXPECT_NEAR(z.value(7).toDouble(), z.value(6).toDouble() * 2.54 / 1000, 0.051) << name;
+        EXPECT_LE(z.value(6).toDouble(), 40000) << name << " sodium mg";
+    }
+    z.finish();
+    EXPECT_GE(foods, 140);
+
+    // Every recipe line's price is the line amount of its ingredient as the
+    // recipe editor loads it, and the dish editor shows the same price for
+    // the dish's line of that ingredient.
+    QVector<int> rids;
+    QSqlQuery r = Db::exec(QStringLiteral("SELECT ID FROM RECIPE ORDER BY ID"));
+    while (r.next())
+        rids << r.value(0).toInt();
+    r.finish();
+    ASSERT_FALSE(rids.isEmpty());
+    QHash<QPair<int, int>, Money> priceOf; // (dish, ingredient) -> line price
+    int lines = 0;
+    for (int rid : rids) {
+        RecipeLines ls;
+        basFile::LoadRecipeLines(rid, ls);
+        for (const RecipeLine& l : ls) {
+            ++lines;
+            ASSERT_EQ(l.KAKAKU.raw(), basSub::LineAmount(l.Zai).raw()) << rid << " line " << l.ID;
+            EXPECT_GT(l.KAKAKU.raw(), 0) << rid << " line " << l.ID;
+            priceOf.insert({l.KID, l.Zai.ZID}, l.KAKAKU);
+        }
+    }
+    EXPECT_GT(lines, 1000);
+    int compared = 0;
+    for (auto it = priceOf.cbegin(); it != priceOf.cend(); ++it) {
+        DishDoc d;
+        d.CurCode = it.key().first;
+        d.LoadDish();
+        for (int i = 0; i < static_cast<int>(d.ZaiList.size()); ++i)
+            if (d.ZaiList[i].ZID == it.key().second) {
+                EXPECT_EQ(d.RowTexts(i, 1).cells[5], basSub::MoneyText(it.value()))
+                    << "dish " << it.key().first << " ingredient " << it.key().second;
+                ++compared;
+            }
+    }
+    EXPECT_GE(compared, priceOf.size());
+
+    // A day's bento costs about half its selling price.
+    const double ratio =
+        Db::scalar(QStringLiteral("SELECT SUM(Z.KAKAKU) / R.URI FROM RECIPE R JOIN ZAIRYOU Z ON Z.RID = R.ID "
+                                  "WHERE R.DATE = '2026-03-18' GROUP BY R.ID ORDER BY R.ID LIMIT 1"))
+            .toDouble();
+    EXPECT_GT(ratio, 0.3);
+    EXPECT_LT(ratio, 0.7);
 }
 
 TEST(Sample, ExistingFolderIsNeverOverwritten) {
