@@ -166,13 +166,7 @@ void copyCheckedSource(const QString& source, const QString& dest) {
         ~SourceConn() { Db::closeConn(kSourceConn); }
     } closer;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kSourceConn);
-        QUrl url = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=ro"));
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            throw DbError(QStringLiteral("データベースを開けません: %1").arg(db.lastError().text()));
+        QSqlDatabase db = DbCheck::OpenReadOnly(kSourceConn, source);
         if (!DbCheck::Undamaged(db)) throw DbError(QStringLiteral("データベースファイルが壊れています。"));
         // Refused before the copy: the upgrade would otherwise fire its triggers.
         const QString fault = LayoutFault(db, false);

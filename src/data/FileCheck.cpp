@@ -3,6 +3,9 @@
 #include "data/Db.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
 #include <QSqlQuery>
 
 namespace DbCheck {
@@ -51,6 +54,18 @@ bool Undamaged(const QSqlDatabase& db) {
     } catch (const DbError&) {
         return false;
     }
+}
+
+QSqlDatabase OpenReadOnly(const QString& connName, const QString& path) {
+    Db::closeConn(connName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=ro"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw DbError(QStringLiteral("データベースを開けません: %1").arg(db.lastError().text()));
+    return db;
 }
 
 bool HasSqliteHeader(const QString& path) {

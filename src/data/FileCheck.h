@@ -21,6 +21,9 @@ struct TableNeed {
 QString LayoutFault(const QSqlDatabase& db, const std::vector<TableNeed>& need);
 // True when "PRAGMA quick_check" finds the file undamaged.
 bool Undamaged(const QSqlDatabase& db);
+// Opens a database file read-only under a connection name (never creates
+// or changes it). Throws DbError when it cannot be opened.
+QSqlDatabase OpenReadOnly(const QString& connName, const QString& path);
 // True when the file begins with the SQLite header.
 bool HasSqliteHeader(const QString& path);
 
