@@ -1,6 +1,7 @@
 #include "exchange/core/ExCommon.h"
 
 #include "data/Db.h"
+#include "data/Schema.h"
 
 #include <QSqlQuery>
 
@@ -14,6 +15,13 @@ bool IsBareName(const QString& name, const QStringList& exts) {
     for (const QString& e : exts)
         if (name.size() > e.size() && name.endsWith(e, Qt::CaseInsensitive)) return true;
     return false;
+}
+
+QVariant DbValue(const QString& table, const QString& column, const QVariant& v) {
+    const TableDef* t = Schema::table(table);
+    const ColDef* c = t ? t->col(column) : nullptr;
+    if (!c) throw DbError(QStringLiteral("不明な列です: %1.%2").arg(table, column));
+    return toDbValue(*t, *c, v);
 }
 
 QStringList Columns(const QSqlDatabase& db, const QString& schema, const QString& table) {

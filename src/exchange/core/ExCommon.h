@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace Exchange {
@@ -26,6 +27,10 @@ using Progress = std::function<void(const QString&)>;
 // another installation's rows are used only when this holds, so that a
 // joined path stays inside its folder.
 bool IsBareName(const QString& name, const QStringList& exts);
+
+// A value typed for a schema column as every writer stores it (money to
+// four decimals, ...).
+QVariant DbValue(const QString& table, const QString& column, const QVariant& v);
 
 // Column names of a table in an attached schema ("main", "hq", ...).
 QStringList Columns(const QSqlDatabase& db, const QString& schema, const QString& table);

@@ -306,7 +306,7 @@ void priceLines(const QSqlDatabase& db) {
     QSqlQuery upd(db);
     upd.prepare(QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = ? WHERE ID = ?"));
     for (size_t i = 0; i < recs.size(); ++i) {
-        upd.bindValue(0, QVariant(basSub::LineAmount(recs[i])));
+        upd.bindValue(0, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(recs[i])));
         upd.bindValue(1, ids[i]);
         if (!upd.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
     }

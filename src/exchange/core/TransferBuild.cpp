@@ -64,8 +64,9 @@ void setHData(const QSqlDatabase& db, const QString& table, bool lineMode) {
         upd.prepare(QStringLiteral("UPDATE xfer.%1 SET HKAKAKU = ?, HKTANKA = ? WHERE ID = ?").arg(t));
         QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, KAKAKU, KTANKA FROM xfer.%1").arg(t));
         while (q.next()) {
-            upd.bindValue(0, QVariant(MulShortest(readMoney(q.value(1)), gPriceMpl)));
-            upd.bindValue(1, QVariant(MulShortest(Money::fromDouble(basSub::NzZero(q.value(2))), gPriceMpl)));
+            upd.bindValue(0, DbValue(table, QStringLiteral("HKAKAKU"), MulShortest(readMoney(q.value(1)), gPriceMpl)));
+            upd.bindValue(1, DbValue(table, QStringLiteral("HKTANKA"),
+                                     MulShortest(Money::fromDouble(basSub::NzZero(q.value(2))), gPriceMpl)));
             upd.bindValue(2, q.value(0));
             if (!upd.exec()) throw DbError(QStringLiteral("%1 の本部価格を設定できません").arg(table));
         }
