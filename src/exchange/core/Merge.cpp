@@ -79,6 +79,26 @@ QString fileFault(const QString& path) {
     return QString();
 }
 
+// How a received column is written locally: an expression over the
+// received row "s"; columns not named are copied as they are.
+using Exprs = QHash<QString, QString>;
+
+// A reference through a code table or TKIND: the local row whose HID is the
+// value; a value that matches nothing stays (as an integer).
+QString codeRef(const QString& col, const QString& ref) {
+    const QString c = Db::ident(col);
+    return QStringLiteral("COALESCE((SELECT MIN(r.ID) FROM main.%1 r WHERE r.HID = CAST(s.%2 AS INTEGER)), "
+                          "CAST(s.%2 AS INTEGER))")
+        .arg(Db::ident(ref), c);
+}
+
+// A reference through a merged table's map (HID -> local ID); a value that
+// matches nothing becomes 0, never an unrelated local row.
+QString mapRef(const QString& col, const QString& mapOf) {
+    return QStringLiteral("COALESCE((SELECT m.LOC FROM temp.xm_%1 m WHERE m.HID = CAST(s.%2 AS INTEGER)), 0)")
+        .arg(Db::ident(mapOf), Db::ident(col));
+}
+
 class Merger {
   public:
     explicit Merger(const QSqlDatabase& db) : db_(db) {}
@@ -95,45 +115,25 @@ class Merger {
         work_ << q;
     }
 
-    // References through a code table or TKIND: the local row whose HID is
-    // the value; a value that matches nothing stays (as an integer).
-    void mapCode(const QString& table, const QString& col, const QString& ref) {
-        const QString q = QStringLiteral("xq_") + table;
-        const QString c = Db::ident(col);
-        exec(QStringLiteral("UPDATE temp.%1 SET %2 = COALESCE((SELECT MIN(r.ID) FROM main.%3 r WHERE r.HID = "
-                            "CAST(temp.%1.%2 AS INTEGER)), CAST(%2 AS INTEGER)) WHERE %2 IS NOT NULL")
-                 .arg(q, c, Db::ident(ref)));
-    }
-
-    // References through a merged table's map; unmatched values become 0
-    // (zeroUnmatched) or stay as integers.
-    void mapVia(const QString& table, const QString& col, const QString& mapOf, bool zeroUnmatched) {
-        const QString q = QStringLiteral("xq_") + table;
-        const QString c = Db::ident(col);
-        exec(QStringLiteral("UPDATE temp.%1 SET %2 = COALESCE((SELECT m.LOC FROM temp.xm_%3 m WHERE m.HID = "
-                            "CAST(temp.%1.%2 AS INTEGER)), %4) WHERE %2 IS NOT NULL")
-                 .arg(q, c, mapOf, zeroUnmatched ? QStringLiteral("0") : QStringLiteral("CAST(%1 AS INTEGER)").arg(c)));
-    }
-
-    // Local columns (but ID, HID and TMP) that the received table has.
-    QStringList copyCols(const QString& table) {
-        const QStringList have = Columns(db_, QStringLiteral("temp"), QStringLiteral("xq_") + table);
-        QStringList out;
+    // Local columns (but ID, HID and TMP) that the received table has, and
+    // what each is written from.
+    void copyCols(const QString& table, const QString& schema, const QString& from, const Exprs& exprs,
+                  QStringList& cols, QStringList& vals) {
+        const QStringList have = Columns(db_, schema, from);
         for (const QString& c : Columns(db_, QStringLiteral("main"), table)) {
-            if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 ||
-                c.compare(QLatin1String("HID"), Qt::CaseInsensitive) == 0 ||
-                c.compare(QLatin1String("TMP"), Qt::CaseInsensitive) == 0)
-                continue;
-            if (have.contains(c, Qt::CaseInsensitive)) out << Db::ident(c);
+            const QString u = c.toUpper();
+            if (u == QLatin1String("ID") || u == QLatin1String("HID") || u == QLatin1String("TMP")) continue;
+            if (!have.contains(c, Qt::CaseInsensitive)) continue;
+            cols << Db::ident(c);
+            vals << exprs.value(u, QStringLiteral("s.") + Db::ident(c));
         }
-        return out;
     }
 
     // Row merge by HID: the local row with the lowest ID whose HID is the
     // received ID is overwritten, any other received row added. The map
     // xm_<table> (HID -> local ID, NEW = added now) is built with one read of
     // the local table.
-    void mergeById(const QString& table) {
+    void mergeById(const QString& table, const Exprs& exprs = {}) {
         const QString t = Db::ident(table);
         const QString q = QStringLiteral("xq_") + table;
         const QString m = QStringLiteral("xm_") + table;
@@ -143,35 +143,43 @@ class Merger {
         exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
                             "IN (SELECT XID FROM temp.%3) GROUP BY HID")
                  .arg(m, t, q));
-        const QStringList cols = copyCols(table);
-        QStringList src;
-        for (const QString& c : cols)
-            src << QStringLiteral("s.") + c;
+        QStringList cols, vals;
+        copyCols(table, QStringLiteral("temp"), q, exprs, cols, vals);
         if (!cols.isEmpty())
             exec(QStringLiteral("UPDATE main.%1 SET (%2) = (SELECT %3 FROM temp.%4 s WHERE s.XID = main.%1.HID "
                                 "ORDER BY s.rowid LIMIT 1) WHERE ID IN (SELECT LOC FROM temp.%5)")
-                     .arg(t, cols.join(QLatin1Char(',')), src.join(QLatin1Char(',')), q, m));
-        const qint64 before = Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
-        exec(QStringLiteral("INSERT INTO main.%1 (%2HID) SELECT %3XID FROM temp.%4 s WHERE XID NOT IN (SELECT HID "
+                     .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), q, m));
+        const qint64 before =
+            Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
+        cols << QStringLiteral("HID");
+        vals << QStringLiteral("s.XID");
+        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM temp.%4 s WHERE XID NOT IN (SELECT HID "
                             "FROM temp.%5) ORDER BY XID")
-                 .arg(t, cols.isEmpty() ? QString() : cols.join(QLatin1Char(',')) + QLatin1Char(','),
-                      src.isEmpty() ? QString() : src.join(QLatin1Char(',')) + QLatin1Char(','), q, m));
+                 .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), q, m));
         exec(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 1 FROM main.%2 "
                             "WHERE ID > ? GROUP BY HID")
                  .arg(m, t),
              {before});
     }
 
-    // Rows that belong to a received recipe or dish: always added (their
-    // owner's old rows are gone), never matched by HID to another owner's row.
-    void insertAll(const QString& table) {
-        const QString q = QStringLiteral("xq_") + table;
-        const QStringList cols = copyCols(table);
-        QStringList src;
-        for (const QString& c : cols)
-            src << QStringLiteral("s.") + c;
-        exec(QStringLiteral("INSERT INTO main.%1 (%2,HID) SELECT %3,XID FROM temp.%4 s ORDER BY XID")
-                 .arg(Db::ident(table), cols.join(QLatin1Char(',')), src.join(QLatin1Char(',')), q));
+    // Rows that belong to a received recipe or dish (ownerCol through the
+    // owner's map): always added, straight from the file, since their owner's
+    // old rows are gone; never matched by HID to another owner's row.
+    // Returns the highest local ID before the insert.
+    qint64 insertOwned(const QString& table, const QString& ownerCol, const QString& ownerMap, Exprs exprs) {
+        const QString t = Db::ident(table);
+        exprs.insert(ownerCol.toUpper(), QStringLiteral("o.LOC"));
+        QStringList cols, vals;
+        copyCols(table, QStringLiteral("hq"), table, exprs, cols, vals);
+        cols << QStringLiteral("HID");
+        vals << QStringLiteral("CAST(s.ID AS INTEGER)");
+        const qint64 before =
+            Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
+        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM hq.%1 s INNER JOIN temp.xm_%4 o ON o.HID = "
+                            "CAST(s.%5 AS INTEGER) ORDER BY CAST(s.ID AS INTEGER)")
+                 .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), Db::ident(ownerMap),
+                      Db::ident(ownerCol)));
+        return before;
     }
 
     void dropWork() {
@@ -212,11 +220,11 @@ std::vector<std::pair<qint64, qint64>> duplicates(const QSqlDatabase& db, const 
     return out;
 }
 
-void fillDupMap(const QSqlDatabase& db, const std::vector<std::pair<qint64, qint64>>& dups) {
-    Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.xd"));
-    Db::exec(db, QStringLiteral("CREATE TEMP TABLE xd (DUP INTEGER PRIMARY KEY, KEEP INTEGER)"));
+void fillDupMap(const QSqlDatabase& db, const QString& name, const std::vector<std::pair<qint64, qint64>>& dups) {
+    Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name));
+    Db::exec(db, QStringLiteral("CREATE TEMP TABLE %1 (DUP INTEGER PRIMARY KEY, KEEP INTEGER)").arg(name));
     QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO temp.xd (DUP, KEEP) VALUES (?, ?)"));
+    ins.prepare(QStringLiteral("INSERT INTO temp.%1 (DUP, KEEP) VALUES (?, ?)").arg(name));
     for (const auto& [dup, keep] : dups) {
         ins.bindValue(0, dup);
         ins.bindValue(1, keep);
@@ -224,12 +232,18 @@ void fillDupMap(const QSqlDatabase& db, const std::vector<std::pair<qint64, qint
     }
 }
 
-// One UPDATE per referencing column, whatever the number of duplicates.
-void foldRefs(const QSqlDatabase& db, const QString& table, const QString& col) {
-    const QString t = Db::ident(table), c = Db::ident(col);
-    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 = (SELECT KEEP FROM temp.xd WHERE DUP = main.%1.%2) "
-                                "WHERE %2 IN (SELECT DUP FROM temp.xd)")
-                     .arg(t, c));
+// Rewrites the references of one table to folded rows in one UPDATE,
+// whatever the number of duplicates: pairs of (column, duplicate map).
+void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs) {
+    QStringList sets, where;
+    for (const auto& [col, map] : refs) {
+        const QString c = Db::ident(col);
+        sets << QStringLiteral("%1 = COALESCE((SELECT KEEP FROM temp.%2 WHERE DUP = main.%3.%1), %1)")
+                    .arg(c, map, Db::ident(table));
+        where << QStringLiteral("%1 IN (SELECT DUP FROM temp.%2)").arg(c, map);
+    }
+    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE %3")
+                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))));
 }
 
 // A kind and day with several recipes keeps the store's own recipes; with
@@ -287,27 +301,40 @@ void clearDupRecipes(const QSqlDatabase& db) {
     Db::exec(db, QStringLiteral("DROP TABLE temp.xdr"));
 }
 
-// Prices every line without a price from the ingredient it now points to.
-void priceLines(const QSqlDatabase& db) {
+// Prices the received lines (IDs above `after`), which have no price yet,
+// from the ingredient each now points to; each ingredient is read once.
+void priceLines(const QSqlDatabase& db, qint64 after) {
+    struct L {
+        qint64 id;
+        int zid;
+        float wei;
+        short wei2;
+    };
+    std::vector<L> lines;
     std::vector<ZaiInfo> recs;
-    std::vector<qint64> ids;
+    std::map<int, size_t> at;
     {
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE KAKAKU IS NULL"));
+        QSqlQuery q = Db::exec(
+            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE ID > ? AND KAKAKU IS NULL"), {after});
         while (q.next()) {
-            ZaiInfo z;
-            z.ZID = readLong(q.value(1));
-            z.WEI = readSingle(q.value(2));
-            z.WEI2 = readInt16(q.value(3));
-            recs.push_back(z);
-            ids.push_back(q.value(0).toLongLong());
+            const L l{q.value(0).toLongLong(), readLong(q.value(1)), readSingle(q.value(2)), readInt16(q.value(3))};
+            lines.push_back(l);
+            if (at.emplace(l.zid, recs.size()).second) {
+                ZaiInfo z;
+                z.ZID = l.zid;
+                recs.push_back(z);
+            }
         }
     }
     basFile::GetZMasterInfo(recs, 1, 1);
     QSqlQuery upd(db);
     upd.prepare(QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = ? WHERE ID = ?"));
-    for (size_t i = 0; i < recs.size(); ++i) {
-        upd.bindValue(0, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(recs[i])));
-        upd.bindValue(1, ids[i]);
+    for (const L& l : lines) {
+        ZaiInfo z = recs[at[l.zid]];
+        z.WEI = l.wei;
+        z.WEI2 = l.wei2;
+        upd.bindValue(0, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(z)));
+        upd.bindValue(1, l.id);
         if (!upd.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
     }
 }
@@ -436,19 +463,20 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
             mg.mergeById(QStringLiteral("TKIND"));
         }
 
-        // Recipes.
+        // Recipes; pictures take names no store recipe has.
         mg.load(QStringLiteral("RECIPE"), QStringLiteral("RECIPE"),
                 QStringLiteral("WHERE CAST(KIND AS INTEGER) NOT IN (SELECT KID FROM temp.xlim)"));
-        mg.mapCode(QStringLiteral("RECIPE"), QStringLiteral("KIND"), QStringLiteral("RKIND"));
         {
             QSqlQuery q = mg.exec(QStringLiteral("SELECT PIC, XID FROM temp.xq_RECIPE WHERE PIC <> '' ORDER BY XID"));
             while (q.next())
                 out.recipePics.append({q.value(0).toString(), recipePicName(q.value(1).toLongLong())});
         }
-        mg.exec(QStringLiteral("UPDATE temp.xq_RECIPE SET PIC = 'RH' || XID || '.jpg' WHERE PIC <> ''"));
-        mg.mergeById(QStringLiteral("RECIPE"));
-        // The store works the cost ratio out from its own prices.
-        mg.exec(QStringLiteral("UPDATE main.RECIPE SET MGENKAR = NULL WHERE ID IN (SELECT LOC FROM temp.xm_RECIPE)"));
+        mg.mergeById(QStringLiteral("RECIPE"),
+                     {{QStringLiteral("KIND"), codeRef(QStringLiteral("KIND"), QStringLiteral("RKIND"))},
+                      {QStringLiteral("PIC"),
+                       QStringLiteral("CASE WHEN s.PIC <> '' THEN 'RH' || s.XID || '.jpg' ELSE s.PIC END")},
+                      // The store works the cost ratio out from its own prices.
+                      {QStringLiteral("MGENKAR"), QStringLiteral("NULL")}});
         // A received recipe's dish rows and lines replace the local ones.
         for (const char* t : {"DISHORA", "ZAIRYOU"})
             mg.exec(QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT LOC FROM temp.xm_RECIPE WHERE NEW = 0)")
@@ -463,57 +491,49 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
 
         // Dishes; a matched dish's ingredient list is replaced.
         mg.load(QStringLiteral("KMASTER"), QStringLiteral("KMASTER"));
-        mg.mapCode(QStringLiteral("KMASTER"), QStringLiteral("BUNRUI"), QStringLiteral("KKIND"));
-        mg.mapCode(QStringLiteral("KMASTER"), QStringLiteral("SEASON"), QStringLiteral("S4KIND"));
-        mg.mapCode(QStringLiteral("KMASTER"), QStringLiteral("CUIS"), QStringLiteral("CUKIND"));
         renameDishPics(mg, out);
-        mg.mergeById(QStringLiteral("KMASTER"));
+        mg.mergeById(QStringLiteral("KMASTER"),
+                     {{QStringLiteral("BUNRUI"), codeRef(QStringLiteral("BUNRUI"), QStringLiteral("KKIND"))},
+                      {QStringLiteral("SEASON"), codeRef(QStringLiteral("SEASON"), QStringLiteral("S4KIND"))},
+                      {QStringLiteral("CUIS"), codeRef(QStringLiteral("CUIS"), QStringLiteral("CUKIND"))}});
         mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT LOC FROM temp.xm_KMASTER WHERE NEW = 0)"));
 
         // Ingredients; suppliers never travel.
         mg.load(QStringLiteral("ZMASTER"), QStringLiteral("ZMASTER"));
-        mg.mapCode(QStringLiteral("ZMASTER"), QStringLiteral("BUNRUI"), QStringLiteral("ZKIND"));
-        mg.mapCode(QStringLiteral("ZMASTER"), QStringLiteral("TANI"), QStringLiteral("TKIND"));
-        mg.exec(QStringLiteral("UPDATE temp.xq_ZMASTER SET SHIIRE = NULL"));
-        mg.mergeById(QStringLiteral("ZMASTER"));
+        mg.mergeById(QStringLiteral("ZMASTER"),
+                     {{QStringLiteral("BUNRUI"), codeRef(QStringLiteral("BUNRUI"), QStringLiteral("ZKIND"))},
+                      {QStringLiteral("TANI"), codeRef(QStringLiteral("TANI"), QStringLiteral("TKIND"))},
+                      {QStringLiteral("SHIIRE"), QStringLiteral("NULL")}});
 
         // Rows of received dishes and recipes only; a missing dish or
         // ingredient becomes 0 (shown as deleted), never an unrelated row.
-        mg.load(QStringLiteral("KZMASTER"), QStringLiteral("KZMASTER"),
-                QStringLiteral("WHERE CAST(KID AS INTEGER) IN (SELECT HID FROM temp.xm_KMASTER)"));
-        mg.mapVia(QStringLiteral("KZMASTER"), QStringLiteral("KID"), QStringLiteral("KMASTER"), true);
-        mg.mapVia(QStringLiteral("KZMASTER"), QStringLiteral("ZID"), QStringLiteral("ZMASTER"), true);
-        mg.insertAll(QStringLiteral("KZMASTER"));
-
-        mg.load(QStringLiteral("DISHORA"), QStringLiteral("DISHORA"),
-                QStringLiteral("WHERE CAST(RID AS INTEGER) IN (SELECT HID FROM temp.xm_RECIPE)"));
-        mg.mapVia(QStringLiteral("DISHORA"), QStringLiteral("RID"), QStringLiteral("RECIPE"), true);
-        mg.mapVia(QStringLiteral("DISHORA"), QStringLiteral("KID"), QStringLiteral("KMASTER"), true);
-        mg.insertAll(QStringLiteral("DISHORA"));
-
-        mg.load(QStringLiteral("ZAIRYOU"), QStringLiteral("ZAIRYOU"),
-                QStringLiteral("WHERE CAST(RID AS INTEGER) IN (SELECT HID FROM temp.xm_RECIPE)"));
-        mg.mapVia(QStringLiteral("ZAIRYOU"), QStringLiteral("RID"), QStringLiteral("RECIPE"), true);
-        mg.mapVia(QStringLiteral("ZAIRYOU"), QStringLiteral("KID"), QStringLiteral("KMASTER"), true);
-        mg.mapVia(QStringLiteral("ZAIRYOU"), QStringLiteral("ZID"), QStringLiteral("ZMASTER"), true);
-        mg.exec(QStringLiteral("UPDATE temp.xq_ZAIRYOU SET KAKAKU = NULL"));
-        mg.insertAll(QStringLiteral("ZAIRYOU"));
+        mg.insertOwned(QStringLiteral("KZMASTER"), QStringLiteral("KID"), QStringLiteral("KMASTER"),
+                       {{QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))}});
+        mg.insertOwned(QStringLiteral("DISHORA"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
+                       {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))}});
+        const qint64 linesBefore =
+            mg.insertOwned(QStringLiteral("ZAIRYOU"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
+                           {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))},
+                            {QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))},
+                            {QStringLiteral("KAKAKU"), QStringLiteral("NULL")}});
 
         if (progress) progress(QStringLiteral("重複データの確認中"));
-        fillDupMap(db, duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
-        foldRefs(db, QStringLiteral("KZMASTER"), QStringLiteral("ZID"));
-        foldRefs(db, QStringLiteral("ZAIRYOU"), QStringLiteral("ZID"));
-        mg.exec(QStringLiteral("DELETE FROM main.ZMASTER WHERE ID IN (SELECT DUP FROM temp.xd)"));
-        fillDupMap(db, duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
-        foldRefs(db, QStringLiteral("DISHORA"), QStringLiteral("KID"));
-        foldRefs(db, QStringLiteral("ZAIRYOU"), QStringLiteral("KID"));
-        mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT DUP FROM temp.xd)"));
-        mg.exec(QStringLiteral("DELETE FROM main.KMASTER WHERE ID IN (SELECT DUP FROM temp.xd)"));
-        mg.exec(QStringLiteral("DROP TABLE temp.xd"));
+        // Both duplicate maps first, so that each referencing table is
+        // rewritten once.
+        fillDupMap(db, QStringLiteral("xdz"), duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
+        fillDupMap(db, QStringLiteral("xdk"), duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
+        mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
+        foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}});
+        foldRefs(db, QStringLiteral("ZAIRYOU"),
+                 {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}});
+        foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}});
+        mg.exec(QStringLiteral("DELETE FROM main.ZMASTER WHERE ID IN (SELECT DUP FROM temp.xdz)"));
+        mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT DUP FROM temp.xdk)"));
+        mg.exec(QStringLiteral("DELETE FROM main.KMASTER WHERE ID IN (SELECT DUP FROM temp.xdk)"));
         clearDupRecipes(db);
 
         if (progress) progress(QStringLiteral("価格の再計算中"));
-        priceLines(db);
+        priceLines(db, linesBefore);
         renameKinds(db);
 
         mg.dropWork();
