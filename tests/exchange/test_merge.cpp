@@ -176,6 +176,19 @@ TEST(Merge, TableOfCases) {
              EXPECT_EQ(Count("DISHORA WHERE RID = ? AND KID NOT IN (SELECT ID FROM KMASTER)", {rid}), 0);
              EXPECT_EQ(Count("ZAIRYOU WHERE RID = ?", {rid}), 4);
          }},
+        {"an ingredient received earlier folds into one received now, for the store's lines too", nullptr,
+         [](World& t) {
+             const int old = AddZai(Zai("玉葱").Hid(9000));
+             AddRecipe(t.w.codes.kindB, {2026, 5, 1}, {AddDish("店の献立", {{old, 10}})});
+         },
+         [](World& t, const MergeOutput&) {
+             EXPECT_EQ(Count("ZMASTER WHERE NAME = '玉葱'"), 1);
+             const int kept = Value("SELECT ID FROM ZMASTER WHERE NAME = '玉葱'").toInt();
+             EXPECT_EQ(Value("SELECT HID FROM ZMASTER WHERE ID = ?", {kept}).toInt(), t.z2);
+             EXPECT_EQ(Count("ZAIRYOU WHERE ZID = ? AND RID IN (SELECT ID FROM RECIPE WHERE HID IS NULL)", {kept}), 1);
+             EXPECT_EQ(Count("KZMASTER WHERE ZID = ?", {kept}), 2);
+             EXPECT_EQ(Count("ZAIRYOU WHERE ZID NOT IN (SELECT ID FROM ZMASTER)"), 0);
+         }},
         {"the store's own recipe of the kind and day wins", nullptr,
          [](World& t) {
              const int z = AddZai(Zai("店の材料"));

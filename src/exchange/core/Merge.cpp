@@ -160,6 +160,7 @@ class Merger {
                             "WHERE ID > ? GROUP BY HID")
                  .arg(m, t),
              {before});
+        before_[table] = before;
     }
 
     // Rows that belong to a received recipe or dish (ownerCol through the
@@ -179,8 +180,12 @@ class Merger {
                             "CAST(s.%5 AS INTEGER) ORDER BY CAST(s.ID AS INTEGER)")
                  .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), Db::ident(ownerMap),
                       Db::ident(ownerCol)));
+        before_[table] = before;
         return before;
     }
+
+    // The highest local ID of a table before this merge added rows to it.
+    qint64 before(const QString& table) const { return before_.value(table); }
 
     void dropWork() {
         for (const QString& w : work_)
@@ -190,6 +195,7 @@ class Merger {
 
     QSqlDatabase db_;
     QStringList work_;
+    QHash<QString, qint64> before_;
 };
 
 // Folds rows that repeat the name and class of the row kept before them
@@ -233,8 +239,10 @@ void fillDupMap(const QSqlDatabase& db, const QString& name, const std::vector<s
 }
 
 // Rewrites the references of one table to folded rows in one UPDATE,
-// whatever the number of duplicates: pairs of (column, duplicate map).
-void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs) {
+// whatever the number of duplicates: pairs of (column, duplicate map). Only
+// rows above `after` are looked at (0: all).
+void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs,
+              qint64 after) {
     QStringList sets, where;
     for (const auto& [col, map] : refs) {
         const QString c = Db::ident(col);
@@ -242,8 +250,9 @@ void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QS
                     .arg(c, map, Db::ident(table));
         where << QStringLiteral("%1 IN (SELECT DUP FROM temp.%2)").arg(c, map);
     }
-    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE %3")
-                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))));
+    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE ID > ? AND (%3)")
+                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))),
+             {after});
 }
 
 // A kind and day with several recipes keeps the store's own recipes; with
@@ -523,10 +532,20 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         fillDupMap(db, QStringLiteral("xdz"), duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
         fillDupMap(db, QStringLiteral("xdk"), duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
         mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
-        foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}});
+        // Rows added by this merge can be referenced only by rows added by
+        // it (keys are never reused): when every duplicate is such a row, as
+        // it is download after download, only the added rows are rewritten.
+        const bool newOnly =
+            Db::scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.xdz WHERE DUP <= ?) + (SELECT COUNT(*) "
+                                          "FROM temp.xdk WHERE DUP <= ?)"),
+                       {mg.before(QStringLiteral("ZMASTER")), mg.before(QStringLiteral("KMASTER"))})
+                .toInt() == 0;
+        auto from = [&](const char* t) { return newOnly ? mg.before(QLatin1String(t)) : 0; };
+        foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}}, from("KZMASTER"));
         foldRefs(db, QStringLiteral("ZAIRYOU"),
-                 {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}});
-        foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}});
+                 {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}},
+                 from("ZAIRYOU"));
+        foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}}, from("DISHORA"));
         mg.exec(QStringLiteral("DELETE FROM main.ZMASTER WHERE ID IN (SELECT DUP FROM temp.xdz)"));
         mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT DUP FROM temp.xdk)"));
         mg.exec(QStringLiteral("DELETE FROM main.KMASTER WHERE ID IN (SELECT DUP FROM temp.xdk)"));
