@@ -38,6 +38,7 @@ struct Files {
     QString large;
     QVector<Exchange::TransItem> items;
     Files() {
+        gPriceMpl = 1; // the settings file's default
         large = dir.filePath(QStringLiteral("large.db"));
         Bench::buildLarge(large, kConn);
         QVector<int> kinds;

@@ -176,6 +176,12 @@ TEST(TransferBuild, RefusesClashingItemsAndCleansUpAfterItself) {
     ASSERT_TRUE(Exchange::BuildTransfer({{a, {2026, 3, 2}, {2026, 4, 6}}}, out).ok());
     EXPECT_FALSE(QFileInfo::exists(tmp));
     EXPECT_TRUE(DbCheck::HasSqliteHeader(gSubDBPath));
+    {
+        // With the multiplier 1 the head-office values are the prices themselves.
+        FileReader f(gSubDBPath);
+        EXPECT_EQ(f.value("SELECT HKAKAKU || '|' || HKTANKA FROM ZMASTER WHERE ID = ?", {ho.z1}).toString(), "200|120");
+        EXPECT_EQ(f.value("SELECT HKAKAKU || '|' || HKTANKA FROM ZMASTER WHERE ID = ?", {ho.z2}).toString(), "150|0");
+    }
 
     // A build that fails half way leaves no file at all.
     Db::exec("DROP TABLE PUBLIMIT");

@@ -140,6 +140,7 @@ QVariant Value(const QString& sql, const QVariantList& binds) {
 } // namespace ExFix
 
 ExchangeWorld::ExchangeWorld() : prog_(ProgDir::Db::Empty) {
+    gPriceMpl = 1; // the settings file's default
     hoPath_ = prog_.file("HO.MDB");
     {
         QSqlDatabase c = Db::createFile(QStringLiteral("exworld-create"), hoPath_);

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <charconv>
+#include <functional>
 
 namespace Exchange {
 
@@ -56,21 +57,28 @@ void copyRows(const QSqlDatabase& db, const QString& src, const QString& dst, co
 }
 
 // Head-office price and grade price: m × the price, m × the number the
-// grade price text begins with.
+// grade price text begins with. With the multiplier 1 the price is copied
+// as stored; only the rows that need arithmetic go through C++.
 void setHData(const QSqlDatabase& db, const QString& table, bool lineMode) {
     const QString t = Db::ident(table);
-    {
+    const bool one = MulShortest(Money::fromInt(1), gPriceMpl) == Money::fromInt(1);
+    Db::exec(db, QStringLiteral("UPDATE xfer.%1 SET HKAKAKU = %2, HKTANKA = 0")
+                     .arg(t, one ? QStringLiteral("IFNULL(KAKAKU, 0)") : QStringLiteral("0")));
+    auto each = [&](const QString& col, const QString& where, const std::function<Money(const QVariant&)>& f) {
         QSqlQuery upd(db);
-        upd.prepare(QStringLiteral("UPDATE xfer.%1 SET HKAKAKU = ?, HKTANKA = ? WHERE ID = ?").arg(t));
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, KAKAKU, KTANKA FROM xfer.%1").arg(t));
+        upd.prepare(QStringLiteral("UPDATE xfer.%1 SET %2 = ? WHERE ID = ?").arg(t, col));
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, %1 FROM xfer.%2 WHERE %3").arg(col == QLatin1String("HKAKAKU") ? QStringLiteral("KAKAKU") : QStringLiteral("KTANKA"), t, where));
         while (q.next()) {
-            upd.bindValue(0, DbValue(table, QStringLiteral("HKAKAKU"), MulShortest(readMoney(q.value(1)), gPriceMpl)));
-            upd.bindValue(1, DbValue(table, QStringLiteral("HKTANKA"),
-                                     MulShortest(Money::fromDouble(basSub::NzZero(q.value(2))), gPriceMpl)));
-            upd.bindValue(2, q.value(0));
+            upd.bindValue(0, DbValue(table, col, f(q.value(1))));
+            upd.bindValue(1, q.value(0));
             if (!upd.exec()) throw DbError(QStringLiteral("%1 の本部価格を設定できません").arg(table));
         }
-    }
+    };
+    if (!one)
+        each(QStringLiteral("HKAKAKU"), QStringLiteral("KAKAKU <> 0"),
+             [](const QVariant& v) { return MulShortest(readMoney(v), gPriceMpl); });
+    each(QStringLiteral("HKTANKA"), QStringLiteral("KTANKA <> ''"),
+         [](const QVariant& v) { return MulShortest(Money::fromDouble(basSub::NzZero(v)), gPriceMpl); });
     // The right-hand sides read the values before this statement.
     Db::exec(db, QStringLiteral("UPDATE xfer.%1 SET HKIKAKU = KIKAKU, HKTANI = KTANI, HMAKER = MAKER, "
                                 "KAKAKU = 0, KIKAKU = '', MAKER = '', KTANKA = ''%2")
