@@ -336,16 +336,22 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
         }
     }
     basFile::GetZMasterInfo(recs, 1, 1);
-    QSqlQuery upd(db);
-    upd.prepare(QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = ? WHERE ID = ?"));
+    // The prices go through a work table and into the lines in one statement.
+    Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.xp"));
+    Db::exec(db, QStringLiteral("CREATE TEMP TABLE xp (ID INTEGER PRIMARY KEY, K)"));
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO temp.xp (ID, K) VALUES (?, ?)"));
     for (const L& l : lines) {
         ZaiInfo z = recs[at[l.zid]];
         z.WEI = l.wei;
         z.WEI2 = l.wei2;
-        upd.bindValue(0, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(z)));
-        upd.bindValue(1, l.id);
-        if (!upd.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
+        ins.bindValue(0, l.id);
+        ins.bindValue(1, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(z)));
+        if (!ins.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
     }
+    Db::exec(db, QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = (SELECT K FROM temp.xp WHERE xp.ID = "
+                                "main.ZAIRYOU.ID) WHERE ID IN (SELECT ID FROM temp.xp)"));
+    Db::exec(db, QStringLiteral("DROP TABLE temp.xp"));
 }
 
 // The store's renaming, by position in the kinds' display order.
