@@ -325,6 +325,8 @@ TEST(Merge, RefusesAHostileFileAndLeavesTheStoreUnchanged) {
         {"a picture name with ../", "UPDATE RECIPE SET PIC = '../RECIPE.jpg'"},
         {"a dish picture in a folder", "UPDATE KMASTER SET PIC3 = 'sub/K1.jpg'"},
         {"a picture that is no jpg", "UPDATE KMASTER SET PIC2 = 'K1.exe'"},
+        {"ingredients without their key",
+         "ALTER TABLE ZMASTER RENAME TO Z0;; CREATE TABLE ZMASTER AS SELECT * FROM Z0;; DROP TABLE Z0"},
         {"a damaged page", nullptr},
     };
     for (const Case& c : cases) {
@@ -335,7 +337,8 @@ TEST(Merge, RefusesAHostileFileAndLeavesTheStoreUnchanged) {
         if (c.sql) {
             {
                 QSqlDatabase f = Db::openFile("hostile", gSubDBPath);
-                Db::exec(f, QString::fromUtf8(c.sql));
+                for (const QString& stmt : QString::fromUtf8(c.sql).split(";; "))
+                    Db::exec(f, stmt);
             }
             Db::closeConn("hostile");
         } else {

@@ -66,6 +66,12 @@ QString fileFault(const QString& path) {
         if (!DbCheck::Undamaged(db)) return QStringLiteral("データベースファイルが壊れています");
         QString fault = DbCheck::LayoutFault(db, needs());
         if (!fault.isEmpty()) return fault;
+        // The ingredients are read by their key straight from the file.
+        if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE name = 'ID' "
+                                          "COLLATE NOCASE AND pk = 1 AND upper(type) = 'INTEGER'"))
+                .toInt() != 1 ||
+            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE pk > 0")).toInt() != 1)
+            return QStringLiteral("ZMASTER.ID がキーではありません");
         QSqlQuery q = Db::exec(db, QStringLiteral("SELECT PIC FROM RECIPE UNION SELECT PIC FROM KMASTER UNION "
                                                   "SELECT PIC2 FROM KMASTER UNION SELECT PIC3 FROM KMASTER"));
         while (q.next()) {
@@ -133,29 +139,36 @@ class Merger {
     // received ID is overwritten, any other received row added. The map
     // xm_<table> (HID -> local ID, NEW = added now) is built with one read of
     // the local table.
-    void mergeById(const QString& table, const Exprs& exprs = {}) {
+    // src: the received table read straight from the file (its ID is then
+    // its INTEGER PRIMARY KEY, as the file check makes sure); empty: the
+    // work table xq_<table>.
+    void mergeById(const QString& table, const Exprs& exprs = {}, const QString& src = QString()) {
         const QString t = Db::ident(table);
-        const QString q = QStringLiteral("xq_") + table;
         const QString m = QStringLiteral("xm_") + table;
+        const QString from = src.isEmpty() ? QStringLiteral("temp.xq_") + table : QStringLiteral("hq.") + Db::ident(src);
+        const QString key = src.isEmpty() ? QStringLiteral("XID") : QStringLiteral("ID");
         exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
         exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER, NEW INTEGER)").arg(m));
         work_ << m;
         exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
-                            "IN (SELECT XID FROM temp.%3) GROUP BY HID")
-                 .arg(m, t, q));
+                            "IN (SELECT %4 FROM %3) GROUP BY HID")
+                 .arg(m, t, from, key));
         QStringList cols, vals;
-        copyCols(table, QStringLiteral("temp"), q, exprs, cols, vals);
+        if (src.isEmpty())
+            copyCols(table, QStringLiteral("temp"), QStringLiteral("xq_") + table, exprs, cols, vals);
+        else
+            copyCols(table, QStringLiteral("hq"), src, exprs, cols, vals);
         if (!cols.isEmpty())
-            exec(QStringLiteral("UPDATE main.%1 SET (%2) = (SELECT %3 FROM temp.%4 s WHERE s.XID = main.%1.HID "
+            exec(QStringLiteral("UPDATE main.%1 SET (%2) = (SELECT %3 FROM %4 s WHERE s.%6 = main.%1.HID "
                                 "ORDER BY s.rowid LIMIT 1) WHERE ID IN (SELECT LOC FROM temp.%5)")
-                     .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), q, m));
+                     .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), from, m, key));
         const qint64 before =
             Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
         cols << QStringLiteral("HID");
-        vals << QStringLiteral("s.XID");
-        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM temp.%4 s WHERE XID NOT IN (SELECT HID "
-                            "FROM temp.%5) ORDER BY XID")
-                 .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), q, m));
+        vals << QStringLiteral("s.") + key;
+        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 s WHERE s.%6 NOT IN (SELECT HID "
+                            "FROM temp.%5) ORDER BY s.%6")
+                 .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), from, m, key));
         exec(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 1 FROM main.%2 "
                             "WHERE ID > ? GROUP BY HID")
                  .arg(m, t),
@@ -514,11 +527,11 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT LOC FROM temp.xm_KMASTER WHERE NEW = 0)"));
 
         // Ingredients; suppliers never travel.
-        mg.load(QStringLiteral("ZMASTER"), QStringLiteral("ZMASTER"));
         mg.mergeById(QStringLiteral("ZMASTER"),
                      {{QStringLiteral("BUNRUI"), codeRef(QStringLiteral("BUNRUI"), QStringLiteral("ZKIND"))},
                       {QStringLiteral("TANI"), codeRef(QStringLiteral("TANI"), QStringLiteral("TKIND"))},
-                      {QStringLiteral("SHIIRE"), QStringLiteral("NULL")}});
+                      {QStringLiteral("SHIIRE"), QStringLiteral("NULL")}},
+                     QStringLiteral("ZMASTER"));
 
         // Rows of received dishes and recipes only; a missing dish or
         // ingredient becomes 0 (shown as deleted), never an unrelated row.
