@@ -7,8 +7,9 @@
 //   tables plus one read of ZMASTER, KMASTER and RECIPE in the duplicate
 //   walks' orders; the purge that follows is timed apart;
 // - the purge with one picture per recipe and per dish, a year of the
-//   store's recipes being old head-office data, beside one read of every
-//   table it looks at, the picture folders' listings and the picture names.
+//   store's recipes being old head-office data, beside deleting the same
+//   rows by key (one statement a table) and listing the picture folders and
+//   removing the same files.
 // Destination dates lie after the fixture's last recipe, so the received
 // lines are priced in the timed run. Each figure is one run on a fresh copy.
 #include "BenchSupport.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -260,41 +263,90 @@ void preparePurge() {
     }
 }
 
-void barePurge() {
-    for (const char* sql : {"SELECT ID, HID, DATE FROM RECIPE", "SELECT RID, HID FROM DISHORA",
-                            "SELECT RID, KID, ZID, HID FROM ZAIRYOU", "SELECT ID, HID FROM KMASTER",
-                            "SELECT KID, HID FROM KZMASTER", "SELECT ID, HID, NETP FROM ZMASTER",
-                            "SELECT PIC FROM RECIPE", "SELECT PIC2 FROM KMASTER"}) {
-        QSqlQuery q = Db::exec(QLatin1String(sql));
+const char* const kPurged[] = {"RECIPE", "DISHORA", "ZAIRYOU", "KMASTER", "KZMASTER", "ZMASTER"};
+
+// What a purge removes: the keys of each table and the picture files.
+struct Gone {
+    QHash<QString, QVector<qint64>> keys;
+    QStringList files;
+};
+
+QHash<QString, QSet<qint64>> keysNow() {
+    QHash<QString, QSet<qint64>> out;
+    for (const char* t : kPurged) {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM %1").arg(QLatin1String(t)));
         while (q.next())
-            q.value(0);
+            out[QLatin1String(t)].insert(q.value(0).toLongLong());
+    }
+    return out;
+}
+
+QStringList picturesNow() {
+    QStringList out;
+    for (const QString& d : {gRpicDir, gKpicDir})
+        for (const QString& n : QDir(d).entryList(QDir::Files))
+            out << QDir(d).filePath(n);
+    return out;
+}
+
+// The floor of the purge's work: the same rows deleted by key, each table
+// in one statement, and the same files listed and removed.
+void barePurge(const Gone& gone) {
+    {
+        TransGuard g;
+        for (const char* t : kPurged) {
+            Db::exec(QStringLiteral("DROP TABLE IF EXISTS temp.BAREGONE"));
+            Db::exec(QStringLiteral("CREATE TEMP TABLE BAREGONE (ID INTEGER PRIMARY KEY)"));
+            QSqlQuery ins(Db::conn());
+            ins.prepare(QStringLiteral("INSERT INTO temp.BAREGONE (ID) VALUES (?)"));
+            for (qint64 id : gone.keys.value(QLatin1String(t))) {
+                ins.bindValue(0, id);
+                ins.exec();
+            }
+            Db::exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM temp.BAREGONE)").arg(QLatin1String(t)));
+        }
+        Db::exec(QStringLiteral("DROP TABLE temp.BAREGONE"));
+        g.commit();
     }
     QDir(gRpicDir).entryList({QStringLiteral("r*.jpg")}, QDir::Files);
     QDir(gKpicDir).entryList({QStringLiteral("k*.jpg")}, QDir::Files);
+    for (const QString& f : gone.files)
+        QFile::remove(f);
 }
 
 void BM_PurgeWithPictures(benchmark::State& st) {
     Files& f = files();
     double purge = 0, bare = 0;
-    int pics = 0;
+    int pics = 0, lines = 0;
     for (auto _ : st) {
+        Gone gone;
         {
             UseProg use(f.freshProg(QStringLiteral("purge")));
             preparePurge();
-            pics = QDir(gRpicDir).entryList(QDir::Files).size() + QDir(gKpicDir).entryList(QDir::Files).size();
+            const auto before = keysNow();
+            const QStringList picsBefore = picturesNow();
+            pics = picsBefore.size();
             QElapsedTimer t;
             t.start();
             basFile::PurgeOldData(QDate(2027, 1, 1));
             const double s = seconds(t);
             st.SetIterationTime(s);
             purge += s;
+            const auto after = keysNow();
+            for (auto it = before.begin(); it != before.end(); ++it)
+                for (qint64 id : it.value())
+                    if (!after.value(it.key()).contains(id)) gone.keys[it.key()] << id;
+            const QStringList picsAfter = picturesNow();
+            for (const QString& p : picsBefore)
+                if (!picsAfter.contains(p)) gone.files << p;
+            lines = gone.keys.value(QStringLiteral("ZAIRYOU")).size();
         }
         {
             UseProg use(f.freshProg(QStringLiteral("purge")));
             preparePurge();
             QElapsedTimer t;
             t.start();
-            barePurge();
+            barePurge(gone);
             bare += seconds(t);
         }
     }
@@ -303,6 +355,7 @@ void BM_PurgeWithPictures(benchmark::State& st) {
     st.counters["bare_s"] = bare / n;
     st.counters["ratio"] = purge / bare;
     st.counters["pictures"] = pics;
+    st.counters["lines_deleted"] = lines;
 }
 BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
