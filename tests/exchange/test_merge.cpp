@@ -189,16 +189,30 @@ TEST(Merge, TableOfCases) {
              EXPECT_EQ(Count("KZMASTER WHERE ZID = ?", {kept}), 2);
              EXPECT_EQ(Count("ZAIRYOU WHERE ZID NOT IN (SELECT ID FROM ZMASTER)"), 0);
          }},
+        {"a file without recipes: the cutoff is three months before today",
+         [](World& t) {
+             t.items = {{t.w.codes.kindA, {2026, 3, 9}, kDst}};
+             Globals::setToday({2026, 5, 31});
+         },
+         nullptr,
+         [](World&, const MergeOutput& out) {
+             EXPECT_EQ(out.firstDate, QDate(2026, 5, 31));
+             EXPECT_EQ(out.cutoff, QDate(2026, 2, 28));
+             EXPECT_TRUE(out.recipePics.isEmpty());
+             EXPECT_EQ(Count("RECIPE"), 0);
+             Globals::setToday(QDate());
+         }},
         {"the store's own recipe of the kind and day wins", nullptr,
          [](World& t) {
              const int z = AddZai(Zai("店の材料"));
              AddRecipe(t.w.codes.kindA, kDst, {AddDish("店の献立", {{z, 10}})});
          },
-         [](World& t, const MergeOutput&) {
+         [](World& t, const MergeOutput& out) {
              EXPECT_EQ(Count("RECIPE WHERE KIND = ? AND DATE = ?", {t.w.codes.kindA, "2026-04-06"}), 1);
              EXPECT_EQ(t.storeRecipe(), 0) << "the received recipe is gone";
              EXPECT_EQ(Count("ZAIRYOU"), 1);
              EXPECT_EQ(Count("DISHORA"), 1);
+             EXPECT_TRUE(out.recipePics.isEmpty()) << "no picture for a recipe that is gone";
          }},
         {"the recipe received now wins over one received before", nullptr,
          [](World& t) {

@@ -570,6 +570,24 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         mg.exec(QStringLiteral("DELETE FROM main.KMASTER WHERE ID IN (SELECT DUP FROM temp.xdk)"));
         clearDupRecipes(db);
 
+        // Only pictures that a merged row still names are worth fetching.
+        {
+            QSet<QString> named;
+            QSqlQuery q = mg.exec(QStringLiteral(
+                "SELECT PIC FROM main.RECIPE WHERE PIC LIKE 'RH%' UNION SELECT PIC FROM main.KMASTER WHERE PIC LIKE "
+                "'KH%' UNION SELECT PIC2 FROM main.KMASTER WHERE PIC2 LIKE 'KH%' UNION SELECT PIC3 FROM "
+                "main.KMASTER WHERE PIC3 LIKE 'KH%'"));
+            while (q.next())
+                named.insert(q.value(0).toString());
+            auto keep = [&](QVector<QPair<QString, QString>>& pairs) {
+                pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                                           [&](const QPair<QString, QString>& p) { return !named.contains(p.second); }),
+                            pairs.end());
+            };
+            keep(out.recipePics);
+            keep(out.dishPics);
+        }
+
         if (progress) progress(QStringLiteral("価格の再計算中"));
         priceLines(db, linesBefore);
         renameKinds(db);
