@@ -291,6 +291,20 @@ TEST(Merge, TableOfCases) {
              EXPECT_EQ(Count("ZAIRYOU WHERE RID = ? AND RGRP = 9 AND ZID = 0 AND KID = 0", {t.storeRecipe()}), 1);
              EXPECT_EQ(Count("ZAIRYOU WHERE ZID = 9999 OR KID = 4444"), 0);
          }},
+        {"a dish group whose dish is not in the file: its list stays out, its row points at nothing",
+         [](World& t) {
+             const int z3 = AddZai(Zai("生姜"));
+             const int d3 = AddDish("生姜の佃煮", {{z3, 5}});
+             DbRow("DISHORA").set("RID", t.r1).set("KID", d3).set("RPTR", 2).set("CNT", 1).insert();
+         },
+         nullptr,
+         [](World& t, const MergeOutput&) {
+             EXPECT_EQ(Count("KMASTER"), 1);
+             EXPECT_EQ(Count("KZMASTER"), 2) << "only the list of the dish in the file";
+             EXPECT_EQ(Count("DISHORA WHERE RID = ?", {t.storeRecipe()}), 2);
+             EXPECT_EQ(Count("DISHORA WHERE RID = ? AND KID = 0", {t.storeRecipe()}), 1);
+             EXPECT_EQ(Count("ZMASTER WHERE NAME = '生姜'"), 0) << "received, used by nothing: purged";
+         }},
         {"the purge cutoff is three months before the first date, at a month end",
          [](World& t) { t.items = {{t.w.codes.kindA, kSrc, {2026, 5, 31}}}; },
          [](World& t) {
