@@ -252,10 +252,8 @@ void fillDupMap(const QSqlDatabase& db, const QString& name, const std::vector<s
 }
 
 // Rewrites the references of one table to folded rows in one UPDATE,
-// whatever the number of duplicates: pairs of (column, duplicate map). Only
-// rows above `after` are looked at (0: all).
-void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs,
-              qint64 after) {
+// whatever the number of duplicates: pairs of (column, duplicate map).
+void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs) {
     QStringList sets, where;
     for (const auto& [col, map] : refs) {
         const QString c = Db::ident(col);
@@ -263,9 +261,8 @@ void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QS
                     .arg(c, map, Db::ident(table));
         where << QStringLiteral("%1 IN (SELECT DUP FROM temp.%2)").arg(c, map);
     }
-    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE ID > ? AND (%3)")
-                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))),
-             {after});
+    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE %3")
+                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))));
 }
 
 // A kind and day with several recipes keeps the store's own recipes; with
@@ -354,12 +351,14 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
     Db::exec(db, QStringLiteral("CREATE TEMP TABLE xp (ID INTEGER PRIMARY KEY, K)"));
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO temp.xp (ID, K) VALUES (?, ?)"));
+    const TableDef* zt = Schema::table(QStringLiteral("ZAIRYOU"));
+    const std::pair<const TableDef*, const ColDef*> kakaku{zt, zt->col(QStringLiteral("KAKAKU"))};
     for (const L& l : lines) {
         ZaiInfo z = recs[at[l.zid]];
         z.WEI = l.wei;
         z.WEI2 = l.wei2;
         ins.bindValue(0, l.id);
-        ins.bindValue(1, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(z)));
+        ins.bindValue(1, toDbValue(*kakaku.first, *kakaku.second, QVariant::fromValue(basSub::LineAmount(z))));
         if (!ins.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
     }
     Db::exec(db, QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = (SELECT K FROM temp.xp WHERE xp.ID = "
@@ -533,10 +532,26 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                       {QStringLiteral("SHIIRE"), QStringLiteral("NULL")}},
                      QStringLiteral("ZMASTER"));
 
+        if (progress) progress(QStringLiteral("重複データの確認中"));
+        // Received ingredients and dishes that repeat the name and class of
+        // a row kept before them; both maps first.
+        fillDupMap(db, QStringLiteral("xdz"), duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
+        fillDupMap(db, QStringLiteral("xdk"), duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
+        mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
+        // The received rows below reach the kept rows through their maps.
+        auto redirect = [&](const QString& map, const QString& dups) {
+            mg.exec(QStringLiteral("UPDATE temp.%1 SET LOC = (SELECT KEEP FROM temp.%2 WHERE DUP = LOC) WHERE LOC IN "
+                                   "(SELECT DUP FROM temp.%2)")
+                        .arg(map, dups));
+        };
+        redirect(QStringLiteral("xm_ZMASTER"), QStringLiteral("xdz"));
+
         // Rows of received dishes and recipes only; a missing dish or
         // ingredient becomes 0 (shown as deleted), never an unrelated row.
+        // A folded dish's own list goes with it below.
         mg.insertOwned(QStringLiteral("KZMASTER"), QStringLiteral("KID"), QStringLiteral("KMASTER"),
                        {{QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))}});
+        redirect(QStringLiteral("xm_KMASTER"), QStringLiteral("xdk"));
         mg.insertOwned(QStringLiteral("DISHORA"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
                        {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))}});
         const qint64 linesBefore =
@@ -545,26 +560,22 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                             {QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))},
                             {QStringLiteral("KAKAKU"), QStringLiteral("NULL")}});
 
-        if (progress) progress(QStringLiteral("重複データの確認中"));
-        // Both duplicate maps first, so that each referencing table is
-        // rewritten once.
-        fillDupMap(db, QStringLiteral("xdz"), duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
-        fillDupMap(db, QStringLiteral("xdk"), duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
-        mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
         // Rows added by this merge can be referenced only by rows added by
-        // it (keys are never reused): when every duplicate is such a row, as
-        // it is download after download, only the added rows are rewritten.
+        // it (keys are never reused), and those already point at the kept
+        // rows. Only a duplicate that was there before (as when the store
+        // renamed its own row to a received name) has references elsewhere:
+        // then every row is looked at, one UPDATE per referencing table.
         const bool newOnly =
             Db::scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.xdz WHERE DUP <= ?) + (SELECT COUNT(*) "
                                           "FROM temp.xdk WHERE DUP <= ?)"),
                        {mg.before(QStringLiteral("ZMASTER")), mg.before(QStringLiteral("KMASTER"))})
                 .toInt() == 0;
-        auto from = [&](const char* t) { return newOnly ? mg.before(QLatin1String(t)) : 0; };
-        foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}}, from("KZMASTER"));
-        foldRefs(db, QStringLiteral("ZAIRYOU"),
-                 {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}},
-                 from("ZAIRYOU"));
-        foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}}, from("DISHORA"));
+        if (!newOnly) {
+            foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}});
+            foldRefs(db, QStringLiteral("ZAIRYOU"),
+                     {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}});
+            foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}});
+        }
         mg.exec(QStringLiteral("DELETE FROM main.ZMASTER WHERE ID IN (SELECT DUP FROM temp.xdz)"));
         mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT DUP FROM temp.xdk)"));
         mg.exec(QStringLiteral("DELETE FROM main.KMASTER WHERE ID IN (SELECT DUP FROM temp.xdk)"));
