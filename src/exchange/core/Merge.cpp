@@ -89,11 +89,12 @@ QString fileFault(const QString& path) {
 // received row "s"; columns not named are copied as they are.
 using Exprs = QHash<QString, QString>;
 
-// A reference through a code table or TKIND: the local row whose HID is the
-// value; a value that matches nothing stays (as an integer).
+// A reference through a code table or TKIND: the local row (lowest ID)
+// whose HID is the value, from the map xc_<ref> that codeMaps() makes; a
+// value that matches nothing stays (as an integer).
 QString codeRef(const QString& col, const QString& ref) {
     const QString c = Db::ident(col);
-    return QStringLiteral("COALESCE((SELECT MIN(r.ID) FROM main.%1 r WHERE r.HID = CAST(s.%2 AS INTEGER)), "
+    return QStringLiteral("COALESCE((SELECT c.LOC FROM temp.xc_%1 c WHERE c.HID = CAST(s.%2 AS INTEGER)), "
                           "CAST(s.%2 AS INTEGER))")
         .arg(Db::ident(ref), c);
 }
@@ -150,8 +151,9 @@ class Merger {
         exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
         exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER, NEW INTEGER)").arg(m));
         work_ << m;
+        // HID 0 marks the store's own rows: never a received row's copy.
         exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
-                            "IN (SELECT %4 FROM %3) GROUP BY HID")
+                            "<> 0 AND HID IN (SELECT %4 FROM %3) GROUP BY HID")
                  .arg(m, t, from, key));
         QStringList cols, vals;
         if (src.isEmpty())
@@ -199,6 +201,19 @@ class Merger {
 
     // The highest local ID of a table before this merge added rows to it.
     qint64 before(const QString& table) const { return before_.value(table); }
+
+    // HID -> local ID of the code tables, read once for all references.
+    void codeMaps() {
+        for (const char* r : {"RKIND", "KKIND", "S4KIND", "CUKIND", "ZKIND", "TKIND"}) {
+            const QString m = QStringLiteral("xc_") + QLatin1String(r);
+            exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
+            exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER)").arg(m));
+            exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC) SELECT HID, MIN(ID) FROM main.%2 WHERE HID <> 0 "
+                                "GROUP BY HID")
+                     .arg(m, QLatin1String(r)));
+            work_ << m;
+        }
+    }
 
     void dropWork() {
         for (const QString& w : work_)
@@ -489,6 +504,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
             mg.load(QStringLiteral("TKIND"), QStringLiteral("ZUNIT"));
             mg.mergeById(QStringLiteral("TKIND"));
         }
+
+        mg.codeMaps();
 
         // Recipes; pictures take names no store recipe has.
         mg.load(QStringLiteral("RECIPE"), QStringLiteral("RECIPE"),
