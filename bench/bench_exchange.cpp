@@ -108,8 +108,9 @@ void bareBuild(const QString& out) {
     {
         TransGuard g(db);
         auto create = [&](const QString& src, const QString& dst) {
-            QString sql = Db::scalar(db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ?"), {src})
-                              .toString();
+            QString sql =
+                Db::scalar(db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ?"), {src})
+                    .toString();
             sql.replace(0, QStringLiteral("CREATE TABLE ").size() + src.size(),
                         QStringLiteral("CREATE TABLE bare.") + dst);
             Db::exec(db, sql);
@@ -122,7 +123,9 @@ void bareBuild(const QString& out) {
             copy(QLatin1String(t[1]), QLatin1String(t[0]), QString());
         Db::exec(db, QStringLiteral("CREATE TEMP TABLE BARE2 (ID INTEGER PRIMARY KEY)"));
         for (const auto& it : files().items)
-            Db::exec(db, QStringLiteral("INSERT INTO temp.BARE2 SELECT ID FROM main.RECIPE WHERE KIND = ? AND DATE = ?"),
+            Db::exec(db,
+                     QStringLiteral(
+                         "INSERT INTO temp.BARE2 SELECT ID FROM main.RECIPE WHERE KIND = ? AND DATE = ?"),
                      {it.KIND, it.SrcDate.toString(Qt::ISODate)});
         const QString sent = QStringLiteral("(SELECT ID FROM temp.BARE2)");
         copy(QStringLiteral("RECIPE"), QStringLiteral("RECIPE"), QStringLiteral("WHERE ID IN ") + sent);
@@ -133,8 +136,9 @@ void bareBuild(const QString& out) {
         copy(QStringLiteral("KZMASTER"), QStringLiteral("KZMASTER"),
              QStringLiteral("WHERE KID IN (SELECT KID FROM bare.DISHORA)"));
         copy(QStringLiteral("ZMASTER"), QStringLiteral("ZMASTER"),
-             QStringLiteral("WHERE NETP <> 0 OR ID IN (SELECT ZID FROM bare.KZMASTER) OR ID IN (SELECT ZID FROM "
-                            "bare.ZAIRYOU)"));
+             QStringLiteral(
+                 "WHERE NETP <> 0 OR ID IN (SELECT ZID FROM bare.KZMASTER) OR ID IN (SELECT ZID FROM "
+                 "bare.ZAIRYOU)"));
         Db::exec(db, QStringLiteral("DROP TABLE temp.BARE2"));
         g.commit();
     }
@@ -152,17 +156,20 @@ void bareMerge(const QString& received) {
     {
         TransGuard g(db);
         for (const char* t : {"RECIPE", "KMASTER", "ZMASTER", "KZMASTER", "DISHORA", "ZAIRYOU"}) {
-            const QStringList cols = Db::columnNames(db, QLatin1String(t)).filter(QRegularExpression("^(?!ID$)"));
-            Db::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1").arg(QLatin1String(t), cols.join(',')));
+            const QStringList cols =
+                Db::columnNames(db, QLatin1String(t)).filter(QRegularExpression("^(?!ID$)"));
+            Db::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1")
+                             .arg(QLatin1String(t), cols.join(',')));
         }
         g.commit();
     }
     Db::detach(db, QStringLiteral("hq"));
-    for (const char* sql : {"SELECT ID, NAME, BUNRUI, HID FROM ZMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, NETP "
-                            "DESC, HID",
-                            "SELECT ID, NAME, BUNRUI, HID FROM KMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, HID",
-                            "SELECT KIND, DATE FROM RECIPE WHERE DATE IS NOT NULL AND DATE <> '' GROUP BY KIND, "
-                            "DATE HAVING COUNT(*) > 1"}) {
+    for (const char* sql :
+         {"SELECT ID, NAME, BUNRUI, HID FROM ZMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, NETP "
+          "DESC, HID",
+          "SELECT ID, NAME, BUNRUI, HID FROM KMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, HID",
+          "SELECT KIND, DATE FROM RECIPE WHERE DATE IS NOT NULL AND DATE <> '' GROUP BY KIND, "
+          "DATE HAVING COUNT(*) > 1"}) {
         QSqlQuery q = Db::exec(QLatin1String(sql));
         while (q.next())
             q.value(0);
@@ -303,7 +310,8 @@ void barePurge(const Gone& gone) {
                 ins.bindValue(0, id);
                 ins.exec();
             }
-            Db::exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM temp.BAREGONE)").arg(QLatin1String(t)));
+            Db::exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM temp.BAREGONE)")
+                         .arg(QLatin1String(t)));
         }
         Db::exec(QStringLiteral("DROP TABLE temp.BAREGONE"));
         g.commit();

@@ -2,8 +2,8 @@
 
 #include "calc/QtyText.h"
 #include "data/Db.h"
-#include "data/FileCheck.h"
 #include "data/Fields.h"
+#include "data/FileCheck.h"
 #include "data/Globals.h"
 #include "data/Purge.h"
 #include "data/RecipeKinds.h"
@@ -26,8 +26,8 @@ const QString kAlias = QStringLiteral("hq");
 const QString kCheckConn = QStringLiteral("exchange-check");
 
 // Replaced wholesale, in this order.
-const QStringList kCodeTables = {"CUKIND",   "KKIND",    "KKIND2", "RKIND", "S4KIND",  "SYUAGI", "SYUGOHAN",
-                                 "SYUSHEET", "SYUMISO",  "ZKIND",  "ZKIND2", "SYSITEM", "SYSMEMO"};
+const QStringList kCodeTables = {"CUKIND",   "KKIND",   "KKIND2", "RKIND",  "S4KIND",  "SYUAGI", "SYUGOHAN",
+                                 "SYUSHEET", "SYUMISO", "ZKIND",  "ZKIND2", "SYSITEM", "SYSMEMO"};
 
 // What the merge reads of the received file.
 std::vector<DbCheck::TableNeed> needs() {
@@ -43,9 +43,12 @@ std::vector<DbCheck::TableNeed> needs() {
     };
     for (const QString& t : kCodeTables) {
         QStringList cols;
-        if (t.startsWith(QLatin1String("SYU"))) cols = {"DTV"};
-        else if (t.startsWith(QLatin1String("SYS"))) cols = {"ID"};
-        else cols = {"ID", "HID"};
+        if (t.startsWith(QLatin1String("SYU")))
+            cols = {"DTV"};
+        else if (t.startsWith(QLatin1String("SYS")))
+            cols = {"ID"};
+        else
+            cols = {"ID", "HID"};
         if (t == QLatin1String("KKIND") || t == QLatin1String("ZKIND")) cols << "BUN";
         n.push_back({t, cols});
     }
@@ -67,13 +70,16 @@ QString fileFault(const QString& path) {
         QString fault = DbCheck::LayoutFault(db, needs());
         if (!fault.isEmpty()) return fault;
         // The ingredients are read by their key straight from the file.
-        if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE name = 'ID' "
-                                          "COLLATE NOCASE AND pk = 1 AND upper(type) = 'INTEGER'"))
-                .toInt() != 1 ||
-            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE pk > 0")).toInt() != 1)
+        if (Db::scalar(db,
+                       QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE name = 'ID' "
+                                      "COLLATE NOCASE AND pk = 1 AND upper(type) = 'INTEGER'"))
+                    .toInt() != 1 ||
+            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE pk > 0"))
+                    .toInt() != 1)
             return QStringLiteral("ZMASTER.ID がキーではありません");
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT PIC FROM RECIPE UNION SELECT PIC FROM KMASTER UNION "
-                                                  "SELECT PIC2 FROM KMASTER UNION SELECT PIC3 FROM KMASTER"));
+        QSqlQuery q =
+            Db::exec(db, QStringLiteral("SELECT PIC FROM RECIPE UNION SELECT PIC FROM KMASTER UNION "
+                                        "SELECT PIC2 FROM KMASTER UNION SELECT PIC3 FROM KMASTER"));
         while (q.next()) {
             const QString n = q.value(0).toString();
             if (!n.isEmpty() && !IsBareName(n, kJpg))
@@ -146,14 +152,17 @@ class Merger {
     void mergeById(const QString& table, const Exprs& exprs = {}, const QString& src = QString()) {
         const QString t = Db::ident(table);
         const QString m = QStringLiteral("xm_") + table;
-        const QString from = src.isEmpty() ? QStringLiteral("temp.xq_") + table : QStringLiteral("hq.") + Db::ident(src);
+        const QString from =
+            src.isEmpty() ? QStringLiteral("temp.xq_") + table : QStringLiteral("hq.") + Db::ident(src);
         const QString key = src.isEmpty() ? QStringLiteral("XID") : QStringLiteral("ID");
         exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
-        exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER, NEW INTEGER)").arg(m));
+        exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER, NEW INTEGER)")
+                 .arg(m));
         work_ << m;
         // HID 0 marks the store's own rows: never a received row's copy.
-        exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
-                            "<> 0 AND HID IN (SELECT %4 FROM %3) GROUP BY HID")
+        exec(QStringLiteral(
+                 "INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
+                 "<> 0 AND HID IN (SELECT %4 FROM %3) GROUP BY HID")
                  .arg(m, t, from, key));
         QStringList cols, vals;
         if (src.isEmpty())
@@ -171,8 +180,9 @@ class Merger {
         exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 s WHERE s.%6 NOT IN (SELECT HID "
                             "FROM temp.%5) ORDER BY s.%6")
                  .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), from, m, key));
-        exec(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 1 FROM main.%2 "
-                            "WHERE ID > ? GROUP BY HID")
+        exec(QStringLiteral(
+                 "INSERT OR IGNORE INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 1 FROM main.%2 "
+                 "WHERE ID > ? GROUP BY HID")
                  .arg(m, t),
              {before});
         before_[table] = before;
@@ -191,8 +201,9 @@ class Merger {
         vals << QStringLiteral("CAST(s.ID AS INTEGER)");
         const qint64 before =
             Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
-        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM hq.%1 s INNER JOIN temp.xm_%4 o ON o.HID = "
-                            "CAST(s.%5 AS INTEGER) ORDER BY CAST(s.ID AS INTEGER)")
+        exec(QStringLiteral(
+                 "INSERT INTO main.%1 (%2) SELECT %3 FROM hq.%1 s INNER JOIN temp.xm_%4 o ON o.HID = "
+                 "CAST(s.%5 AS INTEGER) ORDER BY CAST(s.ID AS INTEGER)")
                  .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), Db::ident(ownerMap),
                       Db::ident(ownerCol)));
         before_[table] = before;
@@ -208,8 +219,9 @@ class Merger {
             const QString m = QStringLiteral("xc_") + QLatin1String(r);
             exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
             exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER)").arg(m));
-            exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC) SELECT HID, MIN(ID) FROM main.%2 WHERE HID <> 0 "
-                                "GROUP BY HID")
+            exec(QStringLiteral(
+                     "INSERT INTO temp.%1 (HID, LOC) SELECT HID, MIN(ID) FROM main.%2 WHERE HID <> 0 "
+                     "GROUP BY HID")
                      .arg(m, QLatin1String(r)));
             work_ << m;
         }
@@ -233,9 +245,10 @@ class Merger {
 std::vector<std::pair<qint64, qint64>> duplicates(const QSqlDatabase& db, const QString& table,
                                                   const QString& sortTail) {
     std::vector<std::pair<qint64, qint64>> out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, NAME, BUNRUI, HID FROM main.%1 ORDER BY NAME COLLATE "
-                                              "BINARY, BUNRUI, %2")
-                                   .arg(Db::ident(table), sortTail));
+    QSqlQuery q =
+        Db::exec(db, QStringLiteral("SELECT ID, NAME, BUNRUI, HID FROM main.%1 ORDER BY NAME COLLATE "
+                                    "BINARY, BUNRUI, %2")
+                         .arg(Db::ident(table), sortTail));
     bool have = false;
     QString name;
     qint64 bunrui = 0, kept = 0;
@@ -254,7 +267,8 @@ std::vector<std::pair<qint64, qint64>> duplicates(const QSqlDatabase& db, const 
     return out;
 }
 
-void fillDupMap(const QSqlDatabase& db, const QString& name, const std::vector<std::pair<qint64, qint64>>& dups) {
+void fillDupMap(const QSqlDatabase& db, const QString& name,
+                const std::vector<std::pair<qint64, qint64>>& dups) {
     Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name));
     Db::exec(db, QStringLiteral("CREATE TEMP TABLE %1 (DUP INTEGER PRIMARY KEY, KEEP INTEGER)").arg(name));
     QSqlQuery ins(db);
@@ -291,8 +305,9 @@ void clearDupRecipes(const QSqlDatabase& db) {
             now.insert(q.value(0).toLongLong());
     }
     std::vector<qint64> drop;
-    QSqlQuery groups = Db::exec(db, QStringLiteral("SELECT KIND, DATE FROM main.RECIPE WHERE DATE IS NOT NULL AND "
-                                                   "DATE <> '' GROUP BY KIND, DATE HAVING COUNT(*) > 1"));
+    QSqlQuery groups =
+        Db::exec(db, QStringLiteral("SELECT KIND, DATE FROM main.RECIPE WHERE DATE IS NOT NULL AND "
+                                    "DATE <> '' GROUP BY KIND, DATE HAVING COUNT(*) > 1"));
     std::vector<std::pair<QVariant, QVariant>> keys;
     while (groups.next())
         keys.emplace_back(groups.value(0), groups.value(1));
@@ -303,8 +318,8 @@ void clearDupRecipes(const QSqlDatabase& db) {
             bool own, now;
         };
         std::vector<R> rows;
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, HID FROM main.RECIPE WHERE KIND IS ? AND DATE = ?"),
-                               {kind, date});
+        QSqlQuery q = Db::exec(
+            db, QStringLiteral("SELECT ID, HID FROM main.RECIPE WHERE KIND IS ? AND DATE = ?"), {kind, date});
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const qint64 hid = q.value(1).toLongLong();
@@ -315,7 +330,8 @@ void clearDupRecipes(const QSqlDatabase& db) {
         const R* keep = nullptr;
         if (!anyOwn)
             for (const R& r : rows)
-                if ((!anyNow || r.now) && (!keep || r.hid < keep->hid || (r.hid == keep->hid && r.id < keep->id)))
+                if ((!anyNow || r.now) &&
+                    (!keep || r.hid < keep->hid || (r.hid == keep->hid && r.id < keep->id)))
                     keep = &r;
         for (const R& r : rows)
             if (!r.own && &r != keep) drop.push_back(r.id);
@@ -330,7 +346,8 @@ void clearDupRecipes(const QSqlDatabase& db) {
         if (!ins.exec()) throw DbError(QStringLiteral("重複レシピを記録できません"));
     }
     for (const char* t : {"DISHORA", "ZAIRYOU"})
-        Db::exec(db, QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT ID FROM temp.xdr)").arg(QLatin1String(t)));
+        Db::exec(db, QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT ID FROM temp.xdr)")
+                         .arg(QLatin1String(t)));
     Db::exec(db, QStringLiteral("DELETE FROM main.RECIPE WHERE ID IN (SELECT ID FROM temp.xdr)"));
     Db::exec(db, QStringLiteral("DROP TABLE temp.xdr"));
 }
@@ -349,9 +366,11 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
     std::map<int, size_t> at;
     {
         QSqlQuery q = Db::exec(
-            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE ID > ? AND KAKAKU IS NULL"), {after});
+            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE ID > ? AND KAKAKU IS NULL"),
+            {after});
         while (q.next()) {
-            const L l{q.value(0).toLongLong(), readLong(q.value(1)), readSingle(q.value(2)), readInt16(q.value(3))};
+            const L l{q.value(0).toLongLong(), readLong(q.value(1)), readSingle(q.value(2)),
+                      readInt16(q.value(3))};
             lines.push_back(l);
             if (at.emplace(l.zid, recs.size()).second) {
                 ZaiInfo z;
@@ -373,7 +392,8 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
         z.WEI = l.wei;
         z.WEI2 = l.wei2;
         ins.bindValue(0, l.id);
-        ins.bindValue(1, toDbValue(*kakaku.first, *kakaku.second, QVariant::fromValue(basSub::LineAmount(z))));
+        ins.bindValue(1,
+                      toDbValue(*kakaku.first, *kakaku.second, QVariant::fromValue(basSub::LineAmount(z))));
         if (!ins.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
     }
     Db::exec(db, QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = (SELECT K FROM temp.xp WHERE xp.ID = "
@@ -394,9 +414,13 @@ void renameKinds(const QSqlDatabase& db) {
     }
     for (size_t i = 0; i < ids.size() && i < size_t(names.size()); ++i) {
         if (!names[i].trimmed().isEmpty())
-            DbRow(QStringLiteral("RKIND")).set(QStringLiteral("DTV"), names[i]).update(db, QStringLiteral("ID = ?"), {ids[i]});
+            DbRow(QStringLiteral("RKIND"))
+                .set(QStringLiteral("DTV"), names[i])
+                .update(db, QStringLiteral("ID = ?"), {ids[i]});
         if (i < size_t(names2.size()) && !names2[i].trimmed().isEmpty())
-            DbRow(QStringLiteral("RKIND")).set(QStringLiteral("NAME2"), names2[i]).update(db, QStringLiteral("ID = ?"), {ids[i]});
+            DbRow(QStringLiteral("RKIND"))
+                .set(QStringLiteral("NAME2"), names2[i])
+                .update(db, QStringLiteral("ID = ?"), {ids[i]});
         DbRow(QStringLiteral("RKIND"))
             .set(QStringLiteral("PIC"), i < size_t(logos.size()) ? logos[i] : QString())
             .update(db, QStringLiteral("ID = ?"), {ids[i]});
@@ -417,7 +441,8 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
     {
         QSqlQuery q = mg.exec(QStringLiteral("SELECT rowid, XID, PIC2, PIC, PIC3 FROM temp.xq_KMASTER"));
         while (q.next())
-            rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(),
+            rows.push_back({q.value(0).toLongLong(),
+                            q.value(1).toLongLong(),
                             {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()}});
     }
     static const char* suffix[] = {"", "b", "c"};
@@ -431,7 +456,8 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
             if (r.pics[k].isEmpty()) continue;
             auto it = local.find(r.pics[k]);
             if (it == local.end()) {
-                it = local.insert(r.pics[k], QStringLiteral("KH%1%2.jpg").arg(r.xid).arg(QLatin1String(suffix[next++])));
+                it = local.insert(r.pics[k],
+                                  QStringLiteral("KH%1%2.jpg").arg(r.xid).arg(QLatin1String(suffix[next++])));
                 out.dishPics.append({r.pics[k], it.value()});
             }
             names[k] = it.value();
@@ -446,7 +472,8 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
 
 } // namespace
 
-Result MergeReceived(const QString& path, MergeOutput& out, const Progress& progress, const MergeOptions& options) {
+Result MergeReceived(const QString& path, MergeOutput& out, const Progress& progress,
+                     const MergeOptions& options) {
     out = MergeOutput();
     if (progress) progress(QStringLiteral("データの格納中"));
     const QString fault = fileFault(path);
@@ -474,7 +501,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                 if (theirs.contains(c, Qt::CaseInsensitive)) cols << Db::ident(c);
             mg.exec(QStringLiteral("DELETE FROM main.%1").arg(t));
             if (!cols.isEmpty())
-                mg.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1").arg(t, cols.join(QLatin1Char(','))));
+                mg.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1")
+                            .arg(t, cols.join(QLatin1Char(','))));
         }
         struct CodeRef {
             const char *table, *col, *ref;
@@ -496,7 +524,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
             QStringList cols;
             for (const ColDef& c : rkn.cols)
                 if (theirs.contains(c.name, Qt::CaseInsensitive)) cols << Db::ident(c.name);
-            mg.exec(QStringLiteral("INSERT INTO main.RKINDN (%1) SELECT %1 FROM hq.RKIND").arg(cols.join(QLatin1Char(','))));
+            mg.exec(QStringLiteral("INSERT INTO main.RKINDN (%1) SELECT %1 FROM hq.RKIND")
+                        .arg(cols.join(QLatin1Char(','))));
         }
 
         // Units, when the file has them.
@@ -511,7 +540,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         mg.load(QStringLiteral("RECIPE"), QStringLiteral("RECIPE"),
                 QStringLiteral("WHERE CAST(KIND AS INTEGER) NOT IN (SELECT KID FROM temp.xlim)"));
         {
-            QSqlQuery q = mg.exec(QStringLiteral("SELECT PIC, XID FROM temp.xq_RECIPE WHERE PIC <> '' ORDER BY XID"));
+            QSqlQuery q =
+                mg.exec(QStringLiteral("SELECT PIC, XID FROM temp.xq_RECIPE WHERE PIC <> '' ORDER BY XID"));
             while (q.next())
                 out.recipePics.append({q.value(0).toString(), recipePicName(q.value(1).toLongLong())});
         }
@@ -523,11 +553,13 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                       {QStringLiteral("MGENKAR"), QStringLiteral("NULL")}});
         // A received recipe's dish rows and lines replace the local ones.
         for (const char* t : {"DISHORA", "ZAIRYOU"})
-            mg.exec(QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT LOC FROM temp.xm_RECIPE WHERE NEW = 0)")
+            mg.exec(QStringLiteral(
+                        "DELETE FROM main.%1 WHERE RID IN (SELECT LOC FROM temp.xm_RECIPE WHERE NEW = 0)")
                         .arg(QLatin1String(t)));
         {
             const QVariant d = Db::scalar(
-                db, QStringLiteral("SELECT MIN(DATE) FROM temp.xq_RECIPE WHERE DATE IS NOT NULL AND DATE <> ''"));
+                db,
+                QStringLiteral("SELECT MIN(DATE) FROM temp.xq_RECIPE WHERE DATE IS NOT NULL AND DATE <> ''"));
             out.firstDate = d.isNull() ? QDate() : readDate(d);
             if (!out.firstDate.isValid()) out.firstDate = Globals::today();
             out.cutoff = out.firstDate.addMonths(-3);
@@ -540,7 +572,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                      {{QStringLiteral("BUNRUI"), codeRef(QStringLiteral("BUNRUI"), QStringLiteral("KKIND"))},
                       {QStringLiteral("SEASON"), codeRef(QStringLiteral("SEASON"), QStringLiteral("S4KIND"))},
                       {QStringLiteral("CUIS"), codeRef(QStringLiteral("CUIS"), QStringLiteral("CUKIND"))}});
-        mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT LOC FROM temp.xm_KMASTER WHERE NEW = 0)"));
+        mg.exec(QStringLiteral(
+            "DELETE FROM main.KZMASTER WHERE KID IN (SELECT LOC FROM temp.xm_KMASTER WHERE NEW = 0)"));
 
         // Ingredients; suppliers never travel.
         mg.mergeById(QStringLiteral("ZMASTER"),
@@ -552,13 +585,16 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         if (progress) progress(QStringLiteral("重複データの確認中"));
         // Received ingredients and dishes that repeat the name and class of
         // a row kept before them; both maps first.
-        fillDupMap(db, QStringLiteral("xdz"), duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
-        fillDupMap(db, QStringLiteral("xdk"), duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
+        fillDupMap(db, QStringLiteral("xdz"),
+                   duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
+        fillDupMap(db, QStringLiteral("xdk"),
+                   duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
         mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
         // The received rows below reach the kept rows through their maps.
         auto redirect = [&](const QString& map, const QString& dups) {
-            mg.exec(QStringLiteral("UPDATE temp.%1 SET LOC = (SELECT KEEP FROM temp.%2 WHERE DUP = LOC) WHERE LOC IN "
-                                   "(SELECT DUP FROM temp.%2)")
+            mg.exec(QStringLiteral(
+                        "UPDATE temp.%1 SET LOC = (SELECT KEEP FROM temp.%2 WHERE DUP = LOC) WHERE LOC IN "
+                        "(SELECT DUP FROM temp.%2)")
                         .arg(map, dups));
         };
         redirect(QStringLiteral("xm_ZMASTER"), QStringLiteral("xdz"));
@@ -583,14 +619,17 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         // renamed its own row to a received name) has references elsewhere:
         // then every row is looked at, one UPDATE per referencing table.
         const bool newOnly =
-            Db::scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.xdz WHERE DUP <= ?) + (SELECT COUNT(*) "
-                                          "FROM temp.xdk WHERE DUP <= ?)"),
-                       {mg.before(QStringLiteral("ZMASTER")), mg.before(QStringLiteral("KMASTER"))})
+            Db::scalar(
+                db,
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.xdz WHERE DUP <= ?) + (SELECT COUNT(*) "
+                               "FROM temp.xdk WHERE DUP <= ?)"),
+                {mg.before(QStringLiteral("ZMASTER")), mg.before(QStringLiteral("KMASTER"))})
                 .toInt() == 0;
         if (!newOnly) {
             foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}});
             foldRefs(db, QStringLiteral("ZAIRYOU"),
-                     {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}});
+                     {{QStringLiteral("ZID"), QStringLiteral("xdz")},
+                      {QStringLiteral("KID"), QStringLiteral("xdk")}});
             foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}});
         }
         mg.exec(QStringLiteral("DELETE FROM main.ZMASTER WHERE ID IN (SELECT DUP FROM temp.xdz)"));
@@ -602,14 +641,16 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         {
             QSet<QString> named;
             QSqlQuery q = mg.exec(QStringLiteral(
-                "SELECT PIC FROM main.RECIPE WHERE PIC LIKE 'RH%' UNION SELECT PIC FROM main.KMASTER WHERE PIC LIKE "
+                "SELECT PIC FROM main.RECIPE WHERE PIC LIKE 'RH%' UNION SELECT PIC FROM main.KMASTER WHERE "
+                "PIC LIKE "
                 "'KH%' UNION SELECT PIC2 FROM main.KMASTER WHERE PIC2 LIKE 'KH%' UNION SELECT PIC3 FROM "
                 "main.KMASTER WHERE PIC3 LIKE 'KH%'"));
             while (q.next())
                 named.insert(q.value(0).toString());
             auto keep = [&](QVector<QPair<QString, QString>>& pairs) {
-                pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                                           [&](const QPair<QString, QString>& p) { return !named.contains(p.second); }),
+                pairs.erase(std::remove_if(
+                                pairs.begin(), pairs.end(),
+                                [&](const QPair<QString, QString>& p) { return !named.contains(p.second); }),
                             pairs.end());
             };
             keep(out.recipePics);

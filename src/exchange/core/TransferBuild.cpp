@@ -114,7 +114,8 @@ void finishHData(const QSqlDatabase& db, const QString& table, bool one) {
              [](const QVariant& v) { return MulShortest(readMoney(v), gPriceMpl); });
     each(QStringLiteral("HKTANKA"), QStringLiteral("KTANKA"), QStringLiteral("KTANKA <> ''"),
          [](const QVariant& v) { return MulShortest(Money::fromDouble(basSub::NzZero(v)), gPriceMpl); });
-    Db::exec(db, QStringLiteral("UPDATE xfer.%1 SET KTANKA = '' WHERE KTANKA IS NULL OR KTANKA <> ''").arg(t));
+    Db::exec(db,
+             QStringLiteral("UPDATE xfer.%1 SET KTANKA = '' WHERE KTANKA IS NULL OR KTANKA <> ''").arg(t));
 }
 
 } // namespace
@@ -127,8 +128,10 @@ Money MulShortest(Money amount, float multiplier) {
     int decimals = 0, digits = 0;
     bool neg = false, frac = false;
     for (const char* p = buf; p != r.ptr; ++p) {
-        if (*p == '-') neg = true;
-        else if (*p == '.') frac = true;
+        if (*p == '-')
+            neg = true;
+        else if (*p == '.')
+            frac = true;
         else {
             if (++digits > 30) return amount.mul(static_cast<double>(multiplier));
             mant = mant * 10 + (*p - '0');
@@ -250,7 +253,8 @@ Result BuildTransfer(const QVector<TransItem>& items, BuildOutput& out, const Pr
         if (s.isEmpty() || !IsBareName(local, {QStringLiteral(".xls")})) continue;
         const QString path = QDir(gProgDir).filePath(local);
         if (QFileInfo(path).isFile())
-            out.workbooks.append({path, s + it.DstDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".xls")});
+            out.workbooks.append(
+                {path, s + it.DstDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".xls")});
     }
     return {};
 }
