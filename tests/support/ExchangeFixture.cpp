@@ -18,18 +18,16 @@ Codes AddCodes() {
     const int main = DbRow("KKIND2").set("DTV", "主菜").set("ODR", 0).insert();
     c.kkind = DbRow("KKIND").set("DTV", "主菜1").set("ODR", 0).set("BUN", main).insert();
     c.unit = DbRow("TKIND").set("DTV", "g:kg").set("ODR", 0).insert();
-    c.kindA = DbRow("RKIND")
-                  .set("DTV", "A定食")
-                  .set("ODR", 0)
-                  .set("NAME2", "A")
-                  .set("URI", Money::fromInt(500))
-                  .insert();
-    c.kindB = DbRow("RKIND")
-                  .set("DTV", "B定食")
-                  .set("ODR", 1)
-                  .set("NAME2", "B")
-                  .set("URI", Money::fromInt(500))
-                  .insert();
+    auto kind = [](const char* name, const char* shortName, int odr) {
+        return int(DbRow("RKIND")
+                       .set("DTV", QString::fromUtf8(name))
+                       .set("ODR", odr)
+                       .set("NAME2", QString::fromUtf8(shortName))
+                       .set("URI", Money::fromInt(500))
+                       .insert());
+    };
+    c.kindA = kind("A定食", "A", 0);
+    c.kindB = kind("B定食", "B", 1);
     return c;
 }
 
