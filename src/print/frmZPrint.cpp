@@ -23,9 +23,10 @@ constexpr TblKind kMainClasses = 3; // KKIND2
 } // namespace
 
 frmZPrint::frmZPrint(QWidget* parent) : QDialog(parent) {
-    // The design's outer size less the fixed border.
+    // The design's width less the border; tall enough for lblWork below
+    // the buttons (the design's frame was thinner than ours).
     basSub::SetupDialog(this, QStringLiteral("frmZPrint"), QStringLiteral("材料マスター印刷"),
-                        QSize(Px(5145 - 90), Px(5805 - 405)));
+                        QSize(Px(5145 - 90), Px(5400 + 255 + 90)));
     lblList = basSub::NewCtl<QLabel>(this, "lblList", PxRect(120, 240, 975, 255), QStringLiteral("食品群"));
     lblList->setAttribute(Qt::WA_TranslucentBackground);
     QFont f = lblList->font();
@@ -45,7 +46,7 @@ frmZPrint::frmZPrint(QWidget* parent) : QDialog(parent) {
     cmdSetup = basSub::NewButton(this, "cmdSetup", QStringLiteral("プリンタ設定"), PxRect(3480, 3480, 1575, 375));
     cmdPrint = basSub::NewButton(this, "cmdPrint", QStringLiteral("印刷"), PxRect(3480, 4080, 1575, 615));
     cmdEnd = basSub::NewButton(this, "cmdEnd", QStringLiteral("閉じる"), PxRect(3480, 4920, 1575, 375));
-    lblWork = basSub::NewCtl<QLabel>(this, "lblWork", PxRect(120, 5400 - 120, 4695, 255));
+    lblWork = basSub::NewCtl<QLabel>(this, "lblWork", PxRect(120, 5400, 4695, 255));
     lblWork->setAlignment(Qt::AlignCenter);
     lblWork->setAutoFillBackground(true);
     QPalette pal = lblWork->palette();

@@ -146,6 +146,12 @@ TEST_F(Chooser, WidgetCaptionsKeysAndSelection) {
     EXPECT_TRUE(w->optType[0]->isChecked());
     EXPECT_EQ(w->lstGun->item(0)->text(),
               Db::scalar(QStringLiteral("SELECT DTV FROM ZKIND2 ORDER BY ODR LIMIT 1")).toString());
+    if (qEnvironmentVariableIsSet("DISHORA_KEEP_PDF")) {
+        w->lblWork->setText(w->lstGun->item(0)->text());
+        w->lblWork->show();
+        w->grab().save(qEnvironmentVariable("DISHORA_KEEP_PDF") + QStringLiteral("/chooser.png"));
+        w->lblWork->hide();
+    }
     w->lstGun->setCurrentRow(2);
     w->cmdSelAll->click();
     EXPECT_EQ(w->lstGun->currentRow(), 2);
@@ -343,4 +349,55 @@ TEST_F(Lists, DishMasterPerMainClassOnA4) {
             });
             if (next != words.end()) EXPECT_GT(next->xMin - w.xMax, 5);
         }
+}
+
+TEST(ZPrevFitStr, CutsFromTheEndWithOneCharacterOfRoom) {
+    ProgDir dir(ProgDir::Db::Empty);
+    frmZPrev w;
+    const PrintDoc& d = w.Doc();
+    const QString name = QStringLiteral("株式会社関東中央青果");
+    const double a = d.TextWidth(QStringLiteral("亜"));
+    const double full = d.TextWidth(name);
+    const struct {
+        int width;
+        int chars; // -1: cut to fit
+    } cases[] = {{int(full + a) + 1, 10}, {int(full), -1}, {int(a / 2), 0}, {0, 0}, {-50, 0}};
+    for (const auto& c : cases) {
+        const QString got = w.FitStr(name, c.width);
+        EXPECT_TRUE(name.startsWith(got)) << c.width;
+        if (c.chars >= 0) {
+            EXPECT_EQ(got.size(), c.chars) << c.width;
+        } else {
+            EXPECT_LT(got.size(), name.size());
+            EXPECT_LE(d.TextWidth(got), c.width - a);
+            EXPECT_GT(d.TextWidth(name.left(got.size() + 1)), c.width - a);
+        }
+    }
+    EXPECT_EQ(w.FitStr(QString(), 1000), QString());
+    // Only "閉じる" takes the design font in this preview.
+    EXPECT_NE(w.cmdPrint->font(), w.cmdClose->font());
+}
+
+TEST_F(Lists, FailedPrintSaysSoAndThePreviewKeepsItsDocument) {
+    Printers::TestPrinter p;
+    p.pdfPath = pdf;
+    p.acceptPages = 1;
+    Printers::setTestPrinter(p);
+    frmZPrint w;
+    w.Mode(1);
+    w.lstGun->item(0)->setCheckState(Qt::Checked);
+    w.lstGun->item(1)->setCheckState(Qt::Checked);
+    onModal<PreviewWindow>([&](PreviewWindow* pw) {
+        pw->cmdPrint->click();
+        EXPECT_TRUE(pw->isVisible()); // a failed print leaves the preview open
+        pw->cmdClose->click();
+    });
+    w.cmdPrint->click();
+    ASSERT_FALSE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_EQ(MsgBox::shownBoxes().last().text, QStringLiteral("印刷できませんでした。"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    auto* prev = dynamic_cast<frmKLPrev*>(w.Preview());
+    ASSERT_NE(prev, nullptr);
+    EXPECT_TRUE(prev->isHidden());
+    EXPECT_GE(prev->Doc().PageCount(), 2);
 }
