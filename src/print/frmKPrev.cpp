@@ -57,6 +57,7 @@ void frmKPrev::SetID(int CurID, int nin, int pmd, const QString& ppn, int nn, co
     InitPrinter(pmd);
     PrintDoc& d = Doc();
     d.StartDoc();
+    d.SetDocName(QStringLiteral("献立カード"));
     nin_ = std::max(1, nin);
     DrawCard(CurID, ppn, nn, pstr);
     d.EndDoc();

@@ -39,6 +39,7 @@ void frmKRPrev::SetID(int CurID, int nin, int pmd, const QString& ppn, int nn, c
                       bool ksfkg) {
     InitPrinter(pmd);
     Doc().StartDoc();
+    Doc().SetDocName(QStringLiteral("献立カード"));
     nin_ = std::max(1, nin);
     DrawCard(CurID, ppn, nn, pstr, std::max(1, v3), ksfkg);
     Doc().EndDoc();

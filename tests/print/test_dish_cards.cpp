@@ -116,6 +116,7 @@ struct Cards : ::testing::Test {
             w.grab().save(to + QStringLiteral(".png"));
         }
         EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+        EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("献立カード"));
         return pdfWords(pdf);
     }
     int images() const {
