@@ -289,3 +289,11 @@ TEST(FixedCardFit, FloorsAndSizes) {
     const int left = texts.last().mid(2).split(QLatin1Char(' '))[0].toInt();
     EXPECT_EQ(left + texts.filter(QStringLiteral("材料")).size(), 300);
 }
+
+TEST_F(Cards, RowColoursResolveForPaper) {
+    // An ingredient in no summary group takes the window-text colour: black on paper.
+    const int plain = TestEnv::ordinaryZaiClass();
+    ASSERT_GT(plain, 0);
+    EXPECT_EQ(PaperColor(basFile::GetSyuColor(plain)), QColor(Qt::black));
+    EXPECT_EQ(PaperColor(basFile::GetSyuColor(gSyuAgi.value(0))), QColor(0, 128, 0));
+}
