@@ -9,9 +9,12 @@
 #include "masters/frmSrcRef.h"
 #include "print/PrintDoc.h"
 #include "print/Printers.h"
+#include "print/frmKPrev.h"
+#include "print/frmKRPrev.h"
 #include "print/frmPF.h"
 #include "print/frmRPSetup.h"
 #include "print/frmSagyou.h"
+#include "print/frmZPrint.h"
 #include "recipe/frmMain.h"
 #include "reports/frmOrder.h"
 #include "reports/frmSumXL.h"
@@ -134,6 +137,22 @@ void FillWindowLinks() {
         w.SetID(recipeId);
         for (const auto& d : dishes)
             w.SetList(d.first, d.second);
+        w.exec();
+    };
+    // The master-list chooser of the selection list's mode.
+    l.masterPrint = [](QWidget* parent, int md) {
+        frmZPrint w(parent);
+        w.Mode(md);
+        w.exec();
+    };
+    l.dishCard = [](QWidget* parent, int dishId, int nin, const QString& ppn, int nn, const QString& pstr) {
+        basPrint::ShowKPrev(dishId, nin, ppn, nn, pstr, parent);
+    };
+    l.recipeDishCard = [](QWidget* parent, int dishId, int nin, const QString& ppn, int nn, const QString& pstr,
+                          int servings, int pieces, bool count) {
+        frmKRPrev w(parent);
+        w.SetSyoku(servings);
+        w.SetID(dishId, nin, 0, ppn, nn, pstr, pieces, count);
         w.exec();
     };
     l.workSheet = [](QWidget* parent, int recipeId) {

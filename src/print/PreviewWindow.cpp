@@ -54,8 +54,11 @@ PreviewDesign SagyouPrint() {
                 QRect(120, 480, 9375, 7455), QRect(120, 120, 4215, 255), 6720, true, PaperA3, Portrait);
 }
 PreviewDesign ZPrev() {
-    return make("frmZPrev", kPreview, "ZPPV", QRect(0, 0, 11415, 6570), QRect(240, 480, 10935, 5895),
-                QRect(240, 120, 4575, 255), 8400, false, PaperA4, Portrait);
+    PreviewDesign d = make("frmZPrev", kPreview, "ZPPV", QRect(0, 0, 11415, 6570),
+                           QRect(240, 480, 10935, 5895), QRect(240, 120, 4575, 255), 8400, false, PaperA3,
+                           Landscape);
+    d.printButtonFont = false;
+    return d;
 }
 PreviewDesign KLPrev() {
     return make("frmKLPrev", kPreview, "KLPPV", QRect(0, 0, 8940, 8385), QRect(120, 480, 8655, 7755),
@@ -128,7 +131,7 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
     cmdPrint = basSub::NewButton(Frame1, "cmdPrint", QStringLiteral("印刷"), PxRect(0, 120, 1215, 375));
     cmdClose = basSub::NewButton(Frame1, "cmdClose", QStringLiteral("閉じる"), PxRect(1320, 120, 1215, 375));
     if (!d.windowFont) {
-        cmdPrint->setFont(basSub::DesignFont());
+        if (d.printButtonFont) cmdPrint->setFont(basSub::DesignFont());
         cmdClose->setFont(basSub::DesignFont());
     }
     connect(cmdPrint, &QPushButton::clicked, this, &PreviewWindow::cmdPrint_Click);
@@ -203,7 +206,9 @@ void PreviewWindow::paintPages(QPrinter* printer) {
 }
 
 void PreviewWindow::cmdPrint_Click() {
-    if (Printers::PrintAndReport(doc_, this, windowTitle()) == Printers::Result::Done) hide();
+    // The job and the PDF are titled with the document's name where it has one.
+    const QString name = doc_.Title().isEmpty() ? windowTitle() : doc_.Title();
+    if (Printers::PrintAndReport(doc_, this, name) == Printers::Result::Done) hide();
 }
 
 void PreviewWindow::applyGaps() {

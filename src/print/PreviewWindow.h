@@ -36,6 +36,9 @@ struct PreviewDesign {
     // Paper and orientation that SetupPrinter offers.
     int setupPaper = PaperA3;
     int setupOrientation = Portrait;
+    // Without the window font: false leaves "印刷" in the default font too
+    // (only "閉じる" takes the design font).
+    bool printButtonFont = true;
 };
 
 namespace Designs {

@@ -181,11 +181,16 @@ void PrintDoc::StartDoc() {
     ended_ = false;
     title_.clear();
     curX_ = curY_ = 0;
+    clip_ = QRect();
 }
 
 void PrintDoc::NewPage() {
     pages_.append(QVector<Op>());
     curX_ = curY_ = 0;
+    // A clip in force goes on on the new page.
+    const QRect c = clip_;
+    clip_ = QRect();
+    SetClip(c);
 }
 
 int PrintDoc::OpCount(int page) const {
@@ -238,6 +243,19 @@ bool PrintDoc::SetPenWidth(const QString& measure) {
     return true;
 }
 
+void PrintDoc::SetClip(const QRect& box) {
+    const QRect b = box.normalized();
+    if (b == clip_) return;
+    clip_ = b;
+    Op op{Op::Clip, QRectF(b), {}, {}, {}, 0, 0, {}, {}};
+    add(std::move(op));
+}
+
+void PrintDoc::SetPenStyle(int style) {
+    penStyle_ = (style == PenDash || style == PenDot) ? style : PenSolid;
+    pen_.setStyle(penStyle_ == PenDash ? Qt::DashLine : penStyle_ == PenDot ? Qt::DotLine : Qt::SolidLine);
+}
+
 double PrintDoc::TextWidth(const QString& text) const {
     return fm_.horizontalAdvance(text);
 }
@@ -266,6 +284,11 @@ void PrintDoc::DrawRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH
 }
 
 QStringList PrintDoc::layoutLines(const QString& text, int width, bool wrap) const {
+    if (!wrap && keepBreaks_) {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return t.split(QLatin1Char('\n'));
+    }
     if (!wrap) {
         QString one = text;
         one.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -278,6 +301,11 @@ QStringList PrintDoc::layoutLines(const QString& text, int width, bool wrap) con
     for (const QString& para : t.split(QLatin1Char('\n'))) {
         if (para.isEmpty()) {
             out << QString();
+            continue;
+        }
+        // Most cells fit on one line: no layout needed.
+        if (fm_.horizontalAdvance(para) <= std::max(1, width)) {
+            out << para;
             continue;
         }
         QTextLayout tl(para, font_);
@@ -297,7 +325,7 @@ QStringList PrintDoc::layoutLines(const QString& text, int width, bool wrap) con
 int PrintDoc::TextBox(const QString& text, int x, int y, int w, int h, bool wrap, bool measureOnly) {
     if (text.isEmpty()) return 0;
     const QStringList lines = layoutLines(text, w, wrap);
-    const double lh = fm_.height();
+    const double lh = fm_.height() * spacing_ / 100.0;
     const double total = lh * lines.size();
     if (measureOnly) return WholeTwips(total);
     double top = y;
@@ -309,7 +337,7 @@ int PrintDoc::TextBox(const QString& text, int x, int y, int w, int h, bool wrap
             double left = x;
             if (align_ == AlignRightTop || align_ == AlignRightMiddle)
                 left = x + w - lw;
-            else if (align_ == AlignCenterMiddle)
+            else if (align_ == AlignCenterMiddle || align_ == AlignCenterTop)
                 left = x + (w - lw) / 2.0;
             QPen p(textColor_);
             Op op{Op::Text, QRectF(QPointF(left, top + fm_.ascent()), QSizeF()), p, {}, font_, 0, 0, line,
@@ -355,6 +383,14 @@ void PrintDoc::DrawPicture(const QImage& image, int x, int y, int w, int h, int 
     add(std::move(op));
 }
 
+QVector<QPointF> PrintDoc::PageTextPositions(int page) const {
+    QVector<QPointF> out;
+    if (page < 0 || page >= pages_.size()) return out;
+    for (const Op& op : pages_[page])
+        if (op.kind == Op::Text) out << op.rect.topLeft();
+    return out;
+}
+
 QStringList PrintDoc::PageTexts(int page) const {
     QStringList out;
     if (page < 0 || page >= pages_.size()) return out;
@@ -394,6 +430,12 @@ void PrintDoc::Render(QPainter& p, int page) const {
             break;
         case Op::Picture:
             p.drawImage(op.rect, op.image);
+            break;
+        case Op::Clip:
+            if (op.rect.isEmpty())
+                p.setClipping(false);
+            else
+                p.setClipRect(op.rect);
             break;
         }
     }

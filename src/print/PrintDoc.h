@@ -13,6 +13,7 @@
 #include <QPen>
 #include <QString>
 #include <QVector>
+#include <algorithm>
 #include <optional>
 
 class QPainter;
@@ -46,6 +47,7 @@ QPageLayout PageLayoutOf(int paper, int orientation);
 // Text alignments in a text box.
 enum Align {
     AlignLeftTop = 0,
+    AlignCenterTop = 1,
     AlignRightTop = 2,
     AlignLeftMiddle = 6,
     AlignCenterMiddle = 7,
@@ -103,7 +105,32 @@ class PrintTarget {
     virtual void PrintText(const QString& text) = 0;
     // Mode 10: fitted into the box keeping its proportions, centred.
     virtual void DrawPicture(const QImage& image, int x, int y, int w, int h, int mode = 10) = 0;
+
+    // Later additions; a target that lacks one keeps today's behaviour.
+    // Pen style of lines and outlines (PenSolid, PenDash, PenDot).
+    virtual void SetPenStyle(int style) { Q_UNUSED(style); }
+    virtual int PenStyle() const { return 0; }
+    // Later drawing is clipped to the box (twips); an empty box clips nothing.
+    virtual void SetClip(const QRect& box) { Q_UNUSED(box); }
+    virtual QRect Clip() const { return QRect(); }
+    // A new, empty page after the last one.
+    virtual void NewPage() {}
+    // Paper and orientation of the document; PageTwips gives its size.
+    virtual void SetPageSize(int paper, int orientation) {
+        Q_UNUSED(paper);
+        Q_UNUSED(orientation);
+    }
+    virtual QSize PageSizeTwips() const { return QSize(); }
+    // true: a line break (CR LF, CR or LF) in a text box without word wrap
+    // starts a new line instead of becoming a blank.
+    virtual void SetKeepBreaks(bool keep) { Q_UNUSED(keep); }
+    virtual bool KeepBreaks() const { return false; }
+    // Line spacing of text boxes in per cent of single spacing (100 and up).
+    virtual void SetLineSpacing(int percent) { Q_UNUSED(percent); }
+    virtual int LineSpacing() const { return 100; }
 };
+
+enum PenStyleKind { PenSolid = 0, PenDash = 1, PenDot = 2 };
 
 class PrintDoc : public PrintTarget {
   public:
@@ -123,7 +150,7 @@ class PrintDoc : public PrintTarget {
     // a PDF file ("レシピ 春の献立 2012-03-21").
     void SetTitle(const QString& title) { title_ = title; }
     QString Title() const { return title_; }
-    void NewPage();
+    void NewPage() override;
     void EndDoc() { ended_ = true; }
     bool Ended() const { return ended_; }
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -163,12 +190,28 @@ class PrintDoc : public PrintTarget {
     void PrintText(const QString& text) override;
     void DrawPicture(const QImage& image, int x, int y, int w, int h, int mode = 10) override;
 
+    void SetPenStyle(int style) override;
+    int PenStyle() const override { return penStyle_; }
+    void SetClip(const QRect& box) override;
+    QRect Clip() const override { return clip_; }
+    void SetPageSize(int paper, int orientation) override {
+        paper_ = paper;
+        orientation_ = orientation;
+    }
+    QSize PageSizeTwips() const override { return PageTwips(); }
+    void SetKeepBreaks(bool keep) override { keepBreaks_ = keep; }
+    bool KeepBreaks() const override { return keepBreaks_; }
+    void SetLineSpacing(int percent) override { spacing_ = std::clamp(percent, 100, 1000); }
+    int LineSpacing() const override { return spacing_; }
+
     // The texts of a page in drawing order (tests and checks).
     QStringList PageTexts(int page) const;
+    // Where each text of a page stands: its box's left and baseline (twips).
+    QVector<QPointF> PageTextPositions(int page) const;
 
   private:
     struct Op {
-        enum Kind : quint8 { Line, Rect, Text, Picture } kind;
+        enum Kind : quint8 { Line, Rect, Text, Picture, Clip } kind; // Clip: rect, empty for none
         QRectF rect; // line: p1 = topLeft, p2 = bottomRight
         QPen pen;
         QBrush brush;
@@ -200,6 +243,10 @@ class PrintDoc : public PrintTarget {
     QColor fillColor_ = Qt::white;
     int fillStyle_ = 0;
     int curX_ = 0, curY_ = 0;
+    int penStyle_ = 0;
+    QRect clip_;
+    bool keepBreaks_ = false;
+    int spacing_ = 100;
 };
 
 } // namespace Print

@@ -60,7 +60,18 @@ class RecTarget : public Print::PrintTarget {
                    .arg(ch)
                    .arg(fill, 0, 16);
     }
-    int TextBox(const QString& t, int x0, int y0, int w, int h, bool, bool measure) override {
+    int TextBox(const QString& t, int x0, int y0, int w, int h, bool wrap, bool measure) override {
+        // Lines: one per break (kept or wrapped), a wrapped paragraph one per
+        // box width of ems.
+        int lines = 0;
+        QString u = t;
+        u.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QStringList paras = (wrap || keepBreaks) ? u.split(QLatin1Char('\n')) : QStringList{u};
+        for (const QString& p : paras) {
+            const double em = size * 20;
+            const int per = wrap ? std::max(1, int(w / em)) : 1 << 30;
+            lines += std::max(1, int((p.size() + per - 1) / per));
+        }
         if (!measure)
             ops << QStringLiteral("box a%1 %2 %3 %4 %5 %6 @%7")
                        .arg(align)
@@ -70,7 +81,7 @@ class RecTarget : public Print::PrintTarget {
                        .arg(h)
                        .arg(t)
                        .arg(size);
-        return int(size * 20);
+        return int(lines * size * 20 * spacing / 100);
     }
     void PrintText(const QString& t) override {
         ops << QStringLiteral("print a%1 %2 %3 [%4]").arg(align).arg(x).arg(y).arg(t);
@@ -78,4 +89,30 @@ class RecTarget : public Print::PrintTarget {
     void DrawPicture(const QImage&, int x0, int y0, int w, int h, int mode) override {
         ops << QStringLiteral("pic %1 %2 %3 %4 m%5").arg(x0).arg(y0).arg(w).arg(h).arg(mode);
     }
+
+    // Pen style, clip, pages, page size, kept breaks and line spacing.
+    int penStyle = 0;
+    QRect clip;
+    QSize pageSize;
+    bool keepBreaks = false;
+    int spacing = 100;
+    void SetPenStyle(int s) override {
+        penStyle = s;
+        ops << QStringLiteral("pen %1").arg(s);
+    }
+    int PenStyle() const override { return penStyle; }
+    void SetClip(const QRect& r) override {
+        clip = r;
+        ops << QStringLiteral("clip %1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    QRect Clip() const override { return clip; }
+    void NewPage() override { ops << QStringLiteral("page"); }
+    void SetPageSize(int paper, int orientation) override {
+        pageSize = Print::PaperTwips(paper, orientation);
+    }
+    QSize PageSizeTwips() const override { return pageSize; }
+    void SetKeepBreaks(bool k) override { keepBreaks = k; }
+    bool KeepBreaks() const override { return keepBreaks; }
+    void SetLineSpacing(int p) override { spacing = p; }
+    int LineSpacing() const override { return spacing; }
 };

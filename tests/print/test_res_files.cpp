@@ -1,7 +1,9 @@
 // The files shipped in res/: every layout file parses pair by pair, is CP932
 // with CR LF line ends, and the build's program folder holds the same bytes.
 #include "data/Codec.h"
+#include "print/ColumnLayout.h"
 #include "print/LayoutGrid.h"
+#include "print/ListLayouts.h"
 #include "print/PamphletLayout.h"
 #include "print/RecipeSheetLayout.h"
 #include "support/Files.h"
@@ -43,7 +45,16 @@ struct Need {
 const std::vector<Need> kNeeds = {
     {"rp1.fmt", 4, {{23, 22}, {23, 22}, {23, 22}, {29, 20}}},
     {"pf1.fmt", 1, {{Pamphlet::kNeedX, Pamphlet::kNeedY}}},
+    {"kp1.fmt", 1, {{ListLayouts::kCardNeedX, ListLayouts::kCardNeedY}}},
 };
+
+// Column files: one record per table column, not X/Y grid pairs.
+const ListLayouts::ColumnFile kColumnFiles[] = {ListLayouts::kZp1, ListLayouts::kZp2, ListLayouts::kKpl1};
+bool isColumnFile(const QString& name) {
+    for (const auto& c : kColumnFiles)
+        if (name == QLatin1String(c.name)) return true;
+    return false;
+}
 
 // A rectangle in millimetres.
 struct Box {
@@ -79,6 +90,7 @@ TEST(ResFiles, EveryLayoutFileParses) {
         // CR LF only, and CP932 both ways.
         EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << name.toStdString();
         EXPECT_EQ(Codec::toCp932(Codec::fromCp932(bytes)), bytes) << name.toStdString();
+        if (isColumnFile(name)) continue; // read by their own test below
         const int lines = static_cast<int>(
             Codec::fromCp932(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size());
         EXPECT_EQ(lines % 2, 0) << name.toStdString() << ": X and Y lines in pairs";
@@ -101,6 +113,65 @@ TEST(ResFiles, EveryLayoutFileParses) {
     for (const Need& n : kNeeds) {
         EXPECT_TRUE(shippedFiles().contains(QLatin1String(n.file))) << n.file;
     }
+}
+
+// Every column file holds its records, each column has a width and a
+// caption, and the columns fit between the margins; one record more is not
+// there (the file holds exactly its columns).
+TEST(ResFiles, ColumnFilesReadAndFitTheirPaper) {
+    ProgDir dir(ProgDir::Db::None);
+    ASSERT_GT(dir.copyRes(), 0);
+    for (const auto& c : kColumnFiles) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(shippedFiles().contains(QLatin1String(c.name)));
+        QVector<FmtCol> cols;
+        ASSERT_TRUE(LoadColumnLayout(QLatin1String(c.name), c.columns, SlashRule::Keep, cols));
+        int sum = 0;
+        for (const FmtCol& f : cols) {
+            EXPECT_GT(f.widthMm, 0);
+            EXPECT_FALSE(f.caption.isEmpty());
+            EXPECT_FALSE(f.caption.contains(QLatin1Char('|')) || f.caption.contains(QLatin1Char(';')));
+            EXPECT_GE(f.headerPt, 6);
+            EXPECT_LE(f.headerPt, 14);
+            sum += f.widthMm;
+        }
+        EXPECT_LE(sum, c.roomMm);
+        EXPECT_FALSE(LoadColumnLayout(QLatin1String(c.name), c.columns + 1, SlashRule::Keep, cols));
+    }
+}
+
+// The dish card's grid on A4 portrait: every cell the card uses runs from its
+// first-named line to its second, the boxes lie on the paper and apart.
+TEST(ResFiles, DishCardGridFitsA4) {
+    ProgDir dir(ProgDir::Db::None);
+    ASSERT_GT(dir.copyRes(), 0);
+    LayoutGrid g;
+    ASSERT_TRUE(g.LoadGrid(ListLayouts::kCardGrid, 0, ListLayouts::kCardNeedX, ListLayouts::kCardNeedY));
+    const auto& X = g.GridX;
+    const auto& Y = g.GridY;
+    const std::pair<int, int> xs[] = {{0, 1},   {0, 23},  {23, 25}, {25, 1},  {6, 7},   {7, 8},  {8, 9},
+                                      {9, 10},  {10, 26}, {26, 11}, {12, 13}, {13, 14}, {15, 16}, {16, 17},
+                                      {2, 3},   {3, 24},  {4, 20},  {20, 5},  {18, 19}, {21, 22}, {17, 21}};
+    for (auto [a, b] : xs)
+        EXPECT_LT(X[a], X[b]) << "X" << a << " X" << b;
+    const std::pair<int, int> ys[] = {{0, 2},   {2, 3},   {3, 1},   {10, 11}, {11, 12}, {12, 13}, {14, 15},
+                                      {16, 17}, {17, 18}, {16, 25}, {25, 26}, {26, 18}, {4, 27},  {27, 7},
+                                      {7, 9},   {19, 20}, {20, 21}, {21, 22}, {22, 23}, {23, 24}, {9, 1}};
+    for (auto [a, b] : ys)
+        EXPECT_LT(Y[a], Y[b]) << "Y" << a << " Y" << b;
+    auto cell = [&](const char* what, int a, int c, int b, int d) {
+        return Box{what, double(X[a]), double(Y[c]), double(X[b]), double(Y[d])};
+    };
+    // The serving instruction's texts reach 72 mm right of X18 and 36 mm below Y23.
+    EXPECT_GE(X[19] - X[18], 74);
+    EXPECT_GE(Y[24] - Y[23], 37);
+    expectOnPaperApart({cell("name", 12, 14, 14, 15), cell("number", 15, 16, 17, 18),
+                        cell("season", 21, 16, 22, 25), cell("cuisine", 21, 26, 22, 18),
+                        cell("picture", 18, 19, 19, 21), cell("serving", 18, 22, 19, 24),
+                        cell("ingredients", 6, 10, 11, 13), cell("method", 2, 4, 24, 9),
+                        cell("finished", 4, 4, 5, 9)},
+                       210, 297);
+    expectOnPaperApart({cell("outer", 0, 0, 1, 1)}, 210, 297);
 }
 
 TEST(ResFiles, BuildCopiesThemBesideTheProgram) {
