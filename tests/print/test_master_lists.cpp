@@ -394,7 +394,8 @@ TEST_F(Lists, FailedPrintSaysSoAndThePreviewKeepsItsDocument) {
     });
     w.cmdPrint->click();
     ASSERT_FALSE(MsgBox::shownBoxes().isEmpty());
-    EXPECT_EQ(MsgBox::shownBoxes().last().text, QStringLiteral("印刷できませんでした。"));
+    EXPECT_TRUE(MsgBox::shownBoxes().last().text.startsWith(QStringLiteral("印刷できませんでした。\n")))
+        << MsgBox::shownBoxes().last().text.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
     auto* prev = dynamic_cast<frmKLPrev*>(w.Preview());
     ASSERT_NE(prev, nullptr);

@@ -87,6 +87,21 @@ DeviceList saneDevices() {
     return out;
 }
 
+namespace {
+
+// One frame of 8-bit grey or RGB samples is all that is read.
+bool readable(const SANE_Parameters& p) {
+    return (p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB) && p.depth == 8 && p.last_frame;
+}
+
+Scan unsupported(const SANE_Parameters& p) {
+    return failed(QStringLiteral("対応していない画像形式です（形式 %1、%2 ビット）")
+                      .arg(static_cast<int>(p.format))
+                      .arg(p.depth));
+}
+
+} // namespace
+
 Scan saneAcquire(const QString& device) {
     Session s;
     if (s.status != SANE_STATUS_GOOD) return failed(statusText(s.status));
@@ -104,23 +119,20 @@ Scan saneAcquire(const QString& device) {
         dev.h = nullptr;
         return failed(statusText(st));
     }
+    SANE_Parameters p;
+    std::memset(&p, 0, sizeof p);
+    // A format refused before the scan starts needs no cancel: cancelling a
+    // running scan stops the backend's reader, and some backends leave the C
+    // library's locale lock held when that happens, so the program then
+    // hangs on exit.
+    if (sane_get_parameters(dev.h, &p) == SANE_STATUS_GOOD && !readable(p)) return unsupported(p);
     st = sane_start(dev.h);
     if (st != SANE_STATUS_GOOD) return failed(statusText(st));
-    SANE_Parameters p;
     std::memset(&p, 0, sizeof p);
     st = sane_get_parameters(dev.h, &p);
     if (st != SANE_STATUS_GOOD) return failed(statusText(st));
-
-    int channels = 0;
-    if (p.format == SANE_FRAME_GRAY)
-        channels = 1;
-    else if (p.format == SANE_FRAME_RGB)
-        channels = 3;
-    // One frame of 8-bit samples is all that is read.
-    if (channels == 0 || p.depth != 8 || !p.last_frame)
-        return failed(QStringLiteral("対応していない画像形式です（形式 %1、%2 ビット）")
-                          .arg(static_cast<int>(p.format))
-                          .arg(p.depth));
+    if (!readable(p)) return unsupported(p);
+    const int channels = p.format == SANE_FRAME_GRAY ? 1 : 3;
     const int width = p.pixels_per_line;
     const int stride = p.bytes_per_line;
     if (width <= 0 || qint64(stride) < qint64(width) * channels)
