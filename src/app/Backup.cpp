@@ -1,6 +1,7 @@
 #include "app/Backup.h"
 
 #include "data/Db.h"
+#include "data/FileCheck.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
 #include "data/Schema.h"
@@ -157,24 +158,16 @@ void copyCheckedSource(const QString& source, const QString& dest) {
         QFile f(source);
         if (!f.open(QIODevice::ReadOnly))
             throw DbError(QStringLiteral("ファイルを開けません: %1").arg(f.errorString()));
-        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        f.close();
+        if (!DbCheck::HasSqliteHeader(source))
             throw DbError(QStringLiteral("このシステムのデータベースファイルではありません。"));
     }
     struct SourceConn {
         ~SourceConn() { Db::closeConn(kSourceConn); }
     } closer;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kSourceConn);
-        QUrl url = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=ro"));
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            throw DbError(QStringLiteral("データベースを開けません: %1").arg(db.lastError().text()));
-        QSqlQuery q = Db::exec(db, QStringLiteral("PRAGMA quick_check"));
-        if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-            throw DbError(QStringLiteral("データベースファイルが壊れています。"));
-        q = QSqlQuery();
+        QSqlDatabase db = DbCheck::OpenReadOnly(kSourceConn, source);
+        if (!DbCheck::Undamaged(db)) throw DbError(QStringLiteral("データベースファイルが壊れています。"));
         // Refused before the copy: the upgrade would otherwise fire its triggers.
         const QString fault = LayoutFault(db, false);
         if (!fault.isEmpty())
@@ -234,42 +227,16 @@ bool DbInUseElsewhere(const QString& ldbPath) {
 }
 
 QString LayoutFault(const QSqlDatabase& db, bool complete) {
-    struct Entry {
-        QString type, name, sql;
-    };
-    std::vector<Entry> entries;
-    {
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
-        while (q.next())
-            entries.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
-    }
-    // Our layout has none: a trigger would act on every later write, silently,
-    // and travel into every backup.
-    for (const Entry& e : entries)
-        if (e.type == QLatin1String("trigger") || e.type == QLatin1String("view"))
-            return QStringLiteral("%1 %2 があります")
-                .arg(e.type == QLatin1String("trigger") ? QStringLiteral("トリガー")
-                                                        : QStringLiteral("ビュー"),
-                     e.name);
+    std::vector<DbCheck::TableNeed> need;
     for (const TableDef& t : Schema::tables()) {
         if (!complete && t.step != 0) continue;
-        const Entry* found = nullptr;
-        for (const Entry& e : entries)
-            if (e.type == QLatin1String("table") && e.name.compare(t.name, Qt::CaseInsensitive) == 0)
-                found = &e;
-        if (!found) return QStringLiteral("%1 がありません").arg(t.name);
-        if (found->sql.trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-            return QStringLiteral("%1 は通常のテーブルではありません").arg(t.name);
-        if (!complete) continue;
-        QStringList have;
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {found->name});
-        while (q.next())
-            have << q.value(0).toString();
-        for (const ColDef& c : t.cols)
-            if (!have.contains(c.name, Qt::CaseInsensitive))
-                return QStringLiteral("%1.%2 がありません").arg(t.name, c.name);
+        DbCheck::TableNeed n{t.name, {}};
+        if (complete)
+            for (const ColDef& c : t.cols)
+                n.cols << c.name;
+        need.push_back(n);
     }
-    return QString();
+    return DbCheck::LayoutFault(db, need);
 }
 
 QStringList KeptCopies(const QString& dbPath) {

@@ -4,6 +4,9 @@
 #include "data/Fields.h"
 #include "data/PreparedQuery.h"
 
+#include <map>
+#include <set>
+
 namespace basFile {
 
 namespace {
@@ -45,47 +48,89 @@ QString zmasterText(const char* column, int zid) {
 
 } // namespace
 
+namespace {
+
+const char* const kZMasterInfoCols =
+    "NAME, PNAME, KIKAKU, MAKER, KTANKA, KTANI, KAKAKU, KAKAKUW, KTYPE, TANI, TW, HAKI, TGSKYU, "
+    "SHIIRE, STANI, IRI, BUNRUI, NAIYOU, SOURYOU, FUE, BUDOM, HID, HKTANKA, HKIKAKU, HMAKER";
+
+// Fills a record from a row of kZMasterInfoCols.
+// off: the index of NAME in the row.
+void fillZMasterInfo(ZaiInfo& z, const QSqlQuery& q, int specSw, int hoSw, int off) {
+    z.NAME = readText(q.value(off + 0));
+    z.PNAME = readText(q.value(off + 1));
+    if (specSw == 0) {
+        z.KIKAKU = readText(q.value(off + 2));
+        z.MAKER = readText(q.value(off + 3));
+        z.KTANKA = readText(q.value(off + 4));
+        z.KTANI = readText(q.value(off + 5));
+    }
+    z.KAKAKU = readMoney(q.value(off + 6));
+    z.KAKAKUW = readMoney(q.value(off + 7));
+    z.KTYPE = readInt16(q.value(off + 8));
+    z.TANI = readInt16(q.value(off + 9));
+    z.TW = readMoney(q.value(off + 10));
+    z.HAKI = readInt16(q.value(off + 11));
+    z.TGSKYU = readMoney(q.value(off + 12));
+    z.SHIIRE = readLong(q.value(off + 13));
+    z.STANI = readInt16(q.value(off + 14));
+    z.IRI = readLong(q.value(off + 15));
+    z.BUNRUI = readLong(q.value(off + 16));
+    z.NAIYOU = readLong(q.value(off + 17));
+    z.SOURYOU = readLong(q.value(off + 18));
+    z.FUE = readSingle(q.value(off + 19));
+    z.BUDOM = readSingle(q.value(off + 20));
+    if (z.BUDOM == 0) z.BUDOM = 1;
+    if (hoSw == 0) {
+        z.HID = readLong(q.value(off + 21));
+        z.HKTANKA = readMoney(q.value(off + 22));
+        z.HKIKAKU = readText(q.value(off + 23));
+        z.HMAKER = readText(q.value(off + 24));
+    }
+}
+
+} // namespace
+
 void GetZMasterInfo(std::vector<ZaiInfo>& recs, int specSw, int hoSw) {
-    PreparedQuery pq(QStringLiteral(
-        "SELECT NAME, PNAME, KIKAKU, MAKER, KTANKA, KTANI, KAKAKU, KAKAKUW, KTYPE, TANI, TW, HAKI, TGSKYU, "
-        "SHIIRE, STANI, IRI, BUNRUI, NAIYOU, SOURYOU, FUE, BUDOM, HID, HKTANKA, HKIKAKU, HMAKER "
-        "FROM ZMASTER WHERE ID = ?"));
+    // Many records (a whole received transfer's lines): each ingredient is
+    // read once, by chunks of bound keys, instead of one statement a record.
+    if (recs.size() > 64) {
+        std::map<int, std::vector<ZaiInfo*>> byId;
+        for (ZaiInfo& z : recs)
+            byId[z.ZID].push_back(&z);
+        auto it = byId.begin();
+        while (it != byId.end()) {
+            QVariantList ids;
+            QStringList marks;
+            for (; it != byId.end() && ids.size() < 500; ++it) {
+                ids << it->first;
+                marks << QStringLiteral("?");
+            }
+            QSqlQuery q = Db::exec(QStringLiteral("SELECT ID, %1 FROM ZMASTER WHERE ID IN (%2)")
+                                       .arg(QLatin1String(kZMasterInfoCols), marks.join(QLatin1Char(','))),
+                                   ids);
+            std::set<int> found;
+            while (q.next()) {
+                const int id = q.value(0).toInt();
+                if (!found.insert(id).second) continue; // the first row of a repeated key, as one lookup finds
+                for (ZaiInfo* z : byId[id])
+                    fillZMasterInfo(*z, q, specSw, hoSw, 1);
+            }
+            for (const QVariant& id : ids)
+                if (!found.count(id.toInt()))
+                    for (ZaiInfo* z : byId[id.toInt()])
+                        setDeleted(*z);
+        }
+        return;
+    }
+    PreparedQuery pq(QStringLiteral("SELECT %1 FROM ZMASTER WHERE ID = ?").arg(QLatin1String(kZMasterInfoCols)));
     for (ZaiInfo& z : recs) {
         QSqlQuery& q = pq.run({z.ZID});
         if (!q.next()) {
             setDeleted(z);
             continue;
         }
-        z.NAME = readText(q.value(0));
-        z.PNAME = readText(q.value(1));
-        if (specSw == 0) {
-            z.KIKAKU = readText(q.value(2));
-            z.MAKER = readText(q.value(3));
-            z.KTANKA = readText(q.value(4));
-            z.KTANI = readText(q.value(5));
-        }
-        z.KAKAKU = readMoney(q.value(6));
-        z.KAKAKUW = readMoney(q.value(7));
-        z.KTYPE = readInt16(q.value(8));
-        z.TANI = readInt16(q.value(9));
-        z.TW = readMoney(q.value(10));
-        z.HAKI = readInt16(q.value(11));
-        z.TGSKYU = readMoney(q.value(12));
-        z.SHIIRE = readLong(q.value(13));
-        z.STANI = readInt16(q.value(14));
-        z.IRI = readLong(q.value(15));
-        z.BUNRUI = readLong(q.value(16));
-        z.NAIYOU = readLong(q.value(17));
-        z.SOURYOU = readLong(q.value(18));
-        z.FUE = readSingle(q.value(19));
-        z.BUDOM = readSingle(q.value(20));
-        if (z.BUDOM == 0) z.BUDOM = 1;
-        if (hoSw == 0) {
-            z.HID = readLong(q.value(21));
-            z.HKTANKA = readMoney(q.value(22));
-            z.HKIKAKU = readText(q.value(23));
-            z.HMAKER = readText(q.value(24));
-        }
+        fillZMasterInfo(z, q, specSw, hoSw, 0);
     }
 }
 

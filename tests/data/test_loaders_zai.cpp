@@ -176,3 +176,39 @@ TEST(LoadersZai, LookupsAndNameTests) {
     EXPECT_EQ(basFile::GetSMasterName(0), QString());
     EXPECT_EQ(basFile::GetSMasterName(99999), QString());
 }
+
+TEST(LoadersZai, ManyRecordsReadInChunksGiveWhatOneByOneGives) {
+    ZaiEnv env;
+    // Over 500 distinct keys (two chunks), repeated keys with their own
+    // amounts, a deleted ingredient and key 0.
+    std::vector<ZaiInfo> many;
+    for (int k = 0; k < 2; ++k)
+        for (int zid : env.info.ingredients) {
+            ZaiInfo z = withCallerValues(zid);
+            z.WEI = float(zid + k);
+            many.push_back(z);
+        }
+    for (int i = 0; i < 400; ++i)
+        many.push_back(withCallerValues(env.info.ingredients.last() + 2000 + i));
+    many.push_back(withCallerValues(env.info.deletedIngredient));
+    many.push_back(withCallerValues(0));
+    ASSERT_GT(many.size(), 700u);
+    for (const auto& [spec, ho] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{1, 0}}) {
+        std::vector<ZaiInfo> batch = many;
+        basFile::GetZMasterInfo(batch, spec, ho);
+        for (size_t i = 0; i < many.size(); ++i) {
+            std::vector<ZaiInfo> one{many[i]};
+            basFile::GetZMasterInfo(one, spec, ho);
+            const ZaiInfo &a = batch[i], &b = one[0];
+            ASSERT_TRUE(a.ZID == b.ZID && a.NAME == b.NAME && a.PNAME == b.PNAME && a.KIKAKU == b.KIKAKU &&
+                        a.KTANKA == b.KTANKA && a.KTANI == b.KTANI && a.MAKER == b.MAKER && a.WEI == b.WEI &&
+                        a.WEI2 == b.WEI2 && a.HAKI == b.HAKI && a.TANI == b.TANI && a.TW == b.TW &&
+                        a.KAKAKU == b.KAKAKU && a.KAKAKUW == b.KAKAKUW && a.TGSKYU == b.TGSKYU &&
+                        a.SHIIRE == b.SHIIRE && a.KTYPE == b.KTYPE && a.TEKAZU == b.TEKAZU && a.STANI == b.STANI &&
+                        a.IRI == b.IRI && a.BUNRUI == b.BUNRUI && a.NAIYOU == b.NAIYOU &&
+                        a.SOURYOU == b.SOURYOU && a.FUE == b.FUE && a.BUDOM == b.BUDOM && a.HID == b.HID &&
+                        a.HKTANKA == b.HKTANKA && a.HKIKAKU == b.HKIKAKU && a.HMAKER == b.HMAKER)
+                << "record " << i << " zid " << many[i].ZID << " switches " << spec << ho;
+        }
+    }
+}

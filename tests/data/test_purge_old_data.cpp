@@ -1,4 +1,4 @@
-#include "app/Purge.h"
+#include "data/Purge.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
