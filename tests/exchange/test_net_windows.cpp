@@ -1,0 +1,220 @@
+// The store download, the head-office upload and the publication limits
+// against a real FTP server on 127.0.0.1 and real database files.
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "exchange/NetDialog.h"
+#include "exchange/NetFiles.h"
+#include "exchange/core/TransferBuild.h"
+#include "exchange/frmNetRecive.h"
+#include "exchange/frmNetTrans.h"
+
+#include "support/ExchangeFixture.h"
+#include "support/Files.h"
+#include "support/FtpServer.h"
+#include "support/Modal.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/frmDate.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ExFix;
+
+namespace {
+
+const QDate kSrc(2026, 3, 2);
+const QDate kDst(2026, 4, 6);
+const QString kPass = QStringLiteral("s3cret-pw");
+
+QByteArray bytes(char c, int n) {
+    return QByteArray(n, c);
+}
+
+QStringList shownTexts() {
+    QStringList out;
+    for (const MsgBox::Shown& s : MsgBox::shownBoxes())
+        out << s.text;
+    return out;
+}
+
+// Watches a label while the event loop runs and may act on a text once.
+struct LabelWatch {
+    QStringList seen;
+    QTimer timer;
+    std::function<bool(const QString&)> act; // returns true when it acted
+    explicit LabelWatch(QLabel* l) {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this, l] {
+            const QString t = l->text();
+            if (seen.isEmpty() || seen.last() != t) seen << t;
+            if (act && act(t)) act = nullptr;
+        });
+        timer.start();
+    }
+    bool any(const QString& part) const {
+        for (const QString& s : seen)
+            if (s.contains(part)) return true;
+        return false;
+    }
+};
+
+class NetWindows : public ::testing::Test {
+  protected:
+    ExchangeWorld w;
+    QTemporaryDir home;
+    std::unique_ptr<FtpServer> server;
+    int z1 = 0, d1 = 0, r1 = 0;
+    QByteArray hoRecipePic = bytes('R', 100000), hoDishPic = bytes('K', 90000);
+
+    void SetUp() override {
+        MsgBox::startScript();
+        gMiseNo = 7;
+        gTransFile = QStringLiteral("SZDB7.MDB");
+        gTransPath = QDir(gSubDBDir).filePath(gTransFile);
+        gPassiveMode = -1;
+        w.useHo();
+        z1 = AddZai(Zai("人参").Price(Money::fromInt(300)));
+        d1 = AddDish("肉じゃが", {{z1, 50}}, "K7.jpg");
+        r1 = AddRecipe(w.codes.kindA, kSrc, {d1}, "R1.jpg");
+        Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = '和' WHERE ID = ?"), {w.codes.kindB});
+        w.useStore();
+    }
+    void TearDown() override { MsgBox::stopScript(); }
+
+    void start(FtpServer::Options o = {}) {
+        o.accounts = {{QStringLiteral("ex"), kPass, home.path()}};
+        server = std::make_unique<FtpServer>(o);
+        ASSERT_TRUE(server->started());
+        gNetHost = server->host();
+        gNetID = QStringLiteral("ex");
+        gNetPass = kPass;
+    }
+    QString remote(const QString& name) const { return QDir(home.path()).filePath(name); }
+
+    // What the head office published: its transfer database, its pictures
+    // and two workbooks, one with a Japanese name; the store has a picture
+    // of its own under the head office's picture name.
+    void publish() {
+        w.useHo();
+        Exchange::BuildOutput bo;
+        ASSERT_TRUE(Exchange::BuildTransfer({{w.codes.kindA, kSrc, kDst}}, bo).ok());
+        ASSERT_TRUE(QFile::copy(gSubDBPath, remote("SUBDB.MDB")));
+        QFile::remove(gSubDBPath);
+        writeFile(remote("R1.jpg"), hoRecipePic);
+        writeFile(remote("K7.jpg"), hoDishPic);
+        writeFile(remote("L1.jpg"), "other");
+        writeFile(remote("A260406.xls"), "book A");
+        writeFile(remote(QStringLiteral("和260406.xls")), "book 和");
+        w.useStore();
+        const int own = AddZai(Zai("店の人参"));
+        AddRecipe(w.codes.kindB, kSrc, {AddDish("店の料理", {{own, 10}}, "K7.jpg")}, "R1.jpg");
+        writeFile(QDir(gRpicDir).filePath("R1.jpg"), "own recipe picture");
+        writeFile(QDir(gKpicDir).filePath("K7.jpg"), "own dish picture");
+    }
+    int received() { return Count("RECIPE WHERE HID = ?", {r1}); }
+    QString localName(const QString& sql) { return Value(sql, {r1}).toString(); }
+
+    // Clicks ダウンロード; the run ends inside the click.
+    void download(frmNetRecive& win, bool pictures) {
+        win.chkRPhoto->setChecked(pictures);
+        win.chkKPhoto->setChecked(pictures);
+        win.show();
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+TEST(NetDialogText, ProgressLabel) {
+    struct {
+        const char* prefix;
+        qint64 done, total;
+        const char* want;
+    } cases[] = {
+        {"[レシピ写真 3/12]", 45, 100, "[レシピ写真 3/12]転送中 (45.0%)"},
+        {"", 1, 3, "転送中 (33.3%)"},
+        {"", 0, 10, "転送中 (0.0%)"},
+        {"", 10, 10, "転送中 (100.0%)"},
+        {"", 3000000000LL, 6000000000LL, "転送中 (50.0%)"}, // bytes x 100 beyond 32 bits
+        {"[x]", 5, 0, ""},                                  // unknown total: label unchanged
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetDialog::ProgressText(QString::fromUtf8(c.prefix), c.done, c.total), QString::fromUtf8(c.want));
+    EXPECT_TRUE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("  "), QStringLiteral("p")));
+    EXPECT_TRUE(NetDialog::SettingsMissing(QStringLiteral(" "), QStringLiteral("u"), QStringLiteral("p")));
+    EXPECT_FALSE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("u"), QStringLiteral(" p ")));
+}
+
+// Three downloads: without pictures, with them, and again (nothing changed:
+// no picture fetched twice). Forged listing entries are never used.
+TEST_F(NetWindows, DownloadEndToEnd) {
+    FtpServer::Options o;
+    o.forged = {QStringLiteral("../evil.xls"), QStringLiteral(".hidden.jpg"), QStringLiteral("Rx/../../y.jpg"),
+                QStringLiteral("d:Kdir.jpg")};
+    start(o);
+    publish();
+    const int before = Count("RECIPE");
+    {
+        frmNetRecive win;
+        EXPECT_EQ(win.windowTitle(), QStringLiteral("ネットワーク"));
+        EXPECT_FALSE(win.chkRPhoto->isChecked());
+        LabelWatch lw(win.lblProgress);
+        download(win, false);
+        EXPECT_EQ(win.result(), QDialog::Accepted);
+        EXPECT_FALSE(win.isVisible());
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+        EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送完了"));
+        for (const QString& s : lw.seen + shownTexts())
+            EXPECT_FALSE(s.contains(kPass)) << s.toStdString();
+    }
+    // The store's upload file is on the server; the database is merged.
+    EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+    EXPECT_EQ(readFile(gSubDBPath), readFile(remote("SUBDB.MDB")));
+    EXPECT_EQ(received(), 1);
+    EXPECT_EQ(Count("RECIPE"), before + 1);
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("../evil.xls")));
+    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty()) << "no picture without the boxes";
+
+    MsgBox::clearShown();
+    {
+        frmNetRecive win;
+        LabelWatch lw(win.lblProgress);
+        download(win, true);
+        EXPECT_TRUE(lw.any(QStringLiteral("[レシピ写真 1/1]")));
+        EXPECT_TRUE(lw.any(QStringLiteral("[献立写真 1/1]")));
+        EXPECT_TRUE(lw.any(QStringLiteral("[盛付指示表 2/2]")));
+    }
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    // Received pictures carry the merged rows' names; the store's own stay.
+    const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+    EXPECT_TRUE(rpic.startsWith("RH")) << rpic.toStdString();
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), hoRecipePic);
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+    const QString kpic = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {d1}).toString();
+    EXPECT_EQ(readFile(QDir(gKpicDir).filePath(kpic)), hoDishPic);
+    EXPECT_EQ(readFile(QDir(gKpicDir).filePath("K7.jpg")), "own dish picture");
+    EXPECT_FALSE(QFileInfo::exists(QDir(gRpicDir).filePath("L1.jpg")));
+
+    {
+        frmNetRecive win;
+        download(win, true);
+    }
+    const QString log = server->log();
+    EXPECT_EQ(log.count(QStringLiteral("/R1.jpg completed=1")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("/K7.jpg completed=1")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("evil"))) << "forged names are never asked for";
+    EXPECT_FALSE(log.contains(QStringLiteral("hidden")));
+    EXPECT_FALSE(log.contains(kPass));
+    EXPECT_EQ(received(), 1);
+}
