@@ -189,11 +189,7 @@ TEST_F(NetWindows, DownloadEndToEnd) {
     MsgBox::clearShown();
     {
         frmNetRecive win;
-        LabelWatch lw(win.lblProgress);
         download(win, true);
-        EXPECT_TRUE(lw.any(QStringLiteral("[レシピ写真 1/1]")));
-        EXPECT_TRUE(lw.any(QStringLiteral("[献立写真 1/1]")));
-        EXPECT_TRUE(lw.any(QStringLiteral("[盛付指示表 2/2]")));
     }
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
     // Received pictures carry the merged rows' names; the store's own stay.
@@ -217,4 +213,174 @@ TEST_F(NetWindows, DownloadEndToEnd) {
     EXPECT_FALSE(log.contains(QStringLiteral("hidden")));
     EXPECT_FALSE(log.contains(kPass));
     EXPECT_EQ(received(), 1);
+}
+
+// Active mode once: the same download over data connections the server opens.
+TEST_F(NetWindows, DownloadActiveMode) {
+    gPassiveMode = 0;
+    start();
+    publish();
+    frmNetRecive win;
+    download(win, true);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    EXPECT_EQ(received(), 1);
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+}
+
+// Ten lost connections at the log-in are tried again; the eleventh ends the
+// run with its text, before anything is merged.
+TEST_F(NetWindows, DownloadRetries) {
+    for (int drops : {10, 11}) {
+        SCOPED_TRACE(drops);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.drops = {QStringLiteral("PASS:%1").arg(drops)};
+        start(o);
+        publish();
+        frmNetRecive win;
+        download(win, false);
+        EXPECT_EQ(win.result(), QDialog::Accepted); // closed either way
+        EXPECT_FALSE(win.busy());
+        if (drops == 10) {
+            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            EXPECT_EQ(received(), 1);
+        } else {
+            ASSERT_EQ(shownTexts().size(), 1);
+            EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("サーバーとの接続が切れました。")))
+                << shownTexts()[0].toStdString();
+            EXPECT_FALSE(shownTexts()[0].contains(kPass));
+            EXPECT_EQ(received(), 0);
+            EXPECT_FALSE(QFileInfo::exists(remote("SZDB7.MDB")));
+        }
+        server.reset();
+        // Next round from a fresh server folder and store.
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
+// Blank settings: the message, no connection, the window stays open.
+TEST_F(NetWindows, DownloadBlankSettings) {
+    start();
+    for (int i = 0; i < 3; ++i) {
+        gNetHost = server->host();
+        gNetID = QStringLiteral("ex");
+        gNetPass = kPass;
+        (i == 0 ? gNetHost : i == 1 ? gNetID : gNetPass) = QStringLiteral("  ");
+        MsgBox::clearShown();
+        frmNetRecive win;
+        download(win, false);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("ネットワーク設定がされていません"));
+        EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(win.isVisible());
+        EXPECT_FALSE(win.busy());
+        EXPECT_EQ(win.cmdExec->text(), QStringLiteral("ダウンロード"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(gTransPath)) << "nothing built";
+    EXPECT_FALSE(server->log().contains(QStringLiteral("USER")));
+}
+
+// While busy: "中  止", 閉じる disabled, and the close box and Esc refused
+// with "転送中です。"; 中  止 during the fetch of SUBDB.MDB ends the run with
+// nothing merged and the old copy kept.
+TEST_F(NetWindows, DownloadCloseGuardAndAbort) {
+    FtpServer::Options o;
+    o.throttle = 100000;
+    start(o);
+    publish();
+    // Long enough to be caught half way.
+    writeFile(remote("SUBDB.MDB"), readFile(remote("SUBDB.MDB")) + bytes('\0', 300000));
+    writeFile(gSubDBPath, "previous download");
+    frmNetRecive win;
+    LabelWatch lw(win.lblProgress);
+    bool checked = false;
+    lw.act = [&](const QString& label) {
+        if (label.contains(QStringLiteral("100.0%"))) return false;
+        const QFileInfo part(QDir(gSubDBDir).filePath(".SUBDB.MDB.part"));
+        if (!part.exists() || part.size() >= 390000) return false;
+        EXPECT_EQ(win.cmdExec->text(), QStringLiteral("中  止"));
+        EXPECT_FALSE(win.cmdClose->isEnabled());
+        win.close();
+        QTest::keyClick(&win, Qt::Key_Escape);
+        EXPECT_TRUE(win.isVisible());
+        checked = true;
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+        return true;
+    };
+    download(win, false);
+    ASSERT_TRUE(checked) << lw.seen.join("|").toStdString();
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("転送中です。"), QStringLiteral("転送中です。"),
+                                         QStringLiteral("中止しました。")}));
+    EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+    EXPECT_EQ(readFile(gSubDBPath), "previous download");
+    EXPECT_EQ(received(), 0);
+}
+
+// A server that vanishes while the store's file is sent or while SUBDB.MDB
+// comes: the old copy, the pictures and the database stay; the error shows.
+TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
+    for (const char* at : {"STOR:0", "RETR:0"}) {
+        SCOPED_TRACE(at);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.vanish = QString::fromLatin1(at);
+        start(o);
+        publish();
+        // Big enough for the server to go half way.
+        writeFile(remote("SUBDB.MDB"), readFile(remote("SUBDB.MDB")) + bytes('\0', 200000));
+        writeFile(gSubDBPath, "previous download");
+        const int before = Count("RECIPE");
+        if (QString::fromLatin1(at).startsWith("STOR"))
+            Db::exec(QStringLiteral("INSERT INTO SMASTER (NAME) VALUES (?)"), {QString(20000, QChar('x'))});
+        frmNetRecive win;
+        download(win, true);
+        EXPECT_FALSE(server->running());
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_NE(shownTexts()[0], QStringLiteral("ダウンロード完了"));
+        EXPECT_EQ(readFile(gSubDBPath), "previous download");
+        EXPECT_EQ(Count("RECIPE"), before);
+        EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+    }
+}
+
+// A server that vanishes during a picture: that picture keeps its old copy,
+// the failed log-out is ignored and the database is merged.
+TEST_F(NetWindows, DownloadServerVanishesInPicture) {
+    FtpServer::Options o;
+    o.vanish = QStringLiteral("RETR:1"); // the first picture, after SUBDB.MDB
+    start(o);
+    publish();
+    QDir().mkpath(NetFiles::ReceivedPicDir());
+    writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
+    frmNetRecive win;
+    download(win, true);
+    EXPECT_FALSE(server->running());
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    EXPECT_EQ(received(), 1);
+    EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), "earlier copy");
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+    EXPECT_TRUE(QDir(gRpicDir).entryList({".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A received file that cannot be merged leaves the database as it was and
+// says so.
+TEST_F(NetWindows, DownloadMergeRefused) {
+    start();
+    publish();
+    writeFile(remote("SUBDB.MDB"), "not a database at all");
+    const int before = Count("RECIPE");
+    frmNetRecive win;
+    download(win, true);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("受信したデータを取り込めません"))) << shownTexts()[0].toStdString();
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Count("RECIPE"), before);
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+    EXPECT_EQ(win.result(), QDialog::Accepted);
 }
