@@ -35,6 +35,11 @@ const QDate kSrc(2026, 3, 2);
 const QDate kDst(2026, 4, 6);
 const QString kPass = QStringLiteral("s3cret-pw");
 
+// A click on the option's round box.
+void clickOpt(QRadioButton* o) {
+    QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(6, o->height() / 2));
+}
+
 QByteArray bytes(char c, int n) {
     return QByteArray(n, c);
 }
@@ -383,4 +388,224 @@ TEST_F(NetWindows, DownloadMergeRefused) {
     EXPECT_EQ(Count("RECIPE"), before);
     EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
     EXPECT_EQ(win.result(), QDialog::Accepted);
+}
+
+namespace {
+// The head office's window with one item of kind A (source kSrc, destination
+// kDst) and one of kind B, pictures and workbooks of both days on disk.
+struct Upload {
+    NetWindows* t;
+    std::unique_ptr<frmNetTrans> win;
+    explicit Upload(NetWindows* t_) : t(t_) {}
+};
+} // namespace
+
+class NetUpload : public NetWindows {
+  protected:
+    std::unique_ptr<frmNetTrans> win;
+    void SetUp() override {
+        NetWindows::SetUp();
+        w.useHo();
+        AddRecipe(w.codes.kindB, kSrc, {d1}, "");
+        writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
+        writeFile(QDir(gKpicDir).filePath("K7.jpg"), hoDishPic);
+        writeFile(QDir(gProgDir).filePath("A260302.xls"), "book A");
+        writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), "book 和");
+        win = std::make_unique<frmNetTrans>();
+        win->Clear();
+        win->SetNdt(w.codes.kindA, kSrc);
+        win->SetNdt(w.codes.kindB, kSrc);
+        win->SetRange(kSrc, kDst);
+        win->show();
+    }
+};
+
+// A whole upload: the file under its temporary name renamed (here onto an
+// existing file the server will not replace), old pictures and workbooks
+// deleted, the stores' files kept, pictures and workbooks under their
+// destination dates; the question names the server and defaults to No.
+TEST_F(NetUpload, EndToEnd) {
+    FtpServer::Options o;
+    o.noRenameOver = true;
+    o.forged = {QStringLiteral("../evil.jpg")};
+    start(o);
+    writeFile(remote("SUBDB.MDB"), "last week's");
+    writeFile(remote("SUBDB.$$$"), "left by a broken run");
+    writeFile(remote("old.jpg"), "o");
+    writeFile(remote("OLD.XLS"), "o");
+    writeFile(remote("SZDB3.MDB"), "store 3");
+    QDir(home.path()).mkpath("../outside");
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    const MsgBox::Shown& q = MsgBox::shownBoxes()[0];
+    EXPECT_TRUE(q.text.contains(server->host())) << q.text.toStdString();
+    EXPECT_FALSE(q.text.contains(kPass));
+    EXPECT_EQ(q.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(q.defaultButton, QMessageBox::No);
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, QStringLiteral("アップロード完了"));
+    EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送完了"));
+    EXPECT_EQ(win->result(), QDialog::Accepted);
+
+    QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    // SetNdt: one calendar month after the source day.
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    EXPECT_EQ(files, (QStringList{"A" + dst + ".xls", "K7.jpg", "R1.jpg", "SUBDB.MDB", "SZDB3.MDB",
+                                  QStringLiteral("和") + dst + ".xls"}));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+    EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+    EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
+    EXPECT_EQ(readFile(remote(QStringLiteral("和") + dst + ".xls")), QByteArray("book 和"));
+    EXPECT_EQ(readFile(remote("SZDB3.MDB")), "store 3");
+    EXPECT_FALSE(server->log().contains(kPass));
+}
+
+// No to the question: nothing is built or sent and the window stays.
+TEST_F(NetUpload, AskedFirst) {
+    start();
+    writeFile(remote("R9.jpg"), "kept");
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton); // the default answer: No
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(gSubDBPath));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"R9.jpg"});
+    EXPECT_FALSE(server->log().contains("USER"));
+}
+
+// 中  止 while a picture travels: that picture is deleted on the server and
+// the run goes on. The window is locked meanwhile, but for the abort buttons.
+TEST_F(NetUpload, AbortInPicture) {
+    FtpServer::Options o;
+    o.throttle = 100000;
+    start(o);
+    gTestHost = server->host();
+    gTestID = QStringLiteral("ex");
+    gTestPass = kPass;
+    gNetHost.clear(); // テスト uses only the test server's settings
+    hoRecipePic = bytes('R', 600000);
+    writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
+    LabelWatch lw(win->lblProgress);
+    bool locked = false;
+    lw.act = [&](const QString& label) {
+        if (!label.startsWith(QStringLiteral("[レシピ写真 3月2日A定食] 転送中")) || label.contains("100.0%")) return false;
+        locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
+                 !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
+                 win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
+        QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+        return true;
+    };
+    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+    EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("アップロード完了")}); // no question for the test server
+    EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
+    EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+    EXPECT_TRUE(QFileInfo::exists(remote("SUBDB.MDB")));
+}
+
+// A build that cannot be made sends nothing.
+TEST_F(NetUpload, FailedBuildSendsNothing) {
+    start();
+    QDir().mkpath(QDir(gSubDBPath).filePath("x")); // SUBDB.MDB is a folder
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    EXPECT_EQ(shownTexts()[1], QStringLiteral("作業ファイルが作成できません"));
+    EXPECT_FALSE(server->log().contains("USER"));
+    EXPECT_EQ(win->result(), QDialog::Accepted);
+}
+
+// The items: lines, adding, deleting, changing dates, renumbering, checks.
+TEST_F(NetUpload, Items) {
+    Globals::setToday(QDate(2012, 3, 21));
+    win->Clear();
+    win->SetRange(kSrc, kDst);
+    ASSERT_GE(win->optRknd.size(), 2);
+    EXPECT_TRUE(win->optRknd[0]->isChecked());
+    for (QPushButton* b : {win->cmdAdd, win->cmdDel, win->cmdSrc, win->cmdDst})
+        EXPECT_TRUE(b->isEnabled());
+    QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(win->List1->count(), 1);
+    EXPECT_EQ(win->List1->item(0)->text(), QStringLiteral("2012/03/21(水) --> 2012/04/04(水)"));
+    QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
+    clickOpt(win->optRknd[1]);
+    EXPECT_EQ(win->List1->count(), 0);
+    QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
+    // Friday 23: 23, 24 and (after Sunday) 26, across the kinds in item order.
+    win->DTPicker2->setDate(QDate(2012, 3, 23));
+    QVector<QDate> dst;
+    for (const auto& it : win->Items().items())
+        dst << it.DstDate;
+    EXPECT_EQ(dst, (QVector<QDate>{{2012, 3, 23}, {2012, 3, 24}, {2012, 3, 26}}));
+    win->DTPicker2->setDate(QDate(2012, 3, 25));
+    EXPECT_EQ(win->Items().items()[2].DstDate, QDate(2012, 3, 27));
+
+    // Two items of one kind with one source date: refused at the upload.
+    start();
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("転送元の日付が重なっています"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
+    // A new source date through the date dialog; then one destination twice.
+    clickOpt(win->optRknd[0]);
+    win->List1->setCurrentRow(1);
+    onModal<frmDate>([](frmDate* d) {
+        d->setDt(QDate(2012, 3, 22));
+        d->OKButton->click();
+    });
+    QTest::mouseClick(win->cmdSrc, Qt::LeftButton);
+    EXPECT_EQ(win->List1->item(1)->text(), QStringLiteral("2012/03/22(木) --> 2012/03/26(月)"));
+    onModal<frmDate>([](frmDate* d) {
+        d->setDt(QDate(2012, 3, 25));
+        d->OKButton->click();
+    });
+    QTest::mouseClick(win->cmdDst, Qt::LeftButton);
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("転送先の日付が重なっています"));
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(gSubDBPath));
+
+    // Deleting the first line leaves the second addressing its own item.
+    win->List1->setCurrentRow(0);
+    QTest::mouseClick(win->cmdDel, Qt::LeftButton);
+    ASSERT_EQ(win->List1->count(), 1);
+    EXPECT_EQ(win->List1->item(0)->text(), QStringLiteral("2012/03/22(木) --> 2012/03/25(日)"));
+    EXPECT_EQ(win->Items().count(), 2);
+
+    // Test settings missing; an empty list does nothing at all.
+    gTestHost = QStringLiteral(" ");
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("テスト用ネットワーク設定がされていません")});
+    win->Clear();
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    Globals::setToday(QDate());
+}
+
+TEST(NetTransItems, Rules) {
+    NetTransItems it;
+    EXPECT_TRUE(it.SetNdt(1, QDate(2012, 1, 31)));
+    EXPECT_EQ(it.items()[0].DstDate, QDate(2012, 2, 29)); // the month's last day
+    EXPECT_EQ(NetTransItems::GetDateText(QDate(2012, 3, 25)), QStringLiteral("2012/03/25(日)"));
+    EXPECT_TRUE(it.SetNdt(2, QDate(2012, 1, 31)));
+    EXPECT_FALSE(it.ChkDstDate()); // the same date in two kinds
+    it.SetDst(1, QDate(2012, 3, 1));
+    it.SetNdt(1, QDate(2012, 2, 1));
+    it.SetDst(2, QDate(2012, 3, 1));
+    EXPECT_FALSE(it.ChkDstDate());
+    it.SetDst(2, QDate(2012, 2, 29));
+    EXPECT_TRUE(it.ChkDstDate());
+    it.Clear();
+    for (int i = 0; i < NetTransItems::kAddLimit; ++i)
+        ASSERT_TRUE(it.Add(1, QDate(2012, 1, 1)));
+    EXPECT_FALSE(it.Add(1, QDate(2012, 1, 1))); // 499 items: 追加 does nothing
+    EXPECT_TRUE(it.SetNdt(1, QDate(2012, 1, 1)));
+    EXPECT_FALSE(it.SetNdt(1, QDate(2012, 1, 1))); // 500 places
 }
