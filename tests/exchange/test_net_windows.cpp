@@ -490,7 +490,8 @@ TEST_F(NetUpload, AbortInPicture) {
     LabelWatch lw(win->lblProgress);
     bool locked = false;
     lw.act = [&](const QString& label) {
-        if (!label.startsWith(QStringLiteral("[レシピ写真 3月2日A定食] 転送中")) || label.contains("100.0%")) return false;
+        // An upload may show 100% while the server still reads it.
+        if (!label.startsWith(QStringLiteral("[レシピ写真 3月2日A定食] 転送中"))) return false;
         locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
                  !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
                  win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
