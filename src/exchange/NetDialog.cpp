@@ -1,14 +1,16 @@
 #include "exchange/NetDialog.h"
 
 #include "data/Globals.h"
+#include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/WindowSetup.h"
 
 #include <QLabel>
 
 NetDialog::NetDialog(QWidget* parent) : QDialog(parent) {
     ftp_.onProgress = [this](qint64 done, qint64 total) {
         const QString t = ProgressText(prefix_, done, total);
-        if (!t.isEmpty() && lblProgress) lblProgress->setText(t);
+        if (!t.isEmpty() && lblProgress) setLabel(t);
     };
 }
 
@@ -43,8 +45,15 @@ bool NetDialog::CheckSettings(const QString& host, const QString& user, const QS
     return false;
 }
 
-void NetDialog::ShowLabel(const QString& text) {
+void NetDialog::setLabel(const QString& text) {
+    // A long dish name shrinks the text rather than losing its ends.
+    lblProgress->setFont(basSub::DesignFont());
     lblProgress->setText(text);
+    basSub::FitLabelFont(lblProgress);
+}
+
+void NetDialog::ShowLabel(const QString& text) {
+    setLabel(text);
     lblProgress->repaint();
 }
 

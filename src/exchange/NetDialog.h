@@ -55,5 +55,6 @@ class NetDialog : public QDialog {
     int retries_ = 0;
 
   private:
+    void setLabel(const QString& text);
     bool busy_ = false;
 };

@@ -43,7 +43,7 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     scrKinds->setObjectName(QStringLiteral("scrKinds"));
     scrKinds->setFrameShape(QFrame::NoFrame);
     scrKinds->setWidgetResizable(true);
-    scrKinds->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrKinds->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* frameLay = new QVBoxLayout(Frame1);
     frameLay->setContentsMargins(Px(60), Px(60), Px(60), Px(60));
     frameLay->addWidget(scrKinds);
@@ -57,6 +57,7 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
         o->setObjectName(QStringLiteral("optRknd%1").arg(optRknd.size()));
         o->setProperty("kind", readLong(q.value(0)));
         o->setMinimumHeight(Px(315));
+        o->setToolTip(o->text());
         kindsLay->addWidget(o);
         optRknd.push_back(o);
         connect(o, &QRadioButton::clicked, this, [this] { ShowItems(); });
@@ -70,7 +71,13 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     DTPicker2->setCalendarPopup(true);
     DTPicker2->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTPicker2->setDate(Globals::today());
-    basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));
+    auto* label2 = basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));
+    // The whole date shows: the picker widens past its design width when
+    // the font needs it, and the label after it moves along.
+    if (const int need = DTPicker2->sizeHint().width(); need > DTPicker2->width()) {
+        DTPicker2->resize(need, DTPicker2->height());
+        label2->move(DTPicker2->geometry().right() + Px(45), label2->y());
+    }
     cmdAdd = basSub::NewButton(this, "cmdAdd", QStringLiteral("追加"), PxRect(3180, 5820, 735, 375));
     cmdDel = basSub::NewButton(this, "cmdDel", QStringLiteral("削除"), PxRect(3180, 6240, 735, 375));
     cmdSrc = basSub::NewButton(this, "cmdSrc", QStringLiteral("転送元変更"), PxRect(4080, 5820, 1335, 375));
@@ -81,7 +88,7 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     cmdLimit = basSub::NewButton(this, "cmdLimit", QStringLiteral("制限設定"), PxRect(240, 5820, 1275, 375));
     lblProgress = basSub::NewCtl<QLabel>(this, "lblProgress", PxRect(120, 6720, 7695, 315));
     lblProgress->setAlignment(Qt::AlignCenter);
-    basSub::SetFont(this);
+    // The window keeps its design font.
     List1->setFont(basSub::DesignFont(14.25));
 
     connect(List1, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
