@@ -91,12 +91,30 @@ void frmNetRecive::ExecRecive() {
         return;
     }
 
+    if (!TransferFiles()) return;
+
+    Exchange::MergeOutput out;
+    const Exchange::Result r = Exchange::MergeReceived(gSubDBPath, out, [this](const QString& t) { ShowLabel(t); });
+    if (!r.ok()) {
+        ShowLabel(QString());
+        MsgBox::show(r.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
+        return;
+    }
+    placePictures(NetFiles::ReceivedPicDir(), gRpicDir, out.recipePics);
+    placePictures(NetFiles::ReceivedPicDir(), gKpicDir, out.dishPics);
+    QCoreApplication::processEvents();
+    ShowLabel(QStringLiteral("データ転送完了"));
+    MsgBox::show(QStringLiteral("ダウンロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    setBusy(false);
+}
+
+bool frmNetRecive::TransferFiles() {
     BeginConnection();
-    if (!Guarded([&] { return ftp_.LogIn(gNetHost, gNetID, gNetPass); })) return;
+    if (!Guarded([&] { return ftp_.LogIn(gNetHost, gNetID, gNetPass); })) return false;
     ShowLabel(QStringLiteral("転送の準備をしています"));
-    if (!Guarded([&] { return ftp_.Store(gTransFile, gTransPath); })) return;
+    if (!Guarded([&] { return ftp_.Store(gTransFile, gTransPath); })) return false;
     // Written beside the old copy and put in its place only when complete.
-    if (!Guarded([&] { return ftp_.Fetch(kSubDB, gSubDBPath); })) return;
+    if (!Guarded([&] { return ftp_.Fetch(kSubDB, gSubDBPath); })) return false;
 
     // One listing gives the pictures and the workbooks; a failed one gives
     // nothing. Only bare names are used, and only inside their folders.
@@ -132,18 +150,5 @@ void frmNetRecive::ExecRecive() {
     if (chkKPhoto->isChecked()) fetchGroup(ftp_, prefix_, QStringLiteral("[献立写真 "), kpics);
     fetchGroup(ftp_, prefix_, QStringLiteral("[盛付指示表 "), books);
     ftp_.LogOut();
-
-    Exchange::MergeOutput out;
-    const Exchange::Result r = Exchange::MergeReceived(gSubDBPath, out, [this](const QString& t) { ShowLabel(t); });
-    if (!r.ok()) {
-        ShowLabel(QString());
-        MsgBox::show(r.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
-        return;
-    }
-    placePictures(recv, gRpicDir, out.recipePics);
-    placePictures(recv, gKpicDir, out.dishPics);
-    QCoreApplication::processEvents();
-    ShowLabel(QStringLiteral("データ転送完了"));
-    MsgBox::show(QStringLiteral("ダウンロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
-    setBusy(false);
+    return true;
 }

@@ -19,6 +19,10 @@ class frmNetRecive : public NetDialog {
 
     // The run; the window closes after it, whatever its outcome.
     void ExecRecive();
+    // Its exchange with the server: log-in, the store's file sent, the
+    // transfer database fetched (false when one of these failed, the run
+    // ends), then listing, pictures, workbooks and log-out.
+    bool TransferFiles();
 
   protected:
     void SetTransMode() override;
