@@ -7,6 +7,9 @@
 #include "exchange/core/TransferBuild.h"
 #include "exchange/frmNetRecive.h"
 #include "exchange/frmNetTrans.h"
+#include "exchange/frmPubLimit.h"
+#include "app/FillLinks.h"
+#include "ui/common/WindowLinks.h"
 
 #include "support/ExchangeFixture.h"
 #include "support/Files.h"
@@ -390,16 +393,8 @@ TEST_F(NetWindows, DownloadMergeRefused) {
     EXPECT_EQ(win.result(), QDialog::Accepted);
 }
 
-namespace {
-// The head office's window with one item of kind A (source kSrc, destination
-// kDst) and one of kind B, pictures and workbooks of both days on disk.
-struct Upload {
-    NetWindows* t;
-    std::unique_ptr<frmNetTrans> win;
-    explicit Upload(NetWindows* t_) : t(t_) {}
-};
-} // namespace
-
+// The head office's window with one item of kind A and one of kind B (each
+// from kSrc to a month later), pictures and workbooks of the day on disk.
 class NetUpload : public NetWindows {
   protected:
     std::unique_ptr<frmNetTrans> win;
@@ -609,4 +604,50 @@ TEST(NetTransItems, Rules) {
     EXPECT_FALSE(it.Add(1, QDate(2012, 1, 1))); // 499 items: 追加 does nothing
     EXPECT_TRUE(it.SetNdt(1, QDate(2012, 1, 1)));
     EXPECT_FALSE(it.SetNdt(1, QDate(2012, 1, 1))); // 500 places
+}
+
+// The program's links open the windows modally: the download with both boxes
+// unticked; the upload empty, its picker on the first shown day and the
+// first kind chosen; 制限設定 opens the limits over it.
+TEST_F(NetWindows, OpenedThroughTheLinks) {
+    WindowLinks::links() = {};
+    basMain::FillWindowLinks();
+    ASSERT_TRUE(WindowLinks::links().storeDownload);
+    ASSERT_TRUE(WindowLinks::links().headUpload);
+    bool seen = false;
+    onModal<frmNetRecive>([&](frmNetRecive* f) {
+        seen = !f->chkRPhoto->isChecked() && !f->chkKPhoto->isChecked() && f->lblProgress->text().isEmpty();
+        QTest::mouseClick(f->cmdClose, Qt::LeftButton);
+    });
+    WindowLinks::links().storeDownload(nullptr);
+    EXPECT_TRUE(seen);
+
+    seen = false;
+    bool limits = false;
+    onModal<frmNetTrans>([&](frmNetTrans* f) {
+        seen = f->DTPicker2->date() == kDst && f->Items().count() == 0 && f->optRknd[0]->isChecked() &&
+               f->cmdAdd->isEnabled() && f->List1->count() == 0;
+        onModal<frmPubLimit>([&](frmPubLimit* p) {
+            limits = p->parentWidget() == f;
+            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(f->cmdLimit, Qt::LeftButton);
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    WindowLinks::links().headUpload(nullptr, kDst);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(limits);
+    WindowLinks::links() = {};
+}
+
+// Until a kind is chosen, the item buttons are disabled.
+TEST_F(NetWindows, UploadWithoutKind) {
+    frmNetTrans f;
+    for (QPushButton* b : {f.cmdAdd, f.cmdDel, f.cmdSrc, f.cmdDst})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(f.cmdNetStart->text(), QStringLiteral("アップロード"));
+    EXPECT_TRUE(f.cmdEnd->isEnabled());
+    f.show();
+    clickOpt(f.optRknd[1]);
+    EXPECT_TRUE(f.cmdAdd->isEnabled());
 }
