@@ -7,8 +7,9 @@
 //   tables plus one read of ZMASTER, KMASTER and RECIPE in the duplicate
 //   walks' orders; the purge that follows is timed apart;
 // - the purge with one picture per recipe and per dish, a year of the
-//   store's recipes being old head-office data, beside one read of every
-//   table it looks at, the picture folders' listings and the picture names.
+//   store's recipes being old head-office data, beside deleting the same
+//   rows by key (one statement a table) and listing the picture folders and
+//   removing the same files;
 // - the FTP phase of a store download (the store's file sent, SUBDB.MDB
 //   fetched, the listing, 200 pictures of a fixed size and the workbooks)
 //   from the local test server beside the bare transfer of the same bytes
@@ -36,6 +37,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -53,6 +56,7 @@ struct Files {
     QString large;
     QVector<Exchange::TransItem> items;
     Files() {
+        gPriceMpl = 1; // the settings file's default
         large = dir.filePath(QStringLiteral("large.db"));
         Bench::buildLarge(large, kConn);
         QVector<int> kinds;
@@ -119,8 +123,9 @@ void bareBuild(const QString& out) {
     {
         TransGuard g(db);
         auto create = [&](const QString& src, const QString& dst) {
-            QString sql = Db::scalar(db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ?"), {src})
-                              .toString();
+            QString sql =
+                Db::scalar(db, QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ?"), {src})
+                    .toString();
             sql.replace(0, QStringLiteral("CREATE TABLE ").size() + src.size(),
                         QStringLiteral("CREATE TABLE bare.") + dst);
             Db::exec(db, sql);
@@ -133,7 +138,9 @@ void bareBuild(const QString& out) {
             copy(QLatin1String(t[1]), QLatin1String(t[0]), QString());
         Db::exec(db, QStringLiteral("CREATE TEMP TABLE BARE2 (ID INTEGER PRIMARY KEY)"));
         for (const auto& it : files().items)
-            Db::exec(db, QStringLiteral("INSERT INTO temp.BARE2 SELECT ID FROM main.RECIPE WHERE KIND = ? AND DATE = ?"),
+            Db::exec(db,
+                     QStringLiteral(
+                         "INSERT INTO temp.BARE2 SELECT ID FROM main.RECIPE WHERE KIND = ? AND DATE = ?"),
                      {it.KIND, it.SrcDate.toString(Qt::ISODate)});
         const QString sent = QStringLiteral("(SELECT ID FROM temp.BARE2)");
         copy(QStringLiteral("RECIPE"), QStringLiteral("RECIPE"), QStringLiteral("WHERE ID IN ") + sent);
@@ -144,8 +151,9 @@ void bareBuild(const QString& out) {
         copy(QStringLiteral("KZMASTER"), QStringLiteral("KZMASTER"),
              QStringLiteral("WHERE KID IN (SELECT KID FROM bare.DISHORA)"));
         copy(QStringLiteral("ZMASTER"), QStringLiteral("ZMASTER"),
-             QStringLiteral("WHERE NETP <> 0 OR ID IN (SELECT ZID FROM bare.KZMASTER) OR ID IN (SELECT ZID FROM "
-                            "bare.ZAIRYOU)"));
+             QStringLiteral(
+                 "WHERE NETP <> 0 OR ID IN (SELECT ZID FROM bare.KZMASTER) OR ID IN (SELECT ZID FROM "
+                 "bare.ZAIRYOU)"));
         Db::exec(db, QStringLiteral("DROP TABLE temp.BARE2"));
         g.commit();
     }
@@ -163,17 +171,20 @@ void bareMerge(const QString& received) {
     {
         TransGuard g(db);
         for (const char* t : {"RECIPE", "KMASTER", "ZMASTER", "KZMASTER", "DISHORA", "ZAIRYOU"}) {
-            const QStringList cols = Db::columnNames(db, QLatin1String(t)).filter(QRegularExpression("^(?!ID$)"));
-            Db::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1").arg(QLatin1String(t), cols.join(',')));
+            const QStringList cols =
+                Db::columnNames(db, QLatin1String(t)).filter(QRegularExpression("^(?!ID$)"));
+            Db::exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1")
+                             .arg(QLatin1String(t), cols.join(',')));
         }
         g.commit();
     }
     Db::detach(db, QStringLiteral("hq"));
-    for (const char* sql : {"SELECT ID, NAME, BUNRUI, HID FROM ZMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, NETP "
-                            "DESC, HID",
-                            "SELECT ID, NAME, BUNRUI, HID FROM KMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, HID",
-                            "SELECT KIND, DATE FROM RECIPE WHERE DATE IS NOT NULL AND DATE <> '' GROUP BY KIND, "
-                            "DATE HAVING COUNT(*) > 1"}) {
+    for (const char* sql :
+         {"SELECT ID, NAME, BUNRUI, HID FROM ZMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, NETP "
+          "DESC, HID",
+          "SELECT ID, NAME, BUNRUI, HID FROM KMASTER ORDER BY NAME COLLATE BINARY, BUNRUI, HID",
+          "SELECT KIND, DATE FROM RECIPE WHERE DATE IS NOT NULL AND DATE <> '' GROUP BY KIND, "
+          "DATE HAVING COUNT(*) > 1"}) {
         QSqlQuery q = Db::exec(QLatin1String(sql));
         while (q.next())
             q.value(0);
@@ -274,41 +285,91 @@ void preparePurge() {
     }
 }
 
-void barePurge() {
-    for (const char* sql : {"SELECT ID, HID, DATE FROM RECIPE", "SELECT RID, HID FROM DISHORA",
-                            "SELECT RID, KID, ZID, HID FROM ZAIRYOU", "SELECT ID, HID FROM KMASTER",
-                            "SELECT KID, HID FROM KZMASTER", "SELECT ID, HID, NETP FROM ZMASTER",
-                            "SELECT PIC FROM RECIPE", "SELECT PIC2 FROM KMASTER"}) {
-        QSqlQuery q = Db::exec(QLatin1String(sql));
+const char* const kPurged[] = {"RECIPE", "DISHORA", "ZAIRYOU", "KMASTER", "KZMASTER", "ZMASTER"};
+
+// What a purge removes: the keys of each table and the picture files.
+struct Gone {
+    QHash<QString, QVector<qint64>> keys;
+    QStringList files;
+};
+
+QHash<QString, QSet<qint64>> keysNow() {
+    QHash<QString, QSet<qint64>> out;
+    for (const char* t : kPurged) {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM %1").arg(QLatin1String(t)));
         while (q.next())
-            q.value(0);
+            out[QLatin1String(t)].insert(q.value(0).toLongLong());
+    }
+    return out;
+}
+
+QStringList picturesNow() {
+    QStringList out;
+    for (const QString& d : {gRpicDir, gKpicDir})
+        for (const QString& n : QDir(d).entryList(QDir::Files))
+            out << QDir(d).filePath(n);
+    return out;
+}
+
+// The floor of the purge's work: the same rows deleted by key, each table
+// in one statement, and the same files listed and removed.
+void barePurge(const Gone& gone) {
+    {
+        TransGuard g;
+        for (const char* t : kPurged) {
+            Db::exec(QStringLiteral("DROP TABLE IF EXISTS temp.BAREGONE"));
+            Db::exec(QStringLiteral("CREATE TEMP TABLE BAREGONE (ID INTEGER PRIMARY KEY)"));
+            QSqlQuery ins(Db::conn());
+            ins.prepare(QStringLiteral("INSERT INTO temp.BAREGONE (ID) VALUES (?)"));
+            for (qint64 id : gone.keys.value(QLatin1String(t))) {
+                ins.bindValue(0, id);
+                ins.exec();
+            }
+            Db::exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM temp.BAREGONE)")
+                         .arg(QLatin1String(t)));
+        }
+        Db::exec(QStringLiteral("DROP TABLE temp.BAREGONE"));
+        g.commit();
     }
     QDir(gRpicDir).entryList({QStringLiteral("r*.jpg")}, QDir::Files);
     QDir(gKpicDir).entryList({QStringLiteral("k*.jpg")}, QDir::Files);
+    for (const QString& f : gone.files)
+        QFile::remove(f);
 }
 
 void BM_PurgeWithPictures(benchmark::State& st) {
     Files& f = files();
     double purge = 0, bare = 0;
-    int pics = 0;
+    int pics = 0, lines = 0;
     for (auto _ : st) {
+        Gone gone;
         {
             UseProg use(f.freshProg(QStringLiteral("purge")));
             preparePurge();
-            pics = QDir(gRpicDir).entryList(QDir::Files).size() + QDir(gKpicDir).entryList(QDir::Files).size();
+            const auto before = keysNow();
+            const QStringList picsBefore = picturesNow();
+            pics = picsBefore.size();
             QElapsedTimer t;
             t.start();
             basFile::PurgeOldData(QDate(2027, 1, 1));
             const double s = seconds(t);
             st.SetIterationTime(s);
             purge += s;
+            const auto after = keysNow();
+            for (auto it = before.begin(); it != before.end(); ++it)
+                for (qint64 id : it.value())
+                    if (!after.value(it.key()).contains(id)) gone.keys[it.key()] << id;
+            const QStringList picsAfter = picturesNow();
+            for (const QString& p : picsBefore)
+                if (!picsAfter.contains(p)) gone.files << p;
+            lines = gone.keys.value(QStringLiteral("ZAIRYOU")).size();
         }
         {
             UseProg use(f.freshProg(QStringLiteral("purge")));
             preparePurge();
             QElapsedTimer t;
             t.start();
-            barePurge();
+            barePurge(gone);
             bare += seconds(t);
         }
     }
@@ -317,6 +378,7 @@ void BM_PurgeWithPictures(benchmark::State& st) {
     st.counters["bare_s"] = bare / n;
     st.counters["ratio"] = purge / bare;
     st.counters["pictures"] = pics;
+    st.counters["lines_deleted"] = lines;
 }
 BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QUrl>
 #include <QSqlQuery>
+#include <QUrl>
 
 namespace DbCheck {
 
@@ -42,7 +42,8 @@ QString LayoutFault(const QSqlDatabase& db, const std::vector<TableNeed>& need) 
         if (t.cols.isEmpty()) continue;
         const QStringList have = Db::columnNames(db, found->name);
         for (const QString& c : t.cols)
-            if (!have.contains(c, Qt::CaseInsensitive)) return QStringLiteral("%1.%2 がありません").arg(t.name, c);
+            if (!have.contains(c, Qt::CaseInsensitive))
+                return QStringLiteral("%1.%2 がありません").arg(t.name, c);
     }
     return QString();
 }
@@ -63,8 +64,7 @@ QSqlDatabase OpenReadOnly(const QString& connName, const QString& path) {
     url.setQuery(QStringLiteral("mode=ro"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        throw DbError(QStringLiteral("データベースを開けません: %1").arg(db.lastError().text()));
+    if (!db.open()) throw DbError(QStringLiteral("データベースを開けません: %1").arg(db.lastError().text()));
     return db;
 }
 

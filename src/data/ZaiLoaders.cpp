@@ -112,7 +112,8 @@ void GetZMasterInfo(std::vector<ZaiInfo>& recs, int specSw, int hoSw) {
             std::set<int> found;
             while (q.next()) {
                 const int id = q.value(0).toInt();
-                if (!found.insert(id).second) continue; // the first row of a repeated key, as one lookup finds
+                if (!found.insert(id).second)
+                    continue; // the first row of a repeated key, as one lookup finds
                 for (ZaiInfo* z : byId[id])
                     fillZMasterInfo(*z, q, specSw, hoSw, 1);
             }
@@ -123,7 +124,8 @@ void GetZMasterInfo(std::vector<ZaiInfo>& recs, int specSw, int hoSw) {
         }
         return;
     }
-    PreparedQuery pq(QStringLiteral("SELECT %1 FROM ZMASTER WHERE ID = ?").arg(QLatin1String(kZMasterInfoCols)));
+    PreparedQuery pq(
+        QStringLiteral("SELECT %1 FROM ZMASTER WHERE ID = ?").arg(QLatin1String(kZMasterInfoCols)));
     for (ZaiInfo& z : recs) {
         QSqlQuery& q = pq.run({z.ZID});
         if (!q.next()) {

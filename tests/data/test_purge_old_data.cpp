@@ -93,6 +93,8 @@ struct PurgeFixture {
                 .set("HID", hid(k.hid))
                 .set("PIC2", QString::fromLatin1(k.pic2))
                 .insert();
+        // A kept dish's other picture columns name files too.
+        Db::exec("UPDATE KMASTER SET PIC = 'K5a.JPG', PIC3 = 'k5c.jpg' WHERE ID = 5");
         struct KZ {
             int id, kid, zid, hid;
         } dishLines[] = {{1, 1, 4, 5}, {2, 1, 5, 0}, {3, 3, 6, 5}};
@@ -114,7 +116,7 @@ struct PurgeFixture {
         QDir().mkpath(gKpicDir);
         for (const char* n : {"R2.jpg", "R99.jpg", "R1'x.jpg", "photo.jpg", "R12.png"})
             writeFile(QDir(gRpicDir).filePath(n));
-        for (const char* n : {"K1b.jpg", "K3b.jpg", "L5b.jpg", "K7'b.jpg"})
+        for (const char* n : {"K1b.jpg", "K3b.jpg", "L5b.jpg", "K7'b.jpg", "K5a.jpg", "K5C.jpg"})
             writeFile(QDir(gKpicDir).filePath(n));
         for (const char* n : {"A100215.xls", "B100228.XLS", "A100301.xls", "A10021X.xls", "a.xls",
                               "A991231.xls", "A100215.xlsx"})
@@ -140,7 +142,8 @@ TEST(PurgeOldData, RemovesOldReceivedDataAndWhatOnlyItUsed) {
     EXPECT_TRUE(noTmpColumn());
 
     EXPECT_EQ(sorted(QDir(gRpicDir).entryList(QDir::Files)), (QStringList{"R12.png", "R2.jpg", "photo.jpg"}));
-    EXPECT_EQ(sorted(QDir(gKpicDir).entryList(QDir::Files)), (QStringList{"K3b.jpg", "L5b.jpg"}));
+    EXPECT_EQ(sorted(QDir(gKpicDir).entryList(QDir::Files)),
+              (QStringList{"K3b.jpg", "K5C.jpg", "K5a.jpg", "L5b.jpg"}));
     EXPECT_EQ(sorted(QDir(gProgDir).entryList({"*.xls*"}, QDir::Files)),
               (QStringList{"A100215.xlsx", "A10021X.xls", "A100301.xls", "A991231.xls", "a.xls"}));
 

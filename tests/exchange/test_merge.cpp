@@ -103,15 +103,17 @@ TEST(Merge, TableOfCases) {
              EXPECT_EQ(Count("ZAIRYOU z JOIN ZMASTER m ON m.ID = z.ZID JOIN KMASTER k ON k.ID = z.KID "
                              "WHERE z.RID = ? AND z.KAKAKU = 0 AND m.HID > 0 AND k.HID = ?",
                              {rid, t.d1}),
-                   2);
+                       2);
              EXPECT_TRUE(Value("SELECT MGENKAR FROM RECIPE WHERE ID = ?", {rid}).isNull());
              EXPECT_EQ(Count("RKINDN"), 2);
              EXPECT_EQ(Value("SELECT PIC FROM RECIPE WHERE ID = ?", {rid}).toString(),
                        QStringLiteral("RH%1.jpg").arg(t.r1));
              ASSERT_EQ(out.recipePics.size(), 1);
-             EXPECT_EQ(out.recipePics[0], qMakePair(QStringLiteral("R1.jpg"), QStringLiteral("RH%1.jpg").arg(t.r1)));
+             EXPECT_EQ(out.recipePics[0],
+                       qMakePair(QStringLiteral("R1.jpg"), QStringLiteral("RH%1.jpg").arg(t.r1)));
              ASSERT_EQ(out.dishPics.size(), 1);
-             EXPECT_EQ(out.dishPics[0], qMakePair(QStringLiteral("K7.jpg"), QStringLiteral("KH%1.jpg").arg(t.d1)));
+             EXPECT_EQ(out.dishPics[0],
+                       qMakePair(QStringLiteral("K7.jpg"), QStringLiteral("KH%1.jpg").arg(t.d1)));
              EXPECT_EQ(out.firstDate, kDst);
          }},
         {"a recipe merged before is overwritten in place, its lines replaced", nullptr,
@@ -151,8 +153,10 @@ TEST(Merge, TableOfCases) {
              EXPECT_EQ(Count("ZMASTER WHERE NAME = '人参'"), 1);
              const int own = Value("SELECT ID FROM ZMASTER WHERE NAME = '人参'").toInt();
              EXPECT_TRUE(Value("SELECT HID FROM ZMASTER WHERE ID = ?", {own}).isNull());
-             EXPECT_EQ(Value("SELECT KAKAKU FROM ZAIRYOU WHERE ZID = ? AND RID = ?", {own, t.storeRecipe()}).toString(),
-                       "25") << "50 g at 500 a kg";
+             EXPECT_EQ(Value("SELECT KAKAKU FROM ZAIRYOU WHERE ZID = ? AND RID = ?", {own, t.storeRecipe()})
+                           .toString(),
+                       "25")
+                 << "50 g at 500 a kg";
              EXPECT_EQ(Count("KZMASTER WHERE ZID = ?", {own}), 1);
          }},
         {"head-office duplicates are folded into the kept row",
@@ -168,7 +172,8 @@ TEST(Merge, TableOfCases) {
          nullptr,
          [](World& t, const MergeOutput&) {
              EXPECT_EQ(Count("ZMASTER WHERE NAME = '玉葱'"), 1);
-             EXPECT_EQ(Value("SELECT HID FROM ZMASTER WHERE NAME = '玉葱'").toInt(), t.z2) << "the lower HID stays";
+             EXPECT_EQ(Value("SELECT HID FROM ZMASTER WHERE NAME = '玉葱'").toInt(), t.z2)
+                 << "the lower HID stays";
              EXPECT_EQ(Count("KMASTER WHERE NAME = '肉じゃが'"), 1);
              const int rid = t.storeRecipe();
              EXPECT_EQ(Count("ZAIRYOU WHERE RID = ? AND ZID NOT IN (SELECT ID FROM ZMASTER)", {rid}), 0);
@@ -185,20 +190,36 @@ TEST(Merge, TableOfCases) {
              EXPECT_EQ(Count("ZMASTER WHERE NAME = '玉葱'"), 1);
              const int kept = Value("SELECT ID FROM ZMASTER WHERE NAME = '玉葱'").toInt();
              EXPECT_EQ(Value("SELECT HID FROM ZMASTER WHERE ID = ?", {kept}).toInt(), t.z2);
-             EXPECT_EQ(Count("ZAIRYOU WHERE ZID = ? AND RID IN (SELECT ID FROM RECIPE WHERE HID IS NULL)", {kept}), 1);
+             EXPECT_EQ(
+                 Count("ZAIRYOU WHERE ZID = ? AND RID IN (SELECT ID FROM RECIPE WHERE HID IS NULL)", {kept}),
+                 1);
              EXPECT_EQ(Count("KZMASTER WHERE ZID = ?", {kept}), 2);
              EXPECT_EQ(Count("ZAIRYOU WHERE ZID NOT IN (SELECT ID FROM ZMASTER)"), 0);
+         }},
+        {"a file without recipes: the cutoff is three months before today",
+         [](World& t) {
+             t.items = {{t.w.codes.kindA, {2026, 3, 9}, kDst}};
+             Globals::setToday({2026, 5, 31});
+         },
+         nullptr,
+         [](World&, const MergeOutput& out) {
+             EXPECT_EQ(out.firstDate, QDate(2026, 5, 31));
+             EXPECT_EQ(out.cutoff, QDate(2026, 2, 28));
+             EXPECT_TRUE(out.recipePics.isEmpty());
+             EXPECT_EQ(Count("RECIPE"), 0);
+             Globals::setToday(QDate());
          }},
         {"the store's own recipe of the kind and day wins", nullptr,
          [](World& t) {
              const int z = AddZai(Zai("店の材料"));
              AddRecipe(t.w.codes.kindA, kDst, {AddDish("店の献立", {{z, 10}})});
          },
-         [](World& t, const MergeOutput&) {
+         [](World& t, const MergeOutput& out) {
              EXPECT_EQ(Count("RECIPE WHERE KIND = ? AND DATE = ?", {t.w.codes.kindA, "2026-04-06"}), 1);
              EXPECT_EQ(t.storeRecipe(), 0) << "the received recipe is gone";
              EXPECT_EQ(Count("ZAIRYOU"), 1);
              EXPECT_EQ(Count("DISHORA"), 1);
+             EXPECT_TRUE(out.recipePics.isEmpty()) << "no picture for a recipe that is gone";
          }},
         {"the recipe received now wins over one received before", nullptr,
          [](World& t) {
@@ -233,11 +254,13 @@ TEST(Merge, TableOfCases) {
          }},
         {"renaming shorter than the kinds", nullptr, [](World&) { AddRename("本店A", "SA", "logo.png"); },
          [](World& t, const MergeOutput&) {
-             EXPECT_EQ(Value("SELECT DTV || '|' || NAME2 || '|' || PIC FROM RKIND WHERE ID = ?", {t.w.codes.kindA})
-                           .toString(),
-                       "本店A|SA|logo.png");
-             EXPECT_EQ(Value("SELECT DTV || '|' || NAME2 FROM RKIND WHERE ID = ?", {t.w.codes.kindB}).toString(),
-                       "B定食|B");
+             EXPECT_EQ(
+                 Value("SELECT DTV || '|' || NAME2 || '|' || PIC FROM RKIND WHERE ID = ?", {t.w.codes.kindA})
+                     .toString(),
+                 "本店A|SA|logo.png");
+             EXPECT_EQ(
+                 Value("SELECT DTV || '|' || NAME2 FROM RKIND WHERE ID = ?", {t.w.codes.kindB}).toString(),
+                 "B定食|B");
              EXPECT_EQ(Value("SELECT NAME2 FROM RKINDN WHERE ID = ?", {t.w.codes.kindA}).toString(), "A");
          }},
         {"renaming longer than the kinds", nullptr,
@@ -247,11 +270,13 @@ TEST(Merge, TableOfCases) {
              AddRename("余り", "X", "x.png");
          },
          [](World& t, const MergeOutput&) {
-             EXPECT_EQ(Value("SELECT DTV || '|' || NAME2 FROM RKIND WHERE ID = ?", {t.w.codes.kindA}).toString(),
-                       "本店A|A");
-             EXPECT_EQ(Value("SELECT DTV || '|' || NAME2 || '|' || PIC FROM RKIND WHERE ID = ?", {t.w.codes.kindB})
-                           .toString(),
-                       "B定食|SB|b.png");
+             EXPECT_EQ(
+                 Value("SELECT DTV || '|' || NAME2 FROM RKIND WHERE ID = ?", {t.w.codes.kindA}).toString(),
+                 "本店A|A");
+             EXPECT_EQ(
+                 Value("SELECT DTV || '|' || NAME2 || '|' || PIC FROM RKIND WHERE ID = ?", {t.w.codes.kindB})
+                     .toString(),
+                 "B定食|SB|b.png");
              EXPECT_EQ(Count("RKIND"), 2);
          }},
         {"a store line whose HID equals a received line of another recipe is untouched", nullptr,
@@ -262,23 +287,47 @@ TEST(Merge, TableOfCases) {
              Db::exec("UPDATE ZAIRYOU SET HID = 1, QT = 77 WHERE RID = ?", {rid});
          },
          [](World&, const MergeOutput&) {
-             EXPECT_EQ(Count("ZAIRYOU WHERE HID = 1 AND QT = 77 AND RID IN (SELECT ID FROM RECIPE WHERE HID IS NULL)"),
+             EXPECT_EQ(Count("ZAIRYOU WHERE HID = 1 AND QT = 77 AND RID IN (SELECT ID FROM RECIPE WHERE HID "
+                             "IS NULL)"),
                        1);
          }},
         {"lines of an ingredient and a dish the head office deleted point at nothing",
          [](World& t) {
-             DbRow("ZAIRYOU").set("RID", t.r1).set("KID", 4444).set("ZID", 9999).set("QT", 5.0).set("RGRP", 9).insert();
+             DbRow("ZAIRYOU")
+                 .set("RID", t.r1)
+                 .set("KID", 4444)
+                 .set("ZID", 9999)
+                 .set("QT", 5.0)
+                 .set("RGRP", 9)
+                 .insert();
          },
          [](World&) {
              DbRow("ZMASTER").set("ID", 9999).set("NAME", "店の材料").insert();
              DbRow("KMASTER").set("ID", 4444).set("NAME", "店の献立").insert();
          },
          [](World& t, const MergeOutput&) {
-             EXPECT_EQ(Count("ZAIRYOU WHERE RID = ? AND RGRP = 9 AND ZID = 0 AND KID = 0", {t.storeRecipe()}), 1);
+             EXPECT_EQ(Count("ZAIRYOU WHERE RID = ? AND RGRP = 9 AND ZID = 0 AND KID = 0", {t.storeRecipe()}),
+                       1);
              EXPECT_EQ(Count("ZAIRYOU WHERE ZID = 9999 OR KID = 4444"), 0);
          }},
+        {"a dish group whose dish is not in the file: its list stays out, its row points at nothing",
+         [](World& t) {
+             const int z3 = AddZai(Zai("生姜"));
+             const int d3 = AddDish("生姜の佃煮", {{z3, 5}});
+             DbRow("DISHORA").set("RID", t.r1).set("KID", d3).set("RPTR", 2).set("CNT", 1).insert();
+         },
+         nullptr,
+         [](World& t, const MergeOutput&) {
+             EXPECT_EQ(Count("KMASTER"), 1);
+             EXPECT_EQ(Count("KZMASTER"), 2) << "only the list of the dish in the file";
+             EXPECT_EQ(Count("DISHORA WHERE RID = ?", {t.storeRecipe()}), 2);
+             EXPECT_EQ(Count("DISHORA WHERE RID = ? AND KID = 0", {t.storeRecipe()}), 1);
+             EXPECT_EQ(Count("ZMASTER WHERE NAME = '生姜'"), 0) << "received, used by nothing: purged";
+         }},
         {"the purge cutoff is three months before the first date, at a month end",
-         [](World& t) { t.items = {{t.w.codes.kindA, kSrc, {2026, 5, 31}}}; },
+         [](World& t) {
+             t.items = {{t.w.codes.kindA, kSrc, {2026, 5, 31}}};
+         },
          [](World& t) {
              AddRecipe(t.w.codes.kindB, {2026, 2, 27}, {}, "", 50);
              AddRecipe(t.w.codes.kindB, {2026, 2, 28}, {}, "", 51);
@@ -310,7 +359,8 @@ TEST(Merge, TableOfCases) {
 TEST(Merge, RefusesAHostileFileAndLeavesTheStoreUnchanged) {
     World t;
     t.send();
-    AddRecipe(t.w.codes.kindA, {2026, 1, 5}, {AddDish("店の献立", {{AddZai(Zai("店の材料")), 10}})}, "R1.jpg");
+    AddRecipe(t.w.codes.kindA, {2026, 1, 5}, {AddDish("店の献立", {{AddZai(Zai("店の材料")), 10}})},
+              "R1.jpg");
     const QString before = dump();
     const QString good = gSubDBPath + ".good";
     ASSERT_TRUE(QFile::copy(gSubDBPath, good));
@@ -325,6 +375,8 @@ TEST(Merge, RefusesAHostileFileAndLeavesTheStoreUnchanged) {
         {"a picture name with ../", "UPDATE RECIPE SET PIC = '../RECIPE.jpg'"},
         {"a dish picture in a folder", "UPDATE KMASTER SET PIC3 = 'sub/K1.jpg'"},
         {"a picture that is no jpg", "UPDATE KMASTER SET PIC2 = 'K1.exe'"},
+        {"ingredients without their key",
+         "ALTER TABLE ZMASTER RENAME TO Z0;; CREATE TABLE ZMASTER AS SELECT * FROM Z0;; DROP TABLE Z0"},
         {"a damaged page", nullptr},
     };
     for (const Case& c : cases) {
@@ -335,7 +387,8 @@ TEST(Merge, RefusesAHostileFileAndLeavesTheStoreUnchanged) {
         if (c.sql) {
             {
                 QSqlDatabase f = Db::openFile("hostile", gSubDBPath);
-                Db::exec(f, QString::fromUtf8(c.sql));
+                for (const QString& stmt : QString::fromUtf8(c.sql).split(";; "))
+                    Db::exec(f, stmt);
             }
             Db::closeConn("hostile");
         } else {

@@ -83,9 +83,10 @@ TEST(TransferBuild, WritesTheChosenRecipesWithTheirMastersAndHeadOfficeValues) {
     EXPECT_FALSE(Db::tableExists(Db::conn(), "RECIPE2"));
 
     FileReader f(gSubDBPath);
-    EXPECT_EQ(f.tables(), (QStringList{"CUKIND", "DISHORA", "KKIND", "KKIND2", "KMASTER", "KZMASTER", "PUBLIMIT",
-                                       "RECIPE", "RKIND", "S4KIND", "SYSITEM", "SYSMEMO", "SYUAGI", "SYUGOHAN",
-                                       "SYUMISO", "SYUSHEET", "ZAIRYOU", "ZKIND", "ZKIND2", "ZMASTER", "ZUNIT"}));
+    EXPECT_EQ(f.tables(),
+              (QStringList{"CUKIND",  "DISHORA",  "KKIND",   "KKIND2",  "KMASTER", "KZMASTER", "PUBLIMIT",
+                           "RECIPE",  "RKIND",    "S4KIND",  "SYSITEM", "SYSMEMO", "SYUAGI",   "SYUGOHAN",
+                           "SYUMISO", "SYUSHEET", "ZAIRYOU", "ZKIND",   "ZKIND2",  "ZMASTER",  "ZUNIT"}));
     // The main tables' own layout: keys and types travel.
     EXPECT_TRUE(f.value("SELECT sql FROM sqlite_master WHERE name = 'RECIPE'")
                     .toString()
@@ -110,8 +111,9 @@ TEST(TransferBuild, WritesTheChosenRecipesWithTheirMastersAndHeadOfficeValues) {
     EXPECT_EQ(f.count("ZMASTER WHERE ID = ?", {ho.zNetp}), 1);
     EXPECT_EQ(f.count("ZMASTER WHERE ID = ?", {ho.zUnused}), 0);
     // Head-office values; local values and suppliers cleared.
-    QSqlQuery z = Db::exec(f.db, "SELECT HKAKAKU, HKTANKA, HKIKAKU, HMAKER, HKTANI, KAKAKU, KIKAKU, MAKER, KTANKA, "
-                                 "SHIIRE, STANI, IRI, KTANI FROM ZMASTER WHERE ID = ?",
+    QSqlQuery z = Db::exec(f.db,
+                           "SELECT HKAKAKU, HKTANKA, HKIKAKU, HMAKER, HKTANI, KAKAKU, KIKAKU, MAKER, KTANKA, "
+                           "SHIIRE, STANI, IRI, KTANI FROM ZMASTER WHERE ID = ?",
                            {ho.z1});
     ASSERT_TRUE(z.next());
     EXPECT_EQ(z.value(0).toString(), "220") << "1.1 x 200, not 220.0000048";
@@ -151,9 +153,15 @@ TEST(TransferBuild, RefusesClashingItemsAndCleansUpAfterItself) {
         QVector<TransItem> items;
         const char* refusal; // nullptr: built
     } cases[] = {
-        {"same source twice", {{a, {2026, 3, 2}, {2026, 4, 6}}, {a, {2026, 3, 2}, {2026, 4, 7}}}, "転送元の日付が重なっています"},
-        {"same destination twice", {{a, {2026, 3, 2}, {2026, 4, 6}}, {a, {2026, 3, 3}, {2026, 4, 6}}}, "転送先の日付が重なっています"},
-        {"same dates in two kinds", {{a, {2026, 3, 2}, {2026, 4, 6}}, {b, {2026, 3, 2}, {2026, 4, 6}}}, nullptr},
+        {"same source twice",
+         {{a, {2026, 3, 2}, {2026, 4, 6}}, {a, {2026, 3, 2}, {2026, 4, 7}}},
+         "転送元の日付が重なっています"},
+        {"same destination twice",
+         {{a, {2026, 3, 2}, {2026, 4, 6}}, {a, {2026, 3, 3}, {2026, 4, 6}}},
+         "転送先の日付が重なっています"},
+        {"same dates in two kinds",
+         {{a, {2026, 3, 2}, {2026, 4, 6}}, {b, {2026, 3, 2}, {2026, 4, 6}}},
+         nullptr},
         {"a day without recipes", {{a, {2026, 3, 9}, {2026, 4, 6}}}, nullptr},
     };
     for (const Case& c : cases) {
@@ -176,6 +184,14 @@ TEST(TransferBuild, RefusesClashingItemsAndCleansUpAfterItself) {
     ASSERT_TRUE(Exchange::BuildTransfer({{a, {2026, 3, 2}, {2026, 4, 6}}}, out).ok());
     EXPECT_FALSE(QFileInfo::exists(tmp));
     EXPECT_TRUE(DbCheck::HasSqliteHeader(gSubDBPath));
+    {
+        // With the multiplier 1 the head-office values are the prices themselves.
+        FileReader f(gSubDBPath);
+        EXPECT_EQ(f.value("SELECT HKAKAKU || '|' || HKTANKA FROM ZMASTER WHERE ID = ?", {ho.z1}).toString(),
+                  "200|120");
+        EXPECT_EQ(f.value("SELECT HKAKAKU || '|' || HKTANKA FROM ZMASTER WHERE ID = ?", {ho.z2}).toString(),
+                  "150|0");
+    }
 
     // A build that fails half way leaves no file at all.
     Db::exec("DROP TABLE PUBLIMIT");
@@ -193,8 +209,8 @@ TEST(TransferBuild, MultiplierIsTakenAsItsShortestDecimal) {
     } cases[] = {
         {1.1f, Money::fromInt(200), Money::fromInt(220)},
         {1.0f, Money::fromRaw(12345), Money::fromRaw(12345)},
-        {0.3f, Money::fromRaw(5), Money::fromRaw(2)},   // 1.5 raw: halves to even
-        {0.7f, Money::fromRaw(5), Money::fromRaw(4)},   // 3.5 raw: halves to even
+        {0.3f, Money::fromRaw(5), Money::fromRaw(2)}, // 1.5 raw: halves to even
+        {0.7f, Money::fromRaw(5), Money::fromRaw(4)}, // 3.5 raw: halves to even
         {1.05f, Money::fromInt(-100), Money::fromInt(-105)},
     };
     for (const Case& c : cases)
@@ -205,8 +221,10 @@ TEST(StoreUpload, HoldsTheIngredientsOfExistingRecipesAndEverySupplier) {
     ExchangeWorld w;
     for (const char* s : {"八百屋", "肉屋"})
         DbRow("SMASTER").set("NAME", QString::fromUtf8(s)).insert();
-    const int z1 = AddZai(
-        Zai("人参").Price(Money::fromRaw(2000123)).Grade("国産", "1234567890123456円", "メーカーA").Shiire(2));
+    const int z1 = AddZai(Zai("人参")
+                              .Price(Money::fromRaw(2000123))
+                              .Grade("国産", "1234567890123456円", "メーカーA")
+                              .Shiire(2));
     const int z2 = AddZai(Zai("玉葱"));
     const int d1 = AddDish("肉じゃが", {{z1, 50}});
     const int d2 = AddDish("玉葱炒め", {{z2, 50}});

@@ -18,8 +18,16 @@ Codes AddCodes() {
     const int main = DbRow("KKIND2").set("DTV", "主菜").set("ODR", 0).insert();
     c.kkind = DbRow("KKIND").set("DTV", "主菜1").set("ODR", 0).set("BUN", main).insert();
     c.unit = DbRow("TKIND").set("DTV", "g:kg").set("ODR", 0).insert();
-    c.kindA = DbRow("RKIND").set("DTV", "A定食").set("ODR", 0).set("NAME2", "A").set("URI", Money::fromInt(500)).insert();
-    c.kindB = DbRow("RKIND").set("DTV", "B定食").set("ODR", 1).set("NAME2", "B").set("URI", Money::fromInt(500)).insert();
+    auto kind = [](const char* name, const char* shortName, int odr) {
+        return int(DbRow("RKIND")
+                       .set("DTV", QString::fromUtf8(name))
+                       .set("ODR", odr)
+                       .set("NAME2", QString::fromUtf8(shortName))
+                       .set("URI", Money::fromInt(500))
+                       .insert());
+    };
+    c.kindA = kind("A定食", "A", 0);
+    c.kindB = kind("B定食", "B", 1);
     return c;
 }
 
@@ -59,7 +67,8 @@ int AddZai(const Zai& z) {
         .insert();
 }
 
-int AddDish(const QString& name, const QVector<Line>& lines, const QString& pic2, const QVariant& hid, int bunrui) {
+int AddDish(const QString& name, const QVector<Line>& lines, const QString& pic2, const QVariant& hid,
+            int bunrui) {
     const int id = DbRow("KMASTER")
                        .set("NAME", name)
                        .set("PNAME", name)
@@ -69,11 +78,19 @@ int AddDish(const QString& name, const QVector<Line>& lines, const QString& pic2
                        .insert();
     int odr = 0;
     for (const Line& l : lines)
-        DbRow("KZMASTER").set("KID", id).set("ZID", l.zid).set("WEI", l.wei).set("WEI2", 1).set("ODR", odr++).set("HID", hid).insert();
+        DbRow("KZMASTER")
+            .set("KID", id)
+            .set("ZID", l.zid)
+            .set("WEI", l.wei)
+            .set("WEI2", 1)
+            .set("ODR", odr++)
+            .set("HID", hid)
+            .insert();
     return id;
 }
 
-int AddRecipe(int kind, const QDate& day, const QVector<int>& dishes, const QString& pic, const QVariant& hid) {
+int AddRecipe(int kind, const QDate& day, const QVector<int>& dishes, const QString& pic,
+              const QVariant& hid) {
     const int rid = DbRow("RECIPE")
                         .set("KIND", kind)
                         .set("DATE", day)
@@ -89,7 +106,13 @@ int AddRecipe(int kind, const QDate& day, const QVector<int>& dishes, const QStr
     int grp = 0, odr = 0;
     for (int kid : dishes) {
         ++grp;
-        DbRow("DISHORA").set("RID", rid).set("KID", kid).set("RPTR", grp).set("CNT", 1).set("HID", hid).insert();
+        DbRow("DISHORA")
+            .set("RID", rid)
+            .set("KID", kid)
+            .set("RPTR", grp)
+            .set("CNT", 1)
+            .set("HID", hid)
+            .insert();
         QSqlQuery q = Db::exec("SELECT ZID, WEI, WEI2 FROM KZMASTER WHERE KID = ? ORDER BY ODR", {kid});
         std::vector<std::tuple<int, double, int>> rows;
         while (q.next())
@@ -140,6 +163,7 @@ QVariant Value(const QString& sql, const QVariantList& binds) {
 } // namespace ExFix
 
 ExchangeWorld::ExchangeWorld() : prog_(ProgDir::Db::Empty) {
+    gPriceMpl = 1; // the settings file's default
     hoPath_ = prog_.file("HO.MDB");
     {
         QSqlDatabase c = Db::createFile(QStringLiteral("exworld-create"), hoPath_);

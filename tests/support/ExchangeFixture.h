@@ -23,21 +23,39 @@ Codes AddCodes();
 
 struct Zai {
     explicit Zai(const QString& n) : name(n) {}
-    Zai& Price(Money m) { price = m; return *this; }
-    Zai& Netp(int v) { netp = v; return *this; }
-    Zai& Hid(const QVariant& v) { hid = v; return *this; }
-    Zai& Grade(const QString& kikaku_, const QString& ktanka_, const QString& maker_) {
-        kikaku = kikaku_; ktanka = ktanka_; maker = maker_; return *this;
+    Zai& Price(Money m) {
+        price = m;
+        return *this;
     }
-    Zai& Shiire(int v) { shiire = v; return *this; }
-    Zai& Bunrui(int v) { bunrui = v; return *this; }
+    Zai& Netp(int v) {
+        netp = v;
+        return *this;
+    }
+    Zai& Hid(const QVariant& v) {
+        hid = v;
+        return *this;
+    }
+    Zai& Grade(const QString& kikaku_, const QString& ktanka_, const QString& maker_) {
+        kikaku = kikaku_;
+        ktanka = ktanka_;
+        maker = maker_;
+        return *this;
+    }
+    Zai& Shiire(int v) {
+        shiire = v;
+        return *this;
+    }
+    Zai& Bunrui(int v) {
+        bunrui = v;
+        return *this;
+    }
     QString name;
     Money price = Money::fromInt(1000); // per kg
     int netp = 0;
-    QVariant hid;                       // Null = own row
+    QVariant hid; // Null = own row
     QString ktanka, kikaku, maker;
     int shiire = 0;
-    int bunrui = 0;                     // 0 = the codes' class
+    int bunrui = 0; // 0 = the codes' class
 };
 int AddZai(const Zai& z);
 

@@ -43,7 +43,8 @@ bool HasTable(const QSqlDatabase& db, const QString& schema, const QString& tabl
 
 void DetachQuietly(const QSqlDatabase& db, const QString& alias) {
     try {
-        if (Db::scalar(db, QStringLiteral("SELECT count(*) FROM pragma_database_list WHERE name = ?"), {alias})
+        if (Db::scalar(db, QStringLiteral("SELECT count(*) FROM pragma_database_list WHERE name = ?"),
+                       {alias})
                 .toInt() > 0)
             Db::detach(db, alias);
     } catch (const DbError&) {

@@ -2,8 +2,8 @@
 
 #include "calc/QtyText.h"
 #include "data/Db.h"
-#include "data/FileCheck.h"
 #include "data/Fields.h"
+#include "data/FileCheck.h"
 #include "data/Globals.h"
 #include "data/Purge.h"
 #include "data/RecipeKinds.h"
@@ -26,8 +26,8 @@ const QString kAlias = QStringLiteral("hq");
 const QString kCheckConn = QStringLiteral("exchange-check");
 
 // Replaced wholesale, in this order.
-const QStringList kCodeTables = {"CUKIND",   "KKIND",    "KKIND2", "RKIND", "S4KIND",  "SYUAGI", "SYUGOHAN",
-                                 "SYUSHEET", "SYUMISO",  "ZKIND",  "ZKIND2", "SYSITEM", "SYSMEMO"};
+const QStringList kCodeTables = {"CUKIND",   "KKIND",   "KKIND2", "RKIND",  "S4KIND",  "SYUAGI", "SYUGOHAN",
+                                 "SYUSHEET", "SYUMISO", "ZKIND",  "ZKIND2", "SYSITEM", "SYSMEMO"};
 
 // What the merge reads of the received file.
 std::vector<DbCheck::TableNeed> needs() {
@@ -43,9 +43,12 @@ std::vector<DbCheck::TableNeed> needs() {
     };
     for (const QString& t : kCodeTables) {
         QStringList cols;
-        if (t.startsWith(QLatin1String("SYU"))) cols = {"DTV"};
-        else if (t.startsWith(QLatin1String("SYS"))) cols = {"ID"};
-        else cols = {"ID", "HID"};
+        if (t.startsWith(QLatin1String("SYU")))
+            cols = {"DTV"};
+        else if (t.startsWith(QLatin1String("SYS")))
+            cols = {"ID"};
+        else
+            cols = {"ID", "HID"};
         if (t == QLatin1String("KKIND") || t == QLatin1String("ZKIND")) cols << "BUN";
         n.push_back({t, cols});
     }
@@ -66,8 +69,17 @@ QString fileFault(const QString& path) {
         if (!DbCheck::Undamaged(db)) return QStringLiteral("データベースファイルが壊れています");
         QString fault = DbCheck::LayoutFault(db, needs());
         if (!fault.isEmpty()) return fault;
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT PIC FROM RECIPE UNION SELECT PIC FROM KMASTER UNION "
-                                                  "SELECT PIC2 FROM KMASTER UNION SELECT PIC3 FROM KMASTER"));
+        // The ingredients are read by their key straight from the file.
+        if (Db::scalar(db,
+                       QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE name = 'ID' "
+                                      "COLLATE NOCASE AND pk = 1 AND upper(type) = 'INTEGER'"))
+                    .toInt() != 1 ||
+            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('ZMASTER') WHERE pk > 0"))
+                    .toInt() != 1)
+            return QStringLiteral("ZMASTER.ID がキーではありません");
+        QSqlQuery q =
+            Db::exec(db, QStringLiteral("SELECT PIC FROM RECIPE UNION SELECT PIC FROM KMASTER UNION "
+                                        "SELECT PIC2 FROM KMASTER UNION SELECT PIC3 FROM KMASTER"));
         while (q.next()) {
             const QString n = q.value(0).toString();
             if (!n.isEmpty() && !IsBareName(n, kJpg))
@@ -83,11 +95,12 @@ QString fileFault(const QString& path) {
 // received row "s"; columns not named are copied as they are.
 using Exprs = QHash<QString, QString>;
 
-// A reference through a code table or TKIND: the local row whose HID is the
-// value; a value that matches nothing stays (as an integer).
+// A reference through a code table or TKIND: the local row (lowest ID)
+// whose HID is the value, from the map xc_<ref> that codeMaps() makes; a
+// value that matches nothing stays (as an integer).
 QString codeRef(const QString& col, const QString& ref) {
     const QString c = Db::ident(col);
-    return QStringLiteral("COALESCE((SELECT MIN(r.ID) FROM main.%1 r WHERE r.HID = CAST(s.%2 AS INTEGER)), "
+    return QStringLiteral("COALESCE((SELECT c.LOC FROM temp.xc_%1 c WHERE c.HID = CAST(s.%2 AS INTEGER)), "
                           "CAST(s.%2 AS INTEGER))")
         .arg(Db::ident(ref), c);
 }
@@ -133,31 +146,43 @@ class Merger {
     // received ID is overwritten, any other received row added. The map
     // xm_<table> (HID -> local ID, NEW = added now) is built with one read of
     // the local table.
-    void mergeById(const QString& table, const Exprs& exprs = {}) {
+    // src: the received table read straight from the file (its ID is then
+    // its INTEGER PRIMARY KEY, as the file check makes sure); empty: the
+    // work table xq_<table>.
+    void mergeById(const QString& table, const Exprs& exprs = {}, const QString& src = QString()) {
         const QString t = Db::ident(table);
-        const QString q = QStringLiteral("xq_") + table;
         const QString m = QStringLiteral("xm_") + table;
+        const QString from =
+            src.isEmpty() ? QStringLiteral("temp.xq_") + table : QStringLiteral("hq.") + Db::ident(src);
+        const QString key = src.isEmpty() ? QStringLiteral("XID") : QStringLiteral("ID");
         exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
-        exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER, NEW INTEGER)").arg(m));
+        exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER, NEW INTEGER)")
+                 .arg(m));
         work_ << m;
-        exec(QStringLiteral("INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
-                            "IN (SELECT XID FROM temp.%3) GROUP BY HID")
-                 .arg(m, t, q));
+        // HID 0 marks the store's own rows: never a received row's copy.
+        exec(QStringLiteral(
+                 "INSERT INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 0 FROM main.%2 WHERE HID "
+                 "<> 0 AND HID IN (SELECT %4 FROM %3) GROUP BY HID")
+                 .arg(m, t, from, key));
         QStringList cols, vals;
-        copyCols(table, QStringLiteral("temp"), q, exprs, cols, vals);
+        if (src.isEmpty())
+            copyCols(table, QStringLiteral("temp"), QStringLiteral("xq_") + table, exprs, cols, vals);
+        else
+            copyCols(table, QStringLiteral("hq"), src, exprs, cols, vals);
         if (!cols.isEmpty())
-            exec(QStringLiteral("UPDATE main.%1 SET (%2) = (SELECT %3 FROM temp.%4 s WHERE s.XID = main.%1.HID "
+            exec(QStringLiteral("UPDATE main.%1 SET (%2) = (SELECT %3 FROM %4 s WHERE s.%6 = main.%1.HID "
                                 "ORDER BY s.rowid LIMIT 1) WHERE ID IN (SELECT LOC FROM temp.%5)")
-                     .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), q, m));
+                     .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), from, m, key));
         const qint64 before =
             Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
         cols << QStringLiteral("HID");
-        vals << QStringLiteral("s.XID");
-        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM temp.%4 s WHERE XID NOT IN (SELECT HID "
-                            "FROM temp.%5) ORDER BY XID")
-                 .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), q, m));
-        exec(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 1 FROM main.%2 "
-                            "WHERE ID > ? GROUP BY HID")
+        vals << QStringLiteral("s.") + key;
+        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4 s WHERE s.%6 NOT IN (SELECT HID "
+                            "FROM temp.%5) ORDER BY s.%6")
+                 .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), from, m, key));
+        exec(QStringLiteral(
+                 "INSERT OR IGNORE INTO temp.%1 (HID, LOC, NEW) SELECT HID, MIN(ID), 1 FROM main.%2 "
+                 "WHERE ID > ? GROUP BY HID")
                  .arg(m, t),
              {before});
         before_[table] = before;
@@ -176,8 +201,9 @@ class Merger {
         vals << QStringLiteral("CAST(s.ID AS INTEGER)");
         const qint64 before =
             Db::scalar(db_, QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM main.%1").arg(t)).toLongLong();
-        exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM hq.%1 s INNER JOIN temp.xm_%4 o ON o.HID = "
-                            "CAST(s.%5 AS INTEGER) ORDER BY CAST(s.ID AS INTEGER)")
+        exec(QStringLiteral(
+                 "INSERT INTO main.%1 (%2) SELECT %3 FROM hq.%1 s INNER JOIN temp.xm_%4 o ON o.HID = "
+                 "CAST(s.%5 AS INTEGER) ORDER BY CAST(s.ID AS INTEGER)")
                  .arg(t, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')), Db::ident(ownerMap),
                       Db::ident(ownerCol)));
         before_[table] = before;
@@ -186,6 +212,20 @@ class Merger {
 
     // The highest local ID of a table before this merge added rows to it.
     qint64 before(const QString& table) const { return before_.value(table); }
+
+    // HID -> local ID of the code tables, read once for all references.
+    void codeMaps() {
+        for (const char* r : {"RKIND", "KKIND", "S4KIND", "CUKIND", "ZKIND", "TKIND"}) {
+            const QString m = QStringLiteral("xc_") + QLatin1String(r);
+            exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m));
+            exec(QStringLiteral("CREATE TEMP TABLE %1 (HID INTEGER PRIMARY KEY, LOC INTEGER)").arg(m));
+            exec(QStringLiteral(
+                     "INSERT INTO temp.%1 (HID, LOC) SELECT HID, MIN(ID) FROM main.%2 WHERE HID <> 0 "
+                     "GROUP BY HID")
+                     .arg(m, QLatin1String(r)));
+            work_ << m;
+        }
+    }
 
     void dropWork() {
         for (const QString& w : work_)
@@ -205,9 +245,10 @@ class Merger {
 std::vector<std::pair<qint64, qint64>> duplicates(const QSqlDatabase& db, const QString& table,
                                                   const QString& sortTail) {
     std::vector<std::pair<qint64, qint64>> out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, NAME, BUNRUI, HID FROM main.%1 ORDER BY NAME COLLATE "
-                                              "BINARY, BUNRUI, %2")
-                                   .arg(Db::ident(table), sortTail));
+    QSqlQuery q =
+        Db::exec(db, QStringLiteral("SELECT ID, NAME, BUNRUI, HID FROM main.%1 ORDER BY NAME COLLATE "
+                                    "BINARY, BUNRUI, %2")
+                         .arg(Db::ident(table), sortTail));
     bool have = false;
     QString name;
     qint64 bunrui = 0, kept = 0;
@@ -226,7 +267,8 @@ std::vector<std::pair<qint64, qint64>> duplicates(const QSqlDatabase& db, const 
     return out;
 }
 
-void fillDupMap(const QSqlDatabase& db, const QString& name, const std::vector<std::pair<qint64, qint64>>& dups) {
+void fillDupMap(const QSqlDatabase& db, const QString& name,
+                const std::vector<std::pair<qint64, qint64>>& dups) {
     Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name));
     Db::exec(db, QStringLiteral("CREATE TEMP TABLE %1 (DUP INTEGER PRIMARY KEY, KEEP INTEGER)").arg(name));
     QSqlQuery ins(db);
@@ -239,10 +281,8 @@ void fillDupMap(const QSqlDatabase& db, const QString& name, const std::vector<s
 }
 
 // Rewrites the references of one table to folded rows in one UPDATE,
-// whatever the number of duplicates: pairs of (column, duplicate map). Only
-// rows above `after` are looked at (0: all).
-void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs,
-              qint64 after) {
+// whatever the number of duplicates: pairs of (column, duplicate map).
+void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QString, QString>>& refs) {
     QStringList sets, where;
     for (const auto& [col, map] : refs) {
         const QString c = Db::ident(col);
@@ -250,9 +290,8 @@ void foldRefs(const QSqlDatabase& db, const QString& table, const QList<QPair<QS
                     .arg(c, map, Db::ident(table));
         where << QStringLiteral("%1 IN (SELECT DUP FROM temp.%2)").arg(c, map);
     }
-    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE ID > ? AND (%3)")
-                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))),
-             {after});
+    Db::exec(db, QStringLiteral("UPDATE main.%1 SET %2 WHERE %3")
+                     .arg(Db::ident(table), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" OR "))));
 }
 
 // A kind and day with several recipes keeps the store's own recipes; with
@@ -266,8 +305,9 @@ void clearDupRecipes(const QSqlDatabase& db) {
             now.insert(q.value(0).toLongLong());
     }
     std::vector<qint64> drop;
-    QSqlQuery groups = Db::exec(db, QStringLiteral("SELECT KIND, DATE FROM main.RECIPE WHERE DATE IS NOT NULL AND "
-                                                   "DATE <> '' GROUP BY KIND, DATE HAVING COUNT(*) > 1"));
+    QSqlQuery groups =
+        Db::exec(db, QStringLiteral("SELECT KIND, DATE FROM main.RECIPE WHERE DATE IS NOT NULL AND "
+                                    "DATE <> '' GROUP BY KIND, DATE HAVING COUNT(*) > 1"));
     std::vector<std::pair<QVariant, QVariant>> keys;
     while (groups.next())
         keys.emplace_back(groups.value(0), groups.value(1));
@@ -278,8 +318,8 @@ void clearDupRecipes(const QSqlDatabase& db) {
             bool own, now;
         };
         std::vector<R> rows;
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, HID FROM main.RECIPE WHERE KIND IS ? AND DATE = ?"),
-                               {kind, date});
+        QSqlQuery q = Db::exec(
+            db, QStringLiteral("SELECT ID, HID FROM main.RECIPE WHERE KIND IS ? AND DATE = ?"), {kind, date});
         while (q.next()) {
             const qint64 id = q.value(0).toLongLong();
             const qint64 hid = q.value(1).toLongLong();
@@ -290,7 +330,8 @@ void clearDupRecipes(const QSqlDatabase& db) {
         const R* keep = nullptr;
         if (!anyOwn)
             for (const R& r : rows)
-                if ((!anyNow || r.now) && (!keep || r.hid < keep->hid || (r.hid == keep->hid && r.id < keep->id)))
+                if ((!anyNow || r.now) &&
+                    (!keep || r.hid < keep->hid || (r.hid == keep->hid && r.id < keep->id)))
                     keep = &r;
         for (const R& r : rows)
             if (!r.own && &r != keep) drop.push_back(r.id);
@@ -305,7 +346,8 @@ void clearDupRecipes(const QSqlDatabase& db) {
         if (!ins.exec()) throw DbError(QStringLiteral("重複レシピを記録できません"));
     }
     for (const char* t : {"DISHORA", "ZAIRYOU"})
-        Db::exec(db, QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT ID FROM temp.xdr)").arg(QLatin1String(t)));
+        Db::exec(db, QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT ID FROM temp.xdr)")
+                         .arg(QLatin1String(t)));
     Db::exec(db, QStringLiteral("DELETE FROM main.RECIPE WHERE ID IN (SELECT ID FROM temp.xdr)"));
     Db::exec(db, QStringLiteral("DROP TABLE temp.xdr"));
 }
@@ -324,9 +366,11 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
     std::map<int, size_t> at;
     {
         QSqlQuery q = Db::exec(
-            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE ID > ? AND KAKAKU IS NULL"), {after});
+            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE ID > ? AND KAKAKU IS NULL"),
+            {after});
         while (q.next()) {
-            const L l{q.value(0).toLongLong(), readLong(q.value(1)), readSingle(q.value(2)), readInt16(q.value(3))};
+            const L l{q.value(0).toLongLong(), readLong(q.value(1)), readSingle(q.value(2)),
+                      readInt16(q.value(3))};
             lines.push_back(l);
             if (at.emplace(l.zid, recs.size()).second) {
                 ZaiInfo z;
@@ -336,16 +380,25 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
         }
     }
     basFile::GetZMasterInfo(recs, 1, 1);
-    QSqlQuery upd(db);
-    upd.prepare(QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = ? WHERE ID = ?"));
+    // The prices go through a work table and into the lines in one statement.
+    Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.xp"));
+    Db::exec(db, QStringLiteral("CREATE TEMP TABLE xp (ID INTEGER PRIMARY KEY, K)"));
+    QSqlQuery ins(db);
+    ins.prepare(QStringLiteral("INSERT INTO temp.xp (ID, K) VALUES (?, ?)"));
+    const TableDef* zt = Schema::table(QStringLiteral("ZAIRYOU"));
+    const std::pair<const TableDef*, const ColDef*> kakaku{zt, zt->col(QStringLiteral("KAKAKU"))};
     for (const L& l : lines) {
         ZaiInfo z = recs[at[l.zid]];
         z.WEI = l.wei;
         z.WEI2 = l.wei2;
-        upd.bindValue(0, DbValue(QStringLiteral("ZAIRYOU"), QStringLiteral("KAKAKU"), basSub::LineAmount(z)));
-        upd.bindValue(1, l.id);
-        if (!upd.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
+        ins.bindValue(0, l.id);
+        ins.bindValue(1,
+                      toDbValue(*kakaku.first, *kakaku.second, QVariant::fromValue(basSub::LineAmount(z))));
+        if (!ins.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
     }
+    Db::exec(db, QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = (SELECT K FROM temp.xp WHERE xp.ID = "
+                                "main.ZAIRYOU.ID) WHERE ID IN (SELECT ID FROM temp.xp)"));
+    Db::exec(db, QStringLiteral("DROP TABLE temp.xp"));
 }
 
 // The store's renaming, by position in the kinds' display order.
@@ -361,9 +414,13 @@ void renameKinds(const QSqlDatabase& db) {
     }
     for (size_t i = 0; i < ids.size() && i < size_t(names.size()); ++i) {
         if (!names[i].trimmed().isEmpty())
-            DbRow(QStringLiteral("RKIND")).set(QStringLiteral("DTV"), names[i]).update(db, QStringLiteral("ID = ?"), {ids[i]});
+            DbRow(QStringLiteral("RKIND"))
+                .set(QStringLiteral("DTV"), names[i])
+                .update(db, QStringLiteral("ID = ?"), {ids[i]});
         if (i < size_t(names2.size()) && !names2[i].trimmed().isEmpty())
-            DbRow(QStringLiteral("RKIND")).set(QStringLiteral("NAME2"), names2[i]).update(db, QStringLiteral("ID = ?"), {ids[i]});
+            DbRow(QStringLiteral("RKIND"))
+                .set(QStringLiteral("NAME2"), names2[i])
+                .update(db, QStringLiteral("ID = ?"), {ids[i]});
         DbRow(QStringLiteral("RKIND"))
             .set(QStringLiteral("PIC"), i < size_t(logos.size()) ? logos[i] : QString())
             .update(db, QStringLiteral("ID = ?"), {ids[i]});
@@ -384,7 +441,8 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
     {
         QSqlQuery q = mg.exec(QStringLiteral("SELECT rowid, XID, PIC2, PIC, PIC3 FROM temp.xq_KMASTER"));
         while (q.next())
-            rows.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(),
+            rows.push_back({q.value(0).toLongLong(),
+                            q.value(1).toLongLong(),
                             {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()}});
     }
     static const char* suffix[] = {"", "b", "c"};
@@ -398,7 +456,8 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
             if (r.pics[k].isEmpty()) continue;
             auto it = local.find(r.pics[k]);
             if (it == local.end()) {
-                it = local.insert(r.pics[k], QStringLiteral("KH%1%2.jpg").arg(r.xid).arg(QLatin1String(suffix[next++])));
+                it = local.insert(r.pics[k],
+                                  QStringLiteral("KH%1%2.jpg").arg(r.xid).arg(QLatin1String(suffix[next++])));
                 out.dishPics.append({r.pics[k], it.value()});
             }
             names[k] = it.value();
@@ -413,7 +472,8 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
 
 } // namespace
 
-Result MergeReceived(const QString& path, MergeOutput& out, const Progress& progress, const MergeOptions& options) {
+Result MergeReceived(const QString& path, MergeOutput& out, const Progress& progress,
+                     const MergeOptions& options) {
     out = MergeOutput();
     if (progress) progress(QStringLiteral("データの格納中"));
     const QString fault = fileFault(path);
@@ -441,7 +501,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                 if (theirs.contains(c, Qt::CaseInsensitive)) cols << Db::ident(c);
             mg.exec(QStringLiteral("DELETE FROM main.%1").arg(t));
             if (!cols.isEmpty())
-                mg.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1").arg(t, cols.join(QLatin1Char(','))));
+                mg.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM hq.%1")
+                            .arg(t, cols.join(QLatin1Char(','))));
         }
         struct CodeRef {
             const char *table, *col, *ref;
@@ -463,7 +524,8 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
             QStringList cols;
             for (const ColDef& c : rkn.cols)
                 if (theirs.contains(c.name, Qt::CaseInsensitive)) cols << Db::ident(c.name);
-            mg.exec(QStringLiteral("INSERT INTO main.RKINDN (%1) SELECT %1 FROM hq.RKIND").arg(cols.join(QLatin1Char(','))));
+            mg.exec(QStringLiteral("INSERT INTO main.RKINDN (%1) SELECT %1 FROM hq.RKIND")
+                        .arg(cols.join(QLatin1Char(','))));
         }
 
         // Units, when the file has them.
@@ -472,11 +534,14 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
             mg.mergeById(QStringLiteral("TKIND"));
         }
 
+        mg.codeMaps();
+
         // Recipes; pictures take names no store recipe has.
         mg.load(QStringLiteral("RECIPE"), QStringLiteral("RECIPE"),
                 QStringLiteral("WHERE CAST(KIND AS INTEGER) NOT IN (SELECT KID FROM temp.xlim)"));
         {
-            QSqlQuery q = mg.exec(QStringLiteral("SELECT PIC, XID FROM temp.xq_RECIPE WHERE PIC <> '' ORDER BY XID"));
+            QSqlQuery q =
+                mg.exec(QStringLiteral("SELECT PIC, XID FROM temp.xq_RECIPE WHERE PIC <> '' ORDER BY XID"));
             while (q.next())
                 out.recipePics.append({q.value(0).toString(), recipePicName(q.value(1).toLongLong())});
         }
@@ -488,11 +553,13 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                       {QStringLiteral("MGENKAR"), QStringLiteral("NULL")}});
         // A received recipe's dish rows and lines replace the local ones.
         for (const char* t : {"DISHORA", "ZAIRYOU"})
-            mg.exec(QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT LOC FROM temp.xm_RECIPE WHERE NEW = 0)")
+            mg.exec(QStringLiteral(
+                        "DELETE FROM main.%1 WHERE RID IN (SELECT LOC FROM temp.xm_RECIPE WHERE NEW = 0)")
                         .arg(QLatin1String(t)));
         {
             const QVariant d = Db::scalar(
-                db, QStringLiteral("SELECT MIN(DATE) FROM temp.xq_RECIPE WHERE DATE IS NOT NULL AND DATE <> ''"));
+                db,
+                QStringLiteral("SELECT MIN(DATE) FROM temp.xq_RECIPE WHERE DATE IS NOT NULL AND DATE <> ''"));
             out.firstDate = d.isNull() ? QDate() : readDate(d);
             if (!out.firstDate.isValid()) out.firstDate = Globals::today();
             out.cutoff = out.firstDate.addMonths(-3);
@@ -505,19 +572,39 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                      {{QStringLiteral("BUNRUI"), codeRef(QStringLiteral("BUNRUI"), QStringLiteral("KKIND"))},
                       {QStringLiteral("SEASON"), codeRef(QStringLiteral("SEASON"), QStringLiteral("S4KIND"))},
                       {QStringLiteral("CUIS"), codeRef(QStringLiteral("CUIS"), QStringLiteral("CUKIND"))}});
-        mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT LOC FROM temp.xm_KMASTER WHERE NEW = 0)"));
+        mg.exec(QStringLiteral(
+            "DELETE FROM main.KZMASTER WHERE KID IN (SELECT LOC FROM temp.xm_KMASTER WHERE NEW = 0)"));
 
         // Ingredients; suppliers never travel.
-        mg.load(QStringLiteral("ZMASTER"), QStringLiteral("ZMASTER"));
         mg.mergeById(QStringLiteral("ZMASTER"),
                      {{QStringLiteral("BUNRUI"), codeRef(QStringLiteral("BUNRUI"), QStringLiteral("ZKIND"))},
                       {QStringLiteral("TANI"), codeRef(QStringLiteral("TANI"), QStringLiteral("TKIND"))},
-                      {QStringLiteral("SHIIRE"), QStringLiteral("NULL")}});
+                      {QStringLiteral("SHIIRE"), QStringLiteral("NULL")}},
+                     QStringLiteral("ZMASTER"));
+
+        if (progress) progress(QStringLiteral("重複データの確認中"));
+        // Received ingredients and dishes that repeat the name and class of
+        // a row kept before them; both maps first.
+        fillDupMap(db, QStringLiteral("xdz"),
+                   duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
+        fillDupMap(db, QStringLiteral("xdk"),
+                   duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
+        mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
+        // The received rows below reach the kept rows through their maps.
+        auto redirect = [&](const QString& map, const QString& dups) {
+            mg.exec(QStringLiteral(
+                        "UPDATE temp.%1 SET LOC = (SELECT KEEP FROM temp.%2 WHERE DUP = LOC) WHERE LOC IN "
+                        "(SELECT DUP FROM temp.%2)")
+                        .arg(map, dups));
+        };
+        redirect(QStringLiteral("xm_ZMASTER"), QStringLiteral("xdz"));
 
         // Rows of received dishes and recipes only; a missing dish or
         // ingredient becomes 0 (shown as deleted), never an unrelated row.
+        // A folded dish's own list goes with it below.
         mg.insertOwned(QStringLiteral("KZMASTER"), QStringLiteral("KID"), QStringLiteral("KMASTER"),
                        {{QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))}});
+        redirect(QStringLiteral("xm_KMASTER"), QStringLiteral("xdk"));
         mg.insertOwned(QStringLiteral("DISHORA"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
                        {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))}});
         const qint64 linesBefore =
@@ -526,30 +613,49 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
                             {QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))},
                             {QStringLiteral("KAKAKU"), QStringLiteral("NULL")}});
 
-        if (progress) progress(QStringLiteral("重複データの確認中"));
-        // Both duplicate maps first, so that each referencing table is
-        // rewritten once.
-        fillDupMap(db, QStringLiteral("xdz"), duplicates(db, QStringLiteral("ZMASTER"), QStringLiteral("NETP DESC, HID")));
-        fillDupMap(db, QStringLiteral("xdk"), duplicates(db, QStringLiteral("KMASTER"), QStringLiteral("HID")));
-        mg.work_ << QStringLiteral("xdz") << QStringLiteral("xdk");
         // Rows added by this merge can be referenced only by rows added by
-        // it (keys are never reused): when every duplicate is such a row, as
-        // it is download after download, only the added rows are rewritten.
+        // it (keys are never reused), and those already point at the kept
+        // rows. Only a duplicate that was there before (as when the store
+        // renamed its own row to a received name) has references elsewhere:
+        // then every row is looked at, one UPDATE per referencing table.
         const bool newOnly =
-            Db::scalar(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.xdz WHERE DUP <= ?) + (SELECT COUNT(*) "
-                                          "FROM temp.xdk WHERE DUP <= ?)"),
-                       {mg.before(QStringLiteral("ZMASTER")), mg.before(QStringLiteral("KMASTER"))})
+            Db::scalar(
+                db,
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM temp.xdz WHERE DUP <= ?) + (SELECT COUNT(*) "
+                               "FROM temp.xdk WHERE DUP <= ?)"),
+                {mg.before(QStringLiteral("ZMASTER")), mg.before(QStringLiteral("KMASTER"))})
                 .toInt() == 0;
-        auto from = [&](const char* t) { return newOnly ? mg.before(QLatin1String(t)) : 0; };
-        foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}}, from("KZMASTER"));
-        foldRefs(db, QStringLiteral("ZAIRYOU"),
-                 {{QStringLiteral("ZID"), QStringLiteral("xdz")}, {QStringLiteral("KID"), QStringLiteral("xdk")}},
-                 from("ZAIRYOU"));
-        foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}}, from("DISHORA"));
+        if (!newOnly) {
+            foldRefs(db, QStringLiteral("KZMASTER"), {{QStringLiteral("ZID"), QStringLiteral("xdz")}});
+            foldRefs(db, QStringLiteral("ZAIRYOU"),
+                     {{QStringLiteral("ZID"), QStringLiteral("xdz")},
+                      {QStringLiteral("KID"), QStringLiteral("xdk")}});
+            foldRefs(db, QStringLiteral("DISHORA"), {{QStringLiteral("KID"), QStringLiteral("xdk")}});
+        }
         mg.exec(QStringLiteral("DELETE FROM main.ZMASTER WHERE ID IN (SELECT DUP FROM temp.xdz)"));
         mg.exec(QStringLiteral("DELETE FROM main.KZMASTER WHERE KID IN (SELECT DUP FROM temp.xdk)"));
         mg.exec(QStringLiteral("DELETE FROM main.KMASTER WHERE ID IN (SELECT DUP FROM temp.xdk)"));
         clearDupRecipes(db);
+
+        // Only pictures that a merged row still names are worth fetching.
+        {
+            QSet<QString> named;
+            QSqlQuery q = mg.exec(QStringLiteral(
+                "SELECT PIC FROM main.RECIPE WHERE PIC LIKE 'RH%' UNION SELECT PIC FROM main.KMASTER WHERE "
+                "PIC LIKE "
+                "'KH%' UNION SELECT PIC2 FROM main.KMASTER WHERE PIC2 LIKE 'KH%' UNION SELECT PIC3 FROM "
+                "main.KMASTER WHERE PIC3 LIKE 'KH%'"));
+            while (q.next())
+                named.insert(q.value(0).toString());
+            auto keep = [&](QVector<QPair<QString, QString>>& pairs) {
+                pairs.erase(std::remove_if(
+                                pairs.begin(), pairs.end(),
+                                [&](const QPair<QString, QString>& p) { return !named.contains(p.second); }),
+                            pairs.end());
+            };
+            keep(out.recipePics);
+            keep(out.dishPics);
+        }
 
         if (progress) progress(QStringLiteral("価格の再計算中"));
         priceLines(db, linesBefore);

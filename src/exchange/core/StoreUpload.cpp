@@ -25,8 +25,9 @@ Result MakeSZDB() {
                                         "KTANI VARCHAR(32), KMAKER VARCHAR(32), KIKAKU VARCHAR(50), "
                                         "SHIIRE INT)"));
             Db::exec(db, QStringLiteral("CREATE TABLE szdb.SMASTER(ID INT, NAME VARCHAR(50))"));
-            Db::exec(db, QStringLiteral("INSERT INTO szdb.SMASTER (ID, NAME) SELECT ID, NAME FROM main.SMASTER "
-                                        "ORDER BY ID"));
+            Db::exec(db,
+                     QStringLiteral("INSERT INTO szdb.SMASTER (ID, NAME) SELECT ID, NAME FROM main.SMASTER "
+                                    "ORDER BY ID"));
             // Texts are cut to the file's widths: the store's grade price text
             // may be 32 characters, the file holds 12.
             Db::exec(db, QStringLiteral(

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <charconv>
+#include <functional>
 
 namespace Exchange {
 
@@ -46,35 +48,74 @@ QStringList quotedColumns(const QSqlDatabase& db, const QString& table) {
     return cols;
 }
 
+// How a column is written into the file: an expression over the main row;
+// columns not named are copied as they are.
+using Exprs = QHash<QString, QString>;
+
 // Copies the rows of a main table chosen by where into the file's table of
-// the same layout, by column name.
-void copyRows(const QSqlDatabase& db, const QString& src, const QString& dst, const QString& where) {
+// the same layout, by column name, the values set on the way.
+void copyRows(const QSqlDatabase& db, const QString& src, const QString& dst, const QString& where,
+              const Exprs& exprs = {}, const QString& from = QString()) {
     createLike(db, src, dst);
-    const QString cols = quotedColumns(db, src).join(QLatin1Char(','));
-    Db::exec(db, QStringLiteral("INSERT INTO xfer.%1 (%2) SELECT %2 FROM main.%3 %4 ORDER BY rowid")
-                     .arg(Db::ident(dst), cols, Db::ident(src), where));
+    const QStringList cols = quotedColumns(db, src);
+    QStringList vals;
+    for (const QString& c : cols)
+        vals << exprs.value(c.toUpper(), QStringLiteral("r.") + c);
+    Db::exec(db, QStringLiteral("INSERT INTO xfer.%1 (%2) SELECT %3 FROM %4 %5 ORDER BY r.rowid")
+                     .arg(Db::ident(dst), cols.join(QLatin1Char(',')), vals.join(QLatin1Char(',')),
+                          from.isEmpty() ? QStringLiteral("main.%1 r").arg(Db::ident(src)) : from, where));
 }
 
-// Head-office price and grade price: m × the price, m × the number the
-// grade price text begins with.
-void setHData(const QSqlDatabase& db, const QString& table, bool lineMode) {
+bool hasHid(const QSqlDatabase& db, const QString& table) {
+    return quotedColumns(db, table).contains(QStringLiteral("HID"), Qt::CaseInsensitive);
+}
+
+// The head-office values of ingredients and lines, set while copying: the
+// head-office price (m × the price; with m = 1 the price as stored), grade,
+// unit and maker; the local price and texts cleared; for ingredients also
+// the supplier and order unit. The grade price is worked out afterwards.
+Exprs hData(bool lineMode) {
+    Exprs e = {{QStringLiteral("HID"), QStringLiteral("r.ID")},
+               {QStringLiteral("HKAKAKU"), QStringLiteral("IFNULL(r.KAKAKU, 0)")},
+               {QStringLiteral("HKTANKA"), QStringLiteral("0")},
+               {QStringLiteral("HKIKAKU"), QStringLiteral("r.KIKAKU")},
+               {QStringLiteral("HKTANI"), QStringLiteral("r.KTANI")},
+               {QStringLiteral("HMAKER"), QStringLiteral("r.MAKER")},
+               {QStringLiteral("KAKAKU"), QStringLiteral("0")},
+               {QStringLiteral("KIKAKU"), QStringLiteral("''")},
+               {QStringLiteral("MAKER"), QStringLiteral("''")}};
+    if (!lineMode) {
+        e.insert(QStringLiteral("HID2"), QStringLiteral("r.ID"));
+        e.insert(QStringLiteral("SHIIRE"), QStringLiteral("NULL"));
+        e.insert(QStringLiteral("STANI"), QStringLiteral("NULL"));
+        e.insert(QStringLiteral("IRI"), QStringLiteral("NULL"));
+    }
+    return e;
+}
+
+// m × the copied price where m is not 1, and m × the number each grade price
+// text begins with; then the grade price texts are cleared. Only the rows
+// that need arithmetic are visited.
+void finishHData(const QSqlDatabase& db, const QString& table, bool one) {
     const QString t = Db::ident(table);
-    {
+    auto each = [&](const QString& col, const QString& read, const QString& where,
+                    const std::function<Money(const QVariant&)>& f) {
         QSqlQuery upd(db);
-        upd.prepare(QStringLiteral("UPDATE xfer.%1 SET HKAKAKU = ?, HKTANKA = ? WHERE ID = ?").arg(t));
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, KAKAKU, KTANKA FROM xfer.%1").arg(t));
+        upd.prepare(QStringLiteral("UPDATE xfer.%1 SET %2 = ? WHERE ID = ?").arg(t, col));
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, %1 FROM xfer.%2 WHERE %3").arg(read, t, where));
         while (q.next()) {
-            upd.bindValue(0, DbValue(table, QStringLiteral("HKAKAKU"), MulShortest(readMoney(q.value(1)), gPriceMpl)));
-            upd.bindValue(1, DbValue(table, QStringLiteral("HKTANKA"),
-                                     MulShortest(Money::fromDouble(basSub::NzZero(q.value(2))), gPriceMpl)));
-            upd.bindValue(2, q.value(0));
+            upd.bindValue(0, DbValue(table, col, f(q.value(1))));
+            upd.bindValue(1, q.value(0));
             if (!upd.exec()) throw DbError(QStringLiteral("%1 の本部価格を設定できません").arg(table));
         }
-    }
-    // The right-hand sides read the values before this statement.
-    Db::exec(db, QStringLiteral("UPDATE xfer.%1 SET HKIKAKU = KIKAKU, HKTANI = KTANI, HMAKER = MAKER, "
-                                "KAKAKU = 0, KIKAKU = '', MAKER = '', KTANKA = ''%2")
-                     .arg(t, lineMode ? QString() : QStringLiteral(", SHIIRE = NULL, STANI = NULL, IRI = NULL")));
+    };
+    if (!one)
+        each(QStringLiteral("HKAKAKU"), QStringLiteral("HKAKAKU"), QStringLiteral("HKAKAKU <> 0"),
+             [](const QVariant& v) { return MulShortest(readMoney(v), gPriceMpl); });
+    each(QStringLiteral("HKTANKA"), QStringLiteral("KTANKA"), QStringLiteral("KTANKA <> ''"),
+         [](const QVariant& v) { return MulShortest(Money::fromDouble(basSub::NzZero(v)), gPriceMpl); });
+    Db::exec(db,
+             QStringLiteral("UPDATE xfer.%1 SET KTANKA = '' WHERE KTANKA IS NULL OR KTANKA <> ''").arg(t));
 }
 
 } // namespace
@@ -87,8 +128,10 @@ Money MulShortest(Money amount, float multiplier) {
     int decimals = 0, digits = 0;
     bool neg = false, frac = false;
     for (const char* p = buf; p != r.ptr; ++p) {
-        if (*p == '-') neg = true;
-        else if (*p == '.') frac = true;
+        if (*p == '-')
+            neg = true;
+        else if (*p == '.')
+            frac = true;
         else {
             if (++digits > 30) return amount.mul(static_cast<double>(multiplier));
             mant = mant * 10 + (*p - '0');
@@ -138,8 +181,11 @@ Result BuildTransfer(const QVector<TransItem>& items, BuildOutput& out, const Pr
                 {"SYUGOHAN", "SYUGOHAN"}, {"SYUSHEET", "SYUSHEET"}, {"SYUMISO", "SYUMISO"},
                 {"ZUNIT", "TKIND"},       {"ZKIND", "ZKIND"},       {"ZKIND2", "ZKIND2"},
                 {"SYSITEM", "SYSITEM"},   {"SYSMEMO", "SYSMEMO"},   {"PUBLIMIT", "PUBLIMIT"}};
-            for (const auto& [dst, src] : whole)
-                copyRows(db, QString::fromLatin1(src), QString::fromLatin1(dst), QString());
+            const Exprs ownId = {{QStringLiteral("HID"), QStringLiteral("r.ID")}};
+            for (const auto& [dst, src] : whole) {
+                const QString s = QString::fromLatin1(src);
+                copyRows(db, s, QString::fromLatin1(dst), QString(), hasHid(db, s) ? ownId : Exprs());
+            }
 
             // The recipes to send with their destination dates.
             Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.RECIPE2"));
@@ -149,40 +195,31 @@ Result BuildTransfer(const QVector<TransItem>& items, BuildOutput& out, const Pr
                          QStringLiteral("INSERT OR IGNORE INTO temp.RECIPE2 (ID, DST) SELECT ID, ? FROM "
                                         "main.RECIPE WHERE KIND = ? AND DATE = ?"),
                          {iso(it.DstDate), it.KIND, iso(it.SrcDate)});
-            createLike(db, QStringLiteral("RECIPE"), QStringLiteral("RECIPE"));
-            {
-                const QStringList cols = quotedColumns(db, QStringLiteral("RECIPE"));
-                QStringList vals;
-                for (const QString& c : cols)
-                    vals << (c.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
-                                 ? QStringLiteral("r2.DST")
-                                 : QStringLiteral("r.") + c);
-                Db::exec(db, QStringLiteral("INSERT INTO xfer.RECIPE (%1) SELECT %2 FROM main.RECIPE r "
-                                            "INNER JOIN temp.RECIPE2 r2 ON r.ID = r2.ID ORDER BY r.ID")
-                                 .arg(cols.join(QLatin1Char(',')), vals.join(QLatin1Char(','))));
-            }
+            copyRows(db, QStringLiteral("RECIPE"), QStringLiteral("RECIPE"), QString(),
+                     {{QStringLiteral("DATE"), QStringLiteral("r2.DST")},
+                      {QStringLiteral("HID"), QStringLiteral("r.ID")},
+                      {QStringLiteral("QT"), QStringLiteral("0")},
+                      {QStringLiteral("QT2"), QStringLiteral("0")},
+                      {QStringLiteral("TANTOU"), QStringLiteral("''")}},
+                     QStringLiteral("main.RECIPE r INNER JOIN temp.RECIPE2 r2 ON r.ID = r2.ID"));
             const QString sent = QStringLiteral("(SELECT ID FROM temp.RECIPE2)");
+            const bool one = MulShortest(Money::fromInt(1), gPriceMpl) == Money::fromInt(1);
             copyRows(db, QStringLiteral("DISHORA"), QStringLiteral("DISHORA"),
-                     QStringLiteral("WHERE RID IN ") + sent);
+                     QStringLiteral("WHERE r.RID IN ") + sent, ownId);
             copyRows(db, QStringLiteral("ZAIRYOU"), QStringLiteral("ZAIRYOU"),
-                     QStringLiteral("WHERE RID IN ") + sent);
+                     QStringLiteral("WHERE r.RID IN ") + sent, hData(true));
             // Dishes follow the lines, dish ingredients follow the dish groups.
             copyRows(db, QStringLiteral("KMASTER"), QStringLiteral("KMASTER"),
-                     QStringLiteral("WHERE ID IN (SELECT KID FROM xfer.ZAIRYOU)"));
+                     QStringLiteral("WHERE r.ID IN (SELECT KID FROM xfer.ZAIRYOU)"), ownId);
             copyRows(db, QStringLiteral("KZMASTER"), QStringLiteral("KZMASTER"),
-                     QStringLiteral("WHERE KID IN (SELECT KID FROM xfer.DISHORA)"));
+                     QStringLiteral("WHERE r.KID IN (SELECT KID FROM xfer.DISHORA)"), ownId);
             copyRows(db, QStringLiteral("ZMASTER"), QStringLiteral("ZMASTER"),
-                     QStringLiteral("WHERE NETP <> 0 OR ID IN (SELECT ZID FROM xfer.KZMASTER) OR "
-                                    "ID IN (SELECT ZID FROM xfer.ZAIRYOU)"));
+                     QStringLiteral("WHERE r.NETP <> 0 OR r.ID IN (SELECT ZID FROM xfer.KZMASTER) OR "
+                                    "r.ID IN (SELECT ZID FROM xfer.ZAIRYOU)"),
+                     hData(false));
             Db::exec(db, QStringLiteral("DROP TABLE temp.RECIPE2"));
-
-            for (const char* t : {"CUKIND", "KKIND", "KKIND2", "KMASTER", "RECIPE", "RKIND", "S4KIND", "ZUNIT",
-                                  "ZKIND", "ZKIND2", "ZMASTER", "DISHORA", "KZMASTER", "ZAIRYOU"})
-                Db::exec(db, QStringLiteral("UPDATE xfer.%1 SET HID = ID").arg(QString::fromLatin1(t)));
-            Db::exec(db, QStringLiteral("UPDATE xfer.ZMASTER SET HID2 = ID"));
-            setHData(db, QStringLiteral("ZMASTER"), false);
-            setHData(db, QStringLiteral("ZAIRYOU"), true);
-            Db::exec(db, QStringLiteral("UPDATE xfer.RECIPE SET QT = 0, TANTOU = '', QT2 = 0"));
+            finishHData(db, QStringLiteral("ZMASTER"), one);
+            finishHData(db, QStringLiteral("ZAIRYOU"), one);
 
             QSqlQuery k = Db::exec(
                 db, QStringLiteral("SELECT PIC2, NAME FROM xfer.KMASTER WHERE PIC2 <> '' ORDER BY rowid"));
@@ -216,7 +253,8 @@ Result BuildTransfer(const QVector<TransItem>& items, BuildOutput& out, const Pr
         if (s.isEmpty() || !IsBareName(local, {QStringLiteral(".xls")})) continue;
         const QString path = QDir(gProgDir).filePath(local);
         if (QFileInfo(path).isFile())
-            out.workbooks.append({path, s + it.DstDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".xls")});
+            out.workbooks.append(
+                {path, s + it.DstDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".xls")});
     }
     return {};
 }
