@@ -233,6 +233,25 @@ void frmNetTrans::startClick(bool test) {
     accept();
 }
 
+bool frmNetTrans::renameUpload() {
+    if (ftp_.Rename(kTempName, kSubDB)) return true;
+    auto passOn = [this] {
+        const int n = ftp_.lastError().number;
+        return n == FtpClient::kLostConnection || n == FtpClient::kAborted;
+    };
+    if (passOn()) return false;
+    // Refused: either the server will not rename onto an existing file, or
+    // the rename was done before a lost connection took its answer.
+    QVector<FtpEntry> entries;
+    if (!ftp_.List(QString(), entries)) return false;
+    bool temp = false;
+    for (const FtpEntry& e : entries)
+        temp = temp || e.name == kTempName;
+    if (!temp) return true; // renamed already
+    if (!ftp_.Delete(kSubDB) && passOn()) return false;
+    return ftp_.Rename(kTempName, kSubDB);
+}
+
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
     prefix_ = label;
     if (!ftp_.Store(remote, local)) ftp_.Delete(remote);
@@ -265,15 +284,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     prefix_ = QStringLiteral("[献立データ]");
     if (!Guarded([&] { return ftp_.Store(kTempName, gSubDBPath); })) return;
     prefix_.clear();
-    if (!Guarded([&] {
-            if (ftp_.Rename(kTempName, kSubDB)) return true;
-            const int n = ftp_.lastError().number;
-            if (n == FtpClient::kLostConnection || n == FtpClient::kAborted) return false;
-            // A server that will not rename onto an existing file.
-            if (!ftp_.Delete(kSubDB) && ftp_.lastError().number == FtpClient::kLostConnection) return false;
-            return ftp_.Rename(kTempName, kSubDB);
-        }))
-        return;
+    if (!Guarded([&] { return renameUpload(); })) return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     QVector<FtpEntry> entries;

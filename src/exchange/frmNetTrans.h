@@ -52,6 +52,8 @@ class frmNetTrans : public NetDialog {
     void InputDate(bool dst);
     void startClick(bool test);
     void ExecTrans(const QString& host, const QString& user, const QString& password);
+    // The whole upload file takes the name the stores fetch.
+    bool renameUpload();
     // Sends a file that need not arrive: a failed or aborted one is deleted
     // on the server, so no half file stays there.
     void PutOptional(const QString& local, const QString& remote, const QString& label);

@@ -458,6 +458,21 @@ TEST_F(NetUpload, EndToEnd) {
     EXPECT_FALSE(server->log().contains(kPass));
 }
 
+// The rename is done but its reply lost with the connection: the retried
+// step finds the file in place and the upload goes on.
+TEST_F(NetUpload, RenameReplyLost) {
+    FtpServer::Options o;
+    o.loseReply = QStringLiteral("RNTO:1");
+    start(o);
+    writeFile(remote("SUBDB.MDB"), "last week's");
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
+    EXPECT_EQ(server->log().count(QStringLiteral("RNFR")), 2) << server->log().toStdString();
+}
+
 // No to the question: nothing is built or sent and the window stays.
 TEST_F(NetUpload, AskedFirst) {
     start();
@@ -529,13 +544,21 @@ TEST_F(NetUpload, Items) {
     clickOpt(win->optRknd[1]);
     EXPECT_EQ(win->List1->count(), 0);
     QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
-    // Friday 23: 23, 24 and (after Sunday) 26, across the kinds in item order.
-    win->DTPicker2->setDate(QDate(2012, 3, 23));
+    // Friday 23 picked: 23, 24 and (after Sunday) 26, across the kinds in
+    // item order. The picker starts on Thursday 22 (a preset: no renumbering).
+    win->SetRange(kSrc, QDate(2012, 3, 22));
+    EXPECT_EQ(win->Items().items()[0].DstDate, QDate(2012, 4, 4));
+    win->DTPicker2->setFocus();
+    win->DTPicker2->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(win->DTPicker2, Qt::Key_Up);
+    ASSERT_EQ(win->DTPicker2->date(), QDate(2012, 3, 23));
     QVector<QDate> dst;
     for (const auto& it : win->Items().items())
         dst << it.DstDate;
     EXPECT_EQ(dst, (QVector<QDate>{{2012, 3, 23}, {2012, 3, 24}, {2012, 3, 26}}));
-    win->DTPicker2->setDate(QDate(2012, 3, 25));
+    QTest::keyClick(win->DTPicker2, Qt::Key_Up);
+    QTest::keyClick(win->DTPicker2, Qt::Key_Up); // Sunday 25: 25, 26, 27
+    EXPECT_EQ(win->Items().items()[0].DstDate, QDate(2012, 3, 25));
     EXPECT_EQ(win->Items().items()[2].DstDate, QDate(2012, 3, 27));
 
     // Two items of one kind with one source date: refused at the upload.

@@ -22,6 +22,9 @@ class FtpServer {
         // "RETR:1": the server ends half way through the second RETR.
         QString vanish;
         bool noRenameOver = false; // RNTO onto an existing file refused
+        // "RNTO:1": the first RNTO is carried out, its reply lost with the
+        // connection.
+        QString loseReply;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

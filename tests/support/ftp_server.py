@@ -19,6 +19,8 @@ Options:
   --vanish CMD:S      the server process ends once 8 KiB of the data of the
                       (S+1)-th command CMD (RETR, STOR) have moved
   --no-rename-over    RNTO onto an existing file is refused (550)
+  --lose-reply CMD:K  the first K commands CMD are carried out, but the
+                      connection closes in place of their reply
 """
 import argparse
 import os
@@ -43,6 +45,7 @@ def main():
     ap.add_argument("--no-mlsd", action="store_true")
     ap.add_argument("--vanish", default="")
     ap.add_argument("--no-rename-over", action="store_true")
+    ap.add_argument("--lose-reply", default="")
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -72,6 +75,9 @@ def main():
                 yield ("type=%s;size=10;modify=20200101000000; %s\r\n" % (kind, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
+    lose_cmd, lose_k = "", 0
+    if a.lose_reply:
+        lose_cmd, lose_k = a.lose_reply.split(":")[0].upper(), int(a.lose_reply.split(":")[1])
     vanish_cmd, vanish_at = "", -1
     if a.vanish:
         vanish_cmd, vanish_at = a.vanish.split(":")[0].upper(), int(a.vanish.split(":")[1])
@@ -115,7 +121,21 @@ def main():
                 return
             return super().ftp_RNTO(path)
 
+        def respond(self, resp, logfun=None):
+            if getattr(self, "lose_next", False):
+                self.lose_next = False
+                self.close()
+                return
+            if logfun is None:
+                return super().respond(resp)
+            return super().respond(resp, logfun)
+
         def pre_process_command(self, line, cmd, arg):
+            if cmd == lose_cmd:
+                n = Handler.seen.get("lose:" + cmd, 0)
+                Handler.seen["lose:" + cmd] = n + 1
+                if n < lose_k:
+                    self.lose_next = True
             if cmd == vanish_cmd:
                 n = Handler.seen.get("vanish:" + cmd, 0)
                 Handler.seen["vanish:" + cmd] = n + 1
