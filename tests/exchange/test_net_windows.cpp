@@ -120,6 +120,7 @@ class NetWindows : public ::testing::Test {
         writeFile(remote("R1.jpg"), hoRecipePic);
         writeFile(remote("K7.jpg"), hoDishPic);
         writeFile(remote("L1.jpg"), "other");
+        writeFile(remote("r55.jpg"), "lower case");
         writeFile(remote("A260406.xls"), "book A");
         writeFile(remote(QStringLiteral("和260406.xls")), "book 和");
         w.useStore();
@@ -209,6 +210,10 @@ TEST_F(NetWindows, DownloadEndToEnd) {
     EXPECT_EQ(readFile(QDir(gKpicDir).filePath(kpic)), hoDishPic);
     EXPECT_EQ(readFile(QDir(gKpicDir).filePath("K7.jpg")), "own dish picture");
     EXPECT_FALSE(QFileInfo::exists(QDir(gRpicDir).filePath("L1.jpg")));
+    // Kept as the server names them: a lower-case r counts, an L never does.
+    QStringList recv = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files);
+    recv.sort();
+    EXPECT_EQ(recv, (QStringList{"K7.jpg", "R1.jpg", "r55.jpg"}));
 
     {
         frmNetRecive win;
@@ -266,6 +271,20 @@ TEST_F(NetWindows, DownloadRetries) {
             QFile::remove(remote(f));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
+}
+
+// The store's file cannot be made: its message, no connection, the window
+// closes.
+TEST_F(NetWindows, DownloadWithoutWorkFile) {
+    start();
+    QDir().mkpath(QDir(gTransPath).filePath("x")); // a folder in its place
+    frmNetRecive win;
+    download(win, false);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(shownTexts()[0], QStringLiteral("作業ファイルが作成できません"));
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+    EXPECT_FALSE(win.busy());
+    EXPECT_FALSE(server->log().contains(QStringLiteral("USER")));
 }
 
 // Blank settings: the message, no connection, the window stays open.
@@ -456,6 +475,7 @@ TEST_F(NetUpload, EndToEnd) {
     EXPECT_EQ(readFile(remote(QStringLiteral("和") + dst + ".xls")), QByteArray("book 和"));
     EXPECT_EQ(readFile(remote("SZDB3.MDB")), "store 3");
     EXPECT_FALSE(server->log().contains(kPass));
+    EXPECT_FALSE(server->log().contains(QStringLiteral("evil"))) << "a forged name is never deleted";
 }
 
 // The rename is done but its reply lost with the connection: the retried
