@@ -5,6 +5,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/WindowSetup.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 
 NetDialog::NetDialog(QWidget* parent) : QDialog(parent) {
@@ -46,10 +47,13 @@ bool NetDialog::CheckSettings(const QString& host, const QString& user, const QS
 }
 
 void NetDialog::setLabel(const QString& text) {
+    if (text == lblProgress->text()) return;
     // A long dish name shrinks the text rather than losing its ends.
-    lblProgress->setFont(basSub::DesignFont());
+    static const QFont design = basSub::DesignFont();
+    static const QFontMetricsF fm(design);
+    if (lblProgress->font() != design) lblProgress->setFont(design);
     lblProgress->setText(text);
-    basSub::FitLabelFont(lblProgress);
+    if (fm.horizontalAdvance(text) >= lblProgress->width()) basSub::FitLabelFont(lblProgress);
 }
 
 void NetDialog::ShowLabel(const QString& text) {
