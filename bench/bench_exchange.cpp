@@ -9,7 +9,12 @@
 // - the purge with one picture per recipe and per dish, a year of the
 //   store's recipes being old head-office data, beside deleting the same
 //   rows by key (one statement a table) and listing the picture folders and
-//   removing the same files.
+//   removing the same files;
+// - the FTP phase of a store download (the store's file sent, SUBDB.MDB
+//   fetched, the listing, 200 pictures of a fixed size and the workbooks)
+//   from the local test server beside the bare transfer of the same bytes
+//   with one libcurl handle, in passive and in active mode: medians of 7 runs
+//   each, run alternately, and the runs that stalled (over twice the median).
 // Destination dates lie after the fixture's last recipe, so the received
 // lines are priced in the timed run. Each figure is one run on a fresh copy.
 #include "BenchSupport.h"
@@ -18,6 +23,16 @@
 #include "data/Purge.h"
 #include "exchange/core/Merge.h"
 #include "exchange/core/TransferBuild.h"
+#include "exchange/frmNetRecive.h"
+#include "exchange/NetFiles.h"
+#include "support/FtpServer.h"
+
+#include <QCheckBox>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <curl/curl.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -366,5 +381,146 @@ void BM_PurgeWithPictures(benchmark::State& st) {
     st.counters["lines_deleted"] = lines;
 }
 BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// What the server offers a store: the transfer database, 100 recipe and
+// 100 dish pictures of 30 000 bytes and five workbooks; the store's file.
+struct FtpWorld {
+    QTemporaryDir home, prog;
+    QStringList pics, books;
+    FtpWorld() {
+        auto put = [](const QString& path, int size) {
+            QByteArray b(size, Qt::Uninitialized);
+            QRandomGenerator gen(static_cast<quint32>(size));
+            for (char& c : b)
+                c = static_cast<char>(gen.generate());
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) f.write(b);
+        };
+        put(QDir(home.path()).filePath(QStringLiteral("SUBDB.MDB")), 2000000);
+        for (int i = 0; i < 100; ++i)
+            for (const char* p : {"R", "K"}) {
+                pics << QStringLiteral("%1%2.jpg").arg(QLatin1String(p)).arg(1000 + i);
+                put(QDir(home.path()).filePath(pics.last()), 30000);
+            }
+        for (int i = 1; i <= 5; ++i) {
+            books << QStringLiteral("A2604%1.xls").arg(i, 2, 10, QLatin1Char('0'));
+            put(QDir(home.path()).filePath(books.last()), 40000);
+        }
+        Globals::setPaths(prog.path());
+        QDir().mkpath(gSubDBDir);
+        gTransFile = QStringLiteral("SZDB7.MDB");
+        gTransPath = QDir(gSubDBDir).filePath(gTransFile);
+        put(gTransPath, 300000);
+    }
+    // Every run fetches everything again.
+    void clearLocal() {
+        QDir(NetFiles::ReceivedPicDir()).removeRecursively();
+        for (const QString& b : books)
+            QFile::remove(QDir(gProgDir).filePath(b));
+        QFile::remove(gSubDBPath);
+    }
+};
+
+size_t toFile(char* b, size_t size, size_t n, void* p) {
+    return std::fwrite(b, size, n, static_cast<FILE*>(p)) * size;
+}
+size_t toNothing(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
+size_t fromFile(char* b, size_t size, size_t n, void* p) {
+    return std::fread(b, size, n, static_cast<FILE*>(p));
+}
+
+// The same bytes with one handle and nothing around it.
+bool bareTransfer(const FtpWorld& w, const QString& host, bool passive) {
+    CURL* h = curl_easy_init();
+    const QByteArray base = "ftp://" + host.toUtf8() + "/";
+    curl_easy_setopt(h, CURLOPT_USERNAME, "ex");
+    curl_easy_setopt(h, CURLOPT_PASSWORD, "pw");
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
+    bool ok = true;
+    auto run = [&](const QString& name, FILE* in, FILE* out, bool list) {
+        const QByteArray url = base + QUrl::toPercentEncoding(name);
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_UPLOAD, in ? 1L : 0L);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &fromFile);
+        curl_easy_setopt(h, CURLOPT_READDATA, in);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, out ? &toFile : &toNothing);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, out);
+        curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, list ? 1L : 0L);
+        ok = curl_easy_perform(h) == CURLE_OK && ok;
+    };
+    auto fetch = [&](const QString& name, const QString& path) {
+        FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+        run(name, nullptr, f, false);
+        std::fclose(f);
+    };
+    FILE* in = std::fopen(QFile::encodeName(gTransPath).constData(), "rb");
+    run(gTransFile, in, nullptr, false);
+    std::fclose(in);
+    fetch(QStringLiteral("SUBDB.MDB"), gSubDBPath);
+    run(QString(), nullptr, nullptr, true);
+    const QString recv = NetFiles::ReceivedPicDir();
+    QDir().mkpath(recv);
+    for (const QString& p : w.pics)
+        fetch(p, QDir(recv).filePath(p));
+    for (const QString& b : w.books)
+        fetch(b, QDir(gProgDir).filePath(b));
+    curl_easy_cleanup(h);
+    return ok;
+}
+
+void BM_ExchangeFtpPhase(benchmark::State& st) {
+    const bool passive = st.range(0) != 0;
+    FtpWorld w;
+    FtpServer::Options o;
+    o.accounts = {{QStringLiteral("ex"), QStringLiteral("pw"), w.home.path()}};
+    FtpServer server(o);
+    if (!server.started()) {
+        st.SkipWithError("no FTP server");
+        return;
+    }
+    gNetHost = server.host();
+    gNetID = QStringLiteral("ex");
+    gNetPass = QStringLiteral("pw");
+    gPassiveMode = passive ? -1 : 0;
+    constexpr int kRuns = 7;
+    std::vector<double> ftp, bare;
+    bool ok = true;
+    for (auto _ : st) {
+        for (int i = 0; i < kRuns + 1; ++i) { // the first of each is a warm-up
+            w.clearLocal();
+            QElapsedTimer t;
+            {
+                frmNetRecive win;
+                win.chkRPhoto->setChecked(true);
+                win.chkKPhoto->setChecked(true);
+                t.start();
+                ok = win.TransferFiles() && ok;
+                if (i) ftp.push_back(seconds(t));
+            }
+            ok = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).size() == w.pics.size() && ok;
+            w.clearLocal();
+            t.start();
+            ok = bareTransfer(w, server.host(), passive) && ok;
+            if (i) bare.push_back(seconds(t));
+        }
+    }
+    if (!ok) st.SkipWithError("a transfer failed");
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double mf = median(ftp), mb = median(bare);
+    st.SetIterationTime(mf);
+    st.counters["ftp_s"] = mf;
+    st.counters["bare_s"] = mb;
+    st.counters["ratio"] = mf / mb;
+    st.counters["runs"] = kRuns;
+    st.counters["stalled_ftp"] = static_cast<double>(std::count_if(ftp.begin(), ftp.end(), [&](double s) { return s > 2 * mf; }));
+    st.counters["stalled_bare"] = static_cast<double>(std::count_if(bare.begin(), bare.end(), [&](double s) { return s > 2 * mb; }));
+}
+BENCHMARK(BM_ExchangeFtpPhase)->Arg(1)->Arg(0)->ArgName("passive")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

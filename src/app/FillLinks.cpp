@@ -2,6 +2,8 @@
 
 #include "app/frmMent.h"
 #include "exchange/frmFTP.h"
+#include "exchange/frmNetRecive.h"
+#include "exchange/frmNetTrans.h"
 #include "exchange/frmSikyou.h"
 #include "masters/frmDishora.h"
 #include "masters/frmPicZoom.h"
@@ -108,6 +110,16 @@ void FillWindowLinks() {
     // The market-price download, created anew each time.
     l.marketPrices = [](QWidget* parent) {
         frmFTP w(parent);
+        w.exec();
+    };
+    l.storeDownload = [](QWidget* parent) {
+        frmNetRecive w(parent);
+        w.exec();
+    };
+    l.headUpload = [](QWidget* parent, const QDate& firstDay) {
+        frmNetTrans w(parent);
+        w.Clear();
+        w.SetRange(firstDay, firstDay);
         w.exec();
     };
     l.marketPrice = [](QWidget* parent, int zid, const QString& name) {

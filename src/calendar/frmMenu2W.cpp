@@ -242,6 +242,10 @@ void frmMenu2W::makeControls() {
     cmdKmaster = frameButton("cmdKmaster", QStringLiteral("献立マスター"), {116, 4}, 9.75);
     cmdSiire = frameButton("cmdSiire", QStringLiteral("仕入マスター"), {228, 4}, 9.75);
     cmdNet = frameButton("cmdNet", QString(), {356, 4}, 0);
+    // The head office's upload shares 取  得's place, each half as wide.
+    cmdNet->resize(50, 25);
+    cmdSend = frameButton("cmdSend", QStringLiteral("送  信"), {411, 4}, 0);
+    cmdSend->resize(50, 25);
     cmdPanf = frameButton("cmdPanf", QStringLiteral("パンフレット"), {4, 32}, 9);
     cmdOdr = frameButton("cmdOdr", QStringLiteral("発  注  表"), {116, 32}, 9);
     cmdMove = frameButton("cmdMove", QStringLiteral("移動/コピー"), {228, 32}, 9);
@@ -250,6 +254,10 @@ void frmMenu2W::makeControls() {
     connect(cmdKmaster, &QPushButton::clicked, this, [this] { openSelect(1); });
     connect(cmdSiire, &QPushButton::clicked, this, [this] { openSelect(2); });
     connect(cmdNet, &QPushButton::clicked, this, [this] { onStoreDownload(); });
+    connect(cmdSend, &QPushButton::clicked, this, [this] {
+        auto& l = WindowLinks::links();
+        if (l.headUpload && gKndMode != 1) l.headUpload(this, curStart_);
+    });
     connect(cmdPanf, &QPushButton::clicked, this, [this] {
         auto& l = WindowLinks::links();
         if (!l.pamphlet || !hasKind()) return;
@@ -363,6 +371,7 @@ void frmMenu2W::updateCommands() {
     cmdKmaster->setEnabled(bool(l.select));
     cmdSiire->setEnabled(bool(l.select));
     cmdNet->setEnabled(gKndMode != 1 && l.storeDownload);
+    cmdSend->setEnabled(gKndMode != 1 && l.headUpload);
     cmdMent->setEnabled(bool(l.ment));
 }
 

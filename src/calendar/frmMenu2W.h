@@ -65,6 +65,7 @@ class frmMenu2W : public QDialog {
     QPushButton* cmdKmaster = nullptr;
     QPushButton* cmdSiire = nullptr;
     QPushButton* cmdNet = nullptr;
+    QPushButton* cmdSend = nullptr;
     QPushButton* cmdPanf = nullptr;
     QPushButton* cmdOdr = nullptr;
     QPushButton* cmdMove = nullptr;

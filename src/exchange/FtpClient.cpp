@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -118,8 +120,61 @@ QString attrFor(bool dir, int mode = -1) {
 
 } // namespace
 
+// One thread per client runs the blocking libcurl calls, one at a time;
+// starting a thread for every file would cost more than a small file.
+class CurlWorker {
+  public:
+    ~CurlWorker() {
+        if (!t_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        cv_.notify_one();
+        t_.join();
+    }
+    // Runs job on the worker while the caller waits in a nested event loop.
+    void run(const std::function<void()>& job) {
+        if (!t_.joinable()) t_ = std::thread([this] { loop(); });
+        QEventLoop loop;
+        bool done = false;
+        {
+            std::lock_guard<std::mutex> l(m_);
+            job_ = [&] {
+                job();
+                // The caller leaves its loop only once the job is over.
+                QMetaObject::invokeMethod(&loop, [&] { done = true; loop.quit(); }, Qt::QueuedConnection);
+            };
+        }
+        cv_.notify_one();
+        while (!done)
+            loop.exec();
+    }
+
+  private:
+    void loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> l(m_);
+                cv_.wait(l, [this] { return stop_ || job_; });
+                if (stop_) return;
+                job = std::move(job_);
+                job_ = nullptr;
+            }
+            job();
+        }
+    }
+    std::thread t_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::function<void()> job_;
+    bool stop_ = false;
+};
+
 struct FtpClient::Impl {
     CURL* h = nullptr;
+    CurlWorker worker;
     QByteArray base; // "ftp://host:port/"
     int port = 21;
     QByteArray user, pass;
@@ -211,15 +266,7 @@ struct FtpClient::Impl {
         abort = false;
         busy = true;
         CURLcode rc = CURLE_OK;
-        {
-            QEventLoop loop;
-            std::thread t([&] {
-                rc = curl_easy_perform(h);
-                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-            });
-            loop.exec();
-            t.join();
-        }
+        worker.run([&] { rc = curl_easy_perform(h); });
         busy = false;
         if (rc == CURLE_OK) {
             err = FtpError();
@@ -433,15 +480,7 @@ void FtpClient::LogOut() {
     CURL* h = d->h;
     d->h = nullptr;
     d->busy = true;
-    {
-        QEventLoop loop;
-        std::thread t([&] {
-            curl_easy_cleanup(h);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        loop.exec();
-        t.join();
-    }
+    d->worker.run([h] { curl_easy_cleanup(h); });
     d->busy = false;
 }
 

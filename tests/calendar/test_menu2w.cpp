@@ -245,14 +245,17 @@ TEST_F(Menu2W, NumberedMode) {
     FakeEditor ed;
     ed.install();
     WindowLinks::links().storeDownload = [](QWidget*) {};
+    WindowLinks::links().headUpload = [](QWidget*, const QDate&) {};
     frmMenu2W w;
     EXPECT_TRUE(w.cmdNet->isEnabled());
+    EXPECT_TRUE(w.cmdSend->isEnabled());
 
     basSub::SetOpt(w.optKnd[1]);
     EXPECT_EQ(gKndMode, 1);
     EXPECT_EQ(w.TopNo(), 15); // the page of the highest number
     EXPECT_EQ(w.lblDate->text(), QStringLiteral("No.15 - 28"));
     EXPECT_FALSE(w.cmdNet->isEnabled());
+    EXPECT_FALSE(w.cmdSend->isEnabled());
     EXPECT_EQ(w.lblWeek[2]->text(), QStringLiteral("17"));
     EXPECT_EQ(title(w, 0), QStringLiteral("特注 15"));
     EXPECT_FALSE(w.ctrlCalDate1[1]->Value());
@@ -396,19 +399,22 @@ TEST_F(Menu2W, MaintenanceFrameAndCommands) {
         const char* text;
         QPoint at;
         qreal pt;
+        int width = 105;
     } buttons[] = {
         {w.cmdZmaster, "材料マスター", {4, 4}, 9.75}, {w.cmdKmaster, "献立マスター", {116, 4}, 9.75},
-        {w.cmdSiire, "仕入マスター", {228, 4}, 9.75}, {w.cmdNet, "取  得", {356, 4}, 11.25},
+        {w.cmdSiire, "仕入マスター", {228, 4}, 9.75}, {w.cmdNet, "取  得", {356, 4}, 11.25, 50},
+        {w.cmdSend, "送  信", {411, 4}, 11.25, 50},
         {w.cmdPanf, "パンフレット", {4, 32}, 9},      {w.cmdOdr, "発  注  表", {116, 32}, 9},
         {w.cmdMove, "移動/コピー", {228, 32}, 9},     {w.cmdMent, "各種設定", {356, 32}, 9}};
     for (const B& b : buttons) {
         EXPECT_EQ(b.b->parentWidget(), w.FrameExp);
         EXPECT_EQ(b.b->text(), QString::fromUtf8(b.text));
-        EXPECT_EQ(b.b->geometry(), QRect(b.at, QSize(105, 25))) << b.text;
+        EXPECT_EQ(b.b->geometry(), QRect(b.at, QSize(b.width, 25))) << b.text;
         EXPECT_EQ(b.b->font().pointSizeF(), b.pt) << b.text;
         EXPECT_TRUE(b.b->isVisibleTo(&w)) << b.text;
     }
     EXPECT_FALSE(w.cmdNet->isEnabled());  // its link is unset
+    EXPECT_FALSE(w.cmdSend->isEnabled()); // its link is unset
     EXPECT_FALSE(w.cmdMove->isEnabled()); // nothing marked
 
     w.cmdZmaster->click();
@@ -439,6 +445,19 @@ TEST_F(Menu2W, MaintenanceFrameAndCommands) {
 
     basSub::ToggleCheck(w.chkExp);
     EXPECT_FALSE(w.FrameExp->isVisibleTo(&w));
+}
+
+TEST_F(Menu2W, HeadUploadOpensOnTheFirstShownDay) {
+    QDate got;
+    WindowLinks::links().headUpload = [&](QWidget* parent, const QDate& first) {
+        EXPECT_TRUE(parent);
+        got = first;
+    };
+    frmMenu2W w;
+    basSub::ToggleCheck(w.chkExp);
+    ASSERT_TRUE(w.cmdSend->isEnabled());
+    QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+    EXPECT_EQ(got, w.CurStart());
 }
 
 TEST_F(Menu2W, StoreDownloadFollowUp) {

@@ -14,6 +14,9 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--forge") << f;
     if (o.throttle > 0) args << QStringLiteral("--throttle") << QString::number(o.throttle);
     if (o.noMlsd) args << QStringLiteral("--no-mlsd");
+    if (!o.vanish.isEmpty()) args << QStringLiteral("--vanish") << o.vanish;
+    if (o.noRenameOver) args << QStringLiteral("--no-rename-over");
+    if (!o.loseReply.isEmpty()) args << QStringLiteral("--lose-reply") << o.loseReply;
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

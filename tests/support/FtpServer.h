@@ -19,6 +19,12 @@ class FtpServer {
         QStringList forged; // names added to every listing ("d:" for a folder)
         int throttle = 0;   // bytes per second of data connections, 0 none
         bool noMlsd = false;
+        // "RETR:1": the server ends half way through the second RETR.
+        QString vanish;
+        bool noRenameOver = false; // RNTO onto an existing file refused
+        // "RNTO:1": the first RNTO is carried out, its reply lost with the
+        // connection.
+        QString loseReply;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();
@@ -26,6 +32,7 @@ class FtpServer {
     FtpServer& operator=(const FtpServer&) = delete;
 
     bool started() const { return port_ > 0; }
+    bool running() const { return p_.state() != QProcess::NotRunning; }
     int port() const { return port_; }
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;

@@ -16,6 +16,11 @@ Options:
   --forge NAME        an entry that does not exist, added to every listing;
                       "d:NAME" adds it as a folder (repeatable)
   --no-mlsd           the server offers neither MLSD nor MLST
+  --vanish CMD:S      the server process ends once 8 KiB of the data of the
+                      (S+1)-th command CMD (RETR, STOR) have moved
+  --no-rename-over    RNTO onto an existing file is refused (550)
+  --lose-reply CMD:K  the first K commands CMD are carried out, but the
+                      connection closes in place of their reply
 """
 import argparse
 import os
@@ -38,6 +43,9 @@ def main():
     ap.add_argument("--throttle", type=int, default=0)
     ap.add_argument("--forge", action="append", default=[])
     ap.add_argument("--no-mlsd", action="store_true")
+    ap.add_argument("--vanish", default="")
+    ap.add_argument("--no-rename-over", action="store_true")
+    ap.add_argument("--lose-reply", default="")
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -67,6 +75,35 @@ def main():
                 yield ("type=%s;size=10;modify=20200101000000; %s\r\n" % (kind, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
+    lose_cmd, lose_k = "", 0
+    if a.lose_reply:
+        lose_cmd, lose_k = a.lose_reply.split(":")[0].upper(), int(a.lose_reply.split(":")[1])
+    vanish_cmd, vanish_at = "", -1
+    if a.vanish:
+        vanish_cmd, vanish_at = a.vanish.split(":")[0].upper(), int(a.vanish.split(":")[1])
+
+    base_dtp = ThrottledDTPHandler if a.throttle > 0 else FTPHandler.dtp_handler
+
+    class Dtp(base_dtp):
+        # Ends the whole server half way through the armed transfer.
+        def _maybe_vanish(self):
+            if getattr(self.cmd_channel, "vanish_armed", False) and \
+                    self.tot_bytes_sent + self.tot_bytes_received >= 8192:
+                os._exit(0)
+
+        def send(self, data):
+            r = super().send(data)
+            self._maybe_vanish()
+            return r
+
+        def handle_read(self):
+            super().handle_read()
+            self._maybe_vanish()
+
+    if a.throttle > 0:
+        Dtp.read_limit = a.throttle
+        Dtp.write_limit = a.throttle
+
     class Handler(FTPHandler):
         authorizer = auth
         abstracted_fs = ForgingFS
@@ -74,8 +111,36 @@ def main():
         permit_foreign_addresses = False
         passive_ports = None  # the system chooses
         seen = {}
+        dtp_handler = Dtp
+        use_sendfile = False
+
+        def ftp_RNTO(self, path):
+            if a.no_rename_over and self._rnfr and os.path.exists(path):
+                self._rnfr = None
+                self.respond("550 File exists.")
+                return
+            return super().ftp_RNTO(path)
+
+        def respond(self, resp, logfun=None):
+            if getattr(self, "lose_next", False):
+                self.lose_next = False
+                self.close()
+                return
+            if logfun is None:
+                return super().respond(resp)
+            return super().respond(resp, logfun)
 
         def pre_process_command(self, line, cmd, arg):
+            if cmd == lose_cmd:
+                n = Handler.seen.get("lose:" + cmd, 0)
+                Handler.seen["lose:" + cmd] = n + 1
+                if n < lose_k:
+                    self.lose_next = True
+            if cmd == vanish_cmd:
+                n = Handler.seen.get("vanish:" + cmd, 0)
+                Handler.seen["vanish:" + cmd] = n + 1
+                if n == vanish_at:
+                    self.vanish_armed = True
             k, skip = drops.get(cmd, (0, 0))
             if k:
                 n = Handler.seen.get(cmd, 0)
@@ -87,11 +152,6 @@ def main():
 
     if a.no_mlsd:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
-    if a.throttle > 0:
-        dtp = type("Dtp", (ThrottledDTPHandler,), {})
-        dtp.read_limit = a.throttle
-        dtp.write_limit = a.throttle
-        Handler.dtp_handler = dtp
 
     server = FTPServer(("127.0.0.1", a.port), Handler)
     print("PORT %d" % server.address[1], flush=True)

@@ -60,6 +60,9 @@ struct Links {
     std::function<void(QWidget* parent, const QDate& date, int kindId, const QString& kindName)> summary;
     // The store download; returns nothing, however it ended.
     std::function<void(QWidget* parent)> storeDownload;
+    // The head-office upload, its items emptied and its date picker preset
+    // to firstDay; returns nothing, however it ended.
+    std::function<void(QWidget* parent, const QDate& firstDay)> headUpload;
     // What the selection list hands the dish editor. The editor is driven in
     // the order its callers rely on: Bunrui2 and Bunrui (only when
     // setBunrui), CurCode, SetMode(mode, 0), Dmake, then shown modally.

@@ -1,0 +1,91 @@
+#include "exchange/NetDialog.h"
+
+#include "data/Globals.h"
+#include "ui/common/FormHelpers.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/WindowSetup.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+
+NetDialog::NetDialog(QWidget* parent) : QDialog(parent) {
+    ftp_.onProgress = [this](qint64 done, qint64 total) {
+        const QString t = ProgressText(prefix_, done, total);
+        if (!t.isEmpty() && lblProgress) setLabel(t);
+    };
+}
+
+QString NetDialog::ProgressText(const QString& prefix, qint64 done, qint64 total) {
+    if (total <= 0) return QString();
+    // In floating point: bytes times 100 may pass any integer range.
+    const double pct = static_cast<double>(done) * 100.0 / static_cast<double>(total);
+    return prefix + QStringLiteral("転送中 (") + QString::number(pct, 'f', 1) + QStringLiteral("%)");
+}
+
+bool NetDialog::SettingsMissing(const QString& host, const QString& user, const QString& password) {
+    return host.trimmed().isEmpty() || user.trimmed().isEmpty() || password.trimmed().isEmpty();
+}
+
+void NetDialog::reject() {
+    if (busy_) {
+        MsgBox::show(QStringLiteral("転送中です。"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        return;
+    }
+    QDialog::reject();
+}
+
+void NetDialog::setBusy(bool on) {
+    busy_ = on;
+    SetTransMode();
+}
+
+bool NetDialog::CheckSettings(const QString& host, const QString& user, const QString& password,
+                              const QString& missingText) {
+    if (!SettingsMissing(host, user, password)) return true;
+    MsgBox::show(missingText, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
+    return false;
+}
+
+void NetDialog::setLabel(const QString& text) {
+    if (text == lblProgress->text()) return;
+    // A long dish name shrinks the text rather than losing its ends.
+    static const QFont design = basSub::DesignFont();
+    static const QFontMetricsF fm(design);
+    if (lblProgress->font() != design) lblProgress->setFont(design);
+    lblProgress->setText(text);
+    if (fm.horizontalAdvance(text) >= lblProgress->width()) basSub::FitLabelFont(lblProgress);
+}
+
+void NetDialog::ShowLabel(const QString& text) {
+    setLabel(text);
+    lblProgress->repaint();
+}
+
+void NetDialog::BeginConnection() {
+    ShowLabel(QStringLiteral("サーバーに接続しています"));
+    retries_ = 0;
+    ftp_.setPassive(gPassiveMode != 0);
+}
+
+bool NetDialog::Guarded(const std::function<bool()>& op) {
+    for (;;) {
+        if (op()) return true;
+        const FtpError e = ftp_.lastError();
+        if (e.number == FtpClient::kLostConnection && retries_ < kMaxRetries) {
+            ++retries_;
+            continue;
+        }
+        if (e.number == FtpClient::kAborted) {
+            ShowLabel(QStringLiteral("データ転送中断"));
+            MsgBox::show(QStringLiteral("中止しました。"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        } else {
+            MsgBox::show(e.text, QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        }
+        setBusy(false);
+        return false;
+    }
+}
+
+void NetDialog::AbortTransfer() {
+    if (ftp_.Busy()) ftp_.Abort();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the store download and the head-office upload share: the settings
+// check, the busy state with its abort and close guard, the progress label
+// and the retry, abort and error policy of the steps a run cannot go without.
+#include "exchange/FtpClient.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QLabel;
+
+class NetDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit NetDialog(QWidget* parent = nullptr);
+
+    bool busy() const { return busy_; }
+    QLabel* lblProgress = nullptr;
+
+    // How often a lost connection is tried again in one run, in all.
+    static constexpr int kMaxRetries = 10;
+    // The progress label's text: prefix, "転送中 (", the share done with one
+    // decimal, "%)"; empty when the total is unknown (the label stays).
+    static QString ProgressText(const QString& prefix, qint64 done, qint64 total);
+    // Host, account or password blank after trimming.
+    static bool SettingsMissing(const QString& host, const QString& user, const QString& password);
+
+  public slots:
+    // Esc and the close box: refused with "転送中です。" while busy.
+    void reject() override;
+
+  protected:
+    // Shows the busy state on the window's buttons.
+    virtual void SetTransMode() = 0;
+    void setBusy(bool on);
+    // The message for missing settings (error icon); false then.
+    bool CheckSettings(const QString& host, const QString& user, const QString& password,
+                       const QString& missingText);
+    // Shows the text at once, without running the event loop.
+    void ShowLabel(const QString& text);
+    // "サーバーに接続しています", the retry counter to 0, passive mode from
+    // the settings.
+    void BeginConnection();
+    // Runs op until it succeeds, repeating it after a lost connection while
+    // the run has retries left. Otherwise an abort shows "データ転送中断" and
+    // "中止しました。", any other failure its text, the run ends (not busy) and
+    // false is returned.
+    bool Guarded(const std::function<bool()>& op);
+    // The abort click: stops the operation in progress, if any.
+    void AbortTransfer();
+
+    FtpClient ftp_;
+    QString prefix_; // put before the share in the progress label
+    int retries_ = 0;
+
+  private:
+    void setLabel(const QString& text);
+    bool busy_ = false;
+};

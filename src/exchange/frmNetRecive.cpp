@@ -1,0 +1,154 @@
+#include "exchange/frmNetRecive.h"
+
+#include "data/Globals.h"
+#include "exchange/NetFiles.h"
+#include "exchange/core/Merge.h"
+#include "exchange/core/StoreUpload.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+
+using basSub::Px;
+using basSub::PxRect;
+
+namespace {
+const QString kSubDB = QStringLiteral("SUBDB.MDB");
+
+struct Pic {
+    QString name;
+    QString path; // where the received copy goes
+};
+
+// Fetches the group's files in order with the bracketed position as prefix;
+// a failed or aborted fetch skips its file.
+void fetchGroup(FtpClient& ftp, QString& prefix, const QString& label, const QVector<Pic>& files) {
+    const int n = static_cast<int>(files.size());
+    for (int j = 1; j <= n; ++j) {
+        prefix = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
+        ftp.Fetch(files[j - 1].name, files[j - 1].path);
+    }
+    prefix.clear();
+}
+
+// Received pictures go under the local names the merge gave their rows.
+void placePictures(const QString& recvDir, const QString& folder, const QVector<QPair<QString, QString>>& pairs) {
+    for (const auto& [server, local] : pairs) {
+        const QString src = NetFiles::SafeJoin(recvDir, server, QStringLiteral(".jpg"));
+        const QString dst = NetFiles::SafeJoin(folder, local, QStringLiteral(".jpg"));
+        if (src.isEmpty() || dst.isEmpty() || !QFileInfo::exists(src)) continue;
+        NetFiles::CopyReplace(src, dst);
+    }
+}
+} // namespace
+
+frmNetRecive::frmNetRecive(QWidget* parent) : NetDialog(parent) {
+    basSub::SetupDialog(this, QStringLiteral("frmNetRecive"), QStringLiteral("ネットワーク"),
+                        QSize(Px(5370 - 90), Px(2325)));
+    cmdExec = basSub::NewButton(this, "cmdExec", QStringLiteral("ダウンロード"), PxRect(540, 300, 2655, 435));
+    cmdClose = basSub::NewButton(this, "cmdClose", QStringLiteral("閉じる"), PxRect(3540, 300, 1095, 435));
+    chkKPhoto = basSub::NewCtl<QCheckBox>(this, "chkKPhoto", PxRect(360, 840, 2535, 315),
+                                          QStringLiteral("献立写真を含む"));
+    chkRPhoto = basSub::NewCtl<QCheckBox>(this, "chkRPhoto", PxRect(360, 1200, 2535, 315),
+                                          QStringLiteral("レシピ写真を含む"));
+    lblProgress = basSub::NewCtl<QLabel>(this, "lblProgress", PxRect(300, 1680, 4695, 315));
+    lblProgress->setAlignment(Qt::AlignCenter);
+    connect(cmdExec, &QPushButton::clicked, this, &frmNetRecive::cmdExecClick);
+    connect(cmdClose, &QPushButton::clicked, this, &frmNetRecive::reject);
+    SetTransMode();
+}
+
+void frmNetRecive::SetTransMode() {
+    cmdExec->setText(busy() ? QStringLiteral("中  止") : QStringLiteral("ダウンロード"));
+    cmdClose->setEnabled(!busy());
+}
+
+void frmNetRecive::cmdExecClick() {
+    if (busy()) {
+        AbortTransfer();
+        return;
+    }
+    if (!CheckSettings(gNetHost, gNetID, gNetPass, QStringLiteral("ネットワーク設定がされていません"))) return;
+    setBusy(true);
+    ExecRecive();
+    if (busy()) setBusy(false);
+    accept();
+}
+
+void frmNetRecive::ExecRecive() {
+    ShowLabel(QStringLiteral("接続準備をしています"));
+    prefix_.clear();
+    if (const Exchange::Result r = Exchange::MakeSZDB(); !r.ok()) {
+        MsgBox::show(r.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
+        return;
+    }
+
+    if (!TransferFiles()) return;
+
+    Exchange::MergeOutput out;
+    const Exchange::Result r = Exchange::MergeReceived(gSubDBPath, out, [this](const QString& t) { ShowLabel(t); });
+    if (!r.ok()) {
+        ShowLabel(QString());
+        MsgBox::show(r.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
+        return;
+    }
+    placePictures(NetFiles::ReceivedPicDir(), gRpicDir, out.recipePics);
+    placePictures(NetFiles::ReceivedPicDir(), gKpicDir, out.dishPics);
+    QCoreApplication::processEvents();
+    ShowLabel(QStringLiteral("データ転送完了"));
+    MsgBox::show(QStringLiteral("ダウンロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    setBusy(false);
+}
+
+bool frmNetRecive::TransferFiles() {
+    BeginConnection();
+    if (!Guarded([&] { return ftp_.LogIn(gNetHost, gNetID, gNetPass); })) return false;
+    ShowLabel(QStringLiteral("転送の準備をしています"));
+    if (!Guarded([&] { return ftp_.Store(gTransFile, gTransPath); })) return false;
+    // Written beside the old copy and put in its place only when complete.
+    if (!Guarded([&] { return ftp_.Fetch(kSubDB, gSubDBPath); })) return false;
+
+    // One listing gives the pictures and the workbooks; a failed one gives
+    // nothing. Only bare names are used, and only inside their folders.
+    const QString recv = NetFiles::ReceivedPicDir();
+    QDir().mkpath(recv);
+    QVector<FtpEntry> entries;
+    const bool listed = ftp_.List(QString(), entries);
+    QVector<Pic> rpics, kpics, books;
+    QSet<QString> onServer;
+    for (const FtpEntry& e : entries) {
+        if (e.isDir) continue;
+        if (FtpClient::MatchPattern(e.name, QStringLiteral("*.jpg"))) {
+            const QChar c = e.name.isEmpty() ? QChar() : e.name.at(0).toUpper();
+            if (c != QLatin1Char('R') && c != QLatin1Char('K')) continue;
+            const QString path = NetFiles::SafeJoin(recv, e.name, QStringLiteral(".jpg"));
+            if (path.isEmpty()) continue;
+            onServer.insert(e.name);
+            const QFileInfo local(path);
+            if (local.exists() && local.size() == e.size) continue;
+            (c == QLatin1Char('R') ? rpics : kpics).push_back({e.name, path});
+        } else if (FtpClient::MatchPattern(e.name, QStringLiteral("*.xls"))) {
+            const QString path = NetFiles::SafeJoin(gProgDir, e.name, QStringLiteral(".xls"));
+            if (!path.isEmpty()) books.push_back({e.name, path});
+        }
+    }
+    // Copies of pictures the head office no longer publishes go.
+    if (listed)
+        for (const QFileInfo& f : QDir(recv).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files))
+            if (!onServer.contains(f.fileName())) QFile::remove(f.filePath());
+
+    // Each box counts as it is when its step is reached.
+    if (chkRPhoto->isChecked()) fetchGroup(ftp_, prefix_, QStringLiteral("[レシピ写真 "), rpics);
+    if (chkKPhoto->isChecked()) fetchGroup(ftp_, prefix_, QStringLiteral("[献立写真 "), kpics);
+    fetchGroup(ftp_, prefix_, QStringLiteral("[盛付指示表 "), books);
+    ftp_.LogOut();
+    return true;
+}

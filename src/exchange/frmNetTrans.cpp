@@ -1,0 +1,326 @@
+#include "exchange/frmNetTrans.h"
+
+#include "data/Db.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "data/RecipeKinds.h"
+#include "exchange/NetFiles.h"
+#include "exchange/frmPubLimit.h"
+#include "ui/common/FormHelpers.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/Twips.h"
+#include "ui/common/WindowSetup.h"
+#include "ui/common/frmDate.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using basSub::Px;
+using basSub::PxRect;
+
+const QString frmNetTrans::kTempName = QStringLiteral("SUBDB.$$$");
+
+namespace {
+const QString kSubDB = QStringLiteral("SUBDB.MDB");
+}
+
+frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
+    basSub::SetupDialog(this, QStringLiteral("frmNetTrans"), QStringLiteral("ネットワーク"),
+                        QSize(Px(9720 - 90), Px(7215)));
+    Frame1 = basSub::NewCtl<QGroupBox>(this, "Frame1", PxRect(120, 540, 2835, 5055), QStringLiteral("送信レシピ種類"));
+    // Kinds beyond the frame's height are reached by scrolling.
+    scrKinds = new QScrollArea(Frame1);
+    scrKinds->setObjectName(QStringLiteral("scrKinds"));
+    scrKinds->setFrameShape(QFrame::NoFrame);
+    scrKinds->setWidgetResizable(true);
+    scrKinds->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* frameLay = new QVBoxLayout(Frame1);
+    frameLay->setContentsMargins(Px(60), Px(60), Px(60), Px(60));
+    frameLay->addWidget(scrKinds);
+    auto* kindsBox = new QWidget;
+    auto* kindsLay = new QVBoxLayout(kindsBox);
+    kindsLay->setContentsMargins(Px(60), 0, 0, 0);
+    kindsLay->setSpacing(Px(315) / 4); // 1.25 times the option's height apart
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID, DTV FROM RKIND"));
+    while (q.next()) {
+        auto* o = new QRadioButton(readText(q.value(1)), kindsBox);
+        o->setObjectName(QStringLiteral("optRknd%1").arg(optRknd.size()));
+        o->setProperty("kind", readLong(q.value(0)));
+        o->setMinimumHeight(Px(315));
+        o->setToolTip(o->text());
+        kindsLay->addWidget(o);
+        optRknd.push_back(o);
+        connect(o, &QRadioButton::clicked, this, [this] { ShowItems(); });
+    }
+    kindsLay->addStretch(1);
+    scrKinds->setWidget(kindsBox);
+
+    List1 = basSub::NewCtl<QListWidget>(this, "List1", PxRect(3120, 660, 5655, 4905));
+    basSub::NewCtl<QLabel>(this, "Label1", PxRect(5340, 180, 975, 315), QStringLiteral("転送先を"));
+    DTPicker2 = basSub::NewCtl<QDateEdit>(this, "DTPicker2", PxRect(6360, 120, 1635, 375));
+    DTPicker2->setCalendarPopup(true);
+    DTPicker2->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    DTPicker2->setDate(Globals::today());
+    auto* label2 = basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));
+    // The whole date shows: the picker widens past its design width when
+    // the font needs it, and the label after it moves along.
+    if (const int need = DTPicker2->sizeHint().width(); need > DTPicker2->width()) {
+        DTPicker2->resize(need, DTPicker2->height());
+        label2->move(DTPicker2->geometry().right() + Px(45), label2->y());
+    }
+    cmdAdd = basSub::NewButton(this, "cmdAdd", QStringLiteral("追加"), PxRect(3180, 5820, 735, 375));
+    cmdDel = basSub::NewButton(this, "cmdDel", QStringLiteral("削除"), PxRect(3180, 6240, 735, 375));
+    cmdSrc = basSub::NewButton(this, "cmdSrc", QStringLiteral("転送元変更"), PxRect(4080, 5820, 1335, 375));
+    cmdDst = basSub::NewButton(this, "cmdDst", QStringLiteral("転送先変更"), PxRect(4080, 6240, 1335, 375));
+    cmdNetStart = basSub::NewButton(this, "cmdNetStart", QStringLiteral("アップロード"), PxRect(5880, 5820, 1515, 375));
+    cmdTest = basSub::NewButton(this, "cmdTest", QStringLiteral("テスト"), PxRect(5880, 6300, 1515, 375));
+    cmdEnd = basSub::NewButton(this, "cmdEnd", QStringLiteral("閉じる"), PxRect(8100, 6300, 1515, 375));
+    cmdLimit = basSub::NewButton(this, "cmdLimit", QStringLiteral("制限設定"), PxRect(240, 5820, 1275, 375));
+    lblProgress = basSub::NewCtl<QLabel>(this, "lblProgress", PxRect(120, 6720, 7695, 315));
+    lblProgress->setAlignment(Qt::AlignCenter);
+    // The window keeps its design font.
+    List1->setFont(basSub::DesignFont(14.25));
+
+    connect(List1, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    connect(DTPicker2, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        items_.Renumber(d);
+        RefreshList();
+    });
+    connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        const int kind = chosenKind();
+        if (kind < 0 || !items_.Add(kind, Globals::today())) return;
+        ShowItems();
+        List1->setCurrentRow(List1->count() - 1);
+    });
+    connect(cmdDel, &QPushButton::clicked, this, [this] {
+        const int row = List1->currentRow();
+        if (row < 0 || row >= linePos_.size()) return;
+        items_.Del(linePos_[row]);
+        RefreshList();
+    });
+    connect(cmdSrc, &QPushButton::clicked, this, [this] { InputDate(false); });
+    connect(cmdDst, &QPushButton::clicked, this, [this] { InputDate(true); });
+    connect(cmdLimit, &QPushButton::clicked, this, [this] {
+        frmPubLimit w(this);
+        w.exec();
+    });
+    connect(cmdNetStart, &QPushButton::clicked, this, [this] { startClick(false); });
+    connect(cmdTest, &QPushButton::clicked, this, [this] { startClick(true); });
+    connect(cmdEnd, &QPushButton::clicked, this, &frmNetTrans::reject);
+    SetTransMode();
+}
+
+void frmNetTrans::SetRange(const QDate&, const QDate& dte) {
+    {
+        // A preset is no pick: the items keep their dates.
+        const QSignalBlocker b(DTPicker2);
+        DTPicker2->setDate(dte);
+    }
+    if (!optRknd.isEmpty()) {
+        optRknd[0]->setChecked(true);
+        ShowItems();
+    }
+}
+
+void frmNetTrans::SetNdt(int knd, const QDate& dt) {
+    items_.SetNdt(knd, dt);
+}
+
+void frmNetTrans::Clear() {
+    items_.Clear();
+}
+
+int frmNetTrans::chosenKind() const {
+    const int i = basSub::GetOptIndex(optRknd);
+    return i < 0 ? -1 : optRknd[i]->property("kind").toInt();
+}
+
+void frmNetTrans::ShowItems() {
+    List1->clear();
+    linePos_ = items_.Positions(chosenKind());
+    for (int pos : linePos_)
+        List1->addItem(items_.LineText(pos));
+    updateButtons();
+}
+
+void frmNetTrans::RefreshList() {
+    const int row = List1->currentRow();
+    ShowItems();
+    if (row >= 0 && row < List1->count()) List1->setCurrentRow(row);
+    else if (row >= List1->count() && List1->count() > 0) List1->setCurrentRow(List1->count() - 1);
+    updateButtons();
+}
+
+void frmNetTrans::InputDate(bool dst) {
+    const int row = List1->currentRow();
+    if (row < 0 || row >= linePos_.size()) return;
+    const int pos = linePos_[row];
+    frmDate d(this);
+    const auto& it = items_.items().at(pos);
+    d.setDt(dst ? it.DstDate : it.SrcDate);
+    d.exec();
+    if (d.Tag != QLatin1String("1")) return;
+    if (dst)
+        items_.SetDst(pos, d.dt());
+    else
+        items_.SetSrc(pos, d.dt());
+    RefreshList();
+}
+
+void frmNetTrans::updateButtons() {
+    const bool idle = !busy();
+    const bool kind = chosenKind() >= 0;
+    for (QRadioButton* o : optRknd)
+        o->setEnabled(idle);
+    List1->setEnabled(idle);
+    DTPicker2->setEnabled(idle);
+    cmdLimit->setEnabled(idle);
+    cmdAdd->setEnabled(idle && kind);
+    cmdDel->setEnabled(idle && kind);
+    cmdSrc->setEnabled(idle && kind);
+    cmdDst->setEnabled(idle && kind);
+}
+
+void frmNetTrans::SetTransMode() {
+    cmdNetStart->setText(busy() ? QStringLiteral("中  止") : QStringLiteral("アップロード"));
+    cmdEnd->setEnabled(!busy());
+    updateButtons();
+}
+
+void frmNetTrans::startClick(bool test) {
+    if (busy()) {
+        // Either button aborts the transfer under way.
+        AbortTransfer();
+        return;
+    }
+    if (items_.count() == 0) return;
+    const QString host = test ? gTestHost : gNetHost;
+    const QString user = test ? gTestID : gNetID;
+    const QString pass = test ? gTestPass : gNetPass;
+    if (!CheckSettings(host, user, pass,
+                       test ? QStringLiteral("テスト用ネットワーク設定がされていません")
+                            : QStringLiteral("ネットワーク設定がされていません")))
+        return;
+    if (items_.ChkDstDate()) {
+        MsgBox::show(QStringLiteral("転送先の日付が重なっています"), QString(), QMessageBox::Ok,
+                     QMessageBox::Critical, this);
+        return;
+    }
+    if (items_.ChkSrcDate()) {
+        MsgBox::show(QStringLiteral("転送元の日付が重なっています"), QString(), QMessageBox::Ok,
+                     QMessageBox::Critical, this);
+        return;
+    }
+    // What every store fetches is replaced: asked once, naming the server.
+    if (!test && MsgBox::show(QStringLiteral("サーバー「%1」の献立データを置き換えます。\n"
+                                             "各店舗が取得するデータが変わります。送信しますか？")
+                                  .arg(host.trimmed()),
+                              QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, this,
+                              QMessageBox::No) != QMessageBox::Yes)
+        return;
+    ExecTrans(host, user, pass);
+    if (busy()) setBusy(false);
+    accept();
+}
+
+bool frmNetTrans::renameUpload() {
+    if (ftp_.Rename(kTempName, kSubDB)) return true;
+    auto passOn = [this] {
+        const int n = ftp_.lastError().number;
+        return n == FtpClient::kLostConnection || n == FtpClient::kAborted;
+    };
+    if (passOn()) return false;
+    // Refused: either the server will not rename onto an existing file, or
+    // the rename was done before a lost connection took its answer.
+    QVector<FtpEntry> entries;
+    if (!ftp_.List(QString(), entries)) return false;
+    bool temp = false;
+    for (const FtpEntry& e : entries)
+        temp = temp || e.name == kTempName;
+    if (!temp) return true; // renamed already
+    if (!ftp_.Delete(kSubDB) && passOn()) return false;
+    return ftp_.Rename(kTempName, kSubDB);
+}
+
+void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
+    prefix_ = label;
+    if (!ftp_.Store(remote, local)) ftp_.Delete(remote);
+    prefix_.clear();
+}
+
+void frmNetTrans::PutPic(const QString& name, const QString& label, const QString& folder) {
+    const QString path = NetFiles::SafeJoin(folder, name, QStringLiteral(".jpg"));
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    PutOptional(path, name, label);
+}
+
+void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QString& password) {
+    setBusy(true);
+    Exchange::BuildOutput built;
+    const Exchange::Result b = Exchange::BuildTransfer(items_.items(), built, [this](const QString& t) {
+        ShowLabel(t);
+    });
+    if (!b.ok()) {
+        // Nothing is sent from a failed build.
+        ShowLabel(QString());
+        MsgBox::show(b.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
+        return;
+    }
+
+    BeginConnection();
+    if (!Guarded([&] { return ftp_.LogIn(host, user, password); })) return;
+    // The file goes under a name no store fetches and takes the real name
+    // once whole; a leftover of an earlier run is replaced by the store.
+    prefix_ = QStringLiteral("[献立データ]");
+    if (!Guarded([&] { return ftp_.Store(kTempName, gSubDBPath); })) return;
+    prefix_.clear();
+    if (!Guarded([&] { return renameUpload(); })) return;
+
+    ShowLabel(QStringLiteral("以前の写真データを削除中"));
+    QVector<FtpEntry> entries;
+    ftp_.List(QString(), entries);
+    for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
+        for (const FtpEntry& e : entries)
+            // Only bare names: a listed "../x.jpg" must not delete outside.
+            if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name))
+                ftp_.Delete(e.name);
+
+    for (const Exchange::TransItem& it : items_.items()) {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT KIND, PIC, DATE FROM RECIPE WHERE DATE = ? AND KIND = ?"),
+                               {it.SrcDate.toString(Qt::ISODate), it.KIND});
+        while (q.next()) {
+            const QDate d = readDate(q.value(2));
+            const QString label = QStringLiteral("[レシピ写真 ") + QString::number(d.month()) + QStringLiteral("月") +
+                                  QString::number(d.day()) + QStringLiteral("日") +
+                                  basFile::GetRKindName(readLong(q.value(0))) + QStringLiteral("] ");
+            PutPic(readText(q.value(1)), label, gRpicDir);
+        }
+    }
+    const int n = static_cast<int>(built.dishPics.size());
+    for (int j = 1; j <= n; ++j) {
+        const QString& entry = built.dishPics[j - 1];
+        const int comma = entry.indexOf(QLatin1Char(','));
+        const QString pic = comma < 0 ? entry : entry.left(comma);
+        const QString dish = comma < 0 ? QString() : entry.mid(comma + 1);
+        PutPic(pic, QStringLiteral("[献立写真 %1/%2 %3] ").arg(j).arg(n).arg(dish), gKpicDir);
+    }
+    for (const auto& [local, remote] : built.workbooks) {
+        if (!QFileInfo(local).isFile() || !FtpClient::IsBareName(remote)) continue;
+        PutOptional(local, remote, QStringLiteral("[盛付指示書 ") + QFileInfo(local).completeBaseName() + QLatin1Char(']'));
+    }
+
+    ftp_.LogOut();
+    ShowLabel(QStringLiteral("データ転送完了"));
+    MsgBox::show(QStringLiteral("アップロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    setBusy(false);
+}

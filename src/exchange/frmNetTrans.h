@@ -1,0 +1,65 @@
+#pragma once
+// The head-office upload: transfer items per recipe kind (source day ->
+// destination day), the build of the transfer database and its upload with
+// the pictures and the arrangement-instruction workbooks.
+#include "exchange/NetDialog.h"
+#include "exchange/NetTransItems.h"
+
+#include <QVector>
+
+class QDateEdit;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+
+class frmNetTrans : public NetDialog {
+    Q_OBJECT
+  public:
+    explicit frmNetTrans(QWidget* parent = nullptr);
+
+    // Openers' presets: the date picker (dts unused) and the first kind.
+    void SetRange(const QDate& dts, const QDate& dte);
+    void SetNdt(int knd, const QDate& dt);
+    void Clear();
+    const NetTransItems& Items() const { return items_; }
+
+    // The name the upload file travels under until it is complete.
+    static const QString kTempName;
+
+    QGroupBox* Frame1 = nullptr;
+    QScrollArea* scrKinds = nullptr;
+    QVector<QRadioButton*> optRknd;
+    QListWidget* List1 = nullptr;
+    QDateEdit* DTPicker2 = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdDel = nullptr;
+    QPushButton* cmdSrc = nullptr;
+    QPushButton* cmdDst = nullptr;
+    QPushButton* cmdNetStart = nullptr;
+    QPushButton* cmdTest = nullptr;
+    QPushButton* cmdEnd = nullptr;
+    QPushButton* cmdLimit = nullptr;
+
+  protected:
+    void SetTransMode() override;
+
+  private:
+    int chosenKind() const;
+    void ShowItems();
+    void RefreshList();
+    void InputDate(bool dst);
+    void startClick(bool test);
+    void ExecTrans(const QString& host, const QString& user, const QString& password);
+    // The whole upload file takes the name the stores fetch.
+    bool renameUpload();
+    // Sends a file that need not arrive: a failed or aborted one is deleted
+    // on the server, so no half file stays there.
+    void PutOptional(const QString& local, const QString& remote, const QString& label);
+    void PutPic(const QString& name, const QString& label, const QString& folder);
+    void updateButtons();
+
+    NetTransItems items_;
+    QVector<int> linePos_; // the item of each line of List1
+};

@@ -1,0 +1,696 @@
+// The store download, the head-office upload and the publication limits
+// against a real FTP server on 127.0.0.1 and real database files.
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "exchange/NetDialog.h"
+#include "exchange/NetFiles.h"
+#include "exchange/core/TransferBuild.h"
+#include "exchange/frmNetRecive.h"
+#include "exchange/frmNetTrans.h"
+#include "exchange/frmPubLimit.h"
+#include "app/FillLinks.h"
+#include "ui/common/WindowLinks.h"
+
+#include "support/ExchangeFixture.h"
+#include "support/Files.h"
+#include "support/FtpServer.h"
+#include "support/Modal.h"
+#include "ui/common/MsgBox.h"
+#include "ui/common/frmDate.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace ExFix;
+
+namespace {
+
+const QDate kSrc(2026, 3, 2);
+const QDate kDst(2026, 4, 6);
+const QString kPass = QStringLiteral("s3cret-pw");
+
+// A click on the option's round box.
+void clickOpt(QRadioButton* o) {
+    QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(6, o->height() / 2));
+}
+
+QByteArray bytes(char c, int n) {
+    return QByteArray(n, c);
+}
+
+QStringList shownTexts() {
+    QStringList out;
+    for (const MsgBox::Shown& s : MsgBox::shownBoxes())
+        out << s.text;
+    return out;
+}
+
+// Watches a label while the event loop runs and may act on a text once.
+struct LabelWatch {
+    QStringList seen;
+    QTimer timer;
+    std::function<bool(const QString&)> act; // returns true when it acted
+    explicit LabelWatch(QLabel* l) {
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [this, l] {
+            const QString t = l->text();
+            if (seen.isEmpty() || seen.last() != t) seen << t;
+            if (act && act(t)) act = nullptr;
+        });
+        timer.start();
+    }
+    bool any(const QString& part) const {
+        for (const QString& s : seen)
+            if (s.contains(part)) return true;
+        return false;
+    }
+};
+
+class NetWindows : public ::testing::Test {
+  protected:
+    ExchangeWorld w;
+    QTemporaryDir home;
+    std::unique_ptr<FtpServer> server;
+    int z1 = 0, d1 = 0, r1 = 0;
+    QByteArray hoRecipePic = bytes('R', 100000), hoDishPic = bytes('K', 90000);
+
+    void SetUp() override {
+        MsgBox::startScript();
+        gMiseNo = 7;
+        gTransFile = QStringLiteral("SZDB7.MDB");
+        gTransPath = QDir(gSubDBDir).filePath(gTransFile);
+        gPassiveMode = -1;
+        w.useHo();
+        z1 = AddZai(Zai("人参").Price(Money::fromInt(300)));
+        d1 = AddDish("肉じゃが", {{z1, 50}}, "K7.jpg");
+        r1 = AddRecipe(w.codes.kindA, kSrc, {d1}, "R1.jpg");
+        Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = '和' WHERE ID = ?"), {w.codes.kindB});
+        w.useStore();
+    }
+    void TearDown() override { MsgBox::stopScript(); }
+
+    void start(FtpServer::Options o = {}) {
+        o.accounts = {{QStringLiteral("ex"), kPass, home.path()}};
+        server = std::make_unique<FtpServer>(o);
+        ASSERT_TRUE(server->started());
+        gNetHost = server->host();
+        gNetID = QStringLiteral("ex");
+        gNetPass = kPass;
+    }
+    QString remote(const QString& name) const { return QDir(home.path()).filePath(name); }
+
+    // What the head office published: its transfer database, its pictures
+    // and two workbooks, one with a Japanese name; the store has a picture
+    // of its own under the head office's picture name.
+    void publish() {
+        w.useHo();
+        Exchange::BuildOutput bo;
+        ASSERT_TRUE(Exchange::BuildTransfer({{w.codes.kindA, kSrc, kDst}}, bo).ok());
+        ASSERT_TRUE(QFile::copy(gSubDBPath, remote("SUBDB.MDB")));
+        QFile::remove(gSubDBPath);
+        writeFile(remote("R1.jpg"), hoRecipePic);
+        writeFile(remote("K7.jpg"), hoDishPic);
+        writeFile(remote("L1.jpg"), "other");
+        writeFile(remote("r55.jpg"), "lower case");
+        writeFile(remote("A260406.xls"), "book A");
+        writeFile(remote(QStringLiteral("和260406.xls")), "book 和");
+        w.useStore();
+        const int own = AddZai(Zai("店の人参"));
+        AddRecipe(w.codes.kindB, kSrc, {AddDish("店の料理", {{own, 10}}, "K7.jpg")}, "R1.jpg");
+        writeFile(QDir(gRpicDir).filePath("R1.jpg"), "own recipe picture");
+        writeFile(QDir(gKpicDir).filePath("K7.jpg"), "own dish picture");
+    }
+    int received() { return Count("RECIPE WHERE HID = ?", {r1}); }
+    QString localName(const QString& sql) { return Value(sql, {r1}).toString(); }
+
+    // Clicks ダウンロード; the run ends inside the click.
+    void download(frmNetRecive& win, bool pictures) {
+        win.chkRPhoto->setChecked(pictures);
+        win.chkKPhoto->setChecked(pictures);
+        win.show();
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+TEST(NetDialogText, ProgressLabel) {
+    struct {
+        const char* prefix;
+        qint64 done, total;
+        const char* want;
+    } cases[] = {
+        {"[レシピ写真 3/12]", 45, 100, "[レシピ写真 3/12]転送中 (45.0%)"},
+        {"", 1, 3, "転送中 (33.3%)"},
+        {"", 0, 10, "転送中 (0.0%)"},
+        {"", 10, 10, "転送中 (100.0%)"},
+        {"", 3000000000LL, 6000000000LL, "転送中 (50.0%)"}, // bytes x 100 beyond 32 bits
+        {"[x]", 5, 0, ""},                                  // unknown total: label unchanged
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetDialog::ProgressText(QString::fromUtf8(c.prefix), c.done, c.total), QString::fromUtf8(c.want));
+    EXPECT_TRUE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("  "), QStringLiteral("p")));
+    EXPECT_TRUE(NetDialog::SettingsMissing(QStringLiteral(" "), QStringLiteral("u"), QStringLiteral("p")));
+    EXPECT_FALSE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("u"), QStringLiteral(" p ")));
+}
+
+// Three downloads: without pictures, with them, and again (nothing changed:
+// no picture fetched twice). Forged listing entries are never used.
+TEST_F(NetWindows, DownloadEndToEnd) {
+    FtpServer::Options o;
+    o.forged = {QStringLiteral("../evil.xls"), QStringLiteral(".hidden.jpg"), QStringLiteral("Rx/../../y.jpg"),
+                QStringLiteral("d:Kdir.jpg")};
+    start(o);
+    publish();
+    const int before = Count("RECIPE");
+    {
+        frmNetRecive win;
+        EXPECT_EQ(win.windowTitle(), QStringLiteral("ネットワーク"));
+        EXPECT_FALSE(win.chkRPhoto->isChecked());
+        LabelWatch lw(win.lblProgress);
+        download(win, false);
+        EXPECT_EQ(win.result(), QDialog::Accepted);
+        EXPECT_FALSE(win.isVisible());
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+        EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送完了"));
+        for (const QString& s : lw.seen + shownTexts())
+            EXPECT_FALSE(s.contains(kPass)) << s.toStdString();
+    }
+    // The store's upload file is on the server; the database is merged.
+    EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+    EXPECT_EQ(readFile(gSubDBPath), readFile(remote("SUBDB.MDB")));
+    EXPECT_EQ(received(), 1);
+    EXPECT_EQ(Count("RECIPE"), before + 1);
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("../evil.xls")));
+    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty()) << "no picture without the boxes";
+
+    MsgBox::clearShown();
+    {
+        frmNetRecive win;
+        download(win, true);
+    }
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    // Received pictures carry the merged rows' names; the store's own stay.
+    const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+    EXPECT_TRUE(rpic.startsWith("RH")) << rpic.toStdString();
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), hoRecipePic);
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+    const QString kpic = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {d1}).toString();
+    EXPECT_EQ(readFile(QDir(gKpicDir).filePath(kpic)), hoDishPic);
+    EXPECT_EQ(readFile(QDir(gKpicDir).filePath("K7.jpg")), "own dish picture");
+    EXPECT_FALSE(QFileInfo::exists(QDir(gRpicDir).filePath("L1.jpg")));
+    // Kept as the server names them: a lower-case r counts, an L never does.
+    QStringList recv = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files);
+    recv.sort();
+    EXPECT_EQ(recv, (QStringList{"K7.jpg", "R1.jpg", "r55.jpg"}));
+
+    {
+        frmNetRecive win;
+        download(win, true);
+    }
+    const QString log = server->log();
+    EXPECT_EQ(log.count(QStringLiteral("/R1.jpg completed=1")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("/K7.jpg completed=1")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("evil"))) << "forged names are never asked for";
+    EXPECT_FALSE(log.contains(QStringLiteral("hidden")));
+    EXPECT_FALSE(log.contains(kPass));
+    EXPECT_EQ(received(), 1);
+}
+
+// Active mode once: the same download over data connections the server opens.
+TEST_F(NetWindows, DownloadActiveMode) {
+    gPassiveMode = 0;
+    start();
+    publish();
+    frmNetRecive win;
+    download(win, true);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    EXPECT_EQ(received(), 1);
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+}
+
+// Ten lost connections at the log-in are tried again; the eleventh ends the
+// run with its text, before anything is merged.
+TEST_F(NetWindows, DownloadRetries) {
+    for (int drops : {10, 11}) {
+        SCOPED_TRACE(drops);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.drops = {QStringLiteral("PASS:%1").arg(drops)};
+        start(o);
+        publish();
+        frmNetRecive win;
+        download(win, false);
+        EXPECT_EQ(win.result(), QDialog::Accepted); // closed either way
+        EXPECT_FALSE(win.busy());
+        if (drops == 10) {
+            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            EXPECT_EQ(received(), 1);
+        } else {
+            ASSERT_EQ(shownTexts().size(), 1);
+            EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("サーバーとの接続が切れました。")))
+                << shownTexts()[0].toStdString();
+            EXPECT_FALSE(shownTexts()[0].contains(kPass));
+            EXPECT_EQ(received(), 0);
+            EXPECT_FALSE(QFileInfo::exists(remote("SZDB7.MDB")));
+        }
+        server.reset();
+        // Next round from a fresh server folder and store.
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
+// The store's file cannot be made: its message, no connection, the window
+// closes.
+TEST_F(NetWindows, DownloadWithoutWorkFile) {
+    start();
+    QDir().mkpath(QDir(gTransPath).filePath("x")); // a folder in its place
+    frmNetRecive win;
+    download(win, false);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(shownTexts()[0], QStringLiteral("作業ファイルが作成できません"));
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+    EXPECT_FALSE(win.busy());
+    EXPECT_FALSE(server->log().contains(QStringLiteral("USER")));
+}
+
+// Blank settings: the message, no connection, the window stays open.
+TEST_F(NetWindows, DownloadBlankSettings) {
+    start();
+    for (int i = 0; i < 3; ++i) {
+        gNetHost = server->host();
+        gNetID = QStringLiteral("ex");
+        gNetPass = kPass;
+        (i == 0 ? gNetHost : i == 1 ? gNetID : gNetPass) = QStringLiteral("  ");
+        MsgBox::clearShown();
+        frmNetRecive win;
+        download(win, false);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("ネットワーク設定がされていません"));
+        EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(win.isVisible());
+        EXPECT_FALSE(win.busy());
+        EXPECT_EQ(win.cmdExec->text(), QStringLiteral("ダウンロード"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(gTransPath)) << "nothing built";
+    EXPECT_FALSE(server->log().contains(QStringLiteral("USER")));
+}
+
+// While busy: "中  止", 閉じる disabled, and the close box and Esc refused
+// with "転送中です。"; 中  止 during the fetch of SUBDB.MDB ends the run with
+// nothing merged and the old copy kept.
+TEST_F(NetWindows, DownloadCloseGuardAndAbort) {
+    FtpServer::Options o;
+    o.throttle = 100000;
+    start(o);
+    publish();
+    // Long enough to be caught half way.
+    writeFile(remote("SUBDB.MDB"), readFile(remote("SUBDB.MDB")) + bytes('\0', 300000));
+    writeFile(gSubDBPath, "previous download");
+    frmNetRecive win;
+    LabelWatch lw(win.lblProgress);
+    bool checked = false;
+    lw.act = [&](const QString& label) {
+        if (label.contains(QStringLiteral("100.0%"))) return false;
+        const QFileInfo part(QDir(gSubDBDir).filePath(".SUBDB.MDB.part"));
+        if (!part.exists() || part.size() >= 390000) return false;
+        EXPECT_EQ(win.cmdExec->text(), QStringLiteral("中  止"));
+        EXPECT_FALSE(win.cmdClose->isEnabled());
+        win.close();
+        QTest::keyClick(&win, Qt::Key_Escape);
+        EXPECT_TRUE(win.isVisible());
+        checked = true;
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+        return true;
+    };
+    download(win, false);
+    ASSERT_TRUE(checked) << lw.seen.join("|").toStdString();
+    EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("転送中です。"), QStringLiteral("転送中です。"),
+                                         QStringLiteral("中止しました。")}));
+    EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+    EXPECT_EQ(readFile(gSubDBPath), "previous download");
+    EXPECT_EQ(received(), 0);
+}
+
+// A server that vanishes while the store's file is sent or while SUBDB.MDB
+// comes: the old copy, the pictures and the database stay; the error shows.
+TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
+    for (const char* at : {"STOR:0", "RETR:0"}) {
+        SCOPED_TRACE(at);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.vanish = QString::fromLatin1(at);
+        start(o);
+        publish();
+        // Big enough for the server to go half way.
+        writeFile(remote("SUBDB.MDB"), readFile(remote("SUBDB.MDB")) + bytes('\0', 200000));
+        writeFile(gSubDBPath, "previous download");
+        const int before = Count("RECIPE");
+        if (QString::fromLatin1(at).startsWith("STOR"))
+            Db::exec(QStringLiteral("INSERT INTO SMASTER (NAME) VALUES (?)"), {QString(20000, QChar('x'))});
+        frmNetRecive win;
+        download(win, true);
+        EXPECT_FALSE(server->running());
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_NE(shownTexts()[0], QStringLiteral("ダウンロード完了"));
+        EXPECT_EQ(readFile(gSubDBPath), "previous download");
+        EXPECT_EQ(Count("RECIPE"), before);
+        EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+    }
+}
+
+// A server that vanishes during a picture: that picture keeps its old copy,
+// the failed log-out is ignored and the database is merged.
+TEST_F(NetWindows, DownloadServerVanishesInPicture) {
+    FtpServer::Options o;
+    o.vanish = QStringLiteral("RETR:1"); // the first picture, after SUBDB.MDB
+    start(o);
+    publish();
+    QDir().mkpath(NetFiles::ReceivedPicDir());
+    writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
+    frmNetRecive win;
+    download(win, true);
+    EXPECT_FALSE(server->running());
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    EXPECT_EQ(received(), 1);
+    EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), "earlier copy");
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+    EXPECT_TRUE(QDir(gRpicDir).entryList({".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A received file that cannot be merged leaves the database as it was and
+// says so.
+TEST_F(NetWindows, DownloadMergeRefused) {
+    start();
+    publish();
+    writeFile(remote("SUBDB.MDB"), "not a database at all");
+    const int before = Count("RECIPE");
+    frmNetRecive win;
+    download(win, true);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("受信したデータを取り込めません"))) << shownTexts()[0].toStdString();
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(Count("RECIPE"), before);
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+}
+
+// The head office's window with one item of kind A and one of kind B (each
+// from kSrc to a month later), pictures and workbooks of the day on disk.
+class NetUpload : public NetWindows {
+  protected:
+    std::unique_ptr<frmNetTrans> win;
+    void SetUp() override {
+        NetWindows::SetUp();
+        w.useHo();
+        AddRecipe(w.codes.kindB, kSrc, {d1}, "");
+        writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
+        writeFile(QDir(gKpicDir).filePath("K7.jpg"), hoDishPic);
+        writeFile(QDir(gProgDir).filePath("A260302.xls"), "book A");
+        writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), "book 和");
+        win = std::make_unique<frmNetTrans>();
+        win->Clear();
+        win->SetNdt(w.codes.kindA, kSrc);
+        win->SetNdt(w.codes.kindB, kSrc);
+        win->SetRange(kSrc, kDst);
+        win->show();
+    }
+};
+
+// A whole upload: the file under its temporary name renamed (here onto an
+// existing file the server will not replace), old pictures and workbooks
+// deleted, the stores' files kept, pictures and workbooks under their
+// destination dates; the question names the server and defaults to No.
+TEST_F(NetUpload, EndToEnd) {
+    FtpServer::Options o;
+    o.noRenameOver = true;
+    o.forged = {QStringLiteral("../evil.jpg")};
+    start(o);
+    writeFile(remote("SUBDB.MDB"), "last week's");
+    writeFile(remote("SUBDB.$$$"), "left by a broken run");
+    writeFile(remote("old.jpg"), "o");
+    writeFile(remote("OLD.XLS"), "o");
+    writeFile(remote("SZDB3.MDB"), "store 3");
+    QDir(home.path()).mkpath("../outside");
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    const MsgBox::Shown& q = MsgBox::shownBoxes()[0];
+    EXPECT_TRUE(q.text.contains(server->host())) << q.text.toStdString();
+    EXPECT_FALSE(q.text.contains(kPass));
+    EXPECT_EQ(q.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(q.defaultButton, QMessageBox::No);
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, QStringLiteral("アップロード完了"));
+    EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送完了"));
+    EXPECT_EQ(win->result(), QDialog::Accepted);
+
+    QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    // SetNdt: one calendar month after the source day.
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    EXPECT_EQ(files, (QStringList{"A" + dst + ".xls", "K7.jpg", "R1.jpg", "SUBDB.MDB", "SZDB3.MDB",
+                                  QStringLiteral("和") + dst + ".xls"}));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+    EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+    EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
+    EXPECT_EQ(readFile(remote(QStringLiteral("和") + dst + ".xls")), QByteArray("book 和"));
+    EXPECT_EQ(readFile(remote("SZDB3.MDB")), "store 3");
+    EXPECT_FALSE(server->log().contains(kPass));
+    EXPECT_FALSE(server->log().contains(QStringLiteral("evil"))) << "a forged name is never deleted";
+}
+
+// The rename is done but its reply lost with the connection: the retried
+// step finds the file in place and the upload goes on.
+TEST_F(NetUpload, RenameReplyLost) {
+    FtpServer::Options o;
+    o.loseReply = QStringLiteral("RNTO:1");
+    start(o);
+    writeFile(remote("SUBDB.MDB"), "last week's");
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
+    EXPECT_EQ(server->log().count(QStringLiteral("RNFR")), 2) << server->log().toStdString();
+}
+
+// No to the question: nothing is built or sent and the window stays.
+TEST_F(NetUpload, AskedFirst) {
+    start();
+    writeFile(remote("R9.jpg"), "kept");
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton); // the default answer: No
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(gSubDBPath));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{"R9.jpg"});
+    EXPECT_FALSE(server->log().contains("USER"));
+}
+
+// 中  止 while a picture travels: that picture is deleted on the server and
+// the run goes on. The window is locked meanwhile, but for the abort buttons.
+TEST_F(NetUpload, AbortInPicture) {
+    FtpServer::Options o;
+    o.throttle = 100000;
+    start(o);
+    gTestHost = server->host();
+    gTestID = QStringLiteral("ex");
+    gTestPass = kPass;
+    gNetHost.clear(); // テスト uses only the test server's settings
+    hoRecipePic = bytes('R', 600000);
+    writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
+    LabelWatch lw(win->lblProgress);
+    bool locked = false;
+    lw.act = [&](const QString& label) {
+        // An upload may show 100% while the server still reads it.
+        if (!label.startsWith(QStringLiteral("[レシピ写真 3月2日A定食] 転送中"))) return false;
+        locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
+                 !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
+                 win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
+        QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+        return true;
+    };
+    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+    EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("アップロード完了")}); // no question for the test server
+    EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
+    EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+    EXPECT_TRUE(QFileInfo::exists(remote("SUBDB.MDB")));
+}
+
+// A build that cannot be made sends nothing.
+TEST_F(NetUpload, FailedBuildSendsNothing) {
+    start();
+    QDir().mkpath(QDir(gSubDBPath).filePath("x")); // SUBDB.MDB is a folder
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    EXPECT_EQ(shownTexts()[1], QStringLiteral("作業ファイルが作成できません"));
+    EXPECT_FALSE(server->log().contains("USER"));
+    EXPECT_EQ(win->result(), QDialog::Accepted);
+}
+
+// The items: lines, adding, deleting, changing dates, renumbering, checks.
+TEST_F(NetUpload, Items) {
+    Globals::setToday(QDate(2012, 3, 21));
+    win->Clear();
+    win->SetRange(kSrc, kDst);
+    ASSERT_GE(win->optRknd.size(), 2);
+    EXPECT_TRUE(win->optRknd[0]->isChecked());
+    for (QPushButton* b : {win->cmdAdd, win->cmdDel, win->cmdSrc, win->cmdDst})
+        EXPECT_TRUE(b->isEnabled());
+    QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(win->List1->count(), 1);
+    EXPECT_EQ(win->List1->item(0)->text(), QStringLiteral("2012/03/21(水) --> 2012/04/04(水)"));
+    QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
+    clickOpt(win->optRknd[1]);
+    EXPECT_EQ(win->List1->count(), 0);
+    QTest::mouseClick(win->cmdAdd, Qt::LeftButton);
+    // Friday 23 picked: 23, 24 and (after Sunday) 26, across the kinds in
+    // item order. The picker starts on Thursday 22 (a preset: no renumbering).
+    win->SetRange(kSrc, QDate(2012, 3, 22));
+    EXPECT_EQ(win->Items().items()[0].DstDate, QDate(2012, 4, 4));
+    win->DTPicker2->setFocus();
+    win->DTPicker2->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(win->DTPicker2, Qt::Key_Up);
+    ASSERT_EQ(win->DTPicker2->date(), QDate(2012, 3, 23));
+    QVector<QDate> dst;
+    for (const auto& it : win->Items().items())
+        dst << it.DstDate;
+    EXPECT_EQ(dst, (QVector<QDate>{{2012, 3, 23}, {2012, 3, 24}, {2012, 3, 26}}));
+    QTest::keyClick(win->DTPicker2, Qt::Key_Up);
+    QTest::keyClick(win->DTPicker2, Qt::Key_Up); // Sunday 25: 25, 26, 27
+    EXPECT_EQ(win->Items().items()[0].DstDate, QDate(2012, 3, 25));
+    EXPECT_EQ(win->Items().items()[2].DstDate, QDate(2012, 3, 27));
+
+    // Two items of one kind with one source date: refused at the upload.
+    start();
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("転送元の日付が重なっています"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
+    // A new source date through the date dialog; then one destination twice.
+    clickOpt(win->optRknd[0]);
+    win->List1->setCurrentRow(1);
+    onModal<frmDate>([](frmDate* d) {
+        d->setDt(QDate(2012, 3, 22));
+        d->OKButton->click();
+    });
+    QTest::mouseClick(win->cmdSrc, Qt::LeftButton);
+    EXPECT_EQ(win->List1->item(1)->text(), QStringLiteral("2012/03/22(木) --> 2012/03/26(月)"));
+    onModal<frmDate>([](frmDate* d) {
+        d->setDt(QDate(2012, 3, 25));
+        d->OKButton->click();
+    });
+    QTest::mouseClick(win->cmdDst, Qt::LeftButton);
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("転送先の日付が重なっています"));
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(gSubDBPath));
+
+    // Deleting the first line leaves the second addressing its own item.
+    win->List1->setCurrentRow(0);
+    QTest::mouseClick(win->cmdDel, Qt::LeftButton);
+    ASSERT_EQ(win->List1->count(), 1);
+    EXPECT_EQ(win->List1->item(0)->text(), QStringLiteral("2012/03/22(木) --> 2012/03/25(日)"));
+    EXPECT_EQ(win->Items().count(), 2);
+
+    // Test settings missing; an empty list does nothing at all.
+    gTestHost = QStringLiteral(" ");
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("テスト用ネットワーク設定がされていません")});
+    win->Clear();
+    MsgBox::clearShown();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    Globals::setToday(QDate());
+}
+
+TEST(NetTransItems, Rules) {
+    NetTransItems it;
+    EXPECT_TRUE(it.SetNdt(1, QDate(2012, 1, 31)));
+    EXPECT_EQ(it.items()[0].DstDate, QDate(2012, 2, 29)); // the month's last day
+    EXPECT_EQ(NetTransItems::GetDateText(QDate(2012, 3, 25)), QStringLiteral("2012/03/25(日)"));
+    EXPECT_TRUE(it.SetNdt(2, QDate(2012, 1, 31)));
+    EXPECT_FALSE(it.ChkDstDate()); // the same date in two kinds
+    it.SetDst(1, QDate(2012, 3, 1));
+    it.SetNdt(1, QDate(2012, 2, 1));
+    it.SetDst(2, QDate(2012, 3, 1));
+    EXPECT_FALSE(it.ChkDstDate());
+    it.SetDst(2, QDate(2012, 2, 29));
+    EXPECT_TRUE(it.ChkDstDate());
+    it.Clear();
+    for (int i = 0; i < NetTransItems::kAddLimit; ++i)
+        ASSERT_TRUE(it.Add(1, QDate(2012, 1, 1)));
+    EXPECT_FALSE(it.Add(1, QDate(2012, 1, 1))); // 499 items: 追加 does nothing
+    EXPECT_TRUE(it.SetNdt(1, QDate(2012, 1, 1)));
+    EXPECT_FALSE(it.SetNdt(1, QDate(2012, 1, 1))); // 500 places
+}
+
+// The program's links open the windows modally: the download with both boxes
+// unticked; the upload empty, its picker on the first shown day and the
+// first kind chosen; 制限設定 opens the limits over it.
+TEST_F(NetWindows, OpenedThroughTheLinks) {
+    WindowLinks::links() = {};
+    basMain::FillWindowLinks();
+    ASSERT_TRUE(WindowLinks::links().storeDownload);
+    ASSERT_TRUE(WindowLinks::links().headUpload);
+    bool seen = false;
+    onModal<frmNetRecive>([&](frmNetRecive* f) {
+        seen = !f->chkRPhoto->isChecked() && !f->chkKPhoto->isChecked() && f->lblProgress->text().isEmpty();
+        QTest::mouseClick(f->cmdClose, Qt::LeftButton);
+    });
+    WindowLinks::links().storeDownload(nullptr);
+    EXPECT_TRUE(seen);
+
+    seen = false;
+    bool limits = false;
+    onModal<frmNetTrans>([&](frmNetTrans* f) {
+        seen = f->DTPicker2->date() == kDst && f->Items().count() == 0 && f->optRknd[0]->isChecked() &&
+               f->cmdAdd->isEnabled() && f->List1->count() == 0;
+        onModal<frmPubLimit>([&](frmPubLimit* p) {
+            limits = p->parentWidget() == f;
+            QTest::mouseClick(p->cmdCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(f->cmdLimit, Qt::LeftButton);
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    WindowLinks::links().headUpload(nullptr, kDst);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(limits);
+    WindowLinks::links() = {};
+}
+
+// Until a kind is chosen, the item buttons are disabled.
+TEST_F(NetWindows, UploadWithoutKind) {
+    frmNetTrans f;
+    for (QPushButton* b : {f.cmdAdd, f.cmdDel, f.cmdSrc, f.cmdDst})
+        EXPECT_FALSE(b->isEnabled());
+    EXPECT_EQ(f.cmdNetStart->text(), QStringLiteral("アップロード"));
+    EXPECT_TRUE(f.cmdEnd->isEnabled());
+    f.show();
+    clickOpt(f.optRknd[1]);
+    EXPECT_TRUE(f.cmdAdd->isEnabled());
+}
