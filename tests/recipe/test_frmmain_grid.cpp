@@ -85,7 +85,9 @@ TEST_F(FrmMainGrid, DisplayTypesHeadersWidthsAndThePrintButton) {
             if (c.twips[k] == 0)
                 EXPECT_TRUE(g->isColumnHidden(k)) << c.option << " col " << k;
             else
-                EXPECT_EQ(g->columnWidth(k), basSub::Px(c.twips[k])) << c.option << " col " << k;
+                // The design width, or wider where a caption needs it ("単位").
+                EXPECT_EQ(g->columnWidth(k), std::max(basSub::Px(c.twips[k]), g->textWidthNeeded(k)))
+                    << c.option << " col " << k;
         EXPECT_EQ(w->cmdPrint->isEnabled(), c.print) << c.option;
     }
     // 食数 mode: the quantity header reads 人数当.

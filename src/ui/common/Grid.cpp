@@ -4,6 +4,8 @@
 #include "ui/common/VbColor.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QScrollBar>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kRoleData = Qt::UserRole + 1;
@@ -27,6 +31,10 @@ constexpr int kWindowText = static_cast<int>(0x80000008u);
 constexpr int kWindow = static_cast<int>(0x80000005u);
 
 using basSub::Px;
+
+quint64 cellKey(int row, int col) {
+    return (quint64(quint32(row)) << 32) | quint32(col);
+}
 
 // Counts programmatic changes so that only user edits are reported.
 struct Updating {
@@ -61,9 +69,13 @@ class GridDelegate : public QStyledItemDelegate {
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        // The view gives the cell without its grid line; the owner gets
+        // the whole cell, as its measures count it.
+        QRect whole = option.rect;
+        if (auto* v = qobject_cast<const QTableView*>(w); v && v->showGrid()) whole.adjust(0, 0, 1, 1);
         p->save();
-        p->setClipRect(option.rect);
-        draw(p, option.rect);
+        p->setClipRect(whole);
+        draw(p, whole);
         p->restore();
     }
 
@@ -126,7 +138,72 @@ class GridDelegate : public QStyledItemDelegate {
     Grid* grid_;
 };
 
+// A frozen pane: a view of the grid's own model over the top or left edge of
+// its viewport that shows the fixed cells, follows the grid's scrolling in
+// the one direction it scrolls in, and leaves every mouse event to the grid.
+class GridFrozen : public QTableView {
+  public:
+    enum Kind { Top, Left, Corner };
+    GridFrozen(Grid* g, Kind k) : QTableView(g), grid_(g), kind_(k) {
+        setModel(g->model());
+        // A delegate of its own: the grid's one also routes the editor.
+        auto* d = new GridDelegate(g);
+        d->setParent(this);
+        setItemDelegate(d);
+        setFocusPolicy(Qt::NoFocus);
+        setFont(g->font());
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setWordWrap(g->wordWrap());
+        setShowGrid(g->showGrid());
+        setGridStyle(g->gridStyle());
+        setTextElideMode(g->textElideMode());
+        setIconSize(g->iconSize());
+        setVerticalScrollMode(g->verticalScrollMode());
+        setHorizontalScrollMode(g->horizontalScrollMode());
+    }
+
+    // Takes the grid's scroll position in the direction this pane scrolls.
+    void follow() {
+        auto take = [](QScrollBar* mine, const QScrollBar* theirs) {
+            mine->setRange(theirs->minimum(), theirs->maximum());
+            mine->setValue(theirs->value());
+        };
+        if (kind_ == Top)
+            take(horizontalScrollBar(), grid_->horizontalScrollBar());
+        else
+            horizontalScrollBar()->setValue(0);
+        if (kind_ == Left)
+            take(verticalScrollBar(), grid_->verticalScrollBar());
+        else
+            verticalScrollBar()->setValue(0);
+    }
+
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+  protected:
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        follow();
+    }
+
+  private:
+    Grid* grid_;
+    Kind kind_;
+};
+
 Grid::Grid(QWidget* parent) : QTableWidget(parent) {
+    textMargin_ = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     delegate_ = new GridDelegate(this);
     setItemDelegate(delegate_);
     viewport()->setMouseTracking(true);
@@ -146,6 +223,163 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
     connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int c, int pr, int pc) {
         if (r >= 0 && c >= 0 && (r != pr || c != pc)) emit rowColChange(r, c);
     });
+    // The frozen panes keep the grid's sizes and scroll positions.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+            if (v) v->setColumnWidth(c, size);
+        if (c < fixedCols_) placeFrozen();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int size) {
+        for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+            if (v && (v == frozenLeft_ || r < fixedRows_)) v->setRowHeight(r, size);
+        if (r < fixedRows_) placeFrozen();
+    });
+    auto followH = [this] {
+        if (frozenTop_) static_cast<GridFrozen*>(frozenTop_)->follow();
+    };
+    auto followV = [this] {
+        if (frozenLeft_) static_cast<GridFrozen*>(frozenLeft_)->follow();
+    };
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, followH);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, followH);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, followV);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, followV);
+}
+
+// --- Frozen panes ----------------------------------------------------------
+
+void Grid::syncFrozen() {
+    auto want = [this](QTableView*& v, bool on, GridFrozen::Kind k) {
+        if (!on) {
+            delete v;
+            v = nullptr;
+            return;
+        }
+        if (!v) {
+            v = new GridFrozen(this, k);
+            v->setUpdatesEnabled(redraw_);
+            v->show();
+        }
+    };
+    want(frozenTop_, fixedRows_ > 0, GridFrozen::Top);
+    want(frozenLeft_, fixedCols_ > 0, GridFrozen::Left);
+    want(frozenCorner_, fixedRows_ > 0 && fixedCols_ > 0, GridFrozen::Corner);
+    for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_}) {
+        if (!v) continue;
+        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+        for (int c = 0; c < columnCount(); ++c)
+            v->setColumnWidth(c, isColumnHidden(c) ? 0 : columnWidth(c));
+        const int rows = v == frozenLeft_ ? rowCount() : std::min(fixedRows_, rowCount());
+        for (int r = 0; r < rows; ++r)
+            v->setRowHeight(r, isRowHidden(r) ? 0 : rowHeight(r));
+        v->clearSpans();
+        for (auto it = spans_.cbegin(); it != spans_.cend(); ++it) {
+            const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+            if (valid(r, c) && rowSpan(r, c) == it->height() && columnSpan(r, c) == it->width())
+                v->setSpan(r, c, it->height(), it->width());
+        }
+    }
+    if (frozenCorner_) frozenCorner_->raise();
+    placeFrozen();
+}
+
+int Grid::frozenHeight() const {
+    int h = 0;
+    for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r)
+        h += rowHeight(r);
+    return h;
+}
+
+int Grid::frozenWidth() const {
+    int w = 0;
+    for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c)
+        w += columnWidth(c);
+    return w;
+}
+
+void Grid::placeFrozen() {
+    if (!frozenTop_ && !frozenLeft_) return;
+    const QRect vg = viewport()->geometry();
+    const int h = std::min(frozenHeight(), vg.height()), w = std::min(frozenWidth(), vg.width());
+    if (frozenTop_) frozenTop_->setGeometry(vg.x(), vg.y(), vg.width(), h);
+    if (frozenLeft_) frozenLeft_->setGeometry(vg.x(), vg.y(), w, vg.height());
+    if (frozenCorner_) frozenCorner_->setGeometry(vg.x(), vg.y(), w, h);
+    for (QTableView* v : {frozenTop_, frozenLeft_})
+        if (v) static_cast<GridFrozen*>(v)->follow();
+}
+
+void Grid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    placeFrozen();
+}
+
+void Grid::resizeEvent(QResizeEvent* e) {
+    QTableWidget::resizeEvent(e);
+    placeFrozen();
+}
+
+void Grid::changeEvent(QEvent* e) {
+    QTableWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+            if (v) v->setFont(font());
+        // Every text measures anew in the new font.
+        for (int c = 0; c < columnCount(); ++c)
+            narrowCols_.insert(c);
+        fitColumns();
+    }
+}
+
+void Grid::spanCell(int row, int col, int rows, int cols) {
+    setSpan(row, col, rows, cols);
+    if (row >= fixedRows_ && col >= fixedCols_ && !spans_.contains(cellKey(row, col))) return;
+    if (rows > 1 || cols > 1)
+        spans_.insert(cellKey(row, col), QSize(cols, rows));
+    else
+        spans_.remove(cellKey(row, col));
+    for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+        if (v) v->setSpan(row, col, rows, cols);
+}
+
+bool Grid::cellAtPoint(const QPoint& p, int* row, int* col) const {
+    const QTableView* at = this;
+    for (const QTableView* v : {frozenCorner_, frozenTop_, frozenLeft_})
+        if (v && QRect(QPoint(), v->size()).contains(p)) {
+            at = v;
+            break;
+        }
+    *row = at->rowAt(p.y());
+    *col = at->columnAt(p.x());
+    return *row >= 0 && *col >= 0;
+}
+
+QModelIndex Grid::indexAt(const QPoint& pos) const {
+    for (const QTableView* v : {frozenCorner_, frozenTop_, frozenLeft_})
+        if (v && QRect(QPoint(), v->size()).contains(pos)) return v->indexAt(pos);
+    return QTableWidget::indexAt(pos);
+}
+
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid()) return;
+    // A cell under the fixed rows or columns is hidden: scroll it out.
+    if (index.row() >= fixedRows_) {
+        const int h = frozenHeight();
+        QScrollBar* sb = verticalScrollBar();
+        while (sb->value() > sb->minimum() && rowViewportPosition(index.row()) < h)
+            sb->setValue(verticalScrollMode() == ScrollPerPixel
+                             ? sb->value() - (h - rowViewportPosition(index.row()))
+                             : sb->value() - 1);
+    }
+    if (index.column() >= fixedCols_) {
+        const int w = frozenWidth();
+        QScrollBar* sb = horizontalScrollBar();
+        while (sb->value() > sb->minimum() && columnViewportPosition(index.column()) < w)
+            sb->setValue(horizontalScrollMode() == ScrollPerPixel
+                             ? sb->value() - (w - columnViewportPosition(index.column()))
+                             : sb->value() - 1);
+    }
 }
 
 bool Grid::valid(int row, int col) const {
@@ -161,7 +395,8 @@ QTableWidgetItem* Grid::cell(int row, int col) {
         Qt::ItemFlags f = Qt::ItemIsEnabled;
         if (row >= fixedRows_ && col >= fixedCols_) f |= Qt::ItemIsSelectable;
         it->setFlags(f);
-        it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const bool colAligned = col < colAlign_.size() && colAlign_[col].first >= 0 && row >= colAlign_[col].first;
+        it->setTextAlignment(colAligned ? colAlign_[col].second : (Qt::AlignLeft | Qt::AlignVCenter));
         if (row < fixedRows_ || col < fixedCols_) it->setBackground(basSub::ToQColor(kButtonFace, palette()));
         setItem(row, col, it);
     }
@@ -177,27 +412,36 @@ void Grid::setRows(int n) {
     // that no longer exists.
     if (editor_ && editIndex_.row() >= std::max(0, n)) cancelEdit();
     Updating u(updating_);
+    const bool fewer = std::max(0, n) < rowCount();
     setRowCount(std::max(0, n));
     styleFixed();
     dropOwnerDrawsOutside();
+    if (fewer)
+        for (int c = 0; c < columnCount(); ++c)
+            markNarrow(c);
 }
 
 void Grid::setCols(int n) {
     if (editor_ && editIndex_.column() >= std::max(0, n)) cancelEdit();
     Updating u(updating_);
     setColumnCount(std::max(0, n));
+    designWidth_.resize(columnCount(), -1);
+    colAlign_.resize(columnCount(), {-1, Qt::Alignment()});
     styleFixed();
     dropOwnerDrawsOutside();
+    if (frozenTop_ || frozenLeft_) syncFrozen();
 }
 
 void Grid::setFixedRows(int n) {
     fixedRows_ = std::max(0, n);
     styleFixed();
+    syncFrozen();
 }
 
 void Grid::setFixedCols(int n) {
     fixedCols_ = std::max(0, n);
     styleFixed();
+    syncFrozen();
 }
 
 void Grid::styleFixed() {
@@ -221,7 +465,12 @@ QString Grid::TextMatrix(int row, int col) const {
 
 void Grid::setTextMatrix(int row, int col, const QString& text) {
     Updating u(updating_);
-    if (QTableWidgetItem* it = cell(row, col)) it->setText(text);
+    QTableWidgetItem* it = cell(row, col);
+    if (!it) return;
+    const bool had = !it->text().isEmpty();
+    it->setText(text);
+    if (had) markNarrow(col);
+    growToText(row, col);
 }
 
 void Grid::clearCell(int row, int col) {
@@ -229,6 +478,7 @@ void Grid::clearCell(int row, int col) {
     if (QTableWidgetItem* it = cell(row, col)) {
         it->setText(QString());
         it->setData(kRoleData, QVariant());
+        markNarrow(col);
     }
 }
 
@@ -238,6 +488,8 @@ void Grid::setCellAlignment(int row, int col, Qt::Alignment a) {
 }
 
 void Grid::setColAlignment(int col, Qt::Alignment a, int fromRow) {
+    if (col < 0 || col >= columnCount()) return;
+    colAlign_[col] = {std::max(0, fromRow), a};
     for (int r = fromRow; r < rowCount(); ++r)
         setCellAlignment(r, col, a);
 }
@@ -272,11 +524,15 @@ int Grid::cellForeColor(int row, int col) const {
 void Grid::setCellFont(int row, int col, const QFont& f) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) it->setFont(f);
+    markNarrow(col);
+    growToText(row, col);
 }
 
 void Grid::setCellPicture(int row, int col, const QIcon& icon) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) it->setIcon(icon);
+    markNarrow(col);
+    growToText(row, col);
 }
 
 void Grid::setCellData(int row, int col, const QVariant& v) {
@@ -304,7 +560,9 @@ bool Grid::cellEditable(int row, int col) const {
 
 void Grid::setMerge(int row, int col, int rows, int cols) {
     if (!valid(row, col)) return;
-    setSpan(row, col, std::max(1, rows), std::max(1, cols));
+    spanCell(row, col, std::max(1, rows), std::max(1, cols));
+    // A text across several columns widens none of them.
+    if (cols > 1) markNarrow(col);
 }
 
 void Grid::setRowHeightTwips(int row, int twips) {
@@ -328,8 +586,9 @@ void Grid::setColWidthTwips(int col, int twips) {
         setColumnHidden(col, true);
         return;
     }
+    designWidth_[col] = std::max(1, Px(twips));
     setColumnHidden(col, false);
-    setColumnWidth(col, std::max(1, Px(twips)));
+    setColumnWidth(col, std::max(designWidth_[col], textWidthNeeded(col)));
 }
 
 int Grid::colWidthTwips(int col) const {
@@ -341,6 +600,72 @@ QFont Grid::cellFont(int row, int col) const {
     const QTableWidgetItem* it = cellC(row, col);
     if (it && it->data(Qt::FontRole).isValid()) return it->font();
     return font();
+}
+
+// --- Column fitting --------------------------------------------------------
+
+// The column width that shows the cell's content whole: the text with the
+// item view's margins and the grid line (plus a pixel for the text layout's
+// rounding), or the delegate's own measure with a picture or a check box.
+int Grid::cellWidthNeeded(int row, int col) const {
+    const QTableWidgetItem* it = item(row, col);
+    if (!it) return 0;
+    const int line = showGrid() ? 1 : 0;
+    if (it->data(Qt::DecorationRole).isValid() || it->data(Qt::CheckStateRole).isValid()) {
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        return delegate_->sizeHint(opt, indexFromItem(it)).width() + line + 1;
+    }
+    const QString t = it->text();
+    if (t.isEmpty()) return 0;
+    const QFontMetricsF fm(it->data(Qt::FontRole).isValid() ? it->font() : font());
+    qreal w = 0;
+    if (t.contains(QLatin1Char('\n'))) {
+        for (const QString& l : t.split(QLatin1Char('\n')))
+            w = std::max(w, fm.horizontalAdvance(l));
+    } else {
+        w = fm.horizontalAdvance(t);
+    }
+    return int(std::ceil(w)) + 2 * textMargin_ + line + 1;
+}
+
+int Grid::textWidthNeeded(int col) const {
+    if (col < 0 || col >= columnCount()) return 0;
+    int need = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (columnSpan(r, col) > 1) continue;
+        need = std::max(need, cellWidthNeeded(r, col));
+    }
+    return need;
+}
+
+void Grid::growToText(int row, int col) {
+    if (!valid(row, col) || isColumnHidden(col) || columnSpan(row, col) > 1) return;
+    const int need = cellWidthNeeded(row, col);
+    if (need > columnWidth(col)) setColumnWidth(col, need);
+}
+
+// A text went or changed: the column may give back what it took beyond its
+// design width, once the current batch of changes is done.
+void Grid::markNarrow(int col) {
+    if (col < 0 || col >= designWidth_.size()) return;
+    const int design = designWidth_[col] > 0 ? designWidth_[col] : horizontalHeader()->defaultSectionSize();
+    if (columnWidth(col) <= design) return;
+    narrowCols_.insert(col);
+    if (narrowPending_) return;
+    narrowPending_ = true;
+    QTimer::singleShot(0, this, [this] { fitColumns(); });
+}
+
+void Grid::fitColumns() {
+    narrowPending_ = false;
+    const QSet<int> cols = std::exchange(narrowCols_, {});
+    for (int c : cols) {
+        if (c >= columnCount() || isColumnHidden(c)) continue;
+        const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+        const int w = std::max(design, textWidthNeeded(c));
+        if (w != columnWidth(c)) setColumnWidth(c, w);
+    }
 }
 
 // --- Merging ---------------------------------------------------------------
@@ -365,7 +690,7 @@ void Grid::setMergeCells(bool on) {
 void Grid::updateMerges() {
     for (const QRect& s : std::as_const(autoSpans_)) {
         const int r = s.y(), c = s.x();
-        if (valid(r, c) && (rowSpan(r, c) > 1 || columnSpan(r, c) > 1)) setSpan(r, c, 1, 1);
+        if (valid(r, c) && (rowSpan(r, c) > 1 || columnSpan(r, c) > 1)) spanCell(r, c, 1, 1);
     }
     autoSpans_.clear();
     if (!mergeCells_) return;
@@ -379,7 +704,7 @@ void Grid::updateMerges() {
             while (e < rows && TextMatrix(e, c) == t)
                 ++e;
             if (e - r > 1) {
-                setSpan(r, c, e - r, 1);
+                spanCell(r, c, e - r, 1);
                 autoSpans_.append(QRect(c, r, 1, e - r));
             }
             r = e;
@@ -399,6 +724,7 @@ void Grid::setCellChecked(int row, int col, int state) {
         it->setData(Qt::CheckStateRole, Qt::Checked);
     else
         it->setData(Qt::CheckStateRole, QVariant());
+    growToText(row, col);
 }
 
 int Grid::cellChecked(int row, int col) const {
@@ -445,12 +771,6 @@ void Grid::setToolTipText(const QString& tip) {
     if (QToolTip::isVisible() && !tip.isEmpty()) QToolTip::showText(QCursor::pos(), tip, viewport());
 }
 
-namespace {
-quint64 cellKey(int row, int col) {
-    return (quint64(quint32(row)) << 32) | quint32(col);
-}
-} // namespace
-
 void Grid::setCellOwnerDraw(int row, int col, std::function<void(QPainter*, const QRect&)> draw) {
     if (!valid(row, col)) return;
     if (draw)
@@ -480,6 +800,11 @@ void Grid::setRedraw(bool on) {
     if (redraw_ == on) return;
     redraw_ = on;
     viewport()->setUpdatesEnabled(on);
+    for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+        if (v) {
+            v->setUpdatesEnabled(on);
+            if (on) v->viewport()->update();
+        }
     if (on) viewport()->update();
 }
 
@@ -687,9 +1012,8 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void Grid::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
-    int r = rowAt(p.y()), c = columnAt(p.x());
-    if (r < 0 || c < 0) r = c = -1;
+    int r = -1, c = -1;
+    if (!cellAtPoint(e->position().toPoint(), &r, &c)) r = c = -1;
     if (r != moveRow_ || c != moveCol_) {
         moveRow_ = r;
         moveCol_ = c;
