@@ -116,6 +116,7 @@ TEST_F(SagyouWindow, ControlsCaptionsAndPlacement) {
     ASSERT_EQ(g()->Cols(), ColCount);
     EXPECT_EQ(g()->Rows(), 8);
     EXPECT_EQ(g()->FixedRows(), 1);
+    g()->fitColumns(); // as before the next paint
     for (int c = 0; c < ColCount; ++c) {
         EXPECT_EQ(g()->TextMatrix(0, c), QString::fromUtf8(cols[c].caption));
         // The design width, or wider where the texts need it.

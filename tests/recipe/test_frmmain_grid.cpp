@@ -81,6 +81,7 @@ TEST_F(FrmMainGrid, DisplayTypesHeadersWidthsAndThePrintButton) {
         w->optHyouji[c.option]->click();
         EXPECT_EQ(headers(g), c.heads) << c.option;
         ASSERT_EQ(g->Cols(), c.twips.size());
+        g->fitColumns(); // as before the next paint
         for (int k = 0; k < g->Cols(); ++k)
             if (c.twips[k] == 0)
                 EXPECT_TRUE(g->isColumnHidden(k)) << c.option << " col " << k;

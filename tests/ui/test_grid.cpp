@@ -581,6 +581,7 @@ struct ScrollWindow {
         win.resize(320, 180);
         win.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
+        QApplication::processEvents();
     }
     QImage shot() const { return g->grab().toImage(); }
 };
@@ -596,6 +597,7 @@ TEST(GridFrozen, FixedRowAndColumnStayWhileTheCellsScroll) {
     Grid& g = *w.g;
     const int rowH = g.rowHeight(0), colW = g.columnWidth(0);
     const QPoint vp = g.viewport()->geometry().topLeft();
+    g.setRowCol(2, 2); // the current cell's frame away from the captions
     const QImage before = w.shot();
     const QRect corner(vp, QSize(colW, rowH));
     const QRect topRow(vp, QSize(g.viewport()->width(), rowH));
@@ -675,6 +677,7 @@ TEST(GridColumns, ColumnsWidenToTheirWidestTextAndBackToTheDesign) {
     const QString name = QStringLiteral("北海道産じゃがいも男爵Ｌサイズ皮むき済み冷凍品業務用一キロ");
     g.setTextMatrix(2, 1, figure);
     g.setTextMatrix(0, 2, name); // in the fixed row too
+    g.viewport()->grab(); // the columns fit before they are drawn
     for (auto [r, c, text] : {std::tuple{2, 1, figure}, std::tuple{0, 2, name}}) {
         // The cell as shown carries as much ink as the whole text drawn alone.
         const QRect cell = g.visualRect(g.model()->index(r, c));
@@ -708,6 +711,7 @@ TEST(GridColumns, ColumnsWidenToTheirWidestTextAndBackToTheDesign) {
     QFont big = g.font();
     big.setPointSize(big.pointSize() + 4);
     g.setFont(big);
+    g.fitColumns();
     EXPECT_GT(g.columnWidth(2), before);
 }
 

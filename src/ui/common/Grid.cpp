@@ -235,9 +235,11 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
         if (r < fixedRows_) placeFrozen();
     });
     auto followH = [this] {
+        frozenNeeded();
         if (frozenTop_) static_cast<GridFrozen*>(frozenTop_)->follow();
     };
     auto followV = [this] {
+        frozenNeeded();
         if (frozenLeft_) static_cast<GridFrozen*>(frozenLeft_)->follow();
     };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, followH);
@@ -247,6 +249,17 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
 }
 
 // --- Frozen panes ----------------------------------------------------------
+
+// The panes are made when the cells first scroll away from their start
+// (until then the grid shows its fixed cells in place itself) and follow
+// later changes of the fixed counts.
+void Grid::frozenNeeded() {
+    const bool scrolled = verticalScrollBar()->value() > 0 || horizontalScrollBar()->value() > 0;
+    const bool have = frozenTop_ || frozenLeft_;
+    if (!have && !scrolled) return;
+    if (have && bool(frozenTop_) == (fixedRows_ > 0) && bool(frozenLeft_) == (fixedCols_ > 0)) return;
+    syncFrozen();
+}
 
 void Grid::syncFrozen() {
     auto want = [this](QTableView*& v, bool on, GridFrozen::Kind k) {
@@ -325,9 +338,9 @@ void Grid::changeEvent(QEvent* e) {
         for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
             if (v) v->setFont(font());
         // Every text measures anew in the new font.
+        widthCache_.clear();
         for (int c = 0; c < columnCount(); ++c)
-            narrowCols_.insert(c);
-        fitColumns();
+            markStale(c);
     }
 }
 
@@ -418,7 +431,7 @@ void Grid::setRows(int n) {
     dropOwnerDrawsOutside();
     if (fewer)
         for (int c = 0; c < columnCount(); ++c)
-            markNarrow(c);
+            markStale(c);
 }
 
 void Grid::setCols(int n) {
@@ -426,6 +439,8 @@ void Grid::setCols(int n) {
     Updating u(updating_);
     setColumnCount(std::max(0, n));
     designWidth_.resize(columnCount(), -1);
+    need_.resize(columnCount(), -1);
+    fitCols_.resize(columnCount(), false);
     colAlign_.resize(columnCount(), {-1, Qt::Alignment()});
     styleFixed();
     dropOwnerDrawsOutside();
@@ -435,13 +450,13 @@ void Grid::setCols(int n) {
 void Grid::setFixedRows(int n) {
     fixedRows_ = std::max(0, n);
     styleFixed();
-    syncFrozen();
+    frozenNeeded();
 }
 
 void Grid::setFixedCols(int n) {
     fixedCols_ = std::max(0, n);
     styleFixed();
-    syncFrozen();
+    frozenNeeded();
 }
 
 void Grid::styleFixed() {
@@ -467,18 +482,19 @@ void Grid::setTextMatrix(int row, int col, const QString& text) {
     Updating u(updating_);
     QTableWidgetItem* it = cell(row, col);
     if (!it) return;
-    const bool had = !it->text().isEmpty();
+    const QString old = it->text();
+    if (old == text) return;
     it->setText(text);
-    if (had) markNarrow(col);
-    growToText(row, col);
+    noteText(row, col, old);
 }
 
 void Grid::clearCell(int row, int col) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) {
+        const QString old = it->text();
         it->setText(QString());
         it->setData(kRoleData, QVariant());
-        markNarrow(col);
+        noteText(row, col, old);
     }
 }
 
@@ -524,15 +540,13 @@ int Grid::cellForeColor(int row, int col) const {
 void Grid::setCellFont(int row, int col, const QFont& f) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) it->setFont(f);
-    markNarrow(col);
-    growToText(row, col);
+    markStale(col);
 }
 
 void Grid::setCellPicture(int row, int col, const QIcon& icon) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) it->setIcon(icon);
-    markNarrow(col);
-    growToText(row, col);
+    markStale(col);
 }
 
 void Grid::setCellData(int row, int col, const QVariant& v) {
@@ -562,7 +576,7 @@ void Grid::setMerge(int row, int col, int rows, int cols) {
     if (!valid(row, col)) return;
     spanCell(row, col, std::max(1, rows), std::max(1, cols));
     // A text across several columns widens none of them.
-    if (cols > 1) markNarrow(col);
+    if (cols > 1) markStale(col);
 }
 
 void Grid::setRowHeightTwips(int row, int twips) {
@@ -588,7 +602,8 @@ void Grid::setColWidthTwips(int col, int twips) {
     }
     designWidth_[col] = std::max(1, Px(twips));
     setColumnHidden(col, false);
-    setColumnWidth(col, std::max(designWidth_[col], textWidthNeeded(col)));
+    setColumnWidth(col, designWidth_[col]);
+    markFit(col);
 }
 
 int Grid::colWidthTwips(int col) const {
@@ -618,15 +633,28 @@ int Grid::cellWidthNeeded(int row, int col) const {
     }
     const QString t = it->text();
     if (t.isEmpty()) return 0;
-    const QFontMetricsF fm(it->data(Qt::FontRole).isValid() ? it->font() : font());
-    qreal w = 0;
-    if (t.contains(QLatin1Char('\n'))) {
-        for (const QString& l : t.split(QLatin1Char('\n')))
-            w = std::max(w, fm.horizontalAdvance(l));
-    } else {
-        w = fm.horizontalAdvance(t);
+    const bool ownFont = it->data(Qt::FontRole).isValid();
+    return plainWidth(t, ownFont ? it->font() : font(), !ownFont);
+}
+
+// A text's column width in a font, without picture or check box.
+int Grid::plainWidth(const QString& t, const QFont& f, bool gridFont) const {
+    const int extra = 2 * textMargin_ + (showGrid() ? 1 : 0) + 1;
+    if (gridFont) {
+        // Figures and names repeat down a column and across refills.
+        auto hit = widthCache_.constFind(t);
+        if (hit != widthCache_.cend()) return *hit + extra;
     }
-    return int(std::ceil(w)) + 2 * textMargin_ + line + 1;
+    const QFontMetricsF fm(f);
+    qreal w = 0;
+    for (const QString& l : t.split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(l));
+    const int px = int(std::ceil(w));
+    if (gridFont) {
+        if (widthCache_.size() > 20000) widthCache_.clear();
+        widthCache_.insert(t, px);
+    }
+    return px + extra;
 }
 
 int Grid::textWidthNeeded(int col) const {
@@ -639,31 +667,51 @@ int Grid::textWidthNeeded(int col) const {
     return need;
 }
 
-void Grid::growToText(int row, int col) {
-    if (!valid(row, col) || isColumnHidden(col) || columnSpan(row, col) > 1) return;
-    const int need = cellWidthNeeded(row, col);
-    if (need > columnWidth(col)) setColumnWidth(col, need);
-}
-
-// A text went or changed: the column may give back what it took beyond its
-// design width, once the current batch of changes is done.
-void Grid::markNarrow(int col) {
-    if (col < 0 || col >= designWidth_.size()) return;
-    const int design = designWidth_[col] > 0 ? designWidth_[col] : horizontalHeader()->defaultSectionSize();
-    if (columnWidth(col) <= design) return;
-    narrowCols_.insert(col);
-    if (narrowPending_) return;
-    narrowPending_ = true;
+// Texts are measured once a batch of changes is done (before the next
+// paint, or at once through fitColumns), not at every write.
+void Grid::markFit(int col) {
+    if (col < 0 || col >= fitCols_.size() || fitCols_[col]) return;
+    fitCols_[col] = true;
+    if (fitPending_) return;
+    fitPending_ = true;
     QTimer::singleShot(0, this, [this] { fitColumns(); });
 }
 
+// The column's widest text may have gone: measure it all again.
+void Grid::markStale(int col) {
+    if (col < 0 || col >= need_.size()) return;
+    need_[col] = -1;
+    markFit(col);
+}
+
+// A cell's text changed from old: a wider one raises the column's need at
+// once; the widest one going makes the column measure itself again.
+void Grid::noteText(int row, int col, const QString& old) {
+    if (need_[col] < 0) {
+        markFit(col);
+        return;
+    }
+    const int now = cellWidthNeeded(row, col);
+    if (now > need_[col] && columnSpan(row, col) == 1) {
+        need_[col] = now;
+        markFit(col);
+    }
+    if (old.isEmpty()) return;
+    const QTableWidgetItem* it = item(row, col);
+    const bool ownFont = it && it->data(Qt::FontRole).isValid();
+    if (plainWidth(old, ownFont ? it->font() : font(), !ownFont) >= need_[col]) markStale(col);
+}
+
 void Grid::fitColumns() {
-    narrowPending_ = false;
-    const QSet<int> cols = std::exchange(narrowCols_, {});
-    for (int c : cols) {
+    if (!fitPending_) return;
+    fitPending_ = false;
+    for (int c = 0; c < fitCols_.size(); ++c) {
+        if (!fitCols_[c]) continue;
+        fitCols_[c] = false;
         if (c >= columnCount() || isColumnHidden(c)) continue;
         const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
-        const int w = std::max(design, textWidthNeeded(c));
+        if (need_[c] < 0) need_[c] = textWidthNeeded(c);
+        const int w = std::max(design, need_[c]);
         if (w != columnWidth(c)) setColumnWidth(c, w);
     }
 }
@@ -724,7 +772,7 @@ void Grid::setCellChecked(int row, int col, int state) {
         it->setData(Qt::CheckStateRole, Qt::Checked);
     else
         it->setData(Qt::CheckStateRole, QVariant());
-    growToText(row, col);
+    markStale(col);
 }
 
 int Grid::cellChecked(int row, int col) const {
@@ -1023,6 +1071,8 @@ void Grid::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool Grid::viewportEvent(QEvent* e) {
+    // Columns take their widths before the cells are drawn.
+    if (e->type() == QEvent::Paint && fitPending_) fitColumns();
     if (e->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(e);
         const QModelIndex idx = indexAt(he->pos());

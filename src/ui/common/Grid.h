@@ -118,7 +118,8 @@ class Grid : public QTableWidget {
     void setColWidthTwips(int col, int twips);
     int colWidthTwips(int col) const;
     // The width a column needs to show each of its texts whole, in pixels
-    // (0 for an empty column); fitColumns() applies pending narrowing now.
+    // (0 for an empty column). Columns fit themselves before the next paint;
+    // fitColumns() fits those changed since at once.
     int textWidthNeeded(int col) const;
     void fitColumns();
 
@@ -186,8 +187,11 @@ class Grid : public QTableWidget {
 
     // Column fitting.
     int cellWidthNeeded(int row, int col) const;
-    void growToText(int row, int col);
-    void markNarrow(int col);
+    void markFit(int col);
+    void markStale(int col);
+    void noteText(int row, int col, const QString& old);
+    int plainWidth(const QString& t, const QFont& f, bool gridFont) const;
+    void frozenNeeded();
 
     // Editing.
     void editorOpened(QLineEdit* ed, const QModelIndex& index);
@@ -237,7 +241,9 @@ class Grid : public QTableWidget {
 
     QList<int> designWidth_;            // px per column; -1 unset
     QList<QPair<int, Qt::Alignment>> colAlign_; // first row, alignment; row -1 unset
-    QSet<int> narrowCols_;
-    bool narrowPending_ = false;
+    QList<bool> fitCols_;
+    QList<int> need_; // px the column's texts need; -1 unknown
+    bool fitPending_ = false;
+    mutable QHash<QString, int> widthCache_; // text advance in the grid's font
     int textMargin_ = 3;
 };

@@ -124,6 +124,7 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     basSub::SetFont(this);
     // The grid widens column 0 to its widest caption ("目標容器・包装費");
     // column 1 gives up as much, so that the grid keeps its design width.
+    VSFlexGrid1->fitColumns();
     const int grow = VSFlexGrid1->columnWidth(0) - basSub::Px(1500);
     if (grow > 0) VSFlexGrid1->setColWidthTwips(1, (basSub::Px(1455) - grow) * 15);
     basSub::LoadWinPos(QStringLiteral("GENKA"), this);
