@@ -233,6 +233,8 @@ void frmMain::buildControls() {
         VSFlexGrid2->setColWidthTwips(c, cw[c]);
         VSFlexGrid2->setTextMatrix(0, c, QString::fromUtf8(ch[c]));
         VSFlexGrid2->setCellAlignment(0, c, Qt::AlignCenter);
+        // The figures, in the rows the cost table adds later.
+        if (c > 0) VSFlexGrid2->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter, 1);
     }
     connect(VSFlexGrid2, &Grid::validateEdit, this, [this](int r, int c, QString* t, bool* cancel) {
         const CellEdit e = doc_.SetCostText(r, c, *t);
