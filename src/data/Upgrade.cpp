@@ -494,8 +494,8 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
     const QString upd = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, setList);
     QSqlQuery r(conn), u(conn);
     r.setForwardOnly(true);
-    if (!r.prepare(sel)) throw DbError(QStringLiteral("データを読めません。\n[%1]").arg(sel));
-    if (!u.prepare(upd)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(upd));
+    if (!r.prepare(sel)) throw Db::statementError(r.lastError(), sel);
+    if (!u.prepare(upd)) throw Db::statementError(u.lastError(), upd);
     struct Row {
         qint64 rowid;
         QStringList vals;
@@ -506,7 +506,7 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
     for (;;) {
         run.clear();
         r.bindValue(0, last);
-        if (!r.exec()) throw DbError(QStringLiteral("データを読めません。\n[%1]").arg(sel));
+        if (!r.exec()) throw Db::statementError(r.lastError(), sel);
         while (r.next()) {
             Row row{r.value(0).toLongLong(), {}};
             for (int i = 0; i < in.size(); ++i)
@@ -519,7 +519,7 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
             for (int i = 0; i < res.size(); ++i)
                 u.bindValue(i, res[i].isNull() ? QStringLiteral("") : res[i]);
             u.bindValue(res.size(), row.rowid);
-            if (!u.exec()) throw DbError(QStringLiteral("データを移せません。\n[%1]").arg(upd));
+            if (!u.exec()) throw Db::statementError(u.lastError(), upd);
         }
         if (run.size() < static_cast<size_t>(kRunRows)) break;
         last = run.back().rowid;
