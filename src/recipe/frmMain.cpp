@@ -1187,9 +1187,17 @@ void frmMain::Sagyou() {
 // spreadsheet program.
 void frmMain::Mori() {
     if (gKndMode == 1) return;
-    const QString path = doc_.MoriBookPath();
+    QString name;
+    const QString path = doc_.MoriBookPath(&name);
+    if (path.isEmpty()) {
+        // A short name with a folder or a character no file name takes.
+        MsgBox::show(QStringLiteral("ファイル ") + name + QStringLiteral(" を開けませんでした。\n") +
+                         QStringLiteral("献立種類の略称がファイル名として使えません。"),
+                     QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DesktopOpen::Result r = path.isEmpty() ? DesktopOpen::Result::Missing : DesktopOpen::openFile(path);
+    const DesktopOpen::Result r = DesktopOpen::openFile(path);
     QApplication::restoreOverrideCursor();
     if (r == DesktopOpen::Result::Failed)
         MsgBox::show(QStringLiteral("Excel との交信に失敗しました。"), QStringLiteral("Excel エラー"),

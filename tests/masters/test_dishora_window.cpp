@@ -501,6 +501,16 @@ TEST(frmDishora, TextsPage) {
     });
     w.cmdOpt->click();
     EXPECT_FALSE(w.Modified());
+    // 画像取込 asks under its own title; a cancel changes nothing.
+    onModal<frmDishoraSub>([](frmDishoraSub* p) {
+        FileDialog::clearScript();
+        FileDialog::setNextFileName(QString());
+        p->cmdPic->click();
+        ASSERT_FALSE(FileDialog::asked().isEmpty());
+        EXPECT_EQ(FileDialog::asked().last().title, QStringLiteral("画像読み込み"));
+        p->cmdCancel->click();
+    });
+    w.cmdOpt->click();
     // 取消 after edits: nothing taken back either.
     onModal<frmDishoraSub>([](frmDishoraSub* p) {
         p->setMake("別");

@@ -482,6 +482,15 @@ TEST_F(FrmMainGrid, ArrangementWorkbookOfTheKindAndDay) {
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("Excel との交信に失敗しました。"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("Excel エラー"));
+    // A short name that is no bare file name: said so, nothing opened.
+    Db::exec(QStringLiteral("UPDATE RKINDN SET NAME2 = '../弁当' WHERE ID = ?"), {bareKind});
+    MsgBox::clearShown();
+    DesktopOpen::clearScript();
+    w->cmdMori->click();
+    EXPECT_TRUE(DesktopOpen::openedPaths().isEmpty());
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("ファイル ../弁当260305.xls を開けませんでした。\n"
+                                                           "献立種類の略称がファイル名として使えません。"));
     // Numbered mode has no day: disabled.
     gKndMode = 1;
     auto n = with({dishA});
