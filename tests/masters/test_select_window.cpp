@@ -574,8 +574,10 @@ TEST(frmSelect, PlacementIsKeptUnderTheModesKey) {
     EXPECT_EQ(w.size(), QSize(730, 543)) << "a fixed window keeps its size";
     w.show();
     w.move(150, 60);
+    // The client area's place is kept, whatever frame the window system draws.
+    const QPoint client = w.geometry().topLeft();
     w.cmdCancel->click();
-    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SELECTS").startsWith("0,2250,900,"))
-        << basSub::GetSetting("WINPOS", "SELECTS").toStdString();
+    EXPECT_EQ(basSub::GetSetting("WINPOS", "SELECTS"),
+              QStringLiteral("0,%1,%2,10950,8145").arg(client.x() * 15).arg(client.y() * 15));
     EXPECT_TRUE(basSub::GetSetting("WINPOS", "SELECTZ").isEmpty());
 }
