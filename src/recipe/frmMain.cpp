@@ -254,6 +254,8 @@ void frmMain::buildControls() {
     VSFGEiyou->setCols(17);
     VSFGEiyou->setRows(2);
     VSFGEiyou->setFixedRows(1);
+    // The strip shows its two rows whole: no scroll bar over the values.
+    VSFGEiyou->setKeepWidth(true);
     for (int c = 0; c < 17; ++c) {
         VSFGEiyou->setColWidthTwips(c, c == 6 ? 900 : c == 14 ? 1140 : 840);
         VSFGEiyou->setTextMatrix(0, c, kEiyouHeads[c]);

@@ -715,6 +715,29 @@ TEST(GridColumns, ColumnsWidenToTheirWidestTextAndBackToTheDesign) {
     EXPECT_GT(g.columnWidth(2), before);
 }
 
+TEST(GridColumns, AStripKeepsToItsWidthWhileItsTextsFit) {
+    QWidget win;
+    Grid* g = new Grid(&win);
+    g->setGeometry(0, 0, 302, 60);
+    g->setCols(4);
+    g->setRows(2);
+    g->setFixedRows(1);
+    g->setKeepWidth(true);
+    for (int c = 0; c < 4; ++c)
+        g->setColWidthTwips(c, 1125); // 75 px each: the whole width
+    g->setTextMatrix(0, 2, QStringLiteral("コレステロール"));
+    g->setTextMatrix(1, 2, QStringLiteral("1234mg"));
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    g->fitColumns();
+    int sum = 0;
+    for (int c = 0; c < 4; ++c)
+        sum += g->columnWidth(c);
+    EXPECT_LE(sum, g->viewport()->width());
+    EXPECT_GE(g->columnWidth(2), g->textWidthNeeded(2));
+    EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+}
+
 TEST(GridColumns, ColumnAlignmentReachesRowsAddedLater) {
     GridWindow w(2, 3);
     Grid& g = *w.g;

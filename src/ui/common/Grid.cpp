@@ -187,6 +187,14 @@ class GridFrozen : public QTableView {
             take(verticalScrollBar(), grid_->verticalScrollBar());
         else
             verticalScrollBar()->setValue(0);
+        // The same value can mean another offset (the last page of a per-item
+        // scroll aligns the last column to the edge): take the grid's own.
+        QHeaderView* mine = kind_ == Top ? horizontalHeader() : kind_ == Left ? verticalHeader() : nullptr;
+        QHeaderView* theirs = kind_ == Top ? grid_->horizontalHeader() : grid_->verticalHeader();
+        if (mine && mine->offset() != theirs->offset()) {
+            mine->setOffset(theirs->offset());
+            viewport()->update();
+        }
     }
 
     void scrollTo(const QModelIndex&, ScrollHint) override {}
@@ -702,9 +710,45 @@ void Grid::noteText(int row, int col, const QString& old) {
     if (plainWidth(old, ownFont ? it->font() : font(), !ownFont) >= need_[col]) markStale(col);
 }
 
+void Grid::setKeepWidth(bool on) {
+    keepWidth_ = on;
+    for (int c = 0; c < columnCount(); ++c)
+        markFit(c);
+}
+
 void Grid::fitColumns() {
     if (!fitPending_) return;
     fitPending_ = false;
+    if (keepWidth_) {
+        // Every shown column at once: the texts' needs, and what is left of
+        // the width shared out as the design widths share it.
+        QList<int> cols;
+        int sumNeed = 0, sumDesign = 0, sumWide = 0;
+        for (int c = 0; c < columnCount(); ++c) {
+            fitCols_[c] = false;
+            if (isColumnHidden(c)) continue;
+            if (need_[c] < 0) need_[c] = textWidthNeeded(c);
+            const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+            cols << c;
+            sumNeed += need_[c];
+            sumDesign += design;
+            sumWide += std::max(design, need_[c]);
+        }
+        const int avail = viewport()->width();
+        int left = avail - sumNeed;
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+            int w = std::max(design, need_[c]);
+            if (sumWide > avail && left >= 0 && sumDesign > 0) {
+                const int share = i + 1 == cols.size() ? left : int(qint64(avail - sumNeed) * design / sumDesign);
+                w = need_[c] + std::min(share, left);
+                left -= w - need_[c];
+            }
+            if (w != columnWidth(c)) setColumnWidth(c, w);
+        }
+        return;
+    }
     for (int c = 0; c < fitCols_.size(); ++c) {
         if (!fitCols_[c]) continue;
         fitCols_[c] = false;

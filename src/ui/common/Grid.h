@@ -122,6 +122,10 @@ class Grid : public QTableWidget {
     // fitColumns() fits those changed since at once.
     int textWidthNeeded(int col) const;
     void fitColumns();
+    // A strip that keeps to its own width: columns wider than their texts
+    // give their room to those whose texts need more (no scrolling while the
+    // texts fit the width at all).
+    void setKeepWidth(bool on);
 
     // The cell at a point of the viewport as the user sees it: a fixed cell
     // over the scrolled ones.
@@ -243,6 +247,7 @@ class Grid : public QTableWidget {
     QList<QPair<int, Qt::Alignment>> colAlign_; // first row, alignment; row -1 unset
     QList<bool> fitCols_;
     QList<int> need_; // px the column's texts need; -1 unknown
+    bool keepWidth_ = false;
     bool fitPending_ = false;
     mutable QHash<QString, int> widthCache_; // text advance in the grid's font
     int textMargin_ = 3;
