@@ -68,9 +68,29 @@ void BM_RecipeEditor(benchmark::State& st) {
             frmMain w;
             build.push_back(t.nsecsElapsed() / 1000.0);
         }
+        // The grids fit their columns to their texts before they are drawn:
+        // part of what the user waits for.
+        auto fitted = [](frmMain& f) {
+            for (Grid* x : {f.VSFlexGrid1, f.VSFlexGrid2, f.VSFGEiyou})
+                x->fitColumns();
+        };
+        // The first fit of a fresh editor measures every text anew.
+        std::vector<double> coldFit;
+        for (int i = 0; i < 11; ++i) {
+            frmMain fresh;
+            fresh.setCurCode(db.rid);
+            t.start();
+            fitted(fresh);
+            coldFit.push_back(t.nsecsElapsed() / 1000.0);
+        }
         // CurCode on a constructed editor, beside the bare reads, alternately.
         frmMain w;
-        const auto [l, r] = Bench::medians([&] { w.setCurCode(db.rid); }, [&] { bareReads(db.rid); }, 101);
+        const auto [l, r] = Bench::medians(
+            [&] {
+                w.setCurCode(db.rid);
+                fitted(w);
+            },
+            [&] { bareReads(db.rid); }, 101);
         // One quantity edit, as the grid confirms it: validation, then the
         // sums and the dish's rows.
         Grid* g = w.VSFlexGrid1;
@@ -83,17 +103,20 @@ void BM_RecipeEditor(benchmark::State& st) {
             emit g->validateEdit(row, 3, &text, &cancel);
             g->setTextMatrix(row, 3, text);
             emit g->afterEdit(row, 3);
+            fitted(w);
             edit.push_back(t.nsecsElapsed() / 1000.0);
         }
         std::printf("recipe editor, %zu lines: CurCode (load, cost split, grid with merges, cost table, "
-                    "strip) %.1f us, bare reads %.1f us, ratio %.2f (medians)\n",
+                    "strip, columns fitted) %.1f us, bare reads %.1f us, ratio %.2f (medians)\n",
                     w.Doc().RcpLines.size(), l, r, l / r);
+        std::printf("recipe editor: first column fit of a fresh editor %.1f us (median)\n", medianOf(coldFit));
         std::printf("recipe editor construction %.1f us; one quantity edit %.1f us (medians)\n",
                     medianOf(build), medianOf(edit));
         st.counters["curcode_us"] = l;
         st.counters["curcode_ratio"] = l / r;
         st.counters["build_us"] = medianOf(build);
         st.counters["edit_us"] = medianOf(edit);
+        st.counters["cold_fit_us"] = medianOf(coldFit);
     }
 }
 BENCHMARK(BM_RecipeEditor)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -175,8 +175,10 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     // whole number beyond 32 bits would be cut.
     texts_ = std::make_unique<clsExtTexts>();
     texts_->Add(txtZei, 12, Money::fromInt(-99), Money::fromInt(Etext::kWholeMax));
-    for (QLineEdit* t : {txtHost, txtID, txtPass})
+    for (QLineEdit* t : {txtHost, txtID, txtPass}) {
         texts_->Add(t, 0);
+        t->setMaxLength(basMain::kIniTextMax);
+    }
     for (QLineEdit* t : {txtKW, txtKN, txtShijo, txtKama})
         texts_->Add(t, 2, Money::fromInt(-Etext::kWholeMax), Money::fromInt(Etext::kWholeMax));
     basSub::SetFont(this);

@@ -30,6 +30,7 @@ frmSqlSvrSetup::frmSqlSvrSetup(QWidget* parent) : QDialog(parent) {
         auto* l = new QLabel(QString::fromUtf8(r.label), this);
         l->setGeometry(16, y, 96, 24);
         *r.box = basSub::NewCtl<QLineEdit>(this, r.name, QRect(116, y, 228, 24));
+        (*r.box)->setMaxLength(basMain::kIniTextMax);
         y += 32;
     }
     txtPassWord->setEchoMode(QLineEdit::Password);

@@ -17,6 +17,7 @@
 #include "ui/common/frmDate.h"
 #include "ui/common/frmInput.h"
 
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -154,6 +155,7 @@ void frmMenu2W::makeControls() {
 
     lblDate = newLabel(this, "lblDate", QRect(412, 8, 337, 25), QString(), 18);
     lblDate->setAlignment(Qt::AlignCenter);
+    headerPt_ = lblDate->font().pointSizeF();
     {
         QPalette p = lblDate->palette();
         p.setColor(QPalette::WindowText, kDateText);
@@ -384,9 +386,21 @@ void frmMenu2W::fillKinds() {
     onKindChanged();
 }
 
+// The header in its design size, or smaller where a long one ("12月 16日～
+// 12月 31日") would reach the arrow buttons beside it.
+void frmMenu2W::showHeader(const QString& text) {
+    constexpr int kAir = 6; // each side
+    QFont f = lblDate->font();
+    f.setPointSizeF(headerPt_);
+    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(text) > lblDate->width() - 2 * kAir)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    lblDate->setFont(f);
+    lblDate->setText(text);
+}
+
 void frmMenu2W::ShowDays() {
     if (gKndMode == 1) {
-        lblDate->setText(CalLogic::NumberHeader(topNo_));
+        showHeader(CalLogic::NumberHeader(topNo_));
         for (int i = 0; i < kCells; ++i) {
             ctrlCalDate1[i]->show();
             lblWeek[i]->show();
@@ -398,7 +412,7 @@ void frmMenu2W::ShowDays() {
         return;
     }
     daysBusy_ = true;
-    lblDate->setText(CalLogic::DateHeader(curStart_));
+    showHeader(CalLogic::DateHeader(curStart_));
     const CalLogic::HalfDays days = CalLogic::Days(curStart_);
     for (int i = 0; i < kCells; ++i) {
         ctrlCalDate1[i]->setCtDt(days[i].date);
@@ -641,6 +655,14 @@ void frmMenu2W::paintEvent(QPaintEvent* e) {
     QDialog::paintEvent(e);
     QPainter p(this);
     basSub::PaintGrad(this, p);
+}
+
+void frmMenu2W::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void frmMenu2W::done(int r) {

@@ -35,6 +35,16 @@ class frmMenu2W : public QDialog {
     // Returns at once when the screen was refused.
     int exec() override;
 
+  protected:
+    // Escape does not close the calendar: it has no such key.
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    void showHeader(const QString& text);
+    double headerPt_ = 18;
+
+  public:
+
     // Removes the mark.
     void ClrMark();
     // Fills every visible cell from the recipes and restarts the pictures.

@@ -109,6 +109,13 @@ frmToday::frmToday(QWidget* parent) : QDialog(parent) {
         txtMemo[i] = basSub::NewCtl<QPlainTextEdit>(this, "txtMemo", PxRect(x, 6240, 4755, 1275));
         txtMemo[i]->setProperty("Index", i);
         txtMemo[i]->setFrameShape(QFrame::NoFrame);
+        // The window's own background (the pink corner) shows through the memo.
+        {
+            QPalette p = txtMemo[i]->palette();
+            p.setColor(QPalette::Base, Qt::transparent);
+            txtMemo[i]->setPalette(p);
+            txtMemo[i]->viewport()->setAutoFillBackground(false);
+        }
         txtMemo[i]->setTabChangesFocus(true);
         setPointSize(txtMemo[i], 12);
         txtMemo[i]->installEventFilter(this);

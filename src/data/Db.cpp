@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <atomic>
+#include <cstdio>
 
 namespace Db {
 
@@ -16,6 +17,35 @@ QString errText(const QSqlError& e) {
     if (t.isEmpty()) t = e.text();
     return t;
 }
+
+// What went wrong, in words a user can act on, from SQLite's result code.
+QString reasonWords(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    switch (ok ? code : -1) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("データベースが他の処理で使用中です。");
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("データベースに書き込めません（読み取り専用です）。");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("データベースファイルの読み書きに失敗しました。");
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("データベースファイルが壊れています。");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("ディスクの空きがありません。");
+    case 14: // SQLITE_CANTOPEN
+        return QStringLiteral("データベースファイルを開けません。");
+    case 18: // SQLITE_TOOBIG
+        return QStringLiteral("データが大きすぎます。");
+    case 19: // SQLITE_CONSTRAINT
+        return QStringLiteral("同じデータが既にあるか、データの決まりに合いません。");
+    default:
+        return QStringLiteral("データベースの処理に失敗しました。");
+    }
+}
+
 
 void applyPragmas(QSqlDatabase& db) {
     QSqlQuery q(db);
@@ -30,6 +60,14 @@ void applyPragmas(QSqlDatabase& db) {
 }
 
 } // namespace
+
+// The user's box gets the reason; the statement goes to the log only.
+DbError statementError(const QSqlError& e, const QString& sql) {
+    const QString db = errText(e);
+    std::fprintf(stderr, "dishora: SQL error: %s\n  %s\n", db.toLocal8Bit().constData(),
+                 sql.simplified().toLocal8Bit().constData());
+    return DbError(reasonWords(e) + (db.isEmpty() ? QString() : QStringLiteral("\n(") + db + QStringLiteral(")")));
+}
 
 QSqlDatabase openFile(const QString& connName, const QString& path) {
     const QFileInfo fi(path);
@@ -89,10 +127,10 @@ QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& b
     if (!db.isOpen()) throw DbError(QStringLiteral("データベースが開かれていません。"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw DbError(QStringLiteral("%1\n[%2]").arg(errText(q.lastError()), sql));
+    if (!q.prepare(sql)) throw statementError(q.lastError(), sql);
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds[i]);
-    if (!q.exec()) throw DbError(QStringLiteral("%1\n[%2]").arg(errText(q.lastError()), sql));
+    if (!q.exec()) throw statementError(q.lastError(), sql);
     return q;
 }
 

@@ -3,6 +3,7 @@
 // carries all work on "RECIPE.MDB"; other connections (schema upgrade,
 // transfer databases) are opened by name. Every failure throws DbError.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -35,6 +36,10 @@ QSqlDatabase conn();
 void openShared(const QString& path);
 void closeShared();
 bool sharedOpen();
+
+// The error of a failed statement: the database's reason in words for the
+// user's box; the statement itself goes to standard error, for the log.
+DbError statementError(const QSqlError& e, const QString& sql);
 
 // Prepares, binds every value positionally and executes. Forward-only.
 QSqlQuery exec(const QString& sql, const QVariantList& binds = {});

@@ -21,6 +21,9 @@ namespace {
 
 // Longest line read, in bytes; every value of the file fits many times over.
 constexpr int kMaxIniLine = 1024;
+// Most read of the file in all: room to step over overlong lines, yet a
+// huge or endless file (a device, a damaged file) costs little.
+constexpr qint64 kMaxIniRead = 8 * 1024 * 1024;
 
 enum class Kind { Text, Pass, Int, Float, Rate };
 
@@ -124,19 +127,20 @@ void ReadIni() {
 
     QFile f(IniPath());
     if (!f.open(QIODevice::ReadOnly)) return;
-    // Only the 23 lines are read, each of a sane length: a huge or endless
-    // file (a device, a damaged file) costs no more than a good one. Lines
+    // Only the 23 lines are read, from a bounded head of the file. Lines
     // split on the raw bytes, as no CP932 trail byte is a CR or LF.
     const int nLines = static_cast<int>(ls.size()) + 1;
-    const QByteArray head = f.read(qint64(nLines) * (kMaxIniLine + 2));
+    const QByteArray head = f.read(kMaxIniRead);
     QStringList rows;
+    QList<bool> skip; // an overlong line keeps its default; the lines after it count
     for (qsizetype i = 0, start = 0; i <= head.size() && rows.size() < nLines; ++i) {
         if (i < head.size() && head[i] != '\r' && head[i] != '\n') continue;
         // The break after the last line ends that line; it does not start another.
         if (i == head.size() && start == i) break;
-        // An overlong line (also one cut off by the bound) and all after it keep their defaults.
-        if (i - start > kMaxIniLine) break;
-        rows << Codec::fromCp932(head.mid(start, i - start));
+        // A line cut off by the bound is overlong too.
+        const bool overlong = i - start > kMaxIniLine || (i == head.size() && head.size() == kMaxIniRead);
+        rows << (overlong ? QString() : Codec::fromCp932(head.mid(start, i - start)));
+        skip << overlong;
         if (i + 1 < head.size() && head[i] == '\r' && head[i + 1] == '\n') ++i;
         start = i + 1;
     }
@@ -144,6 +148,7 @@ void ReadIni() {
     for (int n = 0; n < ls.size(); ++n) {
         const int row = n + 1; // row 0 is the notice, skipped whatever it says
         if (row >= rows.size()) break;
+        if (skip[row]) continue;
         const QString& v = rows[row];
         const Line& l = ls[n];
         switch (l.kind) {

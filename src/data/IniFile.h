@@ -8,6 +8,9 @@ namespace basMain {
 
 inline const QString kIniName = QStringLiteral("dishora.ini");
 inline const QString kIniNotice = QStringLiteral("このファイルは編集しないでください。");
+// The longest text a setting box takes, in characters: well inside the
+// reader's line limit even in two-byte characters.
+constexpr int kIniTextMax = 255;
 
 // Path of the settings file in the program folder.
 QString IniPath();

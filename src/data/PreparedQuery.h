@@ -10,7 +10,7 @@ class PreparedQuery {
   public:
     PreparedQuery(const QSqlDatabase& db, const QString& sql) : q_(db), sql_(sql) {
         q_.setForwardOnly(true);
-        if (!q_.prepare(sql)) throw DbError(QStringLiteral("%1\n[%2]").arg(q_.lastError().text(), sql));
+        if (!q_.prepare(sql)) throw Db::statementError(q_.lastError(), sql);
     }
     explicit PreparedQuery(const QString& sql) : PreparedQuery(Db::conn(), sql) {}
 
@@ -18,7 +18,7 @@ class PreparedQuery {
         q_.finish();
         for (int i = 0; i < binds.size(); ++i)
             q_.bindValue(i, binds[i]);
-        if (!q_.exec()) throw DbError(QStringLiteral("%1\n[%2]").arg(q_.lastError().text(), sql_));
+        if (!q_.exec()) throw Db::statementError(q_.lastError(), sql_);
         return q_;
     }
     QSqlQuery& query() { return q_; }

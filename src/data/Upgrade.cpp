@@ -535,13 +535,13 @@ void rewriteRows(const QSqlDatabase& conn, const char* table, const QStringList&
         const QString upd = QStringLiteral("UPDATE temp.UPGMAP SET %1 WHERE rowid = ?")
                                 .arg(outSets.join(QStringLiteral(", ")));
         QSqlQuery u(conn);
-        if (!u.prepare(upd)) throw DbError(QStringLiteral("更新文を準備できません。\n[%1]").arg(upd));
+        if (!u.prepare(upd)) throw Db::statementError(u.lastError(), upd);
         for (const Key& k : distinct) {
             const QStringList res = conv(k.vals);
             for (int i = 0; i < res.size(); ++i)
                 u.bindValue(i, res[i].isNull() ? QStringLiteral("") : res[i]);
             u.bindValue(res.size(), k.rowid);
-            if (!u.exec()) throw DbError(QStringLiteral("データを移せません。\n[%1]").arg(upd));
+            if (!u.exec()) throw Db::statementError(u.lastError(), upd);
         }
     }
     Db::exec(conn, QStringLiteral("UPDATE %1 SET %2 FROM temp.UPGMAP AS m WHERE %3")

@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
+#include "data/IniFile.h"
 #include "data/MiseNo.h"
 #include "data/RecipeKinds.h"
 #include "data/Schema.h"
@@ -38,7 +39,9 @@ QString floatText(float f) {
 QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label, int top) {
     auto* l = new QLabel(label, parent);
     l->setGeometry(PxRect(240, top + 45, 1215, 255));
-    return NewCtl<QLineEdit>(parent, name, PxRect(1560, top, 3615, 330));
+    auto* box = NewCtl<QLineEdit>(parent, name, PxRect(1560, top, 3615, 330));
+    box->setMaxLength(basMain::kIniTextMax);
+    return box;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "masters/SelectList.h"
 
+#include "data/ZMaster.h"
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/PreparedQuery.h"
@@ -275,49 +276,21 @@ bool SelectList::MoveDown() {
 int SelectList::CopySelected() {
     const int p = selPos();
     if (p < 0) return -1;
-    const int srcId = items_[p].ID;
-    QSqlQuery src = Db::exec(QStringLiteral("SELECT * FROM ZMASTER WHERE ID = ?"), {srcId});
-    if (!src.next()) return -1;
-
-    const TableDef* t = Schema::table(QStringLiteral("ZMASTER"));
-    const QSqlRecord rec = src.record();
-    const QString name = readText(rec.value(QStringLiteral("NAME"))) + QStringLiteral("[Copy]");
-    if (const ColDef* nc = t ? t->col(QStringLiteral("NAME")) : nullptr; nc && name.size() > nc->width)
-        throw DbError(QStringLiteral("材料名が長すぎるためコピーできません。\n"
-                                     "「[Copy]」を付けた名前は%1文字以内にしてください。")
-                          .arg(nc->width));
-    QStringList cols, marks;
-    QVariantList vals;
-    for (const QString& c : Db::columnNames(Db::conn(), QStringLiteral("ZMASTER"))) {
-        if (c.compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0) continue;
-        QVariant v = rec.value(c);
-        if (c.compare(QStringLiteral("NAME"), Qt::CaseInsensitive) == 0)
-            v = name;
-        else if (c.compare(QStringLiteral("ODR"), Qt::CaseInsensitive) == 0)
-            v = cint32(basSub::NzZero(v)) + 1;
-        // Columns of the layout are typed (a name too long for its column is
-        // refused here, before anything is written); others copy as stored.
-        if (const ColDef* cd = t ? t->col(c) : nullptr) v = toDbValue(*t, *cd, v);
-        cols << Db::ident(c);
-        marks << QStringLiteral("?");
-        vals << v;
-    }
-    src.finish();
-
     const QVector<SelItem> before = items_;
     const int page = page_, sel = sel_;
+    // The copy itself and the renumbering that places it right after its
+    // source: one transaction.
     TransGuard g;
     try {
-        Db::exec(QStringLiteral("INSERT INTO ZMASTER (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')),
-                 vals);
-        const int newId = static_cast<int>(Db::lastInsertId());
+        const std::optional<int> newId = basZMaster::Copy(items_[p].ID);
+        if (!newId) return -1; // the source is gone
         SelItem copy = items_[p];
-        copy.ID = newId;
+        copy.ID = *newId;
         items_.insert(p + 1, copy);
         SetSelPos(p + 1);
         SaveOdr();
         g.commit();
-        return newId;
+        return *newId;
     } catch (...) {
         items_ = before;
         page_ = page;

@@ -90,7 +90,7 @@ frmDishoraSub::frmDishoraSub(QWidget* parent) : QDialog(parent) {
     });
     connect(cmdPic, &QPushButton::clicked, this, [this] {
         // The holder keeps its picture unless a file really loaded.
-        if (LEAD1->importPicture(this) == PictureHolder::Import::Loaded) picModi_ = true;
+        if (LEAD1->importPicture(this, QStringLiteral("画像読み込み")) == PictureHolder::Import::Loaded) picModi_ = true;
     });
     connect(cmdPicDel, &QPushButton::clicked, this, [this] {
         LEAD1->clear();

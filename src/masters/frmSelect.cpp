@@ -63,6 +63,19 @@ struct Filling {
 
 } // namespace
 
+QString frmSelect::SlotText(const QFontMetrics& fm, const QString& text, int width, bool keepSupplier) {
+    if (fm.horizontalAdvance(text) <= width) return text;
+    const int at = text.lastIndexOf(QStringLiteral(" ["));
+    if (keepSupplier && at > 0 && text.endsWith(QLatin1Char(']'))) {
+        // The name gives way; the supplier that tells equal names apart stays.
+        const QString supplier = text.mid(at);
+        const int room = width - fm.horizontalAdvance(supplier);
+        if (room > fm.horizontalAdvance(QStringLiteral("…")))
+            return fm.elidedText(text.left(at), Qt::ElideRight, room) + supplier;
+    }
+    return fm.elidedText(text, Qt::ElideRight, width);
+}
+
 QString frmSelect::DeletedEntryText() {
     return QStringLiteral("削除された分類");
 }
@@ -383,13 +396,20 @@ void frmSelect::ShowPage() {
         const int pos = list_.posOfPlace(p);
         if (pos >= 0) {
             const SelItem& it = items[pos];
-            lblName[p]->setText(it.text);
+            QLabel* l = lblName[p];
+            // The frame's indent of the text on the left, and as much air on the right.
+            const int room = l->contentsRect().width() - l->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+            const QString shown =
+                SlotText(l->fontMetrics(), it.text, room, md_ == SelectList::kModeIngredients);
+            l->setText(shown);
+            l->setToolTip(shown == it.text ? QString() : it.text);
             setBack(lblName[p], p == list_.selPlace() ? kColorSelected
                                 : it.color != 0       ? it.color
                                                       : kColorWhite);
             lblNetm[p]->setVisible(it.marker != 0);
         } else {
             lblName[p]->setText(QString());
+            lblName[p]->setToolTip(QString());
             setBack(lblName[p], kColorButtonFace);
             lblNetm[p]->hide();
         }

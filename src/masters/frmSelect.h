@@ -13,6 +13,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFontMetrics;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -71,6 +72,9 @@ class frmSelect : public QDialog, public WindowLinks::SelectWindow {
 
     // Text of the class box's pseudo entry.
     static QString DeletedEntryText();
+    // A slot's text cut to width with "…"; an ingredient keeps its
+    // " [supplier]" whole.
+    static QString SlotText(const QFontMetrics& fm, const QString& text, int width, bool keepSupplier);
 
   public slots:
     void reject() override;

@@ -110,6 +110,13 @@ frmZairyou::frmZairyou(QWidget* parent) : GuardedDialog(QStringLiteral("ZMASTER"
     bunTouched_ = taniTouched_ = staniTouched_ = false;
 
     basSub::SetFont(this);
+    // The price kinds' rows are lower than a line of the window's font:
+    // each grows about its middle so that no text is cut (the ㍑ of
+    // "Kg/㍑あたり" reaches the top of the line).
+    for (QRadioButton* o : optKakaku) {
+        const int need = o->fontMetrics().height();
+        if (need > o->height()) o->setGeometry(o->x(), o->y() - (need - o->height()) / 2, o->width(), need);
+    }
     loadPlacement();
     showPriceKind(0);
     --applying_;

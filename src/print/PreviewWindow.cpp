@@ -127,9 +127,13 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::NoFrame);
     basSub::SetWhiteBack(Frame1);
-    Frame1->setGeometry(PxRect(d.frameLeft, 0, 2775, 615));
-    cmdPrint = basSub::NewButton(Frame1, "cmdPrint", QStringLiteral("印刷"), PxRect(0, 120, 1215, 375));
-    cmdClose = basSub::NewButton(Frame1, "cmdClose", QStringLiteral("閉じる"), PxRect(1320, 120, 1215, 375));
+    // The strip ends where the page view begins: it covers none of the page.
+    const int stripH = std::min(Px(615), VSPrinter1->y());
+    Frame1->setGeometry(Px(d.frameLeft), 0, Px(2775), stripH);
+    const int buttonY = std::max(0, std::min(Px(120), stripH - Px(375)));
+    cmdPrint = basSub::NewButton(Frame1, "cmdPrint", QStringLiteral("印刷"), QRect(0, buttonY, Px(1215), Px(375)));
+    cmdClose =
+        basSub::NewButton(Frame1, "cmdClose", QStringLiteral("閉じる"), QRect(Px(1320), buttonY, Px(1215), Px(375)));
     if (!d.windowFont) {
         if (d.printButtonFont) cmdPrint->setFont(basSub::DesignFont());
         cmdClose->setFont(basSub::DesignFont());

@@ -914,10 +914,11 @@ QString RecipeDoc::SikyouText(const ZaiInfo& z) {
     return QString::number(n) + QStringLiteral("/kg");
 }
 
-QString RecipeDoc::MoriBookPath() const {
+QString RecipeDoc::MoriBookPath(QString* name) const {
     // The received short name names a file directly in the program folder.
     const QString file =
         basFile::GetRKindName2(Kind, 1) + RcpDate.toString(QStringLiteral("yyMMdd")) + QStringLiteral(".xls");
+    if (name) *name = file;
     if (!bareName(file)) return QString();
     return QDir(gProgDir).filePath(file);
 }

@@ -194,7 +194,8 @@ class RecipeDoc {
     static QString SikyouText(const ZaiInfo& z);
     // The arrangement-instruction workbook of the kind and day; "" when the
     // kind's received short name is not a bare file name.
-    QString MoriBookPath() const;
+    // name (when given) receives the file name asked for, bare or not.
+    QString MoriBookPath(QString* name = nullptr) const;
     // "(" date or number "、" kind ")" for the dish card.
     QString PrnStr(const QString& kindName) const;
     // 印刷 and 作業指示表 ask to register first when anything changed or the

@@ -242,6 +242,8 @@ void frmMain::buildControls() {
         VSFlexGrid2->setColWidthTwips(c, cw[c]);
         VSFlexGrid2->setTextMatrix(0, c, QString::fromUtf8(ch[c]));
         VSFlexGrid2->setCellAlignment(0, c, Qt::AlignCenter);
+        // The figures, in the rows the cost table adds later.
+        if (c > 0) VSFlexGrid2->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter, 1);
     }
     connect(VSFlexGrid2, &Grid::validateEdit, this, [this](int r, int c, QString* t, bool* cancel) {
         const CellEdit e = doc_.SetCostText(r, c, *t);
@@ -261,6 +263,8 @@ void frmMain::buildControls() {
     VSFGEiyou->setCols(17);
     VSFGEiyou->setRows(2);
     VSFGEiyou->setFixedRows(1);
+    // The strip shows its two rows whole: no scroll bar over the values.
+    VSFGEiyou->setKeepWidth(true);
     for (int c = 0; c < 17; ++c) {
         VSFGEiyou->setColWidthTwips(c, c == 6 ? 900 : c == 14 ? 1140 : 840);
         VSFGEiyou->setTextMatrix(0, c, kEiyouHeads[c]);
@@ -1201,9 +1205,17 @@ void frmMain::Sagyou() {
 // spreadsheet program.
 void frmMain::Mori() {
     if (gKndMode == 1) return;
-    const QString path = doc_.MoriBookPath();
+    QString name;
+    const QString path = doc_.MoriBookPath(&name);
+    if (path.isEmpty()) {
+        // A short name with a folder or a character no file name takes.
+        MsgBox::show(QStringLiteral("ファイル ") + name + QStringLiteral(" を開けませんでした。\n") +
+                         QStringLiteral("献立種類の略称がファイル名として使えません。"),
+                     QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DesktopOpen::Result r = path.isEmpty() ? DesktopOpen::Result::Missing : DesktopOpen::openFile(path);
+    const DesktopOpen::Result r = DesktopOpen::openFile(path);
     QApplication::restoreOverrideCursor();
     if (r == DesktopOpen::Result::Failed)
         MsgBox::show(QStringLiteral("Excel との交信に失敗しました。"), QStringLiteral("Excel エラー"),

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
@@ -119,6 +120,19 @@ TEST(frmSplash, ShowsTheVersionAndTheNotice) {
     for (auto* l : s.findChildren<QLabel*>())
         notice |= l->text() == QStringLiteral("起動中です。お待ちください。");
     EXPECT_TRUE(notice);
+}
+
+TEST(frmSqlSvrSetup, BoxesStopAtTheLengthTheFileHolds) {
+    ProgDir pd(ProgDir::Db::None);
+    frmSqlSvrSetup d;
+    d.show();
+    for (const char* name : {"txtSvrName", "txtDBname", "txtUserName", "txtPassWord"}) {
+        auto* box = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString(300, QLatin1Char('s')));
+        EXPECT_EQ(box->text().size(), basMain::kIniTextMax) << name;
+    }
 }
 
 TEST(frmSqlSvrSetup, OkStoresAndWritesCancelChangesNothing) {

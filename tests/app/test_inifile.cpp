@@ -268,8 +268,8 @@ TEST(IniFile, ReadingIsBoundedByTheTwentyThreeLinesAndTheLineLength) {
     EXPECT_EQ(gSqlDBName, QStringLiteral("MENUDB"));
     EXPECT_EQ(gKamaSize, 300);
 
-    // A line of 1024 bytes is read whole; a longer one, and every line after
-    // it, keeps its default.
+    // A line of 1024 bytes is read whole; a longer one keeps its default,
+    // the lines after it are read.
     QStringList l = fullFile();
     l[1] = QString(1024, QLatin1Char('F'));
     writeFile(basMain::IniPath(), iniBytes(l));
@@ -284,8 +284,22 @@ TEST(IniFile, ReadingIsBoundedByTheTwentyThreeLinesAndTheLineLength) {
     EXPECT_EQ(gFontName, QStringLiteral("IPAGothic"));
     EXPECT_EQ(gShikyouHost, QStringLiteral("ftp.shikyou.example"));
     EXPECT_TRUE(gShikyouID.isEmpty());
-    EXPECT_EQ(gKijunWei, 10000);
-    EXPECT_EQ(gSqlDBName, QStringLiteral("VEXODB"));
+    EXPECT_EQ(gKijunWei, 12000);
+    EXPECT_EQ(gPassiveMode, 1);
+    EXPECT_EQ(gSqlDBName, QStringLiteral("MENUDB"));
+
+    // A 100,000-character host name as the settings window once wrote it
+    // takes nothing after it along.
+    readFresh();
+    gNetHost = QString(100000, QLatin1Char('h'));
+    gPassiveMode = 1;
+    ASSERT_TRUE(basMain::WriteIni());
+    readFresh();
+    EXPECT_TRUE(gNetHost.isEmpty());
+    EXPECT_EQ(gNetID, QStringLiteral("store7"));
+    EXPECT_EQ(gPriceMpl, 1.25f);
+    EXPECT_EQ(gPassiveMode, 1);
+    EXPECT_EQ(gSqlDBName, QStringLiteral("MENUDB"));
 
     // One endless line without a break.
     writeFile(basMain::IniPath(), QByteArray(64 * 1024, 'z'));

@@ -101,6 +101,19 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
     EXPECT_EQ(gFontName, chosen);
 }
 
+TEST(frmMent, TextSettingsStopAtTheLengthTheFileHolds) {
+    ProgDir p;
+    setStartupSettings();
+    frmMent w;
+    w.show();
+    for (QLineEdit* box : {w.txtHost, w.txtID, w.txtPass}) {
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString(300, QLatin1Char('h')));
+        EXPECT_EQ(box->text().size(), basMain::kIniTextMax) << box->objectName().toStdString();
+    }
+}
+
 TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
     ProgDir p;
     setStartupSettings();

@@ -116,6 +116,38 @@ TEST_F(Menu2W, LoadsAtItsLayoutWithTheHalfMonthFilled) {
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
 }
 
+TEST_F(Menu2W, EscapeDoesNotCloseTheCalendar) {
+    frmMenu2W w;
+    ASSERT_FALSE(w.ScreenRefused());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.setFocus();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTest::keyClick(w.comboRecipe, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.result(), 0);
+}
+
+TEST_F(Menu2W, LongHalfMonthHeaderKeepsClearOfTheArrows) {
+    frmMenu2W w;
+    ASSERT_FALSE(w.ScreenRefused());
+    w.show();
+    w.SetDate(QDate(2026, 12, 20));
+    EXPECT_EQ(w.lblDate->text(), QStringLiteral("2026年 12月 16日～12月 31日"));
+    // The whole text with air on both sides: clear of the arrow buttons
+    // whatever the font draws.
+    EXPECT_LE(QFontMetrics(w.lblDate->font()).horizontalAdvance(w.lblDate->text()), w.lblDate->width() - 12);
+    // No ink in the outer 5 px of the header on either side.
+    const QImage img = w.lblDate->grab().toImage();
+    const QRgb bg = img.pixel(img.width() / 2, 1);
+    for (int x : {0, 1, 2, 3, 4, img.width() - 5, img.width() - 4, img.width() - 3, img.width() - 2, img.width() - 1})
+        for (int y = 0; y < img.height(); ++y)
+            ASSERT_EQ(img.pixel(x, y), bg) << x << "," << y;
+    w.SetDate(QDate(2026, 1, 5));
+    EXPECT_EQ(w.lblDate->font().pointSizeF(), 18); // a short one keeps the design size
+}
+
 TEST_F(Menu2W, EmptyMessageShowsOneEmptyLine) {
     frmMenu2W w;
     ASSERT_EQ(w.lblMemo.size(), 1);

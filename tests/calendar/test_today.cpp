@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <cmath>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,6 +188,18 @@ TEST(frmToday, FillsBothPanelsForTheDayAndEmptiesThemOnADayWithoutRecipes) {
     EXPECT_EQ(w.lblName2[0]->text(), QStringLiteral("和風弁当"));
     EXPECT_EQ(w.lblName[1]->text(), QStringLiteral("のり弁"));
     EXPECT_EQ(w.lblName2[1]->text(), QString());
+    // The memo box lets the window's background through (no white box in
+    // the pink corner): the window looks the same there with it or without.
+    w.show();
+    QApplication::processEvents();
+    const QRect memo = w.txtMemo[1]->geometry();
+    const QPoint corner(memo.right() - 3, memo.bottom() - 3);
+    const QImage with = w.grab().toImage();
+    w.txtMemo[1]->hide();
+    const QImage without = w.grab().toImage();
+    w.txtMemo[1]->show();
+    EXPECT_EQ(QColor(with.pixel(corner)), QColor(without.pixel(corner)));
+    EXPECT_NE(QColor(without.pixel(corner)), QColor(Qt::white)) << "the corner is pink there";
     EXPECT_EQ(w.txtMemo[0]->toPlainText(), QStringLiteral("一行目\n二行目"));
     const long long kcal = static_cast<long long>(std::floor(basFile::CalcCal(r0).toDouble() + 0.5));
     EXPECT_EQ(w.lblCal[0]->text(), QStringLiteral("%1 Kcal / %2").arg(kcal).arg(basGenka::GetGenkaR(r0)));

@@ -22,6 +22,32 @@ TEST(Db, OpenNeverCreatesAndRefusesWhatIsNoDatabase) {
     EXPECT_THROW(Db::exec("SELECT 1"), DbError) << "no connection";
 }
 
+TEST(Db, ErrorShowsTheReasonAndLogsTheStatement) {
+    ProgDir p;
+    Db::exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT UNIQUE)");
+    Db::exec("INSERT INTO T (NAME) VALUES ('鯖')");
+    const struct {
+        const char* sql;
+        const char* words;
+    } cases[] = {
+        {"INSERT INTO T (NAME) SELECT NAME FROM T WHERE ID = ?", "同じデータが既にあるか"},
+        {"SELECT NOPE FROM T WHERE ID = ?", "データベースの処理に失敗しました。"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        QString shown;
+        try {
+            Db::exec(QString::fromUtf8(c.sql), {1});
+        } catch (const DbError& e) {
+            shown = e.message();
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.words))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("FROM T")) << "no statement in the box: " << shown.toStdString();
+        EXPECT_NE(log.find(c.sql), std::string::npos) << "the statement is logged: " << log;
+    }
+}
+
 TEST(Db, AttachByBoundPathAndFixedNamesOnly) {
     ProgDir p;
     // A path with a quote and Japanese characters reaches SQLite only as a bound value.

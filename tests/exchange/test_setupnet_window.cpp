@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +77,20 @@ TEST(frmSetupNet, ShowsTheSettingsAndOkStoresThemWithTenRenamingRows) {
     EXPECT_EQ(r[0], QStringLiteral("0|幕の内|幕|a.jpg"));
     EXPECT_EQ(r[2], QStringLiteral("2|のり'弁||"));
     EXPECT_EQ(r[9], QStringLiteral("9|||"));
+}
+
+TEST(frmSetupNet, TextSettingsStopAtTheLengthTheFileHolds) {
+    ProgDir p;
+    frmSetupNet w;
+    w.show();
+    for (const char* name : {"txtHost", "txtID", "txtPass", "txtTHost", "txtTID", "txtTPass"}) {
+        auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString(300, QLatin1Char('h')));
+        EXPECT_EQ(box->text().size(), basMain::kIniTextMax) << name;
+    }
 }
 
 TEST(frmSetupNet, CancelAndRefusedSavesChangeNothing) {

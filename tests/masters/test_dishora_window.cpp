@@ -128,6 +128,10 @@ TEST(frmDishora, ModesButtonsAndLoad) {
     EXPECT_TRUE(w.LEAD2->isVisibleTo(&w));
     EXPECT_FALSE(w.LEAD1->isVisibleTo(&w));
     EXPECT_EQ(w.VSFlexGrid1->colWidthTwips(2), 0);
+    // The quantities stand right in the rows the load added, the names left.
+    for (int c : {1, 3, 4})
+        EXPECT_EQ(w.VSFlexGrid1->item(1, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << c;
+    EXPECT_EQ(w.VSFlexGrid1->item(1, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
     // Per person: the plating picture shows; the header has the full-width one.
     w.chkEntry->click();
     EXPECT_EQ(w.VSFlexGrid1->TextMatrix(0, 1), QStringLiteral("１人当分量"));
@@ -547,6 +551,16 @@ TEST(frmDishora, TextsPage) {
     });
     w.cmdOpt->click();
     EXPECT_FALSE(w.Modified());
+    // 画像取込 asks under its own title; a cancel changes nothing.
+    onModal<frmDishoraSub>([](frmDishoraSub* p) {
+        FileDialog::clearScript();
+        FileDialog::setNextFileName(QString());
+        p->cmdPic->click();
+        ASSERT_FALSE(FileDialog::asked().isEmpty());
+        EXPECT_EQ(FileDialog::asked().last().title, QStringLiteral("画像読み込み"));
+        p->cmdCancel->click();
+    });
+    w.cmdOpt->click();
     // 取消 after edits: nothing taken back either.
     onModal<frmDishoraSub>([](frmDishoraSub* p) {
         p->setMake("別");

@@ -292,7 +292,8 @@ TEST(SelectList, CopyStandsAfterItsSourceAcrossThePageBoundary) {
     QVector<int> all = addMany(c, 31);
     // A source with every kind of value and head-office identifiers.
     Db::exec("UPDATE ZMASTER SET KAKAKU = 123.4567, CAL = 45.5, HID = 77, HID2 = 78, NETP = 1, BCOLOR = 255, "
-             "KIKAKU = '1kg', SKDATE = '2026-03-01', BUDOM = 0.9, SHIIRE = 4 WHERE ID = ?",
+             "KIKAKU = '1kg', SKDATE = '2026-03-01', BUDOM = 0.9, SHIIRE = 4, MAKER = NULL, PNAME = NULL "
+             "WHERE ID = ?",
              {all[29]});
     SelectList l;
     l.LoadClass(c);
@@ -314,6 +315,7 @@ TEST(SelectList, CopyStandsAfterItsSourceAcrossThePageBoundary) {
     for (const QString& col : Db::columnNames(Db::conn(), "ZMASTER")) {
         if (col == "ID" || col == "NAME" || col == "ODR") continue;
         EXPECT_EQ(a.value(col), b.value(col)) << col.toStdString();
+        EXPECT_EQ(a.value(col).isNull(), b.value(col).isNull()) << col.toStdString() << ": Null stays Null";
     }
     EXPECT_EQ(b.value("NAME").toString(), QStringLiteral("N29[Copy]"));
     // Copying the copy appends the mark again.

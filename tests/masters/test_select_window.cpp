@@ -135,6 +135,29 @@ TEST(frmSelect, LayoutAndControlsPerMode) {
     EXPECT_FALSE(w.cmdShikyou->isEnabled());
 }
 
+TEST(frmSelect, LongNamesEndWithEllipsisAndKeepTheirSupplier) {
+    ProgDir p;
+    const Data d = makeData();
+    const QString longName = QStringLiteral("北海道産じゃがいも男爵Ｌサイズ皮むき済み冷凍品業務用一キロ袋");
+    ASSERT_EQ(longName.size(), 30);
+    Db::exec("UPDATE ZMASTER SET NAME = ? WHERE ID = ?", {longName, d.leafItems[3]});
+    frmSelect w;
+    w.SetMode(0, 0);
+    w.show();
+    QLabel* l = w.lblName[3];
+    const QString full = longName + QStringLiteral(" [八百屋]");
+    EXPECT_TRUE(l->text().endsWith(QStringLiteral("… [八百屋]"))) << l->text().toStdString();
+    EXPECT_TRUE(full.startsWith(l->text().left(l->text().indexOf(QStringLiteral("…")))));
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+    EXPECT_EQ(l->toolTip(), full);
+    EXPECT_EQ(w.lblName[0]->text(), QStringLiteral("葉0 [八百屋]")); // short names whole
+    EXPECT_EQ(w.lblName[0]->toolTip(), QString());
+    // Other lists cut at the end.
+    const QFontMetrics fm(l->font());
+    EXPECT_TRUE(frmSelect::SlotText(fm, full, 120, false).endsWith(QStringLiteral("…")));
+    EXPECT_EQ(frmSelect::SlotText(fm, QStringLiteral("肉じゃが"), 120, true), QStringLiteral("肉じゃが"));
+}
+
 TEST(frmSelect, FirstClassPagesColoursAndMarkers) {
     ProgDir p;
     const Data d = makeData();
@@ -551,8 +574,10 @@ TEST(frmSelect, PlacementIsKeptUnderTheModesKey) {
     EXPECT_EQ(w.size(), QSize(730, 543)) << "a fixed window keeps its size";
     w.show();
     w.move(150, 60);
+    // The client area's place is kept, whatever frame the window system draws.
+    const QPoint client = w.geometry().topLeft();
     w.cmdCancel->click();
-    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SELECTS").startsWith("0,2250,900,"))
-        << basSub::GetSetting("WINPOS", "SELECTS").toStdString();
+    EXPECT_EQ(basSub::GetSetting("WINPOS", "SELECTS"),
+              QStringLiteral("0,%1,%2,10950,8145").arg(client.x() * 15).arg(client.y() * 15));
     EXPECT_TRUE(basSub::GetSetting("WINPOS", "SELECTZ").isEmpty());
 }

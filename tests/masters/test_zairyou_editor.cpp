@@ -97,6 +97,11 @@ TEST(frmZairyou, NewIngredientFromAClassStartsUnchangedAndClosesWithoutAsking) {
     const Codes c = makeCodes();
     frmZairyou w;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("材料"));
+    // The price kinds show their texts whole, "Kg/㍑あたり" with the top of its ㍑.
+    for (QRadioButton* o : w.optKakaku) {
+        EXPECT_GE(o->height(), o->fontMetrics().height()) << o->text().toStdString();
+        EXPECT_GE(o->width(), o->sizeHint().width()) << o->text().toStdString();
+    }
     EXPECT_EQ(w.CurCode(), 0);
     EXPECT_FALSE(w.cmdRegist->isEnabled());
     EXPECT_FALSE(w.cmdSiire->isEnabled()) << "no selection list linked";

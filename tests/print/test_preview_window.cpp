@@ -78,6 +78,11 @@ TEST_F(Preview, ControlsAndTexts) {
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblPrinter"))->text(), QStringLiteral("事務所のプリンタ"));
     EXPECT_EQ(w.VSPrinter1->geometry(), QRect(8, 32, 625, 497));
     EXPECT_EQ(w.VSPrinter1->pageCount(), 3);
+    // The button strip covers none of the page view; its buttons are whole.
+    QWidget* strip = button(w, "cmdPrint")->parentWidget();
+    EXPECT_FALSE(strip->geometry().intersects(w.VSPrinter1->geometry()));
+    for (const char* b : {"cmdPrint", "cmdClose"})
+        EXPECT_TRUE(strip->rect().contains(button(w, b)->geometry())) << b;
     QStringList zoom;
     for (QAction* a : w.mnuZoom->actions())
         zoom << a->text();

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -121,9 +122,11 @@ TEST_F(SagyouWindow, ControlsCaptionsAndPlacement) {
     ASSERT_EQ(g()->Cols(), ColCount);
     EXPECT_EQ(g()->Rows(), 8);
     EXPECT_EQ(g()->FixedRows(), 1);
+    g()->fitColumns(); // as before the next paint
     for (int c = 0; c < ColCount; ++c) {
         EXPECT_EQ(g()->TextMatrix(0, c), QString::fromUtf8(cols[c].caption));
-        EXPECT_EQ(g()->colWidthTwips(c), Px(cols[c].twips) * 15) << c;
+        // The design width, or wider where the texts need it.
+        EXPECT_EQ(g()->colWidthTwips(c), std::max(Px(cols[c].twips), g()->textWidthNeeded(c)) * 15) << c;
     }
 
     // 1024 x 740 on any screen but one of 1024 x 768; the grid and the two

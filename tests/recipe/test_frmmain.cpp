@@ -60,6 +60,10 @@ TEST_F(FrmMain, NewRecipeTakesTheDefaultDishesAndClosesWithoutAsking) {
     // Targets from the kind.
     EXPECT_EQ(w->VSFlexGrid2->TextMatrix(0, 1), QStringLiteral("目標原価"));
     EXPECT_FALSE(w->VSFlexGrid2->TextMatrix(15, 1).isEmpty());
+    // The cost figures stand right, their captions left.
+    for (int c = 1; c < 4; ++c)
+        EXPECT_EQ(w->VSFlexGrid2->item(15, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << c;
+    EXPECT_EQ(w->VSFlexGrid2->item(15, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
     w->cmdClose->click();
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
     EXPECT_EQ(w->CurCode(), -1);

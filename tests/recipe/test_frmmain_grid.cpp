@@ -82,11 +82,14 @@ TEST_F(FrmMainGrid, DisplayTypesHeadersWidthsAndThePrintButton) {
         w->optHyouji[c.option]->click();
         EXPECT_EQ(headers(g), c.heads) << c.option;
         ASSERT_EQ(g->Cols(), c.twips.size());
+        g->fitColumns(); // as before the next paint
         for (int k = 0; k < g->Cols(); ++k)
             if (c.twips[k] == 0)
                 EXPECT_TRUE(g->isColumnHidden(k)) << c.option << " col " << k;
             else
-                EXPECT_EQ(g->columnWidth(k), basSub::Px(c.twips[k])) << c.option << " col " << k;
+                // The design width, or wider where a caption needs it ("単位").
+                EXPECT_EQ(g->columnWidth(k), std::max(basSub::Px(c.twips[k]), g->textWidthNeeded(k)))
+                    << c.option << " col " << k;
         EXPECT_EQ(w->cmdPrint->isEnabled(), c.print) << c.option;
     }
     // 食数 mode: the quantity header reads 人数当.
@@ -515,6 +518,15 @@ TEST_F(FrmMainGrid, ArrangementWorkbookOfTheKindAndDay) {
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("Excel との交信に失敗しました。"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("Excel エラー"));
+    // A short name that is no bare file name: said so, nothing opened.
+    Db::exec(QStringLiteral("UPDATE RKINDN SET NAME2 = '../弁当' WHERE ID = ?"), {bareKind});
+    MsgBox::clearShown();
+    DesktopOpen::clearScript();
+    w->cmdMori->click();
+    EXPECT_TRUE(DesktopOpen::openedPaths().isEmpty());
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("ファイル ../弁当260305.xls を開けませんでした。\n"
+                                                           "献立種類の略称がファイル名として使えません。"));
     // Numbered mode has no day: disabled.
     gKndMode = 1;
     auto n = with({dishA});

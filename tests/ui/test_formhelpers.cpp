@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +86,38 @@ TEST_F(Placement, StatesAndMalformedValues) {
     basSub::DelWinPos(kKey);
     basSub::DelWinPos(kKey);
     EXPECT_EQ(stored(), QString());
+}
+
+TEST_F(Placement, ShownWindowReopensExactlyWhereItWasClosed) {
+    // The offscreen windows have a frame, as real ones do: the placement is
+    // the client area's, whatever the frame, also when saved after a hide.
+    for (bool fixed : {false, true})
+        for (bool hiddenFirst : {false, true}) {
+            QRect shown;
+            {
+                QDialog d;
+                if (fixed) d.setFixedSize(300, 200);
+                else d.resize(420, 260);
+                d.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+                d.move(211, 143);
+                QApplication::processEvents();
+                shown = d.geometry();
+                ASSERT_NE(d.frameGeometry().topLeft(), shown.topLeft()) << "no frame to tell apart";
+                if (hiddenFirst) d.hide();
+                basSub::SaveWinPos(kKey, &d);
+            }
+            for (int reopen = 0; reopen < 3; ++reopen) {
+                QDialog again;
+                if (fixed) again.setFixedSize(300, 200);
+                basSub::LoadWinPos(kKey, &again);
+                again.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+                QApplication::processEvents();
+                EXPECT_EQ(again.geometry(), shown) << fixed << hiddenFirst << reopen;
+                basSub::SaveWinPos(kKey, &again);
+            }
+        }
 }
 
 TEST_F(Placement, FixedDialogKeepsItsSize) {

@@ -236,9 +236,12 @@ TEST_F(Genka, PlacementIsKeptUnderItsKey) {
     dlg->show();
     dlg->move(40, 60);
     QTest::qWait(10);
+    const QRect was = dlg->geometry();
     delete dlg;
     dlg = new frmGenka;
-    EXPECT_EQ(dlg->pos(), QPoint(40, 60));
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_EQ(dlg->geometry(), was);
 }
 
 } // namespace

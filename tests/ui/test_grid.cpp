@@ -9,6 +9,8 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -550,6 +552,224 @@ TEST(GridSelection, SeveralWholeRowsInOrder) {
     g.setRowSelection(false);
     w.click(3, 1);
     EXPECT_EQ(g.selectedRowsInOrder(), (QList<int>{3}));
+}
+
+
+// --- Frozen fixed rows and columns, whole texts, column alignment ----------
+
+// A grid of many rows and wide columns in a small window: one fixed row, one
+// fixed column.
+struct ScrollWindow {
+    QWidget win;
+    Grid* g;
+    ScrollWindow() {
+        g = new Grid(&win);
+        g->setGeometry(0, 0, 300, 160);
+        g->setCols(8);
+        g->setRows(40);
+        g->setFixedRows(1);
+        g->setFixedCols(1);
+        for (int c = 0; c < 8; ++c) {
+            g->setColWidthTwips(c, 1200);
+            g->setTextMatrix(0, c, QStringLiteral("見出%1").arg(c));
+        }
+        for (int r = 1; r < 40; ++r) {
+            g->setTextMatrix(r, 0, QStringLiteral("行%1").arg(r));
+            for (int c = 1; c < 8; ++c)
+                g->setTextMatrix(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
+        }
+        win.resize(320, 180);
+        win.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&win));
+        QApplication::processEvents();
+    }
+    QImage shot() const { return g->grab().toImage(); }
+};
+
+void wheel(QWidget* w, int dy, Qt::KeyboardModifiers m = {}) {
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, m, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(GridFrozen, FixedRowAndColumnStayWhileTheCellsScroll) {
+    ScrollWindow w;
+    Grid& g = *w.g;
+    const int rowH = g.rowHeight(0), colW = g.columnWidth(0);
+    const QPoint vp = g.viewport()->geometry().topLeft();
+    g.setRowCol(2, 2); // the current cell's frame away from the captions
+    const QImage before = w.shot();
+    const QRect corner(vp, QSize(colW, rowH));
+    const QRect topRow(vp, QSize(g.viewport()->width(), rowH));
+    const QRect leftCol(vp, QSize(colW, g.viewport()->height()));
+
+    // A real wheel turn down: the cells move, the caption row does not.
+    wheel(g.viewport(), -360);
+    ASSERT_GT(g.verticalScrollBar()->value(), 0);
+    QImage after = w.shot();
+    EXPECT_EQ(after.copy(topRow), before.copy(topRow));
+    EXPECT_NE(after.copy(leftCol), before.copy(leftCol)); // the row captions follow the rows
+    // The user's mouse finds the caption where it shows.
+    int moved = -2;
+    QObject::connect(&g, &Grid::mouseMoveCell, &g, [&](int r, int) { moved = r; });
+    QTest::mouseMove(g.viewport(), QPoint(colW + 5, rowH / 2));
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(g.indexAt(QPoint(colW + 5, rowH / 2)).row(), 0);
+    const int firstShown = g.rowAt(rowH + 2);
+    EXPECT_EQ(g.indexAt(QPoint(colW + 5, rowH + 2)).row(), firstShown);
+
+    // A click on the horizontal scroll bar's page area: the cells move
+    // sideways, the row captions and the corner stay.
+    QScrollBar* hs = g.horizontalScrollBar();
+    ASSERT_TRUE(hs->isVisible());
+    QTest::mouseClick(hs, Qt::LeftButton, {}, QPoint(hs->width() - 30, hs->height() / 2));
+    ASSERT_GT(hs->value(), 0);
+    const QImage sideways = w.shot();
+    EXPECT_EQ(sideways.copy(leftCol), after.copy(leftCol));
+    EXPECT_EQ(sideways.copy(corner), before.copy(corner));
+    EXPECT_NE(sideways.copy(topRow), after.copy(topRow)); // the captions follow the columns
+    EXPECT_EQ(g.indexAt(QPoint(5, rowH + 2)).column(), 0);
+
+    // Keys that move the cursor up into a row under the captions scroll it out.
+    g.setFocus();
+    g.setRowCol(firstShown, 3);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&g, Qt::Key_Up);
+    EXPECT_EQ(g.Row(), firstShown - 3);
+    EXPECT_GE(g.visualRect(g.model()->index(g.Row(), 3)).top(), rowH);
+    QTest::keyClick(&g, Qt::Key_Left);
+    QTest::keyClick(&g, Qt::Key_Left);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_GE(g.visualRect(g.model()->index(g.Row(), 1)).left(), colW);
+}
+
+TEST(GridFrozen, CaptionsFollowLaterColumnWidthsMergesAndFonts) {
+    ScrollWindow w;
+    Grid& g = *w.g;
+    g.setMerge(0, 2, 1, 2);
+    g.setTextMatrix(0, 2, QStringLiteral("二列にまたがる見出し"));
+    g.setColWidthTwips(1, 2000);
+    wheel(g.viewport(), -240);
+    ASSERT_GT(g.verticalScrollBar()->value(), 0);
+    // What shows at the top is the caption row as laid out now, scrolled or not.
+    const QImage scrolled = w.shot();
+    g.verticalScrollBar()->setValue(0);
+    const QImage top = w.shot();
+    const QRect topRow(g.viewport()->geometry().topLeft(), QSize(g.viewport()->width(), g.rowHeight(0)));
+    EXPECT_EQ(scrolled.copy(topRow), top.copy(topRow));
+}
+
+// Dark pixels of an image: the ink of its text.
+int ink(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+TEST(GridColumns, ColumnsWidenToTheirWidestTextAndBackToTheDesign) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setColWidthTwips(1, 600); // 40 px
+    g.setColWidthTwips(2, 600);
+    const QString figure = QStringLiteral("1,234,567.89");
+    const QString name = QStringLiteral("北海道産じゃがいも男爵Ｌサイズ皮むき済み冷凍品業務用一キロ");
+    g.setTextMatrix(2, 1, figure);
+    g.setTextMatrix(0, 2, name); // in the fixed row too
+    g.viewport()->grab(); // the columns fit before they are drawn
+    for (auto [r, c, text] : {std::tuple{2, 1, figure}, std::tuple{0, 2, name}}) {
+        // The cell as shown carries as much ink as the whole text drawn alone.
+        const QRect cell = g.visualRect(g.model()->index(r, c));
+        const QImage shown = g.viewport()->grab().toImage().copy(cell);
+        QImage alone(shown.size(), QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter p(&alone);
+            p.setFont(g.font());
+            p.setPen(Qt::black);
+            p.drawText(QRect(QPoint(), cell.size()).adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        EXPECT_NEAR(ink(shown), ink(alone), ink(alone) / 10) << text.toStdString();
+        EXPECT_GE(g.columnWidth(c), QFontMetrics(g.font()).horizontalAdvance(text) + 6);
+    }
+    // Shorter texts give the width back once the changes are done; the
+    // design width stays the least.
+    g.setTextMatrix(2, 1, QStringLiteral("5"));
+    g.setRows(2);
+    QApplication::processEvents();
+    EXPECT_EQ(g.colWidthTwips(1), 600);
+    EXPECT_GT(g.colWidthTwips(2), 600); // the caption is still there
+    // A text across merged columns widens neither.
+    g.setRows(4);
+    g.setMerge(3, 1, 1, 3);
+    g.setTextMatrix(3, 1, name);
+    QApplication::processEvents();
+    EXPECT_EQ(g.colWidthTwips(1), 600);
+    // A later grid font measures anew.
+    const int before = g.columnWidth(2);
+    QFont big = g.font();
+    big.setPointSize(big.pointSize() + 4);
+    g.setFont(big);
+    g.fitColumns();
+    EXPECT_GT(g.columnWidth(2), before);
+}
+
+TEST(GridColumns, AStripKeepsToItsWidthWhileItsTextsFit) {
+    QWidget win;
+    Grid* g = new Grid(&win);
+    g->setGeometry(0, 0, 302, 60);
+    g->setCols(4);
+    g->setRows(2);
+    g->setFixedRows(1);
+    g->setKeepWidth(true);
+    for (int c = 0; c < 4; ++c)
+        g->setColWidthTwips(c, 1125); // 75 px each: the whole width
+    g->setTextMatrix(0, 2, QStringLiteral("コレステロール"));
+    g->setTextMatrix(1, 2, QStringLiteral("1234mg"));
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    g->fitColumns();
+    int sum = 0;
+    for (int c = 0; c < 4; ++c)
+        sum += g->columnWidth(c);
+    EXPECT_LE(sum, g->viewport()->width());
+    EXPECT_GE(g->columnWidth(2), g->textWidthNeeded(2));
+    EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+}
+
+TEST(GridColumns, ColumnAlignmentReachesRowsAddedLater) {
+    GridWindow w(2, 3);
+    Grid& g = *w.g;
+    g.setColAlignment(1, Qt::AlignRight | Qt::AlignVCenter, 1);
+    g.setRows(6);
+    g.setTextMatrix(5, 1, QStringLiteral("12.5"));
+    g.setTextMatrix(4, 2, QStringLiteral("x"));
+    EXPECT_EQ(g.item(5, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(g.item(4, 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    EXPECT_EQ(g.item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter)); // above fromRow
+    // Drawn at the right edge of the cell.
+    const QRect cell = g.visualRect(g.model()->index(5, 1));
+    const QImage img = g.viewport()->grab().toImage().copy(cell);
+    EXPECT_EQ(ink(img.copy(0, 0, img.width() / 2, img.height())), 0);
+    EXPECT_GT(ink(img.copy(img.width() / 2, 0, img.width() / 2, img.height())), 0);
+}
+
+TEST(GridDraw, OwnerDrawGetsTheWholeCellWithItsGridLine) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setRowHeightTwips(2, 300); // 20 px
+    QRect got;
+    g.setCellOwnerDraw(2, 1, [&](QPainter* p, const QRect& r) {
+        got = r;
+        p->fillRect(QRect(r.left() + 1, r.top() + 1, 15, 18), Qt::red);
+    });
+    const QImage img = g.viewport()->grab().toImage();
+    EXPECT_EQ(got.size(), QSize(g.columnWidth(1), g.rowHeight(2)));
+    EXPECT_EQ(got.topLeft(), QPoint(g.columnViewportPosition(1), g.rowViewportPosition(2)));
+    // The whole 15 x 18 mark shows, its last row and column too.
+    for (QPoint p : {QPoint(1, 1), QPoint(15, 18), QPoint(1, 18), QPoint(15, 1)})
+        EXPECT_EQ(QColor(img.pixel(got.topLeft() + p)), QColor(Qt::red)) << p.x() << "," << p.y();
 }
 
 } // namespace

@@ -276,7 +276,7 @@ void fillDupMap(const QSqlDatabase& db, const QString& name,
     for (const auto& [dup, keep] : dups) {
         ins.bindValue(0, dup);
         ins.bindValue(1, keep);
-        if (!ins.exec()) throw DbError(QStringLiteral("重複データを記録できません"));
+        if (!ins.exec()) throw Db::statementError(ins.lastError(), ins.lastQuery());
     }
 }
 
@@ -343,7 +343,7 @@ void clearDupRecipes(const QSqlDatabase& db) {
     ins.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.xdr (ID) VALUES (?)"));
     for (qint64 id : drop) {
         ins.bindValue(0, id);
-        if (!ins.exec()) throw DbError(QStringLiteral("重複レシピを記録できません"));
+        if (!ins.exec()) throw Db::statementError(ins.lastError(), ins.lastQuery());
     }
     for (const char* t : {"DISHORA", "ZAIRYOU"})
         Db::exec(db, QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT ID FROM temp.xdr)")
@@ -394,7 +394,7 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
         ins.bindValue(0, l.id);
         ins.bindValue(1,
                       toDbValue(*kakaku.first, *kakaku.second, QVariant::fromValue(basSub::LineAmount(z))));
-        if (!ins.exec()) throw DbError(QStringLiteral("材料の価格を設定できません"));
+        if (!ins.exec()) throw Db::statementError(ins.lastError(), ins.lastQuery());
     }
     Db::exec(db, QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = (SELECT K FROM temp.xp WHERE xp.ID = "
                                 "main.ZAIRYOU.ID) WHERE ID IN (SELECT ID FROM temp.xp)"));
@@ -466,7 +466,7 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
         for (int k = 0; k < 3; ++k)
             upd.bindValue(k, r.pics[k].isEmpty() ? QVariant(r.pics[k]) : QVariant(names[k]));
         upd.bindValue(3, r.rowid);
-        if (!upd.exec()) throw DbError(QStringLiteral("献立写真の名前を設定できません"));
+        if (!upd.exec()) throw Db::statementError(upd.lastError(), upd.lastQuery());
     }
 }
 

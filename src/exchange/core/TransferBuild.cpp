@@ -106,7 +106,7 @@ void finishHData(const QSqlDatabase& db, const QString& table, bool one) {
         while (q.next()) {
             upd.bindValue(0, DbValue(table, col, f(q.value(1))));
             upd.bindValue(1, q.value(0));
-            if (!upd.exec()) throw DbError(QStringLiteral("%1 の本部価格を設定できません").arg(table));
+            if (!upd.exec()) throw Db::statementError(upd.lastError(), upd.lastQuery());
         }
     };
     if (!one)

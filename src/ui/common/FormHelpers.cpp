@@ -71,40 +71,6 @@ double captionWidth(const QFont& f, const QString& text) {
     return w;
 }
 
-// The frame of a window is known only once the window system has shown it.
-// A placement restored before that sets the inner size from the stored outer
-// size; this corrects it once the frame is known, so that the window does not
-// grow by its frame on every open.
-class FrameFix : public QObject {
-  public:
-    FrameFix(QWidget* w, QSize outer) : QObject(w), w_(w), outer_(outer) { w->installEventFilter(this); }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == w_ &&
-            (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
-            if (w_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-                finish();
-            } else if (w_->isVisible()) {
-                const QRect fr = w_->frameGeometry(), g = w_->geometry();
-                if (fr.size() != g.size()) {
-                    const QSize inner(outer_.width() - (fr.width() - g.width()),
-                                      outer_.height() - (fr.height() - g.height()));
-                    finish();
-                    if (inner.isValid() && inner != g.size()) w_->resize(inner);
-                }
-            }
-        }
-        return false;
-    }
-
-  private:
-    void finish() {
-        w_->removeEventFilter(this);
-        deleteLater();
-    }
-    QWidget* w_;
-    QSize outer_;
-};
-
 } // namespace
 
 void LoadWinPos(const QString& key, QWidget* w) {
@@ -121,15 +87,10 @@ void LoadWinPos(const QString& key, QWidget* w) {
         double n[4] = {0, 0, 0, 0};
         for (int i = 0; i < need - 1; ++i)
             if (!toNumber(f[i + 1], n[i])) return;
-        if (sizable) {
-            // Stored sizes are outer sizes; the frame is known once the window is shown.
-            const QSize outer(toPx(n[2]), toPx(n[3]));
-            const QRect fr = w->frameGeometry(), g = w->geometry();
-            const int dw = fr.width() - g.width(), dh = fr.height() - g.height();
-            w->resize(std::max(0, outer.width() - dw), std::max(0, outer.height() - dh));
-            if (!w->isVisible()) new FrameFix(w, outer);
-        }
-        w->move(toPx(n[0]), toPx(n[1]));
+        // The client area's place and size: the frame around it is the window
+        // system's, known only once shown and lost again when hidden.
+        const QPoint at(toPx(n[0]), toPx(n[1]));
+        w->setGeometry(QRect(at, sizable ? QSize(toPx(n[2]), toPx(n[3])) : w->size()));
     } else if (state == 2) {
         w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     }
@@ -138,7 +99,9 @@ void LoadWinPos(const QString& key, QWidget* w) {
 void SaveWinPos(const QString& key, QWidget* w) {
     if (!w) return;
     const int state = w->isMinimized() ? 1 : w->isMaximized() ? 2 : 0;
-    const QRect r = w->frameGeometry();
+    // The client area, as LoadWinPos places it: never the frame, whose
+    // margins the window system reports late or not at all.
+    const QRect r = w->geometry();
     SaveSetting(kWinPos, key,
                 QStringLiteral("%1,%2,%3,%4,%5")
                     .arg(state)

@@ -4,6 +4,8 @@
 #include "ui/common/VbColor.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QScrollBar>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -16,6 +18,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 constexpr int kRoleData = Qt::UserRole + 1;
@@ -27,6 +31,10 @@ constexpr int kWindowText = static_cast<int>(0x80000008u);
 constexpr int kWindow = static_cast<int>(0x80000005u);
 
 using basSub::Px;
+
+quint64 cellKey(int row, int col) {
+    return (quint64(quint32(row)) << 32) | quint32(col);
+}
 
 // Counts programmatic changes so that only user edits are reported.
 struct Updating {
@@ -61,9 +69,13 @@ class GridDelegate : public QStyledItemDelegate {
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        // The view gives the cell without its grid line; the owner gets
+        // the whole cell, as its measures count it.
+        QRect whole = option.rect;
+        if (auto* v = qobject_cast<const QTableView*>(w); v && v->showGrid()) whole.adjust(0, 0, 1, 1);
         p->save();
-        p->setClipRect(option.rect);
-        draw(p, option.rect);
+        p->setClipRect(whole);
+        draw(p, whole);
         p->restore();
     }
 
@@ -126,7 +138,80 @@ class GridDelegate : public QStyledItemDelegate {
     Grid* grid_;
 };
 
+// A frozen pane: a view of the grid's own model over the top or left edge of
+// its viewport that shows the fixed cells, follows the grid's scrolling in
+// the one direction it scrolls in, and leaves every mouse event to the grid.
+class GridFrozen : public QTableView {
+  public:
+    enum Kind { Top, Left, Corner };
+    GridFrozen(Grid* g, Kind k) : QTableView(g), grid_(g), kind_(k) {
+        setModel(g->model());
+        // A delegate of its own: the grid's one also routes the editor.
+        auto* d = new GridDelegate(g);
+        d->setParent(this);
+        setItemDelegate(d);
+        setFocusPolicy(Qt::NoFocus);
+        setFont(g->font());
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setWordWrap(g->wordWrap());
+        setShowGrid(g->showGrid());
+        setGridStyle(g->gridStyle());
+        setTextElideMode(g->textElideMode());
+        setIconSize(g->iconSize());
+        setVerticalScrollMode(g->verticalScrollMode());
+        setHorizontalScrollMode(g->horizontalScrollMode());
+    }
+
+    // Takes the grid's scroll position in the direction this pane scrolls.
+    void follow() {
+        auto take = [](QScrollBar* mine, const QScrollBar* theirs) {
+            mine->setRange(theirs->minimum(), theirs->maximum());
+            mine->setValue(theirs->value());
+        };
+        if (kind_ == Top)
+            take(horizontalScrollBar(), grid_->horizontalScrollBar());
+        else
+            horizontalScrollBar()->setValue(0);
+        if (kind_ == Left)
+            take(verticalScrollBar(), grid_->verticalScrollBar());
+        else
+            verticalScrollBar()->setValue(0);
+        // The same value can mean another offset (the last page of a per-item
+        // scroll aligns the last column to the edge): take the grid's own.
+        QHeaderView* mine = kind_ == Top ? horizontalHeader() : kind_ == Left ? verticalHeader() : nullptr;
+        QHeaderView* theirs = kind_ == Top ? grid_->horizontalHeader() : grid_->verticalHeader();
+        if (mine && mine->offset() != theirs->offset()) {
+            mine->setOffset(theirs->offset());
+            viewport()->update();
+        }
+    }
+
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+  protected:
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        follow();
+    }
+
+  private:
+    Grid* grid_;
+    Kind kind_;
+};
+
 Grid::Grid(QWidget* parent) : QTableWidget(parent) {
+    textMargin_ = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     delegate_ = new GridDelegate(this);
     setItemDelegate(delegate_);
     viewport()->setMouseTracking(true);
@@ -146,6 +231,176 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent) {
     connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int c, int pr, int pc) {
         if (r >= 0 && c >= 0 && (r != pr || c != pc)) emit rowColChange(r, c);
     });
+    // The frozen panes keep the grid's sizes and scroll positions.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+            if (v) v->setColumnWidth(c, size);
+        if (c < fixedCols_) placeFrozen();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int r, int, int size) {
+        for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+            if (v && (v == frozenLeft_ || r < fixedRows_)) v->setRowHeight(r, size);
+        if (r < fixedRows_) placeFrozen();
+    });
+    auto followH = [this] {
+        frozenNeeded();
+        if (frozenTop_) static_cast<GridFrozen*>(frozenTop_)->follow();
+    };
+    auto followV = [this] {
+        frozenNeeded();
+        if (frozenLeft_) static_cast<GridFrozen*>(frozenLeft_)->follow();
+    };
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, followH);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, followH);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, followV);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, followV);
+}
+
+// --- Frozen panes ----------------------------------------------------------
+
+// The panes are made when the cells first scroll away from their start
+// (until then the grid shows its fixed cells in place itself) and follow
+// later changes of the fixed counts.
+void Grid::frozenNeeded() {
+    const bool scrolled = verticalScrollBar()->value() > 0 || horizontalScrollBar()->value() > 0;
+    const bool have = frozenTop_ || frozenLeft_;
+    if (!have && !scrolled) return;
+    if (have && bool(frozenTop_) == (fixedRows_ > 0) && bool(frozenLeft_) == (fixedCols_ > 0)) return;
+    syncFrozen();
+}
+
+void Grid::syncFrozen() {
+    auto want = [this](QTableView*& v, bool on, GridFrozen::Kind k) {
+        if (!on) {
+            delete v;
+            v = nullptr;
+            return;
+        }
+        if (!v) {
+            v = new GridFrozen(this, k);
+            v->setUpdatesEnabled(redraw_);
+            v->show();
+        }
+    };
+    want(frozenTop_, fixedRows_ > 0, GridFrozen::Top);
+    want(frozenLeft_, fixedCols_ > 0, GridFrozen::Left);
+    want(frozenCorner_, fixedRows_ > 0 && fixedCols_ > 0, GridFrozen::Corner);
+    for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_}) {
+        if (!v) continue;
+        v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+        for (int c = 0; c < columnCount(); ++c)
+            v->setColumnWidth(c, isColumnHidden(c) ? 0 : columnWidth(c));
+        const int rows = v == frozenLeft_ ? rowCount() : std::min(fixedRows_, rowCount());
+        for (int r = 0; r < rows; ++r)
+            v->setRowHeight(r, isRowHidden(r) ? 0 : rowHeight(r));
+        v->clearSpans();
+        for (auto it = spans_.cbegin(); it != spans_.cend(); ++it) {
+            const int r = int(it.key() >> 32), c = int(it.key() & 0xffffffffu);
+            if (valid(r, c) && rowSpan(r, c) == it->height() && columnSpan(r, c) == it->width())
+                v->setSpan(r, c, it->height(), it->width());
+        }
+    }
+    if (frozenCorner_) frozenCorner_->raise();
+    placeFrozen();
+}
+
+int Grid::frozenHeight() const {
+    int h = 0;
+    for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r)
+        h += rowHeight(r);
+    return h;
+}
+
+int Grid::frozenWidth() const {
+    int w = 0;
+    for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c)
+        w += columnWidth(c);
+    return w;
+}
+
+void Grid::placeFrozen() {
+    if (!frozenTop_ && !frozenLeft_) return;
+    const QRect vg = viewport()->geometry();
+    const int h = std::min(frozenHeight(), vg.height()), w = std::min(frozenWidth(), vg.width());
+    if (frozenTop_) frozenTop_->setGeometry(vg.x(), vg.y(), vg.width(), h);
+    if (frozenLeft_) frozenLeft_->setGeometry(vg.x(), vg.y(), w, vg.height());
+    if (frozenCorner_) frozenCorner_->setGeometry(vg.x(), vg.y(), w, h);
+    for (QTableView* v : {frozenTop_, frozenLeft_})
+        if (v) static_cast<GridFrozen*>(v)->follow();
+}
+
+void Grid::updateGeometries() {
+    QTableWidget::updateGeometries();
+    placeFrozen();
+}
+
+void Grid::resizeEvent(QResizeEvent* e) {
+    QTableWidget::resizeEvent(e);
+    placeFrozen();
+}
+
+void Grid::changeEvent(QEvent* e) {
+    QTableWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+            if (v) v->setFont(font());
+        // Every text measures anew in the new font.
+        widthCache_.clear();
+        for (int c = 0; c < columnCount(); ++c)
+            markStale(c);
+    }
+}
+
+void Grid::spanCell(int row, int col, int rows, int cols) {
+    setSpan(row, col, rows, cols);
+    if (row >= fixedRows_ && col >= fixedCols_ && !spans_.contains(cellKey(row, col))) return;
+    if (rows > 1 || cols > 1)
+        spans_.insert(cellKey(row, col), QSize(cols, rows));
+    else
+        spans_.remove(cellKey(row, col));
+    for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+        if (v) v->setSpan(row, col, rows, cols);
+}
+
+bool Grid::cellAtPoint(const QPoint& p, int* row, int* col) const {
+    const QTableView* at = this;
+    for (const QTableView* v : {frozenCorner_, frozenTop_, frozenLeft_})
+        if (v && QRect(QPoint(), v->size()).contains(p)) {
+            at = v;
+            break;
+        }
+    *row = at->rowAt(p.y());
+    *col = at->columnAt(p.x());
+    return *row >= 0 && *col >= 0;
+}
+
+QModelIndex Grid::indexAt(const QPoint& pos) const {
+    for (const QTableView* v : {frozenCorner_, frozenTop_, frozenLeft_})
+        if (v && QRect(QPoint(), v->size()).contains(pos)) return v->indexAt(pos);
+    return QTableWidget::indexAt(pos);
+}
+
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    if (!index.isValid()) return;
+    // A cell under the fixed rows or columns is hidden: scroll it out.
+    if (index.row() >= fixedRows_) {
+        const int h = frozenHeight();
+        QScrollBar* sb = verticalScrollBar();
+        while (sb->value() > sb->minimum() && rowViewportPosition(index.row()) < h)
+            sb->setValue(verticalScrollMode() == ScrollPerPixel
+                             ? sb->value() - (h - rowViewportPosition(index.row()))
+                             : sb->value() - 1);
+    }
+    if (index.column() >= fixedCols_) {
+        const int w = frozenWidth();
+        QScrollBar* sb = horizontalScrollBar();
+        while (sb->value() > sb->minimum() && columnViewportPosition(index.column()) < w)
+            sb->setValue(horizontalScrollMode() == ScrollPerPixel
+                             ? sb->value() - (w - columnViewportPosition(index.column()))
+                             : sb->value() - 1);
+    }
 }
 
 bool Grid::valid(int row, int col) const {
@@ -161,7 +416,8 @@ QTableWidgetItem* Grid::cell(int row, int col) {
         Qt::ItemFlags f = Qt::ItemIsEnabled;
         if (row >= fixedRows_ && col >= fixedCols_) f |= Qt::ItemIsSelectable;
         it->setFlags(f);
-        it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        const bool colAligned = col < colAlign_.size() && colAlign_[col].first >= 0 && row >= colAlign_[col].first;
+        it->setTextAlignment(colAligned ? colAlign_[col].second : (Qt::AlignLeft | Qt::AlignVCenter));
         if (row < fixedRows_ || col < fixedCols_) it->setBackground(basSub::ToQColor(kButtonFace, palette()));
         setItem(row, col, it);
     }
@@ -177,27 +433,38 @@ void Grid::setRows(int n) {
     // that no longer exists.
     if (editor_ && editIndex_.row() >= std::max(0, n)) cancelEdit();
     Updating u(updating_);
+    const bool fewer = std::max(0, n) < rowCount();
     setRowCount(std::max(0, n));
     styleFixed();
     dropOwnerDrawsOutside();
+    if (fewer)
+        for (int c = 0; c < columnCount(); ++c)
+            markStale(c);
 }
 
 void Grid::setCols(int n) {
     if (editor_ && editIndex_.column() >= std::max(0, n)) cancelEdit();
     Updating u(updating_);
     setColumnCount(std::max(0, n));
+    designWidth_.resize(columnCount(), -1);
+    need_.resize(columnCount(), -1);
+    fitCols_.resize(columnCount(), false);
+    colAlign_.resize(columnCount(), {-1, Qt::Alignment()});
     styleFixed();
     dropOwnerDrawsOutside();
+    if (frozenTop_ || frozenLeft_) syncFrozen();
 }
 
 void Grid::setFixedRows(int n) {
     fixedRows_ = std::max(0, n);
     styleFixed();
+    frozenNeeded();
 }
 
 void Grid::setFixedCols(int n) {
     fixedCols_ = std::max(0, n);
     styleFixed();
+    frozenNeeded();
 }
 
 void Grid::styleFixed() {
@@ -221,14 +488,21 @@ QString Grid::TextMatrix(int row, int col) const {
 
 void Grid::setTextMatrix(int row, int col, const QString& text) {
     Updating u(updating_);
-    if (QTableWidgetItem* it = cell(row, col)) it->setText(text);
+    QTableWidgetItem* it = cell(row, col);
+    if (!it) return;
+    const QString old = it->text();
+    if (old == text) return;
+    it->setText(text);
+    noteText(row, col, old);
 }
 
 void Grid::clearCell(int row, int col) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) {
+        const QString old = it->text();
         it->setText(QString());
         it->setData(kRoleData, QVariant());
+        noteText(row, col, old);
     }
 }
 
@@ -238,6 +512,8 @@ void Grid::setCellAlignment(int row, int col, Qt::Alignment a) {
 }
 
 void Grid::setColAlignment(int col, Qt::Alignment a, int fromRow) {
+    if (col < 0 || col >= columnCount()) return;
+    colAlign_[col] = {std::max(0, fromRow), a};
     for (int r = fromRow; r < rowCount(); ++r)
         setCellAlignment(r, col, a);
 }
@@ -272,11 +548,13 @@ int Grid::cellForeColor(int row, int col) const {
 void Grid::setCellFont(int row, int col, const QFont& f) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) it->setFont(f);
+    markStale(col);
 }
 
 void Grid::setCellPicture(int row, int col, const QIcon& icon) {
     Updating u(updating_);
     if (QTableWidgetItem* it = cell(row, col)) it->setIcon(icon);
+    markStale(col);
 }
 
 void Grid::setCellData(int row, int col, const QVariant& v) {
@@ -304,7 +582,9 @@ bool Grid::cellEditable(int row, int col) const {
 
 void Grid::setMerge(int row, int col, int rows, int cols) {
     if (!valid(row, col)) return;
-    setSpan(row, col, std::max(1, rows), std::max(1, cols));
+    spanCell(row, col, std::max(1, rows), std::max(1, cols));
+    // A text across several columns widens none of them.
+    if (cols > 1) markStale(col);
 }
 
 void Grid::setRowHeightTwips(int row, int twips) {
@@ -328,8 +608,10 @@ void Grid::setColWidthTwips(int col, int twips) {
         setColumnHidden(col, true);
         return;
     }
+    designWidth_[col] = std::max(1, Px(twips));
     setColumnHidden(col, false);
-    setColumnWidth(col, std::max(1, Px(twips)));
+    setColumnWidth(col, designWidth_[col]);
+    markFit(col);
 }
 
 int Grid::colWidthTwips(int col) const {
@@ -341,6 +623,141 @@ QFont Grid::cellFont(int row, int col) const {
     const QTableWidgetItem* it = cellC(row, col);
     if (it && it->data(Qt::FontRole).isValid()) return it->font();
     return font();
+}
+
+// --- Column fitting --------------------------------------------------------
+
+// The column width that shows the cell's content whole: the text with the
+// item view's margins and the grid line (plus a pixel for the text layout's
+// rounding), or the delegate's own measure with a picture or a check box.
+int Grid::cellWidthNeeded(int row, int col) const {
+    const QTableWidgetItem* it = item(row, col);
+    if (!it) return 0;
+    const int line = showGrid() ? 1 : 0;
+    if (it->data(Qt::DecorationRole).isValid() || it->data(Qt::CheckStateRole).isValid()) {
+        QStyleOptionViewItem opt;
+        initViewItemOption(&opt);
+        return delegate_->sizeHint(opt, indexFromItem(it)).width() + line + 1;
+    }
+    const QString t = it->text();
+    if (t.isEmpty()) return 0;
+    const bool ownFont = it->data(Qt::FontRole).isValid();
+    return plainWidth(t, ownFont ? it->font() : font(), !ownFont);
+}
+
+// A text's column width in a font, without picture or check box.
+int Grid::plainWidth(const QString& t, const QFont& f, bool gridFont) const {
+    const int extra = 2 * textMargin_ + (showGrid() ? 1 : 0) + 1;
+    if (gridFont) {
+        // Figures and names repeat down a column and across refills.
+        auto hit = widthCache_.constFind(t);
+        if (hit != widthCache_.cend()) return *hit + extra;
+    }
+    const QFontMetricsF fm(f);
+    qreal w = 0;
+    for (const QString& l : t.split(QLatin1Char('\n')))
+        w = std::max(w, fm.horizontalAdvance(l));
+    const int px = int(std::ceil(w));
+    if (gridFont) {
+        if (widthCache_.size() > 20000) widthCache_.clear();
+        widthCache_.insert(t, px);
+    }
+    return px + extra;
+}
+
+int Grid::textWidthNeeded(int col) const {
+    if (col < 0 || col >= columnCount()) return 0;
+    int need = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (columnSpan(r, col) > 1) continue;
+        need = std::max(need, cellWidthNeeded(r, col));
+    }
+    return need;
+}
+
+// Texts are measured once a batch of changes is done (before the next
+// paint, or at once through fitColumns), not at every write.
+void Grid::markFit(int col) {
+    if (col < 0 || col >= fitCols_.size() || fitCols_[col]) return;
+    fitCols_[col] = true;
+    if (fitPending_) return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] { fitColumns(); });
+}
+
+// The column's widest text may have gone: measure it all again.
+void Grid::markStale(int col) {
+    if (col < 0 || col >= need_.size()) return;
+    need_[col] = -1;
+    markFit(col);
+}
+
+// A cell's text changed from old: a wider one raises the column's need at
+// once; the widest one going makes the column measure itself again.
+void Grid::noteText(int row, int col, const QString& old) {
+    if (need_[col] < 0) {
+        markFit(col);
+        return;
+    }
+    const int now = cellWidthNeeded(row, col);
+    if (now > need_[col] && columnSpan(row, col) == 1) {
+        need_[col] = now;
+        markFit(col);
+    }
+    if (old.isEmpty()) return;
+    const QTableWidgetItem* it = item(row, col);
+    const bool ownFont = it && it->data(Qt::FontRole).isValid();
+    if (plainWidth(old, ownFont ? it->font() : font(), !ownFont) >= need_[col]) markStale(col);
+}
+
+void Grid::setKeepWidth(bool on) {
+    keepWidth_ = on;
+    for (int c = 0; c < columnCount(); ++c)
+        markFit(c);
+}
+
+void Grid::fitColumns() {
+    if (!fitPending_) return;
+    fitPending_ = false;
+    if (keepWidth_) {
+        // Every shown column at once: the texts' needs, and what is left of
+        // the width shared out as the design widths share it.
+        QList<int> cols;
+        int sumNeed = 0, sumDesign = 0, sumWide = 0;
+        for (int c = 0; c < columnCount(); ++c) {
+            fitCols_[c] = false;
+            if (isColumnHidden(c)) continue;
+            if (need_[c] < 0) need_[c] = textWidthNeeded(c);
+            const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+            cols << c;
+            sumNeed += need_[c];
+            sumDesign += design;
+            sumWide += std::max(design, need_[c]);
+        }
+        const int avail = viewport()->width();
+        int left = avail - sumNeed;
+        for (int i = 0; i < cols.size(); ++i) {
+            const int c = cols[i];
+            const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+            int w = std::max(design, need_[c]);
+            if (sumWide > avail && left >= 0 && sumDesign > 0) {
+                const int share = i + 1 == cols.size() ? left : int(qint64(avail - sumNeed) * design / sumDesign);
+                w = need_[c] + std::min(share, left);
+                left -= w - need_[c];
+            }
+            if (w != columnWidth(c)) setColumnWidth(c, w);
+        }
+        return;
+    }
+    for (int c = 0; c < fitCols_.size(); ++c) {
+        if (!fitCols_[c]) continue;
+        fitCols_[c] = false;
+        if (c >= columnCount() || isColumnHidden(c)) continue;
+        const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+        if (need_[c] < 0) need_[c] = textWidthNeeded(c);
+        const int w = std::max(design, need_[c]);
+        if (w != columnWidth(c)) setColumnWidth(c, w);
+    }
 }
 
 // --- Merging ---------------------------------------------------------------
@@ -365,7 +782,7 @@ void Grid::setMergeCells(bool on) {
 void Grid::updateMerges() {
     for (const QRect& s : std::as_const(autoSpans_)) {
         const int r = s.y(), c = s.x();
-        if (valid(r, c) && (rowSpan(r, c) > 1 || columnSpan(r, c) > 1)) setSpan(r, c, 1, 1);
+        if (valid(r, c) && (rowSpan(r, c) > 1 || columnSpan(r, c) > 1)) spanCell(r, c, 1, 1);
     }
     autoSpans_.clear();
     if (!mergeCells_) return;
@@ -379,7 +796,7 @@ void Grid::updateMerges() {
             while (e < rows && TextMatrix(e, c) == t)
                 ++e;
             if (e - r > 1) {
-                setSpan(r, c, e - r, 1);
+                spanCell(r, c, e - r, 1);
                 autoSpans_.append(QRect(c, r, 1, e - r));
             }
             r = e;
@@ -399,6 +816,7 @@ void Grid::setCellChecked(int row, int col, int state) {
         it->setData(Qt::CheckStateRole, Qt::Checked);
     else
         it->setData(Qt::CheckStateRole, QVariant());
+    markStale(col);
 }
 
 int Grid::cellChecked(int row, int col) const {
@@ -445,12 +863,6 @@ void Grid::setToolTipText(const QString& tip) {
     if (QToolTip::isVisible() && !tip.isEmpty()) QToolTip::showText(QCursor::pos(), tip, viewport());
 }
 
-namespace {
-quint64 cellKey(int row, int col) {
-    return (quint64(quint32(row)) << 32) | quint32(col);
-}
-} // namespace
-
 void Grid::setCellOwnerDraw(int row, int col, std::function<void(QPainter*, const QRect&)> draw) {
     if (!valid(row, col)) return;
     if (draw)
@@ -480,6 +892,11 @@ void Grid::setRedraw(bool on) {
     if (redraw_ == on) return;
     redraw_ = on;
     viewport()->setUpdatesEnabled(on);
+    for (QTableView* v : {frozenTop_, frozenLeft_, frozenCorner_})
+        if (v) {
+            v->setUpdatesEnabled(on);
+            if (on) v->viewport()->update();
+        }
     if (on) viewport()->update();
 }
 
@@ -687,9 +1104,8 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void Grid::mouseMoveEvent(QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
-    int r = rowAt(p.y()), c = columnAt(p.x());
-    if (r < 0 || c < 0) r = c = -1;
+    int r = -1, c = -1;
+    if (!cellAtPoint(e->position().toPoint(), &r, &c)) r = c = -1;
     if (r != moveRow_ || c != moveCol_) {
         moveRow_ = r;
         moveCol_ = c;
@@ -699,6 +1115,8 @@ void Grid::mouseMoveEvent(QMouseEvent* e) {
 }
 
 bool Grid::viewportEvent(QEvent* e) {
+    // Columns take their widths before the cells are drawn.
+    if (e->type() == QEvent::Paint && fitPending_) fitColumns();
     if (e->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(e);
         const QModelIndex idx = indexAt(he->pos());

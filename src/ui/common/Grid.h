@@ -4,6 +4,11 @@
 // form, fonts, sizes in twips, merged cells, check boxes, pictures, owner
 // drawn cells and a value kept beside each cell's text.
 //
+// Fixed rows and columns stay in place while the cells scroll under them
+// (frozen panes drawn by overlay views over the same model), and a column is
+// never narrower than its widest text: the width set in twips is the
+// minimum, texts are never cut to "…".
+//
 // Editing: cells are read-only unless made editable. A user's edit runs
 // beforeEdit (may cancel; fired for every non-fixed cell so that the owner
 // can react to a "start editing" gesture on a read-only cell too), startEdit
@@ -14,6 +19,7 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTableWidget>
 #include <functional>
 
@@ -40,6 +46,7 @@ class Grid : public QTableWidget {
     void clearCell(int row, int col);
 
     void setCellAlignment(int row, int col, Qt::Alignment a);
+    // Also the alignment of the column's cells made later (rows added).
     void setColAlignment(int col, Qt::Alignment a, int fromRow = 0);
     // Colours as stored (red in the low byte; the high bit names a system colour).
     void setCellForeColor(int row, int col, int color);
@@ -81,7 +88,8 @@ class Grid : public QTableWidget {
     QString toolTipText() const { return tipText_; }
 
     // The cell is painted by draw (background first, then draw over the
-    // cell's rectangle; neither text nor picture). An empty function ends it.
+    // cell's whole rectangle, its right and bottom grid line included;
+    // neither text nor picture). An empty function ends it.
     void setCellOwnerDraw(int row, int col, std::function<void(QPainter*, const QRect&)> draw);
 
     // Suspends (false) and resumes (true) drawing, for bulk changes.
@@ -105,9 +113,24 @@ class Grid : public QTableWidget {
 
     void setRowHeightTwips(int row, int twips);
     int rowHeightTwips(int row) const;
-    // Width 0 hides the column; its cells keep their texts.
+    // Width 0 hides the column; its cells keep their texts. The width is the
+    // column's least: it widens to its widest text.
     void setColWidthTwips(int col, int twips);
     int colWidthTwips(int col) const;
+    // The width a column needs to show each of its texts whole, in pixels
+    // (0 for an empty column). Columns fit themselves before the next paint;
+    // fitColumns() fits those changed since at once.
+    int textWidthNeeded(int col) const;
+    void fitColumns();
+    // A strip that keeps to its own width: columns wider than their texts
+    // give their room to those whose texts need more (no scrolling while the
+    // texts fit the width at all).
+    void setKeepWidth(bool on);
+
+    // The cell at a point of the viewport as the user sees it: a fixed cell
+    // over the scrolled ones.
+    QModelIndex indexAt(const QPoint& pos) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     int Row() const { return currentRow(); }
     int Col() const { return currentColumn(); }
@@ -139,6 +162,9 @@ class Grid : public QTableWidget {
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   protected slots:
     void commitData(QWidget* editor) override;
@@ -154,6 +180,22 @@ class Grid : public QTableWidget {
     bool fixedCell(int row, int col) const { return row < fixedRows_ || col < fixedCols_; }
     void styleFixed();
     void dropOwnerDrawsOutside();
+
+    // Frozen panes.
+    void syncFrozen();
+    void placeFrozen();
+    void spanCell(int row, int col, int rows, int cols);
+    int frozenHeight() const;
+    int frozenWidth() const;
+    bool cellAtPoint(const QPoint& p, int* row, int* col) const;
+
+    // Column fitting.
+    int cellWidthNeeded(int row, int col) const;
+    void markFit(int col);
+    void markStale(int col);
+    void noteText(int row, int col, const QString& old);
+    int plainWidth(const QString& t, const QFont& f, bool gridFont) const;
+    void frozenNeeded();
 
     // Editing.
     void editorOpened(QLineEdit* ed, const QModelIndex& index);
@@ -193,4 +235,20 @@ class Grid : public QTableWidget {
     QString refusedText_;
     bool pendingAfterEdit_ = false;
     QPersistentModelIndex checkPress_;
+
+    // Frozen panes: fixed rows (scroll sideways with the cells), fixed
+    // columns (scroll up and down) and their corner (never scrolls).
+    QTableView* frozenTop_ = nullptr;
+    QTableView* frozenLeft_ = nullptr;
+    QTableView* frozenCorner_ = nullptr;
+    QHash<quint64, QSize> spans_; // merges that touch the fixed cells
+
+    QList<int> designWidth_;            // px per column; -1 unset
+    QList<QPair<int, Qt::Alignment>> colAlign_; // first row, alignment; row -1 unset
+    QList<bool> fitCols_;
+    QList<int> need_; // px the column's texts need; -1 unknown
+    bool keepWidth_ = false;
+    bool fitPending_ = false;
+    mutable QHash<QString, int> widthCache_; // text advance in the grid's font
+    int textMargin_ = 3;
 };

@@ -69,16 +69,15 @@ QImage PictureHolder::readPicture(const QString& path) {
     return ok ? img : QImage();
 }
 
-PictureHolder::Import PictureHolder::importPicture(QWidget* dialogParent) {
-    const QString path =
-        FileDialog::getOpenFileName(dialogParent ? dialogParent : window(), QStringLiteral("写真読み込み"),
-                                    lastDir_, FileDialog::pictureFilter());
+PictureHolder::Import PictureHolder::importPicture(QWidget* dialogParent, const QString& title) {
+    const QString path = FileDialog::getOpenFileName(dialogParent ? dialogParent : window(), title, lastDir_,
+                                                     FileDialog::pictureFilter());
     if (path.isEmpty()) return Import::Cancelled;
     lastDir_ = QFileInfo(path).absolutePath();
     const QImage img = readPicture(path);
     if (img.isNull()) {
         MsgBox::show(QStringLiteral("写真を読み込めませんでした。\n%1").arg(QDir::toNativeSeparators(path)),
-                     QStringLiteral("写真読み込み"), QMessageBox::Ok, QMessageBox::Warning,
+                     title, QMessageBox::Ok, QMessageBox::Warning,
                      dialogParent ? dialogParent : window());
         return Import::Failed;
     }

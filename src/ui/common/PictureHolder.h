@@ -17,11 +17,11 @@ class PictureHolder : public QFrame {
     QRect pictureRect() const;
 
     enum class Import { Loaded, Cancelled, Failed };
-    // "写真読み込み": asks for a picture file through the file-dialog seam and
+    // Asks for a picture file through the file-dialog seam under title and
     // loads it. The held picture is replaced only when the file decoded; a
     // cancel changes nothing; a failure says so in a message box and changes
     // nothing either.
-    Import importPicture(QWidget* dialogParent = nullptr);
+    Import importPicture(QWidget* dialogParent = nullptr, const QString& title = QStringLiteral("写真読み込み"));
 
     // Decodes a picture file with bounded memory; a null image on failure.
     static QImage readPicture(const QString& path);

@@ -122,20 +122,11 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     }
     VSFlexGrid1->setTextMatrix(0, 1, QStringLiteral("目標価格"));
     basSub::SetFont(this);
-    // Every caption whole in the grid's font ("目標容器・包装費" is the widest):
-    // column 0 widens as needed and column 1 gives up as much.
-    const QFontMetrics fm(VSFlexGrid1->font());
-    // The item view's text margins, the grid line and a little air.
-    const int margins =
-        2 * (VSFlexGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, VSFlexGrid1) + 1) + 3;
-    int need = 0;
-    for (int r = 1; r < basFile::kGenkaRows; ++r)
-        need = qMax(need, fm.horizontalAdvance(VSFlexGrid1->TextMatrix(r, 0)) + margins);
-    const int grow = need - VSFlexGrid1->columnWidth(0);
-    if (grow > 0) {
-        VSFlexGrid1->setColumnWidth(0, need);
-        VSFlexGrid1->setColumnWidth(1, VSFlexGrid1->columnWidth(1) - grow);
-    }
+    // The grid widens column 0 to its widest caption ("目標容器・包装費");
+    // column 1 gives up as much, so that the grid keeps its design width.
+    VSFlexGrid1->fitColumns();
+    const int grow = VSFlexGrid1->columnWidth(0) - basSub::Px(1500);
+    if (grow > 0) VSFlexGrid1->setColWidthTwips(1, (basSub::Px(1455) - grow) * 15);
     basSub::LoadWinPos(QStringLiteral("GENKA"), this);
 }
 
