@@ -113,14 +113,17 @@ TEST_F(SikyouWindow, OpenedThroughTheLink) {
     basMain::FillWindowLinks();
     ASSERT_TRUE(WindowLinks::links().marketPrice);
     QStringList seen;
+    QPoint client; // the placement keeps the inside area, not the frame
     onModal<frmSikyou>([&](frmSikyou* f) {
         seen << f->windowTitle() << f->VSFlexGrid1->TextMatrix(1, 1);
         f->move(150, 60);
+        client = f->geometry().topLeft();
         QTest::keyClick(f, Qt::Key_Escape);
     });
     WindowLinks::links().marketPrice(nullptr, onion, QStringLiteral("玉ねぎ"));
     EXPECT_EQ(seen, (QStringList{"市況 [玉ねぎ]", "2012/11/03"}));
-    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SIKYOU").startsWith("0,2250,900,"))
+    EXPECT_TRUE(basSub::GetSetting("WINPOS", "SIKYOU")
+                    .startsWith(QStringLiteral("0,%1,%2,").arg(client.x() * 15).arg(client.y() * 15)))
         << basSub::GetSetting("WINPOS", "SIKYOU").toStdString();
     WindowLinks::links() = {};
 }
