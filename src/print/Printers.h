@@ -75,6 +75,12 @@ struct TestPrinter {
     int acceptPages = -1;
 };
 void setTestPrinter(const TestPrinter& p);
+// A test printer that takes every page into that PDF file.
+inline void setTestPdf(const QString& pdfPath) {
+    TestPrinter p;
+    p.pdfPath = pdfPath;
+    setTestPrinter(p);
+}
 // As if no printer were installed.
 void setNoPrinter();
 // Back to the system's printers.

@@ -81,9 +81,7 @@ struct Cards : ::testing::Test {
     int dish = 0;
     void SetUp() override {
         ASSERT_GT(dir.copyRes(), 0);
-        Printers::TestPrinter p;
-        p.pdfPath = pdf;
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(pdf);
         MsgBox::startScript();
         basFile::LoadTani();
         basFile::LoadSyuBun();

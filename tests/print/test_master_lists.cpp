@@ -205,9 +205,7 @@ struct Lists : ::testing::Test {
     int zid = 0;
     void SetUp() override {
         ASSERT_GT(dir.copyRes(), 0);
-        Printers::TestPrinter p;
-        p.pdfPath = pdf;
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(pdf);
         MsgBox::startScript();
         basFile::LoadTani();
         group = Db::scalar(QStringLiteral("SELECT ID FROM ZKIND2 ORDER BY ODR LIMIT 1")).toInt();

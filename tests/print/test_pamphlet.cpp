@@ -53,9 +53,7 @@ struct PamphletWin : ::testing::Test {
         clearPicSetting();
         MsgBox::startScript();
         FileDialog::clearScript();
-        Printers::TestPrinter p;
-        p.pdfPath = pdf;
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(pdf);
         gFontName = QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M");
         kind = TestEnv::recipeKinds().value(0);
         ASSERT_GT(kind, 0);

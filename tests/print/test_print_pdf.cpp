@@ -22,9 +22,7 @@ struct PdfPrint : ::testing::Test {
     ProgDir dir{ProgDir::Db::None};
     QString pdf = dir.file(QStringLiteral("out.pdf"));
     void SetUp() override {
-        Printers::TestPrinter p;
-        p.pdfPath = pdf;
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(pdf);
     }
     void TearDown() override { Printers::clearTest(); }
 };
@@ -141,9 +139,7 @@ TEST_F(PdfPrint, MarginsMoveNothingAndReplayRepeats) {
 TEST_F(PdfPrint, ZeroPagesAndUnwritableFilesFail) {
     PrintDoc empty;
     EXPECT_EQ(Printers::PrintDocument(empty, nullptr), Printers::Result::Failed);
-    Printers::TestPrinter p;
-    p.pdfPath = dir.file(QStringLiteral("no/such/folder/out.pdf"));
-    Printers::setTestPrinter(p);
+    Printers::setTestPdf(dir.file(QStringLiteral("no/such/folder/out.pdf")));
     PrintDoc d;
     d.StartDoc();
     d.EndDoc();

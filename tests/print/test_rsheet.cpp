@@ -31,9 +31,7 @@ struct RSheet : ::testing::Test {
     int rid = 0;
     void SetUp() override {
         ASSERT_GT(dir.copyRes(), 0);
-        Printers::TestPrinter p;
-        p.pdfPath = pdf;
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(pdf);
         MsgBox::startScript();
         gKndMode = 0;
         // The recipe with the most lines.

@@ -22,9 +22,7 @@ struct RPSetup : ::testing::Test {
     int rid = 0;
     void SetUp() override {
         ASSERT_GT(dir.copyRes(), 0);
-        Printers::TestPrinter p;
-        p.pdfPath = dir.file(QStringLiteral("out.pdf"));
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(dir.file(QStringLiteral("out.pdf")));
         MsgBox::startScript();
         rid = Db::scalar(QStringLiteral("SELECT MIN(RID) FROM ZAIRYOU")).toInt();
     }

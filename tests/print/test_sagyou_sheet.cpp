@@ -51,9 +51,7 @@ struct Sheet : ::testing::Test {
     int rid = 0;
 
     void SetUp() override {
-        Printers::TestPrinter p;
-        p.pdfPath = pdf;
-        Printers::setTestPrinter(p);
+        Printers::setTestPdf(pdf);
         MsgBox::startScript();
         gKndMode = 0;
         basFile::LoadSyuBun();
