@@ -72,7 +72,9 @@ TEST_F(CupsPrint, ARefusedOrStoppedQueueIsAFailureWithItsReason) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(cups->tool(QStringLiteral("cupsaccept"), {kQueue}));
         ASSERT_TRUE(cups->tool(QStringLiteral("cupsenable"), {kQueue}));
-        if (!c.before.isEmpty()) ASSERT_TRUE(cups->tool(c.before.first(), c.before.mid(1)));
+        if (!c.before.isEmpty()) {
+            ASSERT_TRUE(cups->tool(c.before.first(), c.before.mid(1)));
+        }
         QFile::remove(cups->output(kQueue));
         const int jobsBefore = static_cast<int>(cups->jobs(kQueue).size());
         MsgBox::clearShown();

@@ -345,7 +345,9 @@ TEST_F(Lists, DishMasterPerMainClassOnA4) {
             const auto next = std::find_if(words.begin(), words.end(), [&](const PdfWord& o) {
                 return o.page == w.page && std::abs(o.yMin - w.yMin) < 1 && o.text == QStringLiteral("12]:");
             });
-            if (next != words.end()) EXPECT_GT(next->xMin - w.xMax, 5);
+            if (next != words.end()) {
+                EXPECT_GT(next->xMin - w.xMax, 5);
+            }
         }
 }
 

@@ -22,7 +22,7 @@ struct LineSpec {
     QVariant qt2 = 1;
     int cnt = 1;
     int grp = 1;
-    QString tmqts;
+    QString tmqts{};
     int stock = 1;
 };
 

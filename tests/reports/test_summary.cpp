@@ -124,7 +124,9 @@ TEST(SumSheet, CostLayoutCellsFormulasFormatsAndBorders) {
             EXPECT_EQ(st.border[Xlsx::Top], dblTop ? Border::Double : Border::Thin) << r << "," << c;
             EXPECT_EQ(st.border[Xlsx::Right], c == 9 || c == 12 ? Border::Double : Border::Thin) << r << "," << c;
             EXPECT_EQ(st.border[Xlsx::Left], c == 10 || c == 13 ? Border::Double : Border::Thin) << r << "," << c;
-            if (r == 4) EXPECT_EQ(st.align, Xlsx::HAlign::Center) << c;
+            if (r == 4) {
+                EXPECT_EQ(st.align, Xlsx::HAlign::Center) << c;
+            }
         }
     EXPECT_FALSE(s.cell(9, 2));
     EXPECT_GE(s.colWidth(2), 12); // the day texts fit
