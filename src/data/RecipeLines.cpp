@@ -8,6 +8,7 @@
 #include "data/ZaiLoaders.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace basFile {
@@ -68,13 +69,19 @@ void GetKMasterInfo(RecipeLines& lines) {
 
 void SetSMasterNames(RecipeLines& lines) {
     PreparedQuery pq(QStringLiteral("SELECT NAME FROM SMASTER WHERE ID = ?"));
+    // A recipe's lines come from a handful of suppliers: each is read once.
+    QHash<int, QString> names;
     for (RecipeLine& l : lines) {
         if (l.Zai.SHIIRE == 0) {
             l.SiireName.clear();
             continue;
         }
-        QSqlQuery& q = pq.run({l.Zai.SHIIRE});
-        l.SiireName = q.next() ? readText(q.value(0)) : QString();
+        auto hit = names.constFind(l.Zai.SHIIRE);
+        if (hit == names.cend()) {
+            QSqlQuery& q = pq.run({l.Zai.SHIIRE});
+            hit = names.insert(l.Zai.SHIIRE, q.next() ? readText(q.value(0)) : QString());
+        }
+        l.SiireName = *hit;
     }
 }
 
