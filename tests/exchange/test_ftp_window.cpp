@@ -140,7 +140,6 @@ TEST_F(FtpWindow, MarketListAndRun) {
     EXPECT_FALSE(w.lblMsg->isVisible());
     for (int i = 0; i < w.List1->count(); ++i)
         EXPECT_EQ(w.List1->item(i)->checkState(), Qt::Unchecked);
-    w.grab().save(QStringLiteral("/tmp/frmFTP.png"));
 
     tickAll(w);
     w.lines.clear();
@@ -211,7 +210,6 @@ TEST_F(FtpWindow, LogInFailures) {
         EXPECT_FALSE(w.lblMsg2->text().contains(c.pass));
         EXPECT_FALSE(w.cmdRead->isEnabled());
         EXPECT_EQ(w.List1->count(), 0);
-        if (c.user == QLatin1String("market") && c.pass == QLatin1String("wrong")) w.grab().save("/tmp/frmFTP_fail.png");
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     }

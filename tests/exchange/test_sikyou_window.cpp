@@ -79,8 +79,6 @@ TEST_F(SikyouWindow, FiveRows) {
         for (int r = 0; r < g->Rows(); ++r)
             EXPECT_LE(QFontMetrics(g->cellFont(r, c)).horizontalAdvance(g->TextMatrix(r, c)), g->columnWidth(c))
                 << r << "," << c;
-    w.show();
-    w.grab().save(QStringLiteral("/tmp/frmSikyou.png"));
 }
 
 TEST_F(SikyouWindow, NoLocalMarketNoCodeNoIngredient) {
