@@ -32,7 +32,9 @@ class FtpServer {
     FtpServer& operator=(const FtpServer&) = delete;
 
     bool started() const { return port_ > 0; }
-    bool running() const { return p_.state() != QProcess::NotRunning; }
+    // Whether the process has ended, waiting up to ms for it: a server that
+    // ends itself is noticed only once its exit is reaped.
+    bool endedWithin(int ms) { return p_.state() == QProcess::NotRunning || p_.waitForFinished(ms); }
     int port() const { return port_; }
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;
