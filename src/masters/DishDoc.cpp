@@ -632,7 +632,8 @@ void DishDoc::ScaleQty(Money x, Money y) {
 }
 
 int DishDoc::quantityPeople() const {
-    const std::optional<int> n = basSub::Whole32(basSub::Val(basSub::Narrow(QninText)));
+    const std::optional<double> v = basSub::ReadNumber(QninText);
+    const std::optional<int> n = v ? basSub::Whole32(*v) : std::nullopt;
     return (!n || *n < 1) ? 1 : *n;
 }
 

@@ -19,9 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
@@ -900,10 +897,6 @@ DocResult RecipeDoc::DelRecipe() {
 std::optional<int> RecipeDoc::ReadCount(const QString& t) {
     const std::optional<double> v = basSub::ReadNumber(t);
     return v ? whole32(*v) : std::nullopt;
-}
-
-QImage RecipeDoc::ReadPicture(const QString& path) {
-    return PictureFile::Read(path);
 }
 
 QString RecipeDoc::SikyouText(const ZaiInfo& z) {

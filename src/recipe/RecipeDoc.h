@@ -185,11 +185,9 @@ class RecipeDoc {
     static QString PicturePath(int id);
 
     // ---- Helpers for the window
-    // Whole number at the start of a text, halves to even; nullopt when it
-    // does not fit in 32 bits.
+    // A typed count (basSub::ReadNumber), halves to even; nullopt when the
+    // text is no number or the count does not fit in 32 bits.
     static std::optional<int> ReadCount(const QString& t);
-    // Reads a picture file (bounded decoding); null image on failure.
-    static QImage ReadPicture(const QString& path);
     // The 市況 cell: the market price as a whole number per kg, or "---".
     static QString SikyouText(const ZaiInfo& z);
     // The arrangement-instruction workbook of the kind and day; "" when the

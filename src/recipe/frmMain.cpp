@@ -438,8 +438,8 @@ void frmMain::qt2Validate() {
 
 void frmMain::qtValidate() {
     // Leaving the box (or Enter): the whole number written as digits.
-    const double v = basSub::Val(basSub::Narrow(txtQT->text()));
-    const int n = v >= 2147483647.0 || v <= -2147483648.0 ? 0 : static_cast<int>(calc::Int(v));
+    const std::optional<double> v = basSub::ReadNumber(txtQT->text());
+    const int n = !v || *v >= 2147483647.0 || *v <= -2147483648.0 ? 0 : static_cast<int>(calc::Int(*v));
     if (txtQT->text() != QString::number(n)) txtQT->setText(QString::number(n));
     doc_.Qt = n;
     ShowList();

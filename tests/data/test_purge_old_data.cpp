@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -62,27 +63,23 @@ struct PurgeFixture {
                 .set("DATE", r.date ? QVariant(QString::fromLatin1(r.date)) : QVariant())
                 .set("PIC", QString::fromLatin1(r.pic))
                 .insert();
-        struct D {
-            int id, rid, kid, hid;
-        } dishRows[] = {{1, 1, 1, 5}, {2, 1, 5, 0}, {3, 2, 6, 5}};
-        for (const D& d : dishRows)
-            DbRow("DISHORA")
-                .set("ID", d.id)
-                .set("RID", d.rid)
-                .set("KID", d.kid)
-                .set("HID", hid(d.hid))
-                .insert();
-        struct Z {
-            int id, rid, kid, zid, hid;
-        } lines[] = {{1, 1, 1, 1, 5}, {2, 1, 2, 2, 0}, {3, 2, 3, 3, 5}};
-        for (const Z& z : lines)
-            DbRow("ZAIRYOU")
-                .set("ID", z.id)
-                .set("RID", z.rid)
-                .set("KID", z.kid)
-                .set("ZID", z.zid)
-                .set("HID", hid(z.hid))
-                .insert();
+        // The link tables: their integer columns, then one row each (kNull: Null).
+        struct Links {
+            const char* table;
+            std::vector<const char*> cols;
+            std::vector<std::vector<int>> rows;
+        } const links[] = {
+            {"DISHORA", {"ID", "RID", "KID", "HID"}, {{1, 1, 1, 5}, {2, 1, 5, 0}, {3, 2, 6, 5}}},
+            {"ZAIRYOU", {"ID", "RID", "KID", "ZID", "HID"}, {{1, 1, 1, 1, 5}, {2, 1, 2, 2, 0}, {3, 2, 3, 3, 5}}},
+            {"KZMASTER", {"ID", "KID", "ZID", "HID"}, {{1, 1, 4, 5}, {2, 1, 5, 0}, {3, 3, 6, 5}}},
+        };
+        for (const Links& t : links)
+            for (const std::vector<int>& row : t.rows) {
+                DbRow r{QString::fromLatin1(t.table)};
+                for (size_t i = 0; i < row.size(); ++i)
+                    r.set(QString::fromLatin1(t.cols[i]), hid(row[i]));
+                r.insert();
+            }
         struct K {
             int id, hid;
             const char* pic2;
@@ -95,16 +92,6 @@ struct PurgeFixture {
                 .insert();
         // A kept dish's other picture columns name files too.
         Db::exec("UPDATE KMASTER SET PIC = 'K5a.JPG', PIC3 = 'k5c.jpg' WHERE ID = 5");
-        struct KZ {
-            int id, kid, zid, hid;
-        } dishLines[] = {{1, 1, 4, 5}, {2, 1, 5, 0}, {3, 3, 6, 5}};
-        for (const KZ& k : dishLines)
-            DbRow("KZMASTER")
-                .set("ID", k.id)
-                .set("KID", k.kid)
-                .set("ZID", k.zid)
-                .set("HID", hid(k.hid))
-                .insert();
         struct M {
             int id, hid, netp;
         } ingredients[] = {{1, 5, 0}, {2, 5, 0}, {3, 5, 0}, {4, 5, 0},    {5, 5, 0},

@@ -4,15 +4,15 @@
 #include "ui/common/VbColor.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
-#include <QScrollBar>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -416,7 +416,8 @@ QTableWidgetItem* Grid::cell(int row, int col) {
         Qt::ItemFlags f = Qt::ItemIsEnabled;
         if (row >= fixedRows_ && col >= fixedCols_) f |= Qt::ItemIsSelectable;
         it->setFlags(f);
-        const bool colAligned = col < colAlign_.size() && colAlign_[col].first >= 0 && row >= colAlign_[col].first;
+        const bool colAligned =
+            col < colAlign_.size() && colAlign_[col].first >= 0 && row >= colAlign_[col].first;
         it->setTextAlignment(colAligned ? colAlign_[col].second : (Qt::AlignLeft | Qt::AlignVCenter));
         if (row < fixedRows_ || col < fixedCols_) it->setBackground(basSub::ToQColor(kButtonFace, palette()));
         setItem(row, col, it);
@@ -719,6 +720,9 @@ void Grid::setKeepWidth(bool on) {
 void Grid::fitColumns() {
     if (!fitPending_) return;
     fitPending_ = false;
+    auto designOf = [this](int c) {
+        return designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+    };
     if (keepWidth_) {
         // Every shown column at once: the texts' needs, and what is left of
         // the width shared out as the design widths share it.
@@ -728,7 +732,7 @@ void Grid::fitColumns() {
             fitCols_[c] = false;
             if (isColumnHidden(c)) continue;
             if (need_[c] < 0) need_[c] = textWidthNeeded(c);
-            const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+            const int design = designOf(c);
             cols << c;
             sumNeed += need_[c];
             sumDesign += design;
@@ -738,10 +742,11 @@ void Grid::fitColumns() {
         int left = avail - sumNeed;
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
-            const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+            const int design = designOf(c);
             int w = std::max(design, need_[c]);
             if (sumWide > avail && left >= 0 && sumDesign > 0) {
-                const int share = i + 1 == cols.size() ? left : int(qint64(avail - sumNeed) * design / sumDesign);
+                const int share =
+                    i + 1 == cols.size() ? left : int(qint64(avail - sumNeed) * design / sumDesign);
                 w = need_[c] + std::min(share, left);
                 left -= w - need_[c];
             }
@@ -753,7 +758,7 @@ void Grid::fitColumns() {
         if (!fitCols_[c]) continue;
         fitCols_[c] = false;
         if (c >= columnCount() || isColumnHidden(c)) continue;
-        const int design = designWidth_[c] > 0 ? designWidth_[c] : horizontalHeader()->defaultSectionSize();
+        const int design = designOf(c);
         if (need_[c] < 0) need_[c] = textWidthNeeded(c);
         const int w = std::max(design, need_[c]);
         if (w != columnWidth(c)) setColumnWidth(c, w);

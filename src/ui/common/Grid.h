@@ -19,7 +19,6 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QSet>
 #include <QTableWidget>
 #include <functional>
 

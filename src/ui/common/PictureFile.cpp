@@ -32,10 +32,17 @@ QString Store(const QImage& img, const QString& path, int quality) {
 }
 
 QImage Read(const QString& path) {
-    // Decoding stays bounded even when the limit was switched off.
-    if (QImageReader::allocationLimit() <= 0) QImageReader::setAllocationLimit(256);
+    // Megabytes a decoded picture may take; a hostile or broken file's header
+    // cannot make the reader allocate more.
+    constexpr int kDecodeLimitMb = 256;
+    const int before = QImageReader::allocationLimit();
+    const bool bound = before <= 0 || before > kDecodeLimitMb;
+    if (bound) QImageReader::setAllocationLimit(kDecodeLimitMb);
     QImageReader r(path);
-    return r.read();
+    QImage img;
+    const bool ok = r.read(&img);
+    if (bound) QImageReader::setAllocationLimit(before);
+    return ok ? img : QImage();
 }
 
 QString Keep(const QString& from, const QString& path) {

@@ -2,18 +2,12 @@
 
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/PictureFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-// Megabytes a decoded picture may take; a hostile or broken file's header
-// cannot make the reader allocate more.
-constexpr int kDecodeLimitMb = 256;
-} // namespace
 
 PictureHolder::PictureHolder(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -60,13 +54,7 @@ void PictureHolder::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 QImage PictureHolder::readPicture(const QString& path) {
-    const int before = QImageReader::allocationLimit();
-    if (before <= 0 || before > kDecodeLimitMb) QImageReader::setAllocationLimit(kDecodeLimitMb);
-    QImageReader r(path);
-    QImage img;
-    const bool ok = r.read(&img);
-    if (before <= 0 || before > kDecodeLimitMb) QImageReader::setAllocationLimit(before);
-    return ok ? img : QImage();
+    return PictureFile::Read(path);
 }
 
 PictureHolder::Import PictureHolder::importPicture(QWidget* dialogParent, const QString& title) {
