@@ -7,6 +7,8 @@
 #include "data/Schema.h"
 #include "support/FixtureBuilder.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -17,6 +19,24 @@
 #include <vector>
 
 namespace Bench {
+
+bool runChild(const char* var, const QStringList& args, int msecs) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(var), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    return child.waitForFinished(msecs) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+GuiChild::GuiChild(const char* name) : name_(name) {
+    qputenv("XDG_CONFIG_HOME", cfg_.path().toLocal8Bit());
+    qputenv("HOME", cfg_.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    argv_[0] = name_.data();
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+}
 
 void buildLarge(const QString& path, const QString& conn, const std::function<void(QSqlDatabase&)>& more) {
     {

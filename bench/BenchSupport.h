@@ -1,10 +1,14 @@
 #pragma once
 // What the benchmarks share: the large fixture built or opened, a database
 // swapped in for one benchmark, and the timing and printing of figures.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace Bench {
 
@@ -40,6 +44,27 @@ class SwapShared {
 
   private:
     QString prevDir_, prevDb_;
+};
+
+// A benchmark's child run: this program started again with the variable var
+// set and args given, waited for up to msecs; true when it ended with 0.
+bool runChild(const char* var, const QStringList& args, int msecs);
+
+// The GUI application of a child run: offscreen, with settings and home in a
+// folder of its own (a window keeps its placement: never in the user's).
+class GuiChild {
+  public:
+    explicit GuiChild(const char* name);
+    GuiChild(const GuiChild&) = delete;
+    GuiChild& operator=(const GuiChild&) = delete;
+    QApplication& app() { return *app_; }
+
+  private:
+    QTemporaryDir cfg_;
+    QByteArray name_;
+    int argc_ = 1;
+    char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> app_;
 };
 
 // Mean time of one call of f in microseconds, over n calls after warm ones.

@@ -16,12 +16,10 @@
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -229,14 +227,7 @@ void cardFigures(const QString& out) {
 }
 
 int runChild() {
-    QTemporaryDir cfg;
-    qputenv("XDG_CONFIG_HOME", cfg.path().toLocal8Bit());
-    qputenv("HOME", cfg.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "bench_lists";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    Bench::GuiChild child("bench_lists");
     MsgBox::startScript(); // a message would wait for a click
     Bench::openSharedLarge();
     basFile::LoadTani();
@@ -259,16 +250,9 @@ int runChild() {
 // global of the program has been made.
 void BM_Lists(benchmark::State& st) {
     if (qEnvironmentVariableIsSet(kChildVar)) std::exit(runChild());
-    for (auto _ : st) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^BM_Lists/")});
-        child.waitForFinished(600000);
-        if (child.exitCode() != 0) st.SkipWithError("the lists benchmark's child run failed");
-    }
+    for (auto _ : st)
+        if (!Bench::runChild(kChildVar, {QStringLiteral("--benchmark_filter=^BM_Lists/")}, 600000))
+            st.SkipWithError("the lists benchmark's child run failed");
 }
 BENCHMARK(BM_Lists)->Iterations(1)->Unit(benchmark::kMillisecond);
 

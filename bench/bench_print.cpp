@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -188,14 +187,8 @@ void sheetFigures() {
 }
 
 int runChild() {
-    QTemporaryDir cfg; // the preview keeps its placement: never in the user's settings
-    qputenv("XDG_CONFIG_HOME", cfg.path().toLocal8Bit());
-    qputenv("HOME", cfg.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "bench_print";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    Bench::GuiChild child("bench_print");
+    QApplication& app = child.app();
 
     Print::PrintDoc page;
     const double build = meanMs([&] { buildPage(page); }, 20);
@@ -244,16 +237,8 @@ const bool kChild = [] {
 }();
 
 void BM_PrintReplayPreview(benchmark::State& st) {
-    for (auto _ : st) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        child.waitForFinished(120000);
-        if (child.exitCode() != 0) st.SkipWithError("the print benchmark's child run failed");
-    }
+    for (auto _ : st)
+        if (!Bench::runChild(kChildVar, {}, 120000)) st.SkipWithError("the print benchmark's child run failed");
 }
 BENCHMARK(BM_PrintReplayPreview)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,6 @@ bool ListPrevWindow::startDoc(const QString& layoutFile, int columns, SlashRule 
     QVector<FmtCol> fmt;
     if (!LoadColumnLayout(layoutFile, columns, rule, fmt)) return false;
     fmt_ = fmt;
-    rows_ = 0;
     PrintDoc& d = Doc();
     d.SetPaper(paper);
     d.SetOrientation(orientation);
@@ -43,12 +42,10 @@ void ListPrevWindow::startTable(const QString& header, const QVector<int>& bodyA
         cols.push_back({MmToTwips(fmt_[c].widthMm), fmt_[c].caption, fmt_[c].headerPt,
                         c < bodyAlign.size() ? bodyAlign[c] : CellLeft});
     table_.StartTable(cols);
-    rows_ = 0;
 }
 
 void ListPrevWindow::NewPage() {
     table_.NewPage();
-    rows_ = 0;
 }
 
 void ListPrevWindow::Commit() {

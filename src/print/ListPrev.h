@@ -60,7 +60,6 @@ class ListPrevWindow : public PreviewWindow, public ListPrev {
     void startTable(const QString& header, const QVector<int>& bodyAlign);
 
     QVector<FmtCol> fmt_;
-    int rows_ = 0; // rows in the current table
 
   private:
     TablePrinter table_;

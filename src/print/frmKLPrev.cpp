@@ -38,6 +38,5 @@ void frmKLPrev::DrawTbl(int idx) {
     while (q.next()) {
         t.AddRow({basSub::IdLabel(prefix, cint32(basSub::NzZero(q.value(0)))), readText(q.value(1)),
                   readText(q.value(2)), readText(q.value(3))});
-        ++rows_;
     }
 }

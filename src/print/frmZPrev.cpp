@@ -134,7 +134,6 @@ void frmZPrev::DrawTbl(int idx) {
                   << (souryou != 0 ? QStringLiteral("%1/%2").arg(whole(q.value(21))).arg(souryou) : QString())
                   << (fue != 0 ? Format(fue, QStringLiteral("0.00")) : QString());
             t.AddRow(cells);
-            ++rows_;
         }
     } else {
         QSqlQuery q = Db::exec(kEiyouSql, {idx});
@@ -146,7 +145,6 @@ void frmZPrev::DrawTbl(int idx) {
                 cells << (basSub::IsNullOrEmpty(v) ? QString() : basSub::EiyouRoundStr(readText(v), i));
             }
             t.AddRow(cells);
-            ++rows_;
         }
     }
 }
