@@ -10,11 +10,20 @@
 #include "ui/common/Twips.h"
 #include "ui/common/ctrlCalDate.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 namespace {
 
 struct FrmMain : ::testing::Test, FrmMainWorld {};
+
+// Japanese text comes in as the input method commits it, as a user types it.
+void typeJapanese(QWidget* box, const QString& text) {
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(box, &e);
+}
 
 int recipeOf(int kind, const QDate& d) {
     return Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ? ORDER BY ID"),
@@ -79,8 +88,8 @@ TEST_F(FrmMain, KindChangeOnAnUntouchedAndOnAModifiedRecipe) {
     EXPECT_EQ(w->VSFlexGrid1->Rows(), 5);
 
     // After a change the dishes stay; the targets follow the kind.
-    w->txtName->setText(QStringLiteral("手入力"));
-    emit w->txtName->textEdited(w->txtName->text());
+    w->txtName->clear();
+    typeJapanese(w->txtName, QStringLiteral("手入力"));
     EXPECT_TRUE(w->Modified());
     chooseKind(*w, bareKind);
     EXPECT_EQ(w->Doc().RcpLines.size(), 4u);
@@ -103,10 +112,10 @@ TEST_F(FrmMain, RegisterLoadAndDeleteWithTheirPrompts) {
         EXPECT_EQ(MsgBox::shownBoxes().size(), 1);
         MsgBox::clearShown();
     }
-    w->txtName->setText(QStringLiteral("春の弁当"));
-    emit w->txtName->textEdited(w->txtName->text());
-    w->txtQT2->setText(QStringLiteral("30"));
-    emit w->txtQT2->textEdited(w->txtQT2->text());
+    w->txtName->clear();
+    typeJapanese(w->txtName, QStringLiteral("春の弁当"));
+    w->txtQT2->clear();
+    QTest::keyClicks(w->txtQT2, QStringLiteral("30"));
     w->cmdReg->click();
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("登録しました。"));
@@ -130,8 +139,8 @@ TEST_F(FrmMain, RegisterLoadAndDeleteWithTheirPrompts) {
 
     // A change: 閉じる asks; No keeps the window, Yes closes with -1.
     MsgBox::clearShown();
-    v.txtName->setText(QStringLiteral("変更"));
-    emit v.txtName->textEdited(v.txtName->text());
+    v.txtName->clear();
+    typeJapanese(v.txtName, QStringLiteral("変更"));
     v.show();
     MsgBox::pushAnswer(QMessageBox::No);
     v.cmdClose->click();
@@ -168,9 +177,9 @@ TEST_F(FrmMain, ServingsAndTheCostTable) {
     const QString one = g->TextMatrix(1, 3);
     EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("1人当"));
     // Typing a count selects 食数 and marks the recipe.
-    w->txtQT->setText(QStringLiteral("200"));
-    emit w->txtQT->textEdited(w->txtQT->text());
-    emit w->txtQT->editingFinished();
+    w->txtQT->clear();
+    QTest::keyClicks(w->txtQT, QStringLiteral("200"));
+    QTest::keyClick(w->txtQT, Qt::Key_Return);
     EXPECT_TRUE(w->optQT[1]->isChecked());
     EXPECT_TRUE(w->Doc().DataModi);
     EXPECT_EQ(g->TextMatrix(0, 3), QStringLiteral("人数当"));
