@@ -377,11 +377,19 @@ TEST_F(FrmMain, PictureZoomAndMarketPriceThroughTheirLinks) {
     EXPECT_FALSE(hadPicture);
     // 市況 of an ingredient without a market price opens nothing; with one it does.
     w->optHyouji[2]->click();
-    emit w->VSFlexGrid1->dblClick(1, 11);
+    w->show();
+    // A real double-click on the cell, scrolled into view first.
+    auto dblClickCell = [&](int row, int col) {
+        Grid* g = w->VSFlexGrid1;
+        const QModelIndex ix = g->model()->index(row, col);
+        g->scrollTo(ix);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(ix).center());
+    };
+    dblClickCell(1, 11);
     EXPECT_TRUE(asked.isEmpty());
     w->Doc().RcpLines[0].Zai.TGSKYU = Money::fromDouble(12.5);
     w->ShowList();
     EXPECT_EQ(w->VSFlexGrid1->TextMatrix(1, 11), QStringLiteral("12/kg"));
-    emit w->VSFlexGrid1->dblClick(1, 11);
+    dblClickCell(1, 11);
     EXPECT_EQ(asked, QVector<int>{zMeat});
 }
