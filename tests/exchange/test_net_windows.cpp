@@ -593,13 +593,13 @@ TEST_F(NetUpload, Items) {
     win->List1->setCurrentRow(1);
     onModal<frmDate>([](frmDate* d) {
         d->setDt(QDate(2012, 3, 22));
-        d->OKButton->click();
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
     QTest::mouseClick(win->cmdSrc, Qt::LeftButton);
     EXPECT_EQ(win->List1->item(1)->text(), QStringLiteral("2012/03/22(木) --> 2012/03/26(月)"));
     onModal<frmDate>([](frmDate* d) {
         d->setDt(QDate(2012, 3, 25));
-        d->OKButton->click();
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
     QTest::mouseClick(win->cmdDst, Qt::LeftButton);
     MsgBox::clearShown();
