@@ -364,7 +364,7 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
             Db::exec(QStringLiteral("INSERT INTO SMASTER (NAME) VALUES (?)"), {QString(20000, QChar('x'))});
         frmNetRecive win;
         download(win, true);
-        EXPECT_FALSE(server->running());
+        EXPECT_TRUE(server->gone());
         ASSERT_EQ(shownTexts().size(), 1);
         EXPECT_NE(shownTexts()[0], QStringLiteral("ダウンロード完了"));
         EXPECT_EQ(readFile(gSubDBPath), "previous download");
@@ -387,7 +387,7 @@ TEST_F(NetWindows, DownloadServerVanishesInPicture) {
     writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
     frmNetRecive win;
     download(win, true);
-    EXPECT_FALSE(server->running());
+    EXPECT_TRUE(server->gone());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
     EXPECT_EQ(received(), 1);
     EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), "earlier copy");

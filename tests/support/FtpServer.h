@@ -33,6 +33,9 @@ class FtpServer {
 
     bool started() const { return port_ > 0; }
     bool running() const { return p_.state() != QProcess::NotRunning; }
+    // The server has ended, waiting up to ms for it: a server that vanished
+    // has closed its sockets before its process is seen to end.
+    bool gone(int ms = 5000) { return !running() || p_.waitForFinished(ms); }
     int port() const { return port_; }
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;
