@@ -6,9 +6,7 @@
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -161,10 +159,6 @@ void frmFTP::cmdReadClick() {
     }
     DispMsg(QStringLiteral("接続を終了しています"));
     DispMsg2(QString());
-    QElapsedTimer t;
-    t.start();
-    while (ftp_.Busy() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     DispMsg(imported ? QStringLiteral("読み込み完了") : QStringLiteral("市況データを取り込めませんでした。"));
     lblMsg2->hide();
 }

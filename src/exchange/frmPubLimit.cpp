@@ -2,6 +2,7 @@
 
 #include "data/Db.h"
 #include "data/Fields.h"
+#include "data/PreparedQuery.h"
 #include "data/RecipeKinds.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
@@ -132,11 +133,11 @@ void frmPubLimit::cmdRegClick() {
     try {
         TransGuard t(Db::conn());
         Db::exec(QStringLiteral("DELETE FROM PUBLIMIT"));
+        PreparedQuery ins(QStringLiteral("INSERT INTO PUBLIMIT (MNO, KID) VALUES (?, ?)"));
         for (int r = 1; r < g->Rows(); ++r)
             for (int c = 1; c < g->Cols(); ++c)
                 if (!g->TextMatrix(r, c).trimmed().isEmpty())
-                    Db::exec(QStringLiteral("INSERT INTO PUBLIMIT (MNO, KID) VALUES (?, ?)"),
-                             {g->cellData(r, 0).toInt(), g->cellData(0, c).toInt()});
+                    ins.run({g->cellData(r, 0).toInt(), g->cellData(0, c).toInt()});
         t.commit();
     } catch (const DbError& e) {
         MsgBox::show(QStringLiteral("公開制限を保存できませんでした。\n") + e.message(),

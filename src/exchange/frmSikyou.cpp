@@ -9,7 +9,6 @@
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
-#include <QFontMetrics>
 #include <QPushButton>
 
 using basSub::Px;
@@ -80,20 +79,9 @@ void frmSikyou::SetID(int zid, const QString& snm) {
         g->setTextMatrix(row, 9, q.kaikyu);
         g->setTextMatrix(row, 10, q.syousai);
     }
-    widenColumns();
-}
-
-// A column is at least its design width and widens to its widest text.
-void frmSikyou::widenColumns() {
-    Grid* g = VSFlexGrid1;
-    for (int c = 0; c < g->Cols(); ++c) {
-        int px = Px(kWidths[c]);
-        for (int r = 0; r < g->Rows(); ++r) {
-            const QFontMetrics fm(g->cellFont(r, c));
-            px = std::max(px, fm.horizontalAdvance(g->TextMatrix(r, c)) + 8);
-        }
-        g->setColWidthTwips(c, px * 15);
-    }
+    // The grid widens each column to its widest text; at once, so the
+    // widths are right before the window is first shown.
+    g->fitColumns();
 }
 
 void frmSikyou::done(int r) {

@@ -18,7 +18,4 @@ class frmSikyou : public QDialog {
 
   protected:
     void done(int r) override;
-
-  private:
-    void widenColumns();
 };

@@ -364,7 +364,7 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
             Db::exec(QStringLiteral("INSERT INTO SMASTER (NAME) VALUES (?)"), {QString(20000, QChar('x'))});
         frmNetRecive win;
         download(win, true);
-        EXPECT_TRUE(server->endedWithin(5000));
+        EXPECT_TRUE(server->gone());
         ASSERT_EQ(shownTexts().size(), 1);
         EXPECT_NE(shownTexts()[0], QStringLiteral("ダウンロード完了"));
         EXPECT_EQ(readFile(gSubDBPath), "previous download");
@@ -387,7 +387,7 @@ TEST_F(NetWindows, DownloadServerVanishesInPicture) {
     writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
     frmNetRecive win;
     download(win, true);
-    EXPECT_TRUE(server->endedWithin(5000));
+    EXPECT_TRUE(server->gone());
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
     EXPECT_EQ(received(), 1);
     EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), "earlier copy");
@@ -593,13 +593,13 @@ TEST_F(NetUpload, Items) {
     win->List1->setCurrentRow(1);
     onModal<frmDate>([](frmDate* d) {
         d->setDt(QDate(2012, 3, 22));
-        d->OKButton->click();
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
     QTest::mouseClick(win->cmdSrc, Qt::LeftButton);
     EXPECT_EQ(win->List1->item(1)->text(), QStringLiteral("2012/03/22(木) --> 2012/03/26(月)"));
     onModal<frmDate>([](frmDate* d) {
         d->setDt(QDate(2012, 3, 25));
-        d->OKButton->click();
+        QTest::mouseClick(d->OKButton, Qt::LeftButton);
     });
     QTest::mouseClick(win->cmdDst, Qt::LeftButton);
     MsgBox::clearShown();

@@ -59,7 +59,7 @@ class PubLimit : public ::testing::Test {
             EXPECT_EQ(in->Label1->text(), QStringLiteral("追加する店番号"));
             EXPECT_EQ(in->Text1->text(), QStringLiteral("0"));
             in->Text1->setText(answer);
-            (ok ? in->OKButton : in->CancelButton)->click();
+            QTest::mouseClick(ok ? in->OKButton : in->CancelButton, Qt::LeftButton);
         });
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
     }

@@ -32,9 +32,10 @@ class FtpServer {
     FtpServer& operator=(const FtpServer&) = delete;
 
     bool started() const { return port_ > 0; }
-    // Whether the process has ended, waiting up to ms for it: a server that
-    // ends itself is noticed only once its exit is reaped.
-    bool endedWithin(int ms) { return p_.state() == QProcess::NotRunning || p_.waitForFinished(ms); }
+    bool running() const { return p_.state() != QProcess::NotRunning; }
+    // The server has ended, waiting up to ms for it: a server that vanished
+    // has closed its sockets before its process is seen to end.
+    bool gone(int ms = 5000) { return !running() || p_.waitForFinished(ms); }
     int port() const { return port_; }
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;

@@ -5,6 +5,7 @@
 #include "data/Fields.h"
 #include "data/FileCheck.h"
 #include "data/Globals.h"
+#include "data/PreparedQuery.h"
 #include "data/Purge.h"
 #include "data/RecipeKinds.h"
 #include "data/Schema.h"
@@ -271,13 +272,9 @@ void fillDupMap(const QSqlDatabase& db, const QString& name,
                 const std::vector<std::pair<qint64, qint64>>& dups) {
     Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name));
     Db::exec(db, QStringLiteral("CREATE TEMP TABLE %1 (DUP INTEGER PRIMARY KEY, KEEP INTEGER)").arg(name));
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO temp.%1 (DUP, KEEP) VALUES (?, ?)").arg(name));
-    for (const auto& [dup, keep] : dups) {
-        ins.bindValue(0, dup);
-        ins.bindValue(1, keep);
-        if (!ins.exec()) throw Db::statementError(ins.lastError(), ins.lastQuery());
-    }
+    PreparedQuery ins(db, QStringLiteral("INSERT INTO temp.%1 (DUP, KEEP) VALUES (?, ?)").arg(name));
+    for (const auto& [dup, keep] : dups)
+        ins.run({dup, keep});
 }
 
 // Rewrites the references of one table to folded rows in one UPDATE,
@@ -339,12 +336,9 @@ void clearDupRecipes(const QSqlDatabase& db) {
     if (drop.empty()) return;
     Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.xdr"));
     Db::exec(db, QStringLiteral("CREATE TEMP TABLE xdr (ID INTEGER PRIMARY KEY)"));
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT OR IGNORE INTO temp.xdr (ID) VALUES (?)"));
-    for (qint64 id : drop) {
-        ins.bindValue(0, id);
-        if (!ins.exec()) throw Db::statementError(ins.lastError(), ins.lastQuery());
-    }
+    PreparedQuery ins(db, QStringLiteral("INSERT OR IGNORE INTO temp.xdr (ID) VALUES (?)"));
+    for (qint64 id : drop)
+        ins.run({id});
     for (const char* t : {"DISHORA", "ZAIRYOU"})
         Db::exec(db, QStringLiteral("DELETE FROM main.%1 WHERE RID IN (SELECT ID FROM temp.xdr)")
                          .arg(QLatin1String(t)));
@@ -383,18 +377,14 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
     // The prices go through a work table and into the lines in one statement.
     Db::exec(db, QStringLiteral("DROP TABLE IF EXISTS temp.xp"));
     Db::exec(db, QStringLiteral("CREATE TEMP TABLE xp (ID INTEGER PRIMARY KEY, K)"));
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO temp.xp (ID, K) VALUES (?, ?)"));
-    const TableDef* zt = Schema::table(QStringLiteral("ZAIRYOU"));
-    const std::pair<const TableDef*, const ColDef*> kakaku{zt, zt->col(QStringLiteral("KAKAKU"))};
+    PreparedQuery ins(db, QStringLiteral("INSERT INTO temp.xp (ID, K) VALUES (?, ?)"));
+    const TableDef& zt = *Schema::table(QStringLiteral("ZAIRYOU"));
+    const ColDef& kakaku = *zt.col(QStringLiteral("KAKAKU"));
     for (const L& l : lines) {
         ZaiInfo z = recs[at[l.zid]];
         z.WEI = l.wei;
         z.WEI2 = l.wei2;
-        ins.bindValue(0, l.id);
-        ins.bindValue(1,
-                      toDbValue(*kakaku.first, *kakaku.second, QVariant::fromValue(basSub::LineAmount(z))));
-        if (!ins.exec()) throw Db::statementError(ins.lastError(), ins.lastQuery());
+        ins.run({l.id, toDbValue(zt, kakaku, QVariant::fromValue(basSub::LineAmount(z)))});
     }
     Db::exec(db, QStringLiteral("UPDATE main.ZAIRYOU SET KAKAKU = (SELECT K FROM temp.xp WHERE xp.ID = "
                                 "main.ZAIRYOU.ID) WHERE ID IN (SELECT ID FROM temp.xp)"));
@@ -446,8 +436,7 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
                             {q.value(2).toString(), q.value(3).toString(), q.value(4).toString()}});
     }
     static const char* suffix[] = {"", "b", "c"};
-    QSqlQuery upd(mg.db_);
-    upd.prepare(QStringLiteral("UPDATE temp.xq_KMASTER SET PIC2 = ?, PIC = ?, PIC3 = ? WHERE rowid = ?"));
+    PreparedQuery upd(mg.db_, QStringLiteral("UPDATE temp.xq_KMASTER SET PIC2 = ?, PIC = ?, PIC3 = ? WHERE rowid = ?"));
     for (const Row& r : rows) {
         QHash<QString, QString> local;
         QString names[3];
@@ -463,10 +452,10 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
             names[k] = it.value();
         }
         if (local.isEmpty()) continue;
+        QVariantList binds;
         for (int k = 0; k < 3; ++k)
-            upd.bindValue(k, r.pics[k].isEmpty() ? QVariant(r.pics[k]) : QVariant(names[k]));
-        upd.bindValue(3, r.rowid);
-        if (!upd.exec()) throw Db::statementError(upd.lastError(), upd.lastQuery());
+            binds << (r.pics[k].isEmpty() ? QVariant(r.pics[k]) : QVariant(names[k]));
+        upd.run(binds << r.rowid);
     }
 }
 

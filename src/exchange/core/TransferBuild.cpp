@@ -3,6 +3,7 @@
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
+#include "data/PreparedQuery.h"
 #include "data/RecipeKinds.h"
 #include "exchange/core/StoreUpload.h"
 
@@ -100,14 +101,10 @@ void finishHData(const QSqlDatabase& db, const QString& table, bool one) {
     const QString t = Db::ident(table);
     auto each = [&](const QString& col, const QString& read, const QString& where,
                     const std::function<Money(const QVariant&)>& f) {
-        QSqlQuery upd(db);
-        upd.prepare(QStringLiteral("UPDATE xfer.%1 SET %2 = ? WHERE ID = ?").arg(t, col));
+        PreparedQuery upd(db, QStringLiteral("UPDATE xfer.%1 SET %2 = ? WHERE ID = ?").arg(t, col));
         QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, %1 FROM xfer.%2 WHERE %3").arg(read, t, where));
-        while (q.next()) {
-            upd.bindValue(0, DbValue(table, col, f(q.value(1))));
-            upd.bindValue(1, q.value(0));
-            if (!upd.exec()) throw Db::statementError(upd.lastError(), upd.lastQuery());
-        }
+        while (q.next())
+            upd.run({DbValue(table, col, f(q.value(1))), q.value(0)});
     };
     if (!one)
         each(QStringLiteral("HKAKAKU"), QStringLiteral("HKAKAKU"), QStringLiteral("HKAKAKU <> 0"),
