@@ -17,9 +17,7 @@ Period MakePeriod(const QDate& ref, bool month) {
         const QDate first(ref.year(), ref.month(), 1);
         return {first, first.addMonths(1)};
     }
-    // Sunday counts as day 1 of the week, so it belongs to the week after it.
-    const int weekday = ref.dayOfWeek() % 7 + 1;
-    const QDate start = ref.addDays(2 - weekday);
+    const QDate start = basSub::WeekMonday(ref);
     return {start, start.addDays(7)};
 }
 
