@@ -216,6 +216,12 @@ QString DateLit(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 
+QDate WeekMonday(const QDate& d) {
+    if (!d.isValid()) return d;
+    const int weekday = d.dayOfWeek() % 7 + 1;
+    return d.addDays(2 - weekday);
+}
+
 QString IdLabel(const QString& prefix, int number) {
     return QStringLiteral("[") + prefix + QStringLiteral("-") +
            QString::number(number).rightJustified(5, ' ') + QStringLiteral("]:");

@@ -59,6 +59,9 @@ double NumDbl(const QString& t);
 QString StripYen(const QString& t);
 // The form in which a day enters SQL: bound as ISO text 'YYYY-MM-DD'.
 QString DateLit(const QDate& d);
+// The Monday of the week of d; a Sunday stands for the week after it (the
+// week counts from Sunday = 1). An invalid date stays invalid.
+QDate WeekMonday(const QDate& d);
 QString IdLabel(const QString& prefix, int number);
 // True when the path names at least one normal file; "*" and "?" match any
 // characters; a path ending in a separator matches any file in that folder.

@@ -7,13 +7,6 @@
 
 namespace Pamphlet {
 
-QDate WeekMonday(const QDate& d) {
-    if (!d.isValid()) return d;
-    // Weekday counted from Sunday = 1: Monday = d - Weekday(d) + 2.
-    const int weekday = d.dayOfWeek() % 7 + 1;
-    return d.addDays(2 - weekday);
-}
-
 QString RangeText(const QDate& monday) {
     const QDate sat = monday.addDays(5);
     return QStringLiteral("%1年 %2月 %3日 ～ %4月 %5日")

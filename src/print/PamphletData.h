@@ -1,13 +1,11 @@
 #pragma once
-// What the weekly pamphlet shows of a week: the Monday a date stands for, the
-// texts of the week and its days, and the recipe of one day of a kind.
+// What the weekly pamphlet shows of a week: the texts of the week and its
+// days, and the recipe of one day of a kind.
 #include <QDate>
 #include <QString>
 
 namespace Pamphlet {
 
-// The Monday of the week of d; a Sunday stands for the week after it.
-QDate WeekMonday(const QDate& d);
 // "2026年 1月 5日 ～ 1月 10日": the Monday and the Saturday after it.
 QString RangeText(const QDate& monday);
 // The day of the month right-aligned in two characters, then "日" (" 5日").

@@ -1,5 +1,6 @@
 #include "print/frmPF.h"
 
+#include "data/Fields.h"
 #include "data/Globals.h"
 #include "print/LayoutGrid.h"
 #include "print/PamphletData.h"
@@ -117,7 +118,7 @@ void frmPF::SetTitle(const QString& ss, int knd) {
 }
 
 void frmPF::SetDate(const QDate& dt) {
-    const QDate monday = Pamphlet::WeekMonday(dt);
+    const QDate monday = basSub::WeekMonday(dt);
     if (!monday.isValid()) return;
     lblRange->setText(Pamphlet::RangeText(monday));
     LoadWeek(monday);

@@ -12,12 +12,15 @@
 
 namespace Reports {
 
-QString NewPrivateDir() {
+QString NewPrivatePath(const QString& fileName, QString* err) {
     // QTemporaryDir makes the folder with owner-only rights and a random name.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/dishora-XXXXXX"));
-    if (!dir.isValid()) return QString();
+    if (!dir.isValid()) {
+        *err = QStringLiteral("一時フォルダーを作成できません: %1").arg(QDir::tempPath());
+        return QString();
+    }
     dir.setAutoRemove(false);
-    return dir.path();
+    return dir.filePath(fileName);
 }
 
 void Discard(const QString& path) {

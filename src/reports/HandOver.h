@@ -14,8 +14,9 @@ namespace Reports {
 inline const QString kSummaryFile = QStringLiteral("集計表.xlsx");
 inline const QString kOrderFile = QStringLiteral("発注表.xlsx");
 
-// A new private folder; "" when none can be made.
-QString NewPrivateDir();
+// The path of the file name in a new private folder; "" with the reason in
+// *err when no folder can be made.
+QString NewPrivatePath(const QString& fileName, QString* err);
 // Opens the file on the desktop. When that fails: "Excel との交信に失敗しました。"
 // titled "Excel エラー", and the file and its folder are removed. True when opened.
 bool HandOver(const QString& path, QWidget* parent);

@@ -154,7 +154,7 @@ QString WriteSummary(const QString& path, int kind, const QString& kindName, con
     auto transferred = [&](const auto& rows) {
         if (transfer)
             for (const auto& r : rows)
-                transfer(QDate(1899, 12, 30).addDays(r[0].toIntHalfEven()));
+                transfer(Xlsx::SerialDay(r[0].toDouble()));
         return rows;
     };
     try {

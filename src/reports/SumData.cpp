@@ -17,9 +17,7 @@ Period MakePeriod(const QDate& ref, bool month) {
         const QDate first(ref.year(), ref.month(), 1);
         return {first, first.addMonths(1)};
     }
-    // Sunday counts as day 1 of the week, so it belongs to the week after it.
-    const int weekday = ref.dayOfWeek() % 7 + 1;
-    const QDate start = ref.addDays(2 - weekday);
+    const QDate start = basSub::WeekMonday(ref);
     return {start, start.addDays(7)};
 }
 
@@ -59,22 +57,17 @@ void loadFrom(const QSqlRecord& r, LoadedRecipe& out) {
 }
 
 // Each recipe of the kind in the period, in date order, loaded.
-int forEachRecipe(int kind, const Period& p, const Progress& progress,
-                  const std::function<void(const LoadedRecipe&)>& f) {
-    const int n = CountRecipes(kind, p);
-    if (n == 0) return 0;
+void forEachRecipe(int kind, const Period& p, const Progress& progress,
+                   const std::function<void(const LoadedRecipe&)>& f) {
     QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM RECIPE WHERE KIND = ? AND DATE >= ? AND DATE < ? "
                                           "ORDER BY DATE, ID"),
                            {kind, basSub::DateLit(p.start), basSub::DateLit(p.end)});
-    int done = 0;
     LoadedRecipe rec;
-    while (done < n && q.next()) {
+    while (q.next()) {
         loadFrom(q.record(), rec);
         if (progress) progress(rec.date);
         f(rec);
-        ++done;
     }
-    return done;
 }
 
 Money daySerial(const QDate& d) {

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -189,11 +188,8 @@ void frmOrder::cmdExec_Click() {
     if (err.isEmpty()) {
         const int form = basSub::GetOptIndex(optOutForm) == 1 ? 1 : 0;
         setProg(QStringLiteral("Excelと通信中です"));
-        const QString dir = Reports::NewPrivateDir();
-        if (dir.isEmpty()) {
-            err = QStringLiteral("一時フォルダーを作成できません: %1").arg(QDir::tempPath());
-        } else {
-            path = QDir(dir).filePath(Reports::kOrderFile);
+        path = Reports::NewPrivatePath(Reports::kOrderFile, &err);
+        if (err.isEmpty()) {
             err = Order::WriteBook(
                 Order::TemplatePath(form, useDates), path, lines, form, useDates,
                 [this](int kind) { return GetKindName2(kind); },

@@ -9,7 +9,6 @@
 #include "ui/common/WindowSetup.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -109,9 +108,8 @@ void frmSumXL::cmdExec_Click() {
     }
     setProg(QStringLiteral("Excelと通信中です"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString dir = Reports::NewPrivateDir();
-    QString err = dir.isEmpty() ? QStringLiteral("一時フォルダーを作成できません: %1").arg(QDir::tempPath()) : QString();
-    const QString path = dir.isEmpty() ? QString() : QDir(dir).filePath(Reports::kSummaryFile);
+    QString err;
+    const QString path = Reports::NewPrivatePath(Reports::kSummaryFile, &err);
     if (err.isEmpty())
         err = SumXL::WriteSummary(
             path, kind_, kindName_, period_, optTarget[1]->isChecked(),

@@ -18,8 +18,16 @@ bool Style::operator<(const Style& o) const {
     return std::lexicographical_compare(border, border + 4, o.border, o.border + 4);
 }
 
+namespace {
+const QDate kSerialZero(1899, 12, 30);
+}
+
 double DaySerial(const QDate& d) {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(d));
+    return static_cast<double>(kSerialZero.daysTo(d));
+}
+
+QDate SerialDay(double serial) {
+    return kSerialZero.addDays(static_cast<qint64>(serial));
 }
 
 QString ColName(int col) {
@@ -67,7 +75,7 @@ const QString kWeekdays = QStringLiteral("日月火水木金土");
 
 QString FormatNumber(double v, const QString& f) {
     if (f.contains(QLatin1String("aaa"))) {
-        const QDate d = QDate(1899, 12, 30).addDays(static_cast<qint64>(v));
+        const QDate d = SerialDay(v);
         return QStringLiteral("%1月%2日(%3)").arg(d.month()).arg(d.day()).arg(kWeekdays[d.dayOfWeek() % 7]);
     }
     if (f == QLatin1String("0.0%")) return fixed(v * 100, 1, false) + QLatin1Char('%');

@@ -38,6 +38,8 @@ struct Cell {
 
 // Serial of a day in the workbook's 1900 date system (1899-12-30 is 0).
 double DaySerial(const QDate& d);
+// The day of a serial (its whole part).
+QDate SerialDay(double serial);
 // "B12" from row 12, column 2; "B" from column 2.
 QString ColName(int col);
 QString CellName(int row, int col);

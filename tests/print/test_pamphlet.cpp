@@ -4,6 +4,7 @@
 #include "PdfRead.h"
 #include "app/FillLinks.h"
 #include "data/Db.h"
+#include "data/Fields.h"
 #include "data/Globals.h"
 #include "print/LayoutGrid.h"
 #include "print/PamphletData.h"
@@ -121,7 +122,7 @@ TEST(PamphletWeek, ADateStandsForItsWeeksMonday) {
     ProgDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
-        EXPECT_EQ(Pamphlet::WeekMonday(c.date), c.monday);
+        EXPECT_EQ(basSub::WeekMonday(c.date), c.monday);
         frmPF w;
         w.SetTitle(QStringLiteral("幕の内弁当"), 1);
         w.SetDate(c.date);

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 class Openers : public ReportsWorld {
   protected:
@@ -36,28 +37,30 @@ TEST_F(Openers, SummaryAndOrderSheetsFromTheCalendarAndTodaysView) {
     const QDate day(2026, 1, 21); // a Wednesday of the fixture
     frmToday t;
     t.SetDate(day);
+    t.show();
     ASSERT_TRUE(t.cmdSum->isEnabled());
     QString range, type;
     onModal<frmSumXL>([&](frmSumXL* w) {
         range = w->lblRange->text();
         type = w->lblType->text();
-        w->cmdClose->click();
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     });
-    t.cmdSum->click();
+    QTest::mouseClick(t.cmdSum, Qt::LeftButton);
     EXPECT_EQ(range, QStringLiteral("2026年 1月 19日～ 1月 25日"));
     EXPECT_FALSE(type.isEmpty());
 
     Globals::setToday(day);
     frmMenu2W cal;
+    cal.show();
     ASSERT_TRUE(cal.cmdSum);
     ASSERT_TRUE(cal.cmdSum->isEnabled());
     const QDate first = cal.ctrlCalDate1[0]->ctDt();
     onModal<frmSumXL>([&](frmSumXL* w) {
         range = w->lblRange->text();
         type = w->lblType->text();
-        w->cmdClose->click();
+        QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     });
-    cal.cmdSum->click();
+    QTest::mouseClick(cal.cmdSum, Qt::LeftButton);
     EXPECT_EQ(range, SumXL::RangeText(SumXL::MakePeriod(first, false)));
     EXPECT_EQ(type, cal.comboRecipe->currentText());
 
@@ -68,9 +71,9 @@ TEST_F(Openers, SummaryAndOrderSheetsFromTheCalendarAndTodaysView) {
         from = w->DTPicker1[0]->date();
         to = w->DTPicker1[1]->date();
         kinds = w->TickedKinds();
-        w->cmdCancel->click();
+        QTest::mouseClick(w->cmdCancel, Qt::LeftButton);
     });
-    cal.cmdOdr->click();
+    QTest::mouseClick(cal.cmdOdr, Qt::LeftButton);
     EXPECT_EQ(from, first);
     EXPECT_EQ(to, first.addDays(6));
     EXPECT_TRUE(kinds.isEmpty());
