@@ -240,7 +240,9 @@ void BM_ExchangeMerge(benchmark::State& st) {
             Exchange::MergeOutput out;
             QElapsedTimer t;
             t.start();
-            const Exchange::Result r = Exchange::MergeReceived(received, out, {}, {false});
+            Exchange::MergeOptions noPurge;
+            noPurge.purge = false;
+            const Exchange::Result r = Exchange::MergeReceived(received, out, {}, noPurge);
             const double s = seconds(t);
             if (!r.ok()) st.SkipWithError(r.text.toStdString().c_str());
             st.SetIterationTime(s);

@@ -1,6 +1,7 @@
 #include "exchange/frmFTP.h"
 
 #include "data/Globals.h"
+#include "exchange/OneClick.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
@@ -56,6 +57,7 @@ frmFTP::frmFTP(QWidget* parent) : QDialog(parent) {
 
     basSub::SetFont(this);
     basSub::LoadWinPos(kKey, this);
+    Exchange::OneClickOnly(cmdRead);
     connect(cmdRead, &QPushButton::clicked, this, &frmFTP::cmdReadClick);
     connect(cmdSelAll, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < List1->count(); ++i)

@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "exchange/NetFiles.h"
+#include "exchange/OneClick.h"
 #include "exchange/core/Merge.h"
 #include "exchange/core/StoreUpload.h"
 #include "ui/common/MsgBox.h"
@@ -61,6 +62,7 @@ frmNetRecive::frmNetRecive(QWidget* parent) : NetDialog(parent) {
                                           QStringLiteral("レシピ写真を含む"));
     lblProgress = basSub::NewCtl<QLabel>(this, "lblProgress", PxRect(300, 1680, 4695, 315));
     lblProgress->setAlignment(Qt::AlignCenter);
+    Exchange::OneClickOnly(cmdExec);
     connect(cmdExec, &QPushButton::clicked, this, &frmNetRecive::cmdExecClick);
     connect(cmdClose, &QPushButton::clicked, this, &frmNetRecive::reject);
     SetTransMode();
@@ -80,6 +82,8 @@ void frmNetRecive::cmdExecClick() {
     setBusy(true);
     ExecRecive();
     if (busy()) setBusy(false);
+    // One run per opening: a click that reaches the closed window starts none.
+    cmdExec->setEnabled(false);
     accept();
 }
 
@@ -93,18 +97,33 @@ void frmNetRecive::ExecRecive() {
 
     if (!TransferFiles()) return;
 
+    // The pictures go under the names the merged rows carry as soon as the
+    // merge has committed: a purge that fails after it, or a program ended
+    // in between, must not leave those rows without their pictures.
+    Exchange::MergeOptions opt;
+    opt.committed = [](const Exchange::MergeOutput& out) {
+        placePictures(NetFiles::ReceivedPicDir(), gRpicDir, out.recipePics);
+        placePictures(NetFiles::ReceivedPicDir(), gKpicDir, out.dishPics);
+    };
     Exchange::MergeOutput out;
-    const Exchange::Result r = Exchange::MergeReceived(gSubDBPath, out, [this](const QString& t) { ShowLabel(t); });
+    const Exchange::Result r =
+        Exchange::MergeReceived(gSubDBPath, out, [this](const QString& t) { ShowLabel(t); }, opt);
     if (!r.ok()) {
         ShowLabel(QString());
         MsgBox::show(r.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
         return;
     }
-    placePictures(NetFiles::ReceivedPicDir(), gRpicDir, out.recipePics);
-    placePictures(NetFiles::ReceivedPicDir(), gKpicDir, out.dishPics);
     QCoreApplication::processEvents();
     ShowLabel(QStringLiteral("データ転送完了"));
-    MsgBox::show(QStringLiteral("ダウンロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    if (!listError_.isEmpty()) {
+        // The database is merged, but without the list nothing else came.
+        MsgBox::show(QStringLiteral("献立データは取り込みましたが、サーバーのファイル一覧を取得できなかったため、"
+                                    "写真と盛付指示表は取得していません。\n") +
+                         listError_,
+                     QString(), QMessageBox::Ok, QMessageBox::Warning, this);
+    } else {
+        MsgBox::show(QStringLiteral("ダウンロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    }
     setBusy(false);
 }
 
@@ -122,6 +141,8 @@ bool frmNetRecive::TransferFiles() {
     QDir().mkpath(recv);
     QVector<FtpEntry> entries;
     const bool listed = ftp_.List(QString(), entries);
+    listError_ = listed ? QString() : ftp_.lastError().text;
+    if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");
     QVector<Pic> rpics, kpics, books;
     QSet<QString> onServer;
     for (const FtpEntry& e : entries) {

@@ -29,4 +29,6 @@ class frmNetRecive : public NetDialog {
 
   private:
     void cmdExecClick();
+    QString listError_; // why the server's file list could not be read
+
 };

@@ -5,6 +5,7 @@
 #include "data/Globals.h"
 #include "data/RecipeKinds.h"
 #include "exchange/NetFiles.h"
+#include "exchange/OneClick.h"
 #include "exchange/frmPubLimit.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
@@ -114,6 +115,8 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
         frmPubLimit w(this);
         w.exec();
     });
+    Exchange::OneClickOnly(cmdNetStart);
+    Exchange::OneClickOnly(cmdTest);
     connect(cmdNetStart, &QPushButton::clicked, this, [this] { startClick(false); });
     connect(cmdTest, &QPushButton::clicked, this, [this] { startClick(true); });
     connect(cmdEnd, &QPushButton::clicked, this, &frmNetTrans::reject);
@@ -230,6 +233,9 @@ void frmNetTrans::startClick(bool test) {
         return;
     ExecTrans(host, user, pass);
     if (busy()) setBusy(false);
+    // One run per opening: a click that reaches the closed window starts none.
+    cmdNetStart->setEnabled(false);
+    cmdTest->setEnabled(false);
     accept();
 }
 

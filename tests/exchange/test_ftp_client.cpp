@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,34 @@ TEST(FtpListing, UnixAndDosLines) {
         // no group column
         {"-rw-r--r--   1 owner          77 Jan 01 00:00 x.csv", true, "x.csv", "-rw-r--r--", 77},
         {"lrwxrwxrwx   1 owner    group           5 Jan 01 00:00 link -> target", true, "link", "lrwxrwxrwx", 5},
+        // owner and group as numbers (many Linux servers list them so): the
+        // size is the number before the date, not the group
+        {"-rw-r--r--    1 1001     1001         3000 Dec 13 00:25 R3.jpg", true, "R3.jpg", "-rw-r--r--", 3000},
+        {"-rw-r--r--    1 0        0            3000 Dec 13  2025 K1.jpg", true, "K1.jpg", "-rw-r--r--", 3000},
+        {"-rw-r--r--    1 1001         3000 Dec 13 00:25 nogroup.jpg", true, "nogroup.jpg", "-rw-r--r--", 3000},
+        {"-rw-r--r--    1 ftp      1001     12345678 Mar  5 09:07 big.xls", true, "big.xls", "-rw-r--r--", 12345678},
+        {"-rw-r--r--    1 1001     1001     12345678 Mar  5  2024 a b  c.xls", true, "a b  c.xls", "-rw-r--r--",
+         12345678},
+        // leading blanks are part of the name: one blank ends the date
+        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25   lead.jpg", true, "  lead.jpg", "-rw-r--r--",
+         10},
+        {"-rw-r--r--    1 1001     1001           10 Dec 13  2025  lead.jpg", true, " lead.jpg", "-rw-r--r--", 10},
+        // a name that looks like a date and a size
+        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25 99 Dec 13 00:25 x", true, "99 Dec 13 00:25 x",
+         "-rw-r--r--", 10},
+        {"lrwxrwxrwx    1 0        0               5 Dec 13 00:25 a -> b", true, "a", "lrwxrwxrwx", 5},
+        {"drwxr-xr-x    2 1001     1001         4096 Dec 13 00:25 TOKYO", true, "TOKYO", "drwxr-xr-x", 4096},
+        {"drwxr-xr-x    2 1001     1001         4096 Dec 13  2025 市場 A", true, "市場 A", "drwxr-xr-x", 4096},
+        // devices carry "major, minor" in the size's place
+        {"crw-rw-rw-    1 0        0          1,   3 Dec 13 00:25 null", true, "null", "crw-rw-rw-", 0},
+        {"brw-rw----    1 root     disk       8,0 Dec 13  2025 sda", true, "sda", "brw-rw----", 0},
+        {"-rw-r--r--+   1 1001     1001           10 Dec 13 00:25 acl.jpg", true, "acl.jpg", "-rw-r--r--", 10},
+        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25 ", false, "", "", 0},
+        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25", false, "", "", 0},
+        {"-rw-r--r--    1 1001     1001           10 Foo 13 00:25 x", false, "", "", 0},
+        {"-rw-r--r--    1 1001     1001           10 Dec 32 00:25 x", false, "", "", 0},
+        {"-rw-r--r--    x 1001     1001           10 Dec 13 00:25 x", false, "", "", 0},
+        {"drwxr-xr-x    2 0        0            4096 Dec 13 00:25 ..", false, "", "", 0},
         {"01-02-23  10:15AM       <DIR>          OSAKA", true, "OSAKA", "drwxr-xr-x", 0},
         {"01-02-23  10:15PM                 2048 b c.csv", true, "b c.csv", "-rw-r--r--", 2048},
         {"total 12", false, "", "", 0},
@@ -214,6 +243,33 @@ TEST_F(FtpClientServer, AbortThroughProgress) {
     EXPECT_TRUE(c.Fetch(QStringLiteral("small.csv"), at(QStringLiteral("small.csv"))))
         << c.lastError().text.toStdString();
     c.LogOut();
+}
+
+// A name with a line break would end the raw command early and smuggle in
+// another: refused before anything is sent, the server's files untouched.
+TEST_F(FtpClientServer, ControlCharactersRefused) {
+    start();
+    writeFile(remote(QStringLiteral("b")), "b");
+    writeFile(remote(QStringLiteral("x")), "x");
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    const struct {
+        std::function<bool()> op;
+        const char* what;
+    } cases[] = {
+        {[&] { return c.Delete(QStringLiteral("a\r\nDELE b")); }, "DELE"},
+        {[&] { return c.Rename(QStringLiteral("a\r\nDELE b"), QStringLiteral("y")); }, "RNFR"},
+        {[&] { return c.Rename(QStringLiteral("x"), QStringLiteral("y\r\nDELE b")); }, "RNTO"},
+        {[&] { return c.Delete(QStringLiteral("a\nDELE b")); }, "DELE, LF only"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_FALSE(k.op());
+        EXPECT_TRUE(QFile::exists(remote(QStringLiteral("b"))));
+        EXPECT_TRUE(QFile::exists(remote(QStringLiteral("x"))));
+    }
+    c.LogOut();
+    EXPECT_FALSE(server->log().contains(QStringLiteral("DELE"))) << server->log().toStdString();
 }
 
 // A server that drops the connection during the first listing: the listing

@@ -125,7 +125,8 @@ class FtpWindow : public ::testing::Test {
 TEST_F(FtpWindow, MarketListAndRun) {
     FtpServer::Options o;
     o.forged = {QStringLiteral("d:../escape"), QStringLiteral("../evil.csv"), QStringLiteral("d:.hidden"),
-                QStringLiteral("sub/x.csv")};
+                QStringLiteral("sub/x.csv"), QStringLiteral("..\\evil2.csv"), QStringLiteral(".evil3.csv"),
+                QStringLiteral("evil4\x01.csv")};
     start(o);
     writeFile(QDir(gProgDir).filePath("stale.txt"), "keep");
     QDir().mkpath(local(QStringLiteral("OLD/ORIGIN")));
@@ -167,6 +168,7 @@ TEST_F(FtpWindow, MarketListAndRun) {
     EXPECT_EQ(readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage})),
               Money::fromInt(200));
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_FALSE(server->log().contains(QStringLiteral("evil"))) << "forged names are never asked for";
 
     // Passive and active alike; a second run from idle connects again.
     gPassiveMode = -1;
@@ -275,6 +277,28 @@ TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
     EXPECT_EQ(skidx(), 1);
     EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
     EXPECT_FALSE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
+}
+
+// A double-click on 読み込み is one click: its second half, arriving while
+// the run waits for the server, does not stop it (no 中止), so the run
+// imports as one click's run does.
+TEST_F(FtpWindow, DoubleClickRunsOnce) {
+    start();
+    Recording w;
+    open(w);
+    tickAll(w);
+    bool second = false;
+    QTimer::singleShot(0, &w, [&] {
+        second = w.busy();
+        QTest::mouseDClick(w.cmdRead, Qt::LeftButton);
+        QTest::mouseRelease(w.cmdRead, Qt::LeftButton);
+    });
+    read(w);
+    expectIdle(w);
+    EXPECT_TRUE(second) << "the second half came during the run";
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(w.lines.count(QStringLiteral("材料マスターを更新しています")), 1);
+    EXPECT_EQ(skidx(), 4);
 }
 
 // No market ticked: nothing fetched, SKIDX kept, the update still runs.

@@ -73,7 +73,9 @@ struct World {
     }
     Result merge(MergeOutput& out, bool purge = true) {
         w.useStore();
-        return Exchange::MergeReceived(gSubDBPath, out, {}, {purge});
+        Exchange::MergeOptions o;
+        o.purge = purge;
+        return Exchange::MergeReceived(gSubDBPath, out, {}, o);
     }
     int storeRecipe() { return Value("SELECT ID FROM RECIPE WHERE HID = ?", {r1}).toInt(); }
 };
@@ -158,6 +160,20 @@ TEST(Merge, TableOfCases) {
                        "25")
                  << "50 g at 500 a kg";
              EXPECT_EQ(Count("KZMASTER WHERE ZID = ?", {own}), 1);
+         }},
+        {"a store line without a price, not received in this merge, is priced as well", nullptr,
+         [](World& t) {
+             const int z = AddZai(Zai("店の大根").Price(Money::fromInt(400)));
+             const int rid = AddRecipe(t.w.codes.kindB, {2026, 4, 7}, {AddDish("店の煮物", {{z, 50}})});
+             Db::exec("UPDATE ZAIRYOU SET KAKAKU = NULL WHERE RID = ?", {rid});
+         },
+         [](World&, const MergeOutput&) {
+             EXPECT_EQ(Value("SELECT z.KAKAKU FROM ZAIRYOU z JOIN ZMASTER m ON m.ID = z.ZID "
+                             "WHERE m.NAME = '店の大根'")
+                           .toString(),
+                       "20")
+                 << "50 g at 400 a kg";
+             EXPECT_EQ(Count("ZAIRYOU WHERE KAKAKU IS NULL"), 0);
          }},
         {"head-office duplicates are folded into the kept row",
          [](World& t) {

@@ -228,6 +228,99 @@ TEST_F(NetWindows, DownloadEndToEnd) {
     EXPECT_EQ(received(), 1);
 }
 
+// A server that lists with "ls -l" only, owner and group as numbers: the
+// pictures and workbooks are found under their names and sizes, so a second
+// download fetches no picture again.
+TEST_F(NetWindows, DownloadNumericOwnerListing) {
+    FtpServer::Options o;
+    o.numericOwner = true;
+    o.noMlsd = true;
+    start(o);
+    publish();
+    for (int round = 0; round < 2; ++round) {
+        MsgBox::clearShown();
+        frmNetRecive win;
+        download(win, true);
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    }
+    EXPECT_EQ(received(), 1);
+    const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), hoRecipePic);
+    const QString kpic = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {d1}).toString();
+    EXPECT_EQ(readFile(QDir(gKpicDir).filePath(kpic)), hoDishPic);
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
+    const QString log = server->log();
+    EXPECT_EQ(log.count(QStringLiteral("/R1.jpg completed=1")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("/K7.jpg completed=1")), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("MLSD")));
+}
+
+// The server's list cannot be read: the received database is merged, but no
+// copy kept from earlier downloads is deleted and no success is claimed.
+TEST_F(NetWindows, DownloadListingFails) {
+    FtpServer::Options o;
+    o.drops = {QStringLiteral("MLSD:5")};
+    start(o);
+    publish();
+    QDir().mkpath(NetFiles::ReceivedPicDir());
+    writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
+    writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("R1.jpg"), "earlier copy");
+    frmNetRecive win;
+    download(win, true);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("献立データは取り込みましたが"))) << shownTexts()[0].toStdString();
+    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(received(), 1);
+    QStringList recv = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files);
+    recv.sort();
+    EXPECT_EQ(recv, (QStringList{"K7.jpg", "R1.jpg"}));
+    EXPECT_EQ(win.result(), QDialog::Accepted);
+}
+
+// The purge fails after the merge has committed: its failure is reported and
+// the merged rows keep the pictures they name.
+TEST_F(NetWindows, DownloadPurgeFails) {
+    start();
+    publish();
+    AddRecipe(w.codes.kindB, QDate(2020, 1, 6), {}, "", 99999); // old, received: purged
+    Db::exec(QStringLiteral("CREATE TRIGGER keep_old BEFORE DELETE ON RECIPE WHEN OLD.HID = 99999 "
+                            "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    frmNetRecive win;
+    download(win, true);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("古いデータの削除に失敗しました。")))
+        << shownTexts()[0].toStdString();
+    EXPECT_EQ(received(), 1);
+    const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+    EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), hoRecipePic);
+    const QString kpic = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {d1}).toString();
+    EXPECT_EQ(readFile(QDir(gKpicDir).filePath(kpic)), hoDishPic);
+    EXPECT_EQ(Count("RECIPE WHERE HID = 99999"), 1);
+}
+
+// A double-click on ダウンロード is one click: the second half, arriving
+// while the run waits for the server, neither aborts it nor starts another;
+// a click that reaches the window after the run starts nothing.
+TEST_F(NetWindows, DownloadDoubleClickRunsOnce) {
+    start();
+    publish();
+    frmNetRecive win;
+    bool second = false;
+    QTimer::singleShot(0, &win, [&] {
+        second = win.busy();
+        QTest::mouseDClick(win.cmdExec, Qt::LeftButton);
+        QTest::mouseRelease(win.cmdExec, Qt::LeftButton);
+    });
+    download(win, false);
+    EXPECT_TRUE(second) << "the second half came during the run";
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    EXPECT_EQ(server->log().count(QStringLiteral("SZDB7.MDB completed=1")), 1) << server->log().toStdString();
+    EXPECT_EQ(received(), 1);
+}
+
 // Active mode once: the same download over data connections the server opens.
 TEST_F(NetWindows, DownloadActiveMode) {
     gPassiveMode = 0;
@@ -441,7 +534,8 @@ class NetUpload : public NetWindows {
 TEST_F(NetUpload, EndToEnd) {
     FtpServer::Options o;
     o.noRenameOver = true;
-    o.forged = {QStringLiteral("../evil.jpg")};
+    o.forged = {QStringLiteral("../evil.jpg"), QStringLiteral("..\\evil2.jpg"), QStringLiteral(".evil3.jpg"),
+                QStringLiteral("evil4\x01.jpg"), QStringLiteral("..\\evil5.xls")};
     start(o);
     writeFile(remote("SUBDB.MDB"), "last week's");
     writeFile(remote("SUBDB.$$$"), "left by a broken run");
@@ -476,6 +570,50 @@ TEST_F(NetUpload, EndToEnd) {
     EXPECT_EQ(readFile(remote("SZDB3.MDB")), "store 3");
     EXPECT_FALSE(server->log().contains(kPass));
     EXPECT_FALSE(server->log().contains(QStringLiteral("evil"))) << "a forged name is never deleted";
+}
+
+// A server that lists with "ls -l" only, owner and group as numbers, and
+// will not rename onto an existing file: last week's SUBDB.MDB is seen and
+// replaced, the old pictures and workbooks are seen and deleted.
+TEST_F(NetUpload, NumericOwnerListing) {
+    FtpServer::Options o;
+    o.noRenameOver = true;
+    o.numericOwner = true;
+    o.noMlsd = true;
+    start(o);
+    writeFile(remote("SUBDB.MDB"), "last week's");
+    writeFile(remote("old.jpg"), "o");
+    writeFile(remote("OLD.XLS"), "o");
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    for (const char* gone : {"SUBDB.$$$", "old.jpg", "OLD.XLS"})
+        EXPECT_FALSE(QFileInfo::exists(remote(gone))) << gone;
+    EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+    EXPECT_FALSE(server->log().contains(QStringLiteral("MLSD")));
+}
+
+// A double-click on アップロード is one click: one run, not aborted by the
+// second half; the closed window starts no second run.
+TEST_F(NetUpload, DoubleClickRunsOnce) {
+    start();
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    bool second = false;
+    QTimer::singleShot(0, win.get(), [&] {
+        second = win->busy();
+        QTest::mouseDClick(win->cmdNetStart, Qt::LeftButton);
+        QTest::mouseRelease(win->cmdNetStart, Qt::LeftButton);
+    });
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_TRUE(second) << "the second half came during the run";
+    EXPECT_EQ(shownTexts().size(), 2);
+    EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+    EXPECT_EQ(shownTexts().size(), 2);
+    EXPECT_EQ(server->log().count(QStringLiteral("SUBDB.$$$ completed=1")), 1) << server->log().toStdString();
 }
 
 // The rename is done but its reply lost with the connection: the retried

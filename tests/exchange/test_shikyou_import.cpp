@@ -212,6 +212,10 @@ TEST_F(ShikyouDb, FoldersInNameOrder) {
     const bool lockHolds = !QFile(QDir(root()).filePath(QStringLiteral("ASAHI/ORIGIN/locked.csv")))
                                 .open(QIODevice::ReadOnly); // root reads anything
     Db::exec(QStringLiteral("INSERT INTO SKIDX (DATE, CODE, KAKAKU) VALUES ('2000-01-01', 555, 1)"));
+    // A link to a file outside the market folder is not read.
+    const QString outside = QDir(gProgDir).filePath(QStringLiteral("outside.csv"));
+    writeFile(outside, csv({line({{3, "96"}})}));
+    ASSERT_TRUE(QFile::link(outside, QDir(root()).filePath(QStringLiteral("OSAKA/ORIGIN/c.csv"))));
 
     const auto r = basFile::ReadShikyou(rec);
     ASSERT_TRUE(r.ok);

@@ -14,6 +14,7 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--forge") << f;
     if (o.throttle > 0) args << QStringLiteral("--throttle") << QString::number(o.throttle);
     if (o.noMlsd) args << QStringLiteral("--no-mlsd");
+    if (o.numericOwner) args << QStringLiteral("--numeric-owner");
     if (!o.vanish.isEmpty()) args << QStringLiteral("--vanish") << o.vanish;
     if (o.noRenameOver) args << QStringLiteral("--no-rename-over");
     if (!o.loseReply.isEmpty()) args << QStringLiteral("--lose-reply") << o.loseReply;

@@ -19,6 +19,7 @@ class FtpServer {
         QStringList forged; // names added to every listing ("d:" for a folder)
         int throttle = 0;   // bytes per second of data connections, 0 none
         bool noMlsd = false;
+        bool numericOwner = false; // LIST shows owner and group as numbers
         // "RETR:1": the server ends half way through the second RETR.
         QString vanish;
         bool noRenameOver = false; // RNTO onto an existing file refused

@@ -16,6 +16,8 @@ Options:
   --forge NAME        an entry that does not exist, added to every listing;
                       "d:NAME" adds it as a folder (repeatable)
   --no-mlsd           the server offers neither MLSD nor MLST
+  --numeric-owner     LIST shows owner and group as numbers (uid, gid), as
+                      many Linux servers do
   --vanish CMD:S      the server process ends once 8 KiB of the data of the
                       (S+1)-th command CMD (RETR, STOR) have moved
   --no-rename-over    RNTO onto an existing file is refused (550)
@@ -43,6 +45,7 @@ def main():
     ap.add_argument("--throttle", type=int, default=0)
     ap.add_argument("--forge", action="append", default=[])
     ap.add_argument("--no-mlsd", action="store_true")
+    ap.add_argument("--numeric-owner", action="store_true")
     ap.add_argument("--vanish", default="")
     ap.add_argument("--no-rename-over", action="store_true")
     ap.add_argument("--lose-reply", default="")
@@ -59,13 +62,22 @@ def main():
         drops[parts[0].upper()] = (int(parts[1]), int(parts[2]) if len(parts) > 2 else 0)
     forged = list(a.forge)
 
+    owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
+
     class ForgingFS(AbstractedFS):
+        if a.numeric_owner:
+            def get_user_by_uid(self, uid):
+                return uid
+
+            def get_group_by_gid(self, gid):
+                return gid
+
         def format_list(self, basedir, listing, ignore_err=True):
             yield from super().format_list(basedir, listing, ignore_err)
             for f in forged:
                 kind, name = ("d", f[2:]) if f.startswith("d:") else ("-", f)
                 perm = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
-                yield ("%s   1 owner    group          10 Jan 01 00:00 %s\r\n" % (perm, name)).encode(
+                yield ("%s   1 %s       10 Jan 01 00:00 %s\r\n" % (perm, owner_group, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):

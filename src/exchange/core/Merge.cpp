@@ -346,9 +346,10 @@ void clearDupRecipes(const QSqlDatabase& db) {
     Db::exec(db, QStringLiteral("DROP TABLE temp.xdr"));
 }
 
-// Prices the received lines (IDs above `after`), which have no price yet,
-// from the ingredient each now points to; each ingredient is read once.
-void priceLines(const QSqlDatabase& db, qint64 after) {
+// Prices every line without a price: the received ones, and any other the
+// store left unpriced, from the ingredient each now points to; each
+// ingredient is read once.
+void priceLines(const QSqlDatabase& db) {
     struct L {
         qint64 id;
         int zid;
@@ -360,8 +361,7 @@ void priceLines(const QSqlDatabase& db, qint64 after) {
     std::map<int, size_t> at;
     {
         QSqlQuery q = Db::exec(
-            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE ID > ? AND KAKAKU IS NULL"),
-            {after});
+            db, QStringLiteral("SELECT ID, ZID, QT, QT2 FROM main.ZAIRYOU WHERE KAKAKU IS NULL"));
         while (q.next()) {
             const L l{q.value(0).toLongLong(), readLong(q.value(1)), readSingle(q.value(2)),
                       readInt16(q.value(3))};
@@ -596,11 +596,10 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         redirect(QStringLiteral("xm_KMASTER"), QStringLiteral("xdk"));
         mg.insertOwned(QStringLiteral("DISHORA"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
                        {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))}});
-        const qint64 linesBefore =
-            mg.insertOwned(QStringLiteral("ZAIRYOU"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
-                           {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))},
-                            {QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))},
-                            {QStringLiteral("KAKAKU"), QStringLiteral("NULL")}});
+        mg.insertOwned(QStringLiteral("ZAIRYOU"), QStringLiteral("RID"), QStringLiteral("RECIPE"),
+                       {{QStringLiteral("KID"), mapRef(QStringLiteral("KID"), QStringLiteral("KMASTER"))},
+                        {QStringLiteral("ZID"), mapRef(QStringLiteral("ZID"), QStringLiteral("ZMASTER"))},
+                        {QStringLiteral("KAKAKU"), QStringLiteral("NULL")}});
 
         // Rows added by this merge can be referenced only by rows added by
         // it (keys are never reused), and those already point at the kept
@@ -647,7 +646,7 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         }
 
         if (progress) progress(QStringLiteral("価格の再計算中"));
-        priceLines(db, linesBefore);
+        priceLines(db);
         renameKinds(db);
 
         mg.dropWork();
@@ -659,6 +658,9 @@ Result MergeReceived(const QString& path, MergeOutput& out, const Progress& prog
         return Result::failed(QStringLiteral("データの格納に失敗しました。\n%1").arg(e.message()));
     }
     DetachQuietly(db, kAlias);
+    // What the merged rows name is placed before the purge, which may fail
+    // or be cut short and must not leave them without their pictures.
+    if (options.committed) options.committed(out);
     if (options.purge) {
         try {
             basFile::PurgeOldData(out.cutoff);

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QPair>
 #include <QVector>
+#include <functional>
 
 namespace Exchange {
 
@@ -29,6 +30,8 @@ struct MergeOutput {
 
 struct MergeOptions {
     bool purge = true; // run the purge after the commit
+    // Called once the merge has committed, before the purge.
+    std::function<void(const MergeOutput&)> committed;
 };
 
 // Merges the file at path (normally gSubDBPath) for the store gMiseNo.
