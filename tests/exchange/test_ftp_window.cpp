@@ -279,6 +279,25 @@ TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
     EXPECT_FALSE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
 }
 
+// A server that lists with "ls -l" only, owner and group as numbers: the
+// same markets and files as from any other server.
+TEST_F(FtpWindow, NumericOwnerListing) {
+    FtpServer::Options o;
+    o.numericOwner = true;
+    o.noMlsd = true;
+    start(o);
+    Recording w;
+    open(w);
+    EXPECT_EQ(items(w), (QStringList{"OSAKA", "東京"}));
+    tickAll(w);
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(files(local(QString())),
+              (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv", "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
+    EXPECT_EQ(skidx(), 4);
+    EXPECT_FALSE(server->log().contains(QStringLiteral("MLSD")));
+}
+
 // A double-click on 読み込み is one click: its second half, arriving while
 // the run waits for the server, does not stop it (no 中止), so the run
 // imports as one click's run does.
