@@ -5,10 +5,11 @@
 // or added; a received recipe's dish rows and lines, and a received dish's
 // ingredient list, replace the local ones. Then received ingredients and
 // dishes that repeat a name and class are folded into the kept row, a kind
-// and day keeps one recipe, the received lines are priced from the store's
-// ingredients and the store's kind renaming is applied. All of it runs in one
-// transaction: a refused or failed merge leaves the store's database as it
-// was. The purge of old head-office data follows the commit.
+// and day keeps one recipe, every line without a price (the received ones
+// and any other) is priced from the store's ingredients and the store's kind
+// renaming is applied. All of it runs in one transaction: a refused or failed
+// merge leaves the store's database as it was. The purge of old head-office
+// data follows the commit.
 #include "exchange/core/ExCommon.h"
 
 #include <QDate>
