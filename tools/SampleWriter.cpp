@@ -38,12 +38,13 @@ struct Kind {
     int sides;                // side dishes besides the main dish
     const char* extraClass;   // one more dish of this main class, or nullptr
     double kcalLo, kcalHi;    // a day's calories without rice
+    double mainKcalMax;       // the heaviest main dish the kind serves
 };
 
 const Kind kKinds[] = {
-    {"日替弁当", "HIG", 700, 200, 12, 45, 2, nullptr, 430, 680},
-    {"幕の内弁当", "MAK", 880, 280, 15, 45, 3, "ご飯・その他", 480, 750},
-    {"健康弁当", "KEN", 850, 250, 12, 45, 2, "汁物", 320, 460},
+    {"日替弁当", "HIG", 700, 200, 12, 45, 2, nullptr, 430, 680, 1000},
+    {"幕の内弁当", "MAK", 880, 280, 15, 45, 3, "ご飯・その他", 480, 750, 1000},
+    {"健康弁当", "KEN", 850, 250, 12, 45, 2, "汁物", 320, 460, 240},
 };
 
 // How far over its target a day may be planned, and on about how many days
@@ -453,6 +454,23 @@ Plan planOf(const QHash<QString, Fig>& figs, const QStringList& group, int price
     return {ratioOf(sum.fuku, sum.kome, sum.agi, sum.sheet, price), sum.kcal};
 }
 
+// Dishes of a list with their classes in turn (a meat dish, a fish dish,
+// a tofu dish, a meat dish, ...), each class in the list's order.
+QStringList inTurn(const QStringList& list) {
+    QStringList classes;
+    QHash<QString, QStringList> byClass;
+    for (const QString& d : list) {
+        const QString c = u8(dishNamed(d).cls);
+        if (!byClass.contains(c)) classes << c;
+        byClass[c] << d;
+    }
+    QStringList out;
+    for (int i = 0; out.size() < list.size(); ++i)
+        for (const QString& c : classes)
+            if (i < byClass[c].size()) out << byClass[c][i];
+    return out;
+}
+
 // Special orders, filed by number: a set for an occasion at its own price.
 struct Special {
     int kind; // index into kKinds
@@ -540,15 +558,18 @@ int recipes(Ids& ids, const QDate& firstDay, int days) {
             if (overDay != (over > 0)) score += 0.5;
             return score;
         };
-        // The kind's menu: the main dishes that its price and band allow.
+        // The kind's menu: the main dishes that its price and band allow
+        // (light ones only for a light kind), meat, fish and tofu in turn.
         QStringList menu;
         for (const QString& m : mains) {
+            if (figs[m].kcal > kd.mainKcalMax) continue;
             for (int t = 0; t < 300; ++t)
                 if (scoreOf(planOf(figs, pick(m), kd.price), false) == 0) {
                     menu << m;
                     break;
                 }
         }
+        menu = inTurn(menu);
         if (menu.isEmpty()) throw DbError(QStringLiteral("sample: no main dish fits %1").arg(u8(kd.name)));
         QDate day = firstDay;
         for (int d = 0; d < days; ++d, day = day.addDays(1)) {
