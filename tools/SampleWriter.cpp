@@ -33,12 +33,12 @@ constexpr int rgb(int r, int g, int b) {
 
 struct Kind {
     const char *name, *shortName;
-    int price;                // selling price, tax included
-    int fuku, agi, sheet;     // target costs (rice: kRiceCost)
-    int sides;                // side dishes besides the main dish
-    const char* extraClass;   // one more dish of this main class, or nullptr
-    double kcalLo, kcalHi;    // a day's calories without rice
-    double mainKcalMax;       // the heaviest main dish the kind serves
+    int price;              // selling price, tax included
+    int fuku, agi, sheet;   // target costs (rice: kRiceCost)
+    int sides;              // side dishes besides the main dish
+    const char* extraClass; // one more dish of this main class, or nullptr
+    double kcalLo, kcalHi;  // a day's calories without rice
+    double mainKcalMax;     // the heaviest main dish the kind serves
 };
 
 const Kind kKinds[] = {
@@ -177,7 +177,8 @@ void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
         bool known = false;
         for (const Food& f : foods())
             known = known || qstrcmp(f.name, s.food) == 0;
-        if (!known) throw DbError(QStringLiteral("sample: unknown food %1 in the specifications").arg(u8(s.food)));
+        if (!known)
+            throw DbError(QStringLiteral("sample: unknown food %1 in the specifications").arg(u8(s.food)));
     }
     for (const Food& f : foods()) {
         const FoodSpec& spec = specOf(f.name);
@@ -351,7 +352,9 @@ int writeRecipe(const Ids& ids, const Kind& kd, const RecipeRow& rr) {
         r.set("DATE", rr.date);
     const int rid = static_cast<int>(r.insert());
     if (rr.spno == 0)
-        DbRow("RECIPE").set("PIC", QStringLiteral("R%1.jpg").arg(rid)).update(QStringLiteral("ID = ?"), {rid});
+        DbRow("RECIPE")
+            .set("PIC", QStringLiteral("R%1.jpg").arg(rid))
+            .update(QStringLiteral("ID = ?"), {rid});
     int odr = 0;
     for (int g = 0; g < rr.group.size(); ++g) {
         const int kid = ids.dishes.value(rr.group[g]);
@@ -481,14 +484,49 @@ struct Special {
 };
 
 const Special kSpecials[] = {
-    {0, "運動会弁当", 800, 60, false, {"鶏の唐揚げ", "だし巻き卵", "ちくわの磯辺揚げ", "ポテトサラダ", "季節の果物"}},
+    {0,
+     "運動会弁当",
+     800,
+     60,
+     false,
+     {"鶏の唐揚げ", "だし巻き卵", "ちくわの磯辺揚げ", "ポテトサラダ", "季節の果物"}},
     {0, "部活動遠征弁当", 850, 40, false, {"とんかつ", "だし巻き卵", "きんぴらごぼう", "コールスロー"}},
-    {0, "町内会清掃弁当", 700, 80, false, {"鶏の照り焼き", "ひじきの煮物", "ちくわの磯辺揚げ", "白菜の浅漬け"}},
-    {1, "法要御膳", 1620, 30, true, {"ぶりの照り焼き", "えびフライ", "筑前煮", "だし巻き卵", "高野豆腐の含め煮", "季節の果物"}},
-    {1, "会議用弁当", 1200, 50, false, {"鶏の照り焼き", "鮭の塩焼き", "だし巻き卵", "かぼちゃの煮物", "小松菜の胡麻和え", "たくあん"}},
-    {1, "敬老会弁当", 1200, 120, true, {"さわらの西京焼き", "筑前煮", "がんもどきの含め煮", "いんげんの胡麻和え", "季節の果物"}},
-    {2, "健診会場弁当", 850, 70, false, {"鯖の味噌煮", "五目豆", "ほうれん草のお浸し", "きゅうりとわかめの酢の物", "豆腐とわかめの味噌汁"}},
-    {2, "減塩御膳", 900, 30, false, {"豆腐ハンバーグ", "かぼちゃの煮物", "ブロッコリーのおかか和え", "白菜の浅漬け", "けんちん汁"}},
+    {0,
+     "町内会清掃弁当",
+     700,
+     80,
+     false,
+     {"鶏の照り焼き", "ひじきの煮物", "ちくわの磯辺揚げ", "白菜の浅漬け"}},
+    {1,
+     "法要御膳",
+     1620,
+     30,
+     true,
+     {"ぶりの照り焼き", "えびフライ", "筑前煮", "だし巻き卵", "高野豆腐の含め煮", "季節の果物"}},
+    {1,
+     "会議用弁当",
+     1200,
+     50,
+     false,
+     {"鶏の照り焼き", "鮭の塩焼き", "だし巻き卵", "かぼちゃの煮物", "小松菜の胡麻和え", "たくあん"}},
+    {1,
+     "敬老会弁当",
+     1200,
+     120,
+     true,
+     {"さわらの西京焼き", "筑前煮", "がんもどきの含め煮", "いんげんの胡麻和え", "季節の果物"}},
+    {2,
+     "健診会場弁当",
+     850,
+     70,
+     false,
+     {"鯖の味噌煮", "五目豆", "ほうれん草のお浸し", "きゅうりとわかめの酢の物", "豆腐とわかめの味噌汁"}},
+    {2,
+     "減塩御膳",
+     900,
+     30,
+     false,
+     {"豆腐ハンバーグ", "かぼちゃの煮物", "ブロッコリーのおかか和え", "白菜の浅漬け", "けんちん汁"}},
 };
 
 int recipes(Ids& ids, const QDate& firstDay, int days) {

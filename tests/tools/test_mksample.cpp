@@ -6,6 +6,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/RecipeLines.h"
+#include "data/SecretStore.h"
 #include "data/SummaryGroups.h"
 #include "masters/DishDoc.h"
 #include "support/TestEnv.h"
@@ -279,6 +280,7 @@ TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
     const QString folder = pd.file(QStringLiteral("sample"));
     QString out;
     ASSERT_EQ(runTool({folder, QStringLiteral("2026-03-18")}, &out), 0) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(SecretStore::filePath())) << "the user's password store is left alone";
     ShutDownAtEnd sd;
     basMain::StartUp(folder);
     ASSERT_TRUE(Db::sharedOpen());
@@ -296,9 +298,10 @@ TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
                       .toInt(),
                   0)
             << col;
-    EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE MAKE LIKE '%' || char(13, 10) || '%'"))
-                  .toInt(),
-              50)
+    EXPECT_GE(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE MAKE LIKE '%' || char(13, 10) || '%'"))
+            .toInt(),
+        50)
         << "methods of several steps, a line each";
     EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE ADV <> ''")).toInt(), 55);
     // Common ingredients have their grade, packed goods their maker; the
@@ -321,7 +324,8 @@ TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
     for (const Band& b : bands) {
         SCOPED_TRACE(b.kind);
         const int kind =
-            Db::scalar(QStringLiteral("SELECT ID FROM RKIND WHERE DTV = ?"), {QString::fromUtf8(b.kind)}).toInt();
+            Db::scalar(QStringLiteral("SELECT ID FROM RKIND WHERE DTV = ?"), {QString::fromUtf8(b.kind)})
+                .toInt();
         GenkaRec target;
         QString shortName, logo;
         ASSERT_TRUE(basFile::GetRKindGenka(kind, target, shortName, logo));
@@ -332,7 +336,8 @@ TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
         EXPECT_GT(goal, 0.35);
         EXPECT_LT(goal, 0.55);
 
-        QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE IS NOT NULL"), {kind});
+        QSqlQuery q =
+            Db::exec(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE IS NOT NULL"), {kind});
         QVector<int> ids;
         while (q.next())
             ids << q.value(0).toInt();
@@ -359,8 +364,9 @@ TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
 
     // Special orders: numbered, without a date, on the calendar's first
     // numbered page of their kind.
-    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE SPNO > 0 AND DATE IS NOT NULL")).toInt(),
-              0);
+    EXPECT_EQ(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE SPNO > 0 AND DATE IS NOT NULL")).toInt(),
+        0);
     QSqlQuery k = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
     int specials = 0;
     std::array<int, CalLogic::kCells> keys;
@@ -370,7 +376,8 @@ TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
         visible[i] = true;
     }
     while (k.next()) {
-        const CalLogic::HalfCells cells = CalLogic::ReadCells(k.value(0).toInt(), 1, QDate(), 1, keys, visible);
+        const CalLogic::HalfCells cells =
+            CalLogic::ReadCells(k.value(0).toInt(), 1, QDate(), 1, keys, visible);
         int shown = 0;
         for (const CalLogic::CellData& c : cells) {
             if (!c.has) continue;
