@@ -178,7 +178,8 @@ void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
         for (const Food& f : foods())
             known = known || qstrcmp(f.name, s.food) == 0;
         if (!known)
-            throw DbError(QStringLiteral("sample: unknown food %1 in the specifications").arg(u8(s.food)));
+            throw DbError(
+                QStringLiteral("sample: unknown food %1 among the grades and makers").arg(u8(s.food)));
     }
     for (const Food& f : foods()) {
         const FoodSpec& spec = specOf(f.name);
