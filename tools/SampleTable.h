@@ -36,6 +36,24 @@ struct Dish {
     std::vector<Line> lines;
 };
 
+// The 規格 and maker a kitchen records for an ingredient.
+struct FoodSpec {
+    const char* food;
+    const char* kikaku;
+    const char* maker; // "" for fresh produce
+};
+
+// A dish card's texts; steps and lines are separated by "\n".
+struct DishText {
+    const char* dish;
+    const char* shikomi;  // 仕込み
+    const char* toujitsu; // 当日調理
+    const char* make;     // 作り方
+    const char* deki;     // 出来上り
+    const char* adv;      // アドバイス
+    const char* combi;    // 組み合せ
+};
+
 struct Class {
     const char* name;
     const char* group;
@@ -45,6 +63,8 @@ const std::vector<Class>& foodClasses();
 const std::vector<Food>& foods();
 const std::vector<Class>& dishClasses();
 const std::vector<Dish>& dishes();
+const std::vector<FoodSpec>& foodSpecs();
+const std::vector<DishText>& dishTexts();
 
 // Salt equivalent in g per 100 g from sodium in mg, to one decimal.
 double saltOf(double sodiumMg);

@@ -9,7 +9,13 @@
 
 namespace SampleWriter {
 
-// Returns the number of recipes written.
+// The consumption-tax rate of the sample kitchen: what a bento take-out
+// business charges. The recipes are planned with it and the sample's
+// settings file holds it.
+inline constexpr double kTaxRate = 0.08;
+
+// Also writes a few special orders, filed by number. Returns the number of
+// recipes written.
 int write(const QDate& firstDay, int days);
 
 } // namespace SampleWriter

@@ -1,11 +1,14 @@
 // Writes a sample program folder to try the program on: a database with the
 // sample kitchen of SampleTable (bento kinds and their targets, ingredients
-// with nutrients and prices, dishes) and about two months of recipes around a
-// day (today unless given), and plate pictures in Rpic for the recipes of the
-// weeks around that day. A folder that already holds a database is left as
-// it is.
+// with nutrients, prices, grades and makers, dishes with their methods),
+// about two months of recipes around a day (today unless given) and a few
+// special orders, plate pictures in Rpic for the recipes of the weeks around
+// that day, and the settings file with the sample's tax rate. A folder that
+// already holds a database is left as it is.
 #include "SampleWriter.h"
 #include "data/Db.h"
+#include "data/Globals.h"
+#include "data/IniFile.h"
 #include "data/Schema.h"
 
 #include <QColor>
@@ -17,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -75,6 +79,33 @@ int writePictures(const QString& rpic, const QDate& day) {
     return n;
 }
 
+// The sample's settings file, as the program writes it, with the sample's
+// tax rate; the other settings are the program's defaults. A file already
+// there is kept. The program keeps passwords in the user's own store: the
+// writer is pointed at a throw-away one, so that making a sample never
+// touches the user's settings.
+bool writeSettings(const QString& folder, QString* error) {
+    if (QFileInfo::exists(QDir(folder).filePath(basMain::kIniName))) return true;
+    QTemporaryDir store;
+    if (!store.isValid()) {
+        *error = store.errorString();
+        return false;
+    }
+    const QByteArray userStore = qgetenv("XDG_CONFIG_HOME");
+    const bool hadStore = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(store.path()));
+    gProgDir = QDir(folder).absolutePath();
+    gFontName = QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M"); // the program's default screen font
+    basMain::ReadIni();
+    gZeiRate = SampleWriter::kTaxRate;
+    const bool ok = basMain::WriteIni(error);
+    if (hadStore)
+        qputenv("XDG_CONFIG_HOME", userStore);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +147,8 @@ int main(int argc, char** argv) {
         SampleWriter::write(start.addDays(1 - start.dayOfWeek()), 9 * 7);
         pictures = writePictures(rpic, day);
         Db::closeShared();
+        QString error;
+        if (!writeSettings(folder.path(), &error)) throw DbError(error);
     } catch (const DbError& e) {
         Db::closeShared();
         QFile::remove(part);

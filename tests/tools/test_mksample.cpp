@@ -1,9 +1,13 @@
 // The sample program folder that scripts/run.sh starts the program on.
 #include "app/basMain.h"
+#include "calc/Genka.h"
 #include "calc/QtyText.h"
+#include "calendar/CalLogic.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/RecipeLines.h"
+#include "data/SecretStore.h"
+#include "data/SummaryGroups.h"
 #include "masters/DishDoc.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +17,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -252,4 +257,140 @@ TEST(Sample, ExistingFolderIsNeverOverwritten) {
 
     EXPECT_EQ(runTool({pd.file(QStringLiteral("other")), QStringLiteral("2026-02-30")}), 2) << "a bad date";
     EXPECT_FALSE(QFileInfo::exists(pd.file(QStringLiteral("other/RECIPE.MDB"))));
+}
+
+namespace {
+
+// "523 Kcal / 45.2%" -> 523 and 0.452.
+std::pair<double, double> calAndRatio(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^(-?\\d+) Kcal / (-?\\d+\\.\\d)%$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return {-1, -1};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble() / 100};
+}
+
+} // namespace
+
+// The parts a newcomer opens first: dish cards with their texts, the 基本
+// list with grades and makers, the calendar's calories and cost ratios
+// planned around each kind's target, special orders in numbered mode, and
+// the tax rate of a take-out business.
+TEST(Sample, EveryPartOfTheProgramHasSomethingToShow) {
+    ProgDir pd(ProgDir::Db::None, false);
+    const QString folder = pd.file(QStringLiteral("sample"));
+    QString out;
+    ASSERT_EQ(runTool({folder, QStringLiteral("2026-03-18")}, &out), 0) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(SecretStore::filePath())) << "the user's password store is left alone";
+    ShutDownAtEnd sd;
+    basMain::StartUp(folder);
+    ASSERT_TRUE(Db::sharedOpen());
+    basFile::LoadSyuBun(); // as the start window does
+
+    // The settings file the program reads: 8 %, the program's defaults else.
+    EXPECT_DOUBLE_EQ(gZeiRate, 0.08);
+    EXPECT_EQ(gKijunNin, 200);
+    EXPECT_EQ(gFontName, QStringLiteral("FG丸ｺﾞｼｯｸ体Ca-M"));
+
+    // Every dish has a method of steps, a finish and a preparation text.
+    for (const char* col : {"MAKE", "DEKI", "TOUJITSU"})
+        EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE TRIM(COALESCE(%1, '')) = ''")
+                                 .arg(QLatin1String(col)))
+                      .toInt(),
+                  0)
+            << col;
+    EXPECT_GE(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE MAKE LIKE '%' || char(13, 10) || '%'"))
+            .toInt(),
+        50)
+        << "methods of several steps, a line each";
+    EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KMASTER WHERE ADV <> ''")).toInt(), 55);
+    // Common ingredients have their grade, packed goods their maker; the
+    // recipe lines carry them as the editors copy them.
+    EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE KIKAKU <> ''")).toInt(), 100);
+    EXPECT_GE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE MAKER <> ''")).toInt(), 60);
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU Z JOIN ZMASTER M ON M.ID = Z.ZID "
+                                        "WHERE Z.KIKAKU <> M.KIKAKU OR Z.MAKER <> M.MAKER"))
+                  .toInt(),
+              0);
+
+    // The calendar's figures of every dated day, by kind, against the
+    // kind's own target (its target costs, taxed, over its price).
+    struct Band {
+        const char* kind;
+        double kcalLo, kcalHi;
+    };
+    const Band bands[] = {{"日替弁当", 400, 720}, {"幕の内弁当", 450, 800}, {"健康弁当", 300, 550}};
+    QHash<QString, double> meanKcal;
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.kind);
+        const int kind =
+            Db::scalar(QStringLiteral("SELECT ID FROM RKIND WHERE DTV = ?"), {QString::fromUtf8(b.kind)})
+                .toInt();
+        GenkaRec target;
+        QString shortName, logo;
+        ASSERT_TRUE(basFile::GetRKindGenka(kind, target, shortName, logo));
+        Money total, taxed;
+        QString text;
+        basFile::CalcGenkaSum(target, total, taxed, text);
+        const double goal = text.chopped(1).toDouble() / 100;
+        EXPECT_GT(goal, 0.35);
+        EXPECT_LT(goal, 0.55);
+
+        QSqlQuery q =
+            Db::exec(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE IS NOT NULL"), {kind});
+        QVector<int> ids;
+        while (q.next())
+            ids << q.value(0).toInt();
+        q.finish();
+        ASSERT_GE(ids.size(), 40);
+        int under = 0;
+        double sum = 0;
+        for (int id : ids) {
+            const QString cal = CalLogic::CalText(id);
+            const auto [kcal, ratio] = calAndRatio(cal);
+            EXPECT_GE(kcal, b.kcalLo) << cal.toStdString();
+            EXPECT_LE(kcal, b.kcalHi) << cal.toStdString();
+            EXPECT_GE(ratio, goal - 0.15) << cal.toStdString();
+            EXPECT_LE(ratio, goal + 0.05) << cal.toStdString();
+            under += ratio <= goal;
+            sum += kcal;
+        }
+        EXPECT_GE(under, ids.size() * 7 / 10) << "most days at or under the target";
+        EXPECT_LT(under, ids.size()) << "and some over";
+        meanKcal[QString::fromUtf8(b.kind)] = sum / ids.size();
+    }
+    EXPECT_LT(meanKcal.value(QStringLiteral("健康弁当")), meanKcal.value(QStringLiteral("日替弁当")) - 40);
+    EXPECT_LT(meanKcal.value(QStringLiteral("日替弁当")), meanKcal.value(QStringLiteral("幕の内弁当")));
+
+    // Special orders: numbered, without a date, on the calendar's first
+    // numbered page of their kind.
+    EXPECT_EQ(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE SPNO > 0 AND DATE IS NOT NULL")).toInt(),
+        0);
+    QSqlQuery k = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
+    int specials = 0;
+    std::array<int, CalLogic::kCells> keys;
+    std::array<bool, CalLogic::kCells> visible;
+    for (int i = 0; i < CalLogic::kCells; ++i) {
+        keys[i] = 1 + i;
+        visible[i] = true;
+    }
+    while (k.next()) {
+        const CalLogic::HalfCells cells =
+            CalLogic::ReadCells(k.value(0).toInt(), 1, QDate(), 1, keys, visible);
+        int shown = 0;
+        for (const CalLogic::CellData& c : cells) {
+            if (!c.has) continue;
+            ++shown;
+            EXPECT_FALSE(c.title.isEmpty());
+            const auto [kcal, ratio] = calAndRatio(c.msgCal);
+            EXPECT_GT(kcal, 300) << c.msgCal.toStdString();
+            EXPECT_GT(ratio, 0.25) << c.msgCal.toStdString();
+            EXPECT_LT(ratio, 0.55) << c.msgCal.toStdString();
+        }
+        EXPECT_GE(shown, 2);
+        specials += shown;
+    }
+    k.finish();
+    EXPECT_EQ(specials, Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE SPNO > 0")).toInt());
 }
