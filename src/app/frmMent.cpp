@@ -58,9 +58,7 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
         return l;
     };
     auto box = [](QWidget* parent, const char* name, QRect r, Qt::Alignment a = Qt::AlignLeft) {
-        auto* t = new QLineEdit(parent);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setGeometry(r);
+        auto* t = basSub::NewCtl<QLineEdit>(parent, name, r);
         t->setAlignment(a | Qt::AlignVCenter);
         return t;
     };

@@ -27,6 +27,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     auto* b = basSub::NewButton(parent, name, text, geo);
     b->setIcon(ButtonArt::icon(pic));
     b->setIconSize(QSize(32, 32));
+    // The caption keeps a margin on the face whatever the screen font.
+    ButtonArt::FitFace(b);
     return b;
 }
 } // namespace

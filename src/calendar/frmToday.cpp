@@ -133,6 +133,9 @@ frmToday::frmToday(QWidget* parent) : QDialog(parent) {
                        PxRect(6960, 8520, 1755, 435));
     cmdEnd = picButton(this, "cmdEnd", QStringLiteral("トップページへ戻る"), ButtonArt::Pic::Home,
                        PxRect(9060, 8520, 2475, 435));
+    // Their captions keep a margin on the face whatever the screen font.
+    for (QPushButton* b : {cmd2W, cmdSum, cmdEnd})
+        ButtonArt::FitFace(b);
 
     MonthView1 = basSub::NewMonthView(this, "MonthView1", PxRect(8580, 1320, 2700, 2670));
     MonthView1->hide();

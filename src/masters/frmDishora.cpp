@@ -165,7 +165,10 @@ void frmDishora::buildControls() {
                                 "単価",   "単位",      "価格",   "規格",   "メーカー"};
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment aligns[kCols] = {left, right, left, right, right, left, right, left, left, left};
+    // General: names to the left, figures (単価) to the right.
+    const Qt::Alignment general = Grid::kAlignGeneral;
+    const Qt::Alignment aligns[kCols] = {general, right, general, right, right,
+                                         general, right, left,    left,  left};
     for (int c = 0; c < kCols; ++c) {
         VSFlexGrid1->setColWidthTwips(c, widths[c]);
         VSFlexGrid1->setTextMatrix(0, c, QString::fromUtf8(heads[c]));
@@ -195,8 +198,13 @@ void frmDishora::buildControls() {
     Label1[11] = newLabel(frame, 11, QStringLiteral("価格"), PxRect(120, 1680, 1215, 255));
     txtMM = NewCtl<QLineEdit>(frame, "txtMM", PxRect(120, 1920, 735, 330));
     cmdAdjK = NewButton(frame, "cmdAdjK", QStringLiteral("実行"), PxRect(900, 1920, 435, 330));
-    for (QLineEdit* t : {txtMW, txtMM})
+    for (QLineEdit* t : {txtMW, txtMM}) {
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The grid's smaller type, so that five figures keep the box's margin.
+        QFont f = t->font();
+        f.setPointSizeF(9);
+        t->setFont(f);
+    }
 
     LEAD1 = NewCtl<PictureHolder>(this, "LEAD1", PxRect(10560, 1080, 4575, 3615));
     LEAD2 = NewCtl<PictureHolder>(this, "LEAD2", PxRect(10560, 1080, 4575, 3615));

@@ -72,8 +72,10 @@ Qt::Alignment align(int code) {
         return Qt::AlignHCenter | Qt::AlignBottom;
     case 7:
         return Qt::AlignRight | Qt::AlignVCenter;
+    case 9:
+        return Grid::kAlignGeneral; // texts left, numbers right
     default:
-        return Qt::AlignLeft | Qt::AlignVCenter; // 9 general: texts left
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -236,6 +238,9 @@ void frmMain::buildControls() {
     VSFlexGrid2->setRows(1);
     VSFlexGrid2->setFixedRows(1);
     VSFlexGrid2->setFixedCols(1);
+    // The table keeps to its frame: the columns share its width, and the
+    // captions give way before a figure is cut.
+    VSFlexGrid2->setKeepWidth(true);
     const int cw[4] = {1305, 1260, 1260, 1260};
     const char* ch[4] = {"", "参考原価", "製造原価", "販売原価"};
     for (int c = 0; c < 4; ++c) {

@@ -118,6 +118,8 @@ TEST(frmDishoraPrint, MasterCardOfTheValuesShownAndTheDiscardQuestion) {
     // Per person: for one; a typed name is printed but not stored.
     w.chkEntry->click();
     w.txtName->setFocus();
+    // The name opens at its start: the user goes to its end to add to it.
+    QTest::keyClick(w.txtName, Qt::Key_End);
     QTest::keyClicks(w.txtName, "X");
     w.cmdPrint->click();
     ASSERT_EQ(cards.size(), 2);

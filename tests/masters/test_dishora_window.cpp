@@ -131,7 +131,7 @@ TEST(frmDishora, ModesButtonsAndLoad) {
     // The quantities stand right in the rows the load added, the names left.
     for (int c : {1, 3, 4})
         EXPECT_EQ(w.VSFlexGrid1->item(1, c)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter)) << c;
-    EXPECT_EQ(w.VSFlexGrid1->item(1, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+    EXPECT_EQ(w.VSFlexGrid1->shownAlignment(1, 0), Qt::AlignLeft | Qt::AlignVCenter);
     // Per person: the plating picture shows; the header has the full-width one.
     w.chkEntry->click();
     EXPECT_EQ(w.VSFlexGrid1->TextMatrix(0, 1), QStringLiteral("１人当分量"));
@@ -240,6 +240,8 @@ TEST(frmDishora, HeadOfficeQuestionAndDiscardPrompt) {
     w.SetMode(0, 0);
     w.show();
     w.txtName->setFocus();
+    // The name opens at its start: the user goes to its end to add to it.
+    QTest::keyClick(w.txtName, Qt::Key_End);
     QTest::keyClicks(w.txtName, "X\"");
     EXPECT_EQ(w.txtName->text(), QStringLiteral("油炒めX")) << "the double quote is refused";
     EXPECT_EQ(Beep::count(), 1);

@@ -1,10 +1,12 @@
 #include "ui/common/ButtonArt.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QPushButton>
 #include <algorithm>
 
 namespace ButtonArt {
@@ -152,6 +154,59 @@ QPixmap captionPicture(const QString& text, QSize size, qreal pointSize) {
     p.setPen(QColor(213, 49, 69));
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
     return pm;
+}
+
+namespace {
+
+// Fits the button's face again on every change of its font or size.
+class FaceFit : public QObject {
+  public:
+    explicit FaceFit(QPushButton* b) : QObject(b), b_(b), icon_(b->iconSize()), pt_(b->font().pointSizeF()) {
+        b->installEventFilter(this);
+        fit();
+    }
+
+    void fit() {
+        if (busy_) return;
+        busy_ = true;
+        // From the design sizes each time, so that a wider face gets them back.
+        QFont f = b_->font();
+        if (pt_ > 0) f.setPointSizeF(pt_);
+        b_->setFont(f);
+        b_->setIconSize(icon_);
+        const int minIcon = icon_.width() * 2 / 3;
+        while (b_->sizeHint().width() > b_->width() && b_->iconSize().width() > minIcon)
+            b_->setIconSize(b_->iconSize() - QSize(1, 1));
+        while (b_->sizeHint().width() > b_->width() && f.pointSizeF() > 6) {
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+            b_->setFont(f);
+        }
+        busy_ = false;
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == b_ && !busy_) {
+            // A new family from the screen font, or a new size: fit again
+            // from the design sizes.
+            if (e->type() == QEvent::FontChange || e->type() == QEvent::Resize) fit();
+        }
+        return false;
+    }
+
+  private:
+    QPushButton* b_;
+    QSize icon_;
+    qreal pt_;
+    bool busy_ = false;
+};
+
+} // namespace
+
+void FitFace(QPushButton* b) {
+    if (!b || b->property("faceFit").toBool()) return;
+    b->setProperty("faceFit", true);
+    new FaceFit(b);
 }
 
 } // namespace ButtonArt

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class QPushButton;
+
 namespace ButtonArt {
 
 enum class Pic {
@@ -22,6 +24,12 @@ enum class Pic {
 
 // The picture on a button face, 40 x 40 pixels.
 QIcon icon(Pic kind);
+
+// A picture button whose caption and picture do not fit its face with the
+// style's margins takes a smaller picture (down to two thirds), then a
+// smaller type, until they do; again whenever its font or size changes (the
+// screen font is applied after the buttons are made).
+void FitFace(QPushButton* b);
 
 // Words in red on a pink strip that fades to white in its middle, as the
 // calendar's caption pictures are drawn.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -54,6 +55,22 @@ class GridDelegate : public QStyledItemDelegate {
         initStyleOption(opt, index);
     }
 
+  protected:
+    // General alignment by the text, and a caption that gave way drawn in
+    // the type that fits its column.
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(opt, index);
+        opt->displayAlignment = grid_->resolveAlign(opt->displayAlignment, opt->text);
+        if (grid_->keepWidth_ && index.column() < grid_->fixedCols_ && !opt->text.isEmpty()) {
+            const QFont f = grid_->fitCaptionFont(index.column(), opt->text, opt->font);
+            if (f != opt->font) {
+                opt->font = f;
+                opt->fontMetrics = QFontMetrics(f);
+            }
+        }
+    }
+
+  public:
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         auto draw = grid_->ownerDraw(index.row(), index.column());
         if (!draw) {
@@ -338,6 +355,10 @@ void Grid::updateGeometries() {
 void Grid::resizeEvent(QResizeEvent* e) {
     QTableWidget::resizeEvent(e);
     placeFrozen();
+    // A strip sharing its width shares the new one.
+    if (keepWidth_)
+        for (int c = 0; c < columnCount(); ++c)
+            markFit(c);
 }
 
 void Grid::changeEvent(QEvent* e) {
@@ -505,6 +526,52 @@ void Grid::clearCell(int row, int col) {
         it->setData(kRoleData, QVariant());
         noteText(row, col, old);
     }
+}
+
+bool Grid::IsNumberText(const QString& t) {
+    // Sign, digits with thousands separators, decimal part: as a number is
+    // written in the cells, not any text that happens to start with digits.
+    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?\\s*$"));
+    return re.match(t).hasMatch();
+}
+
+Qt::Alignment Grid::resolveAlign(Qt::Alignment a, const QString& t) const {
+    if ((a & kAlignGeneral) != kAlignGeneral) return a;
+    const Qt::Alignment v = a & Qt::AlignVertical_Mask;
+    return (IsNumberText(t) ? Qt::AlignRight : Qt::AlignLeft) | v;
+}
+
+Qt::Alignment Grid::shownAlignment(int row, int col) const {
+    const QTableWidgetItem* it = cellC(row, col);
+    if (!it) return Qt::AlignLeft | Qt::AlignVCenter;
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    delegate_->initOption(&opt, indexFromItem(it));
+    return opt.displayAlignment;
+}
+
+QFont Grid::shownFont(int row, int col) const {
+    const QTableWidgetItem* it = cellC(row, col);
+    if (!it) return font();
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    delegate_->initOption(&opt, indexFromItem(it));
+    return opt.font;
+}
+
+// The type, at most the cell's own, in which the caption fits its column.
+QFont Grid::fitCaptionFont(int col, const QString& t, const QFont& f) const {
+    const int room = columnWidth(col);
+    if (plainWidth(t, f, false) <= room) return f;
+    QFont g = f;
+    qreal pt = f.pointSizeF() > 0 ? f.pointSizeF() : 9;
+    const qreal least = pt * 0.6;
+    while (pt > least) {
+        pt -= 0.25;
+        g.setPointSizeF(pt);
+        if (plainWidth(t, g, false) <= room) break;
+    }
+    return g;
 }
 
 void Grid::setCellAlignment(int row, int col, Qt::Alignment a) {
@@ -739,16 +806,29 @@ void Grid::fitColumns() {
             sumWide += std::max(design, need_[c]);
         }
         const int avail = viewport()->width();
+        // Captions give way before figures: what the texts need beyond the
+        // width comes off the fixed columns, down to two thirds of their
+        // need (their texts are then drawn smaller to fit, see the delegate).
+        QHash<int, int> need;
+        for (int c : cols)
+            need[c] = need_[c];
+        for (int i = 0; i < cols.size() && sumNeed > avail; ++i) {
+            const int c = cols[i];
+            if (c >= fixedCols_) continue;
+            const int give = std::min(sumNeed - avail, need[c] / 3);
+            need[c] -= give;
+            sumNeed -= give;
+        }
         int left = avail - sumNeed;
         for (int i = 0; i < cols.size(); ++i) {
             const int c = cols[i];
             const int design = designOf(c);
-            int w = std::max(design, need_[c]);
+            int w = std::max(design, need[c]);
             if (sumWide > avail && left >= 0 && sumDesign > 0) {
                 const int share =
                     i + 1 == cols.size() ? left : int(qint64(avail - sumNeed) * design / sumDesign);
-                w = need_[c] + std::min(share, left);
-                left -= w - need_[c];
+                w = need[c] + std::min(share, left);
+                left -= w - need[c];
             }
             if (w != columnWidth(c)) setColumnWidth(c, w);
         }

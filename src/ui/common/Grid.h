@@ -44,6 +44,13 @@ class Grid : public QTableWidget {
     void setTextMatrix(int row, int col, const QString& text);
     void clearCell(int row, int col);
 
+    // "General" alignment: a cell holding a number (such as "1,558" or
+    // "-12.5") shows it to the right, any other text to the left.
+    static constexpr Qt::Alignment kAlignGeneral = Qt::AlignVCenter | Qt::AlignJustify | Qt::AlignAbsolute;
+    static bool IsNumberText(const QString& t);
+    // The alignment the cell's text is drawn with (general resolved).
+    Qt::Alignment shownAlignment(int row, int col) const;
+
     void setCellAlignment(int row, int col, Qt::Alignment a);
     // Also the alignment of the column's cells made later (rows added).
     void setColAlignment(int col, Qt::Alignment a, int fromRow = 0);
@@ -123,8 +130,12 @@ class Grid : public QTableWidget {
     void fitColumns();
     // A strip that keeps to its own width: columns wider than their texts
     // give their room to those whose texts need more (no scrolling while the
-    // texts fit the width at all).
+    // texts fit the width at all). When they do not, the fixed columns'
+    // captions give way first: drawn in a smaller type, down to two thirds of
+    // their width, before a figure is cut.
     void setKeepWidth(bool on);
+    // The font a cell's text is drawn in (a caption given way: smaller).
+    QFont shownFont(int row, int col) const;
 
     // The cell at a point of the viewport as the user sees it: a fixed cell
     // over the scrolled ones.
@@ -194,6 +205,8 @@ class Grid : public QTableWidget {
     void markStale(int col);
     void noteText(int row, int col, const QString& old);
     int plainWidth(const QString& t, const QFont& f, bool gridFont) const;
+    QFont fitCaptionFont(int col, const QString& t, const QFont& f) const;
+    Qt::Alignment resolveAlign(Qt::Alignment a, const QString& t) const;
     void frozenNeeded();
 
     // Editing.

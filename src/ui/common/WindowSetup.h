@@ -5,13 +5,20 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <type_traits>
 #include <utility>
 
 class QCalendarWidget;
+class QComboBox;
+class QLineEdit;
 class QDate;
 class QPushButton;
 
 namespace basSub {
+
+// Defined in BoxText.h; the controls made below get them.
+void ElideCombo(QComboBox* c);
+void OpenAtStart(QLineEdit* box);
 
 // A fixed dialog with caption, system menu and close box.
 inline constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -27,11 +34,15 @@ void SetupDialog(QDialog* w, const QString& objectName, const QString& caption, 
                  Qt::WindowFlags flags = kFixedDialog);
 
 // A control of type T made with args..., parent; named and placed (pixels).
+// A combo box ends a name too long for it with "…" (whole in its tooltip); a
+// text box filled by the program shows the text's start.
 template <class T, class... Args>
 T* NewCtl(QWidget* parent, const char* objectName, QRect geometryPx, Args&&... args) {
     auto* c = new T(std::forward<Args>(args)..., parent);
     c->setObjectName(QString::fromLatin1(objectName));
     c->setGeometry(geometryPx);
+    if constexpr (std::is_base_of_v<QComboBox, T>) ElideCombo(c);
+    if constexpr (std::is_base_of_v<QLineEdit, T>) OpenAtStart(c);
     return c;
 }
 
