@@ -18,8 +18,6 @@ class OneRun : public QObject {
         button->installEventFilter(this);
     }
 
-    bool Running() const { return running_; }
-
     // Runs job unless one runs already; the button is enabled again after it.
     template <class F> void Run(F&& job) {
         if (secondOfDouble_) {
