@@ -64,6 +64,33 @@ QString Refusal(const QString& printer) {
     return why;
 }
 
+QList<QSizeF> MediaSizes(const QString& printer) {
+    QList<QSizeF> out;
+    const QByteArray name = queueName(printer);
+    const QString instance = printer.section(QLatin1Char('/'), 1);
+    const QByteArray inst = instance.toUtf8();
+    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                      instance.isEmpty() ? nullptr : inst.constData());
+    if (!d) return out;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d)) {
+        // "media-supported" holds the PWG names of the papers the driver
+        // knows; a custom-size range is no paper of its own.
+        if (ipp_attribute_t* a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d, info, CUPS_MEDIA)) {
+            for (int i = 0; i < ippGetCount(a); ++i) {
+                const char* kw = ippGetString(a, i, nullptr);
+                if (!kw || std::strncmp(kw, "custom_", 7) == 0) continue;
+                if (const pwg_media_t* m = pwgMediaForPWG(kw)) {
+                    const QSizeF s(m->width / 100.0, m->length / 100.0);
+                    if (!out.contains(s)) out << s;
+                }
+            }
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, d);
+    return out;
+}
+
 int Submit(const QString& printer, const QString& pdfPath, const QString& title, int paper, int orientation,
            QString* why) {
     int n = 0;

@@ -3,6 +3,8 @@
 // whether it created one for a document. Qt's own CUPS engine sends the
 // job without looking at the answer, so a queue that refuses it would be
 // reported as printed.
+#include <QList>
+#include <QSizeF>
 #include <QString>
 
 namespace CupsQueue {
@@ -11,6 +13,10 @@ namespace CupsQueue {
 // stopped), with the queue's own message when it gives one; empty when it
 // can. "name/instance" asks the queue of that name.
 QString Refusal(const QString& printer);
+
+// The paper sizes the queue lists (portrait, millimetres); empty when it
+// lists none or cannot be asked.
+QList<QSizeF> MediaSizes(const QString& printer);
 
 // Sends a PDF file to the queue as one job titled title, on the paper and
 // orientation of the print control. Returns the new job's id, or 0 when no

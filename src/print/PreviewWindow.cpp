@@ -1,5 +1,6 @@
 #include "print/PreviewWindow.h"
 
+#include "print/OneRun.h"
 #include "print/Printers.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
@@ -138,6 +139,7 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
         if (d.printButtonFont) cmdPrint->setFont(basSub::DesignFont());
         cmdClose->setFont(basSub::DesignFont());
     }
+    printRun_ = new OneRun(cmdPrint);
     connect(cmdPrint, &QPushButton::clicked, this, &PreviewWindow::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
 
@@ -212,7 +214,9 @@ void PreviewWindow::paintPages(QPrinter* printer) {
 void PreviewWindow::cmdPrint_Click() {
     // The job and the PDF are titled with the document's name where it has one.
     const QString name = doc_.Title().isEmpty() ? windowTitle() : doc_.Title();
-    if (Printers::PrintAndReport(doc_, this, name) == Printers::Result::Done) hide();
+    printRun_->Run([&] {
+        if (Printers::PrintAndReport(doc_, this, name) == Printers::Result::Done) hide();
+    });
 }
 
 void PreviewWindow::applyGaps() {

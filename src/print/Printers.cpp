@@ -35,6 +35,7 @@ struct State {
     int cancelAt = -1;
     QStringList progress;
     QString failure; // why the last print failed
+    bool noPaper = false; // the last print failed for want of its paper
 };
 State& st() {
     static State s;
@@ -156,7 +157,9 @@ int PaperError(int paper, int /*orientation*/) {
     } else {
         const QString name = CurrentPrinter();
         if (name.isEmpty()) return 0; // a PDF file takes any paper
-        sizes = QPrinterInfo::printerInfo(name).supportedPageSizes();
+        // The queue's own list, from the server that prints.
+        for (const QSizeF& mm : CupsQueue::MediaSizes(name))
+            sizes << QPageSize(mm, QPageSize::Millimeter);
     }
     if (sizes.isEmpty()) return 0; // nothing listed: nothing to refuse by
     for (const QPageSize& p : sizes)
@@ -167,7 +170,12 @@ int PaperError(int paper, int /*orientation*/) {
 Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString& docName) {
     State& s = st();
     s.failure.clear();
+    s.noPaper = false;
     if (doc.PageCount() == 0) return fail(QStringLiteral("印刷するページがありません。"));
+    if (PaperError(doc.Paper(), doc.Orientation()) != 0) {
+        s.noPaper = true;
+        return fail(kNoPaperText);
+    }
     const QString title = doc.Title().isEmpty() ? docName : doc.Title();
     if (s.mode == Mode::Test)
         return printPdf(doc, s.test.pdfPath, parent, s.test.name, s.test.pdfPath, title, s.test.acceptPages);
@@ -187,6 +195,10 @@ QString FailureReason() {
 }
 
 void ReportFailure(QWidget* parent) {
+    if (st().noPaper) {
+        MsgBox::show(kNoPaperText, QString(), QMessageBox::Ok, QMessageBox::NoIcon, parent);
+        return;
+    }
     QString text = QStringLiteral("印刷できませんでした。");
     if (!st().failure.isEmpty()) text += QLatin1Char('\n') + st().failure;
     MsgBox::error(text, QStringLiteral("エラー"), parent);

@@ -21,12 +21,17 @@ namespace Printers {
 QString CurrentPrinter();
 // The printer's name for the preview's label; "PDF" when there is none.
 QString PrinterName();
-// 0 when the current printer takes the paper (always for a PDF file);
-// non-zero when its listed paper sizes lack it.
+// 0 when the current printer takes the paper (always for a PDF file, and
+// for a printer that lists no paper sizes); non-zero when its listed paper
+// sizes lack it.
 int PaperError(int paper, int orientation);
+// What the user is told when the printer lacks the document's paper.
+inline const QString kNoPaperText = QStringLiteral("このプリンタでは印刷できません。");
 
 enum class Result { Done, Failed, Cancelled };
-// Prints every page of the document with the progress box; Done only when
+// Prints every page of the document with the progress box; a printer that
+// lacks the document's paper fails before anything is drawn or sent (a
+// driver would shrink the pages onto a paper it has). Done only when
 // the printer accepted every page: a CUPS queue that refuses jobs or is
 // stopped prints nothing, and the job must have been created. Without a
 // printer asks for a PDF file, proposing the document's name in the user's
@@ -36,7 +41,8 @@ Result PrintDocument(const Print::PrintDoc& doc, QWidget* parent, const QString&
 // Why the last PrintDocument failed, in words for the user; empty when it
 // did not fail or nothing more is known.
 QString FailureReason();
-// "印刷できませんでした。" titled "エラー", with the reason of the last failure.
+// "印刷できませんでした。" titled "エラー", with the reason of the last failure;
+// kNoPaperText, with no title of its own, when the paper was missing.
 void ReportFailure(QWidget* parent);
 // PrintDocument, then says how it ended: "印刷が終了しました" titled "印刷完了"
 // once the printer took every page, ReportFailure on a failure, nothing on a

@@ -1,5 +1,6 @@
 #include "print/frmRPSetup.h"
 
+#include "print/Printers.h"
 #include "print/frmRPrev.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
@@ -89,7 +90,7 @@ void frmRPSetup::cmdPrint_Click() {
     int status = 0;
     prev->SetID(id_, 0, status);
     if (status != 0) {
-        MsgBox::show(QStringLiteral("このプリンタでは印刷できません。"), QString(), QMessageBox::Ok,
+        MsgBox::show(Printers::kNoPaperText, QString(), QMessageBox::Ok,
                      QMessageBox::NoIcon, this);
     } else {
         prev->ShowDoc();

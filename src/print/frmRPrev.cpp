@@ -106,18 +106,18 @@ void frmRPrev::SetID(int id, int mode, int& status) {
     case 1:
         d.SetPaper(PaperB4);
         d.SetOrientation(Portrait);
-        status = Printers::PaperError(PaperB4, Portrait);
         break;
     case 2:
         d.SetPaper(PaperA4);
         d.SetOrientation(Portrait);
-        status = Printers::PaperError(PaperA4, Portrait);
         break;
     default:
         d.SetPaper(PaperA4);
         d.SetOrientation(Landscape);
         break;
     }
+    // Every paper is asked: a printer without it would shrink the sheet.
+    status = Printers::PaperError(d.Paper(), d.Orientation());
     if (status != 0) return;
 
     d.StartDoc();

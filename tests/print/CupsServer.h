@@ -101,6 +101,13 @@ class CupsServer {
                      QStringLiteral("file://") + output(name), QStringLiteral("-m"),
                      QStringLiteral("lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd")});
     }
+    // A queue like addPdfQueue on a PPD of the test's own (the paper sizes it
+    // lists are the queue's).
+    bool addPpdQueue(const QString& name, const QString& ppdPath) {
+        return tool(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                     QStringLiteral("file://") + output(name), QStringLiteral("-P"), ppdPath});
+    }
     // A queue without a driver that throws its jobs away.
     bool addNullQueue(const QString& name) {
         return tool(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"),

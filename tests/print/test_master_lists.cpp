@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace Print;
@@ -42,6 +43,14 @@ struct FakePrev : ListPrev {
     void ShowModal(QWidget*) override { *calls << QStringLiteral("Show"); }
     QString LayoutFile() const override { return QStringLiteral("zp1.fmt"); }
 };
+
+// A double-click on a button as the window system delivers it: press,
+// release, a second press that makes the double-click, release.
+void doubleClick(QWidget* w) {
+    QWidget* top = w->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
 
 struct Chooser : ::testing::Test {
     ProgDir dir{ProgDir::Db::Fixture};
@@ -130,6 +139,19 @@ TEST_F(Chooser, NothingTickedOrBrokenLayoutShowsOneMessage) {
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, LayoutErrorText(QStringLiteral("zp1.fmt")));
     EXPECT_TRUE(w->lblWork->isHidden());
+}
+
+// A double-click on "印刷" is one print: one preview built and shown.
+TEST_F(Chooser, DoubleClickPrintsOnce) {
+    open(0);
+    tick({0});
+    w->show();
+    doubleClick(w->cmdPrint);
+    EXPECT_EQ(calls.count(QStringLiteral("Setup 0")), 1) << calls.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(calls.count(QStringLiteral("Show")), 1);
+    EXPECT_TRUE(w->cmdPrint->isEnabled()); // ready for the next print
+    w->cmdPrint->click();
+    EXPECT_EQ(calls.count(QStringLiteral("Show")), 2);
 }
 
 TEST_F(Chooser, WidgetCaptionsKeysAndSelection) {
@@ -223,7 +245,7 @@ struct Lists : ::testing::Test {
         Db::exec(QStringLiteral("UPDATE ZMASTER SET NAME = ?, PNAME = ?, KAKAKU = 1234.5, KTYPE = 2, "
                                 "KAKAKUW = 500, HAKI = 12, SIKYOU = 1234, SKDATE = '2026-03-04', TW = 1234, "
                                 "NAIYOU = 3, SOURYOU = 1000, FUE = 1.25, TBL = '5訂', SHIIRE = ?, PROT = 12.25, "
-                                "OIL = 12.0, HC = NULL, CAL = 0 WHERE ID = ?"),
+                                "OIL = 12.0, HC = NULL, CAL = 0, Fb = 5.67, NaCl = 2.34 WHERE ID = ?"),
                  {kLongName.left(30), kLongName.left(30), sid, zid});
         // An ingredient of no class is in no group and never printed.
         Db::exec(QStringLiteral("UPDATE ZMASTER SET BUNRUI = 999999, NAME = '迷子の材料' WHERE ID = "
@@ -305,7 +327,8 @@ TEST_F(Lists, IngredientNutrientsInOneTable) {
                              QStringLiteral("たんぱく質")})
         EXPECT_TRUE(p0.contains(t)) << t.toStdString();
     EXPECT_TRUE(hasLongName(p0));
-    // The row of the long name: PROT 12.25 gives 12.3, OIL 12.0 gives 12, CAL 0 gives 0.
+    // The row of the long name: PROT 12.25 gives 12.3, OIL 12.0 gives 12, CAL 0
+    // gives 0; the last two columns, fibre 5.67 and salt 2.34, end the row.
     QString row;
     double y = -1;
     for (const PdfWord& w : words)
@@ -314,6 +337,7 @@ TEST_F(Lists, IngredientNutrientsInOneTable) {
     for (const PdfWord& w : words)
         if (w.page == 0 && std::abs(w.yMin - y) < 2 && w.xMin > 300) row += w.text + QLatin1Char(' ');
     EXPECT_TRUE(row.startsWith(QStringLiteral("0 12.3 12 "))) << row.toStdString();
+    EXPECT_TRUE(row.endsWith(QStringLiteral(" 5.7 2.3 "))) << row.toStdString();
     // One table: fewer pages than groups would need with breaks, no empty page.
     const int ingredients = Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE BUNRUI IN (SELECT ID FROM ZKIND)")).toInt();
     int rows = 0;
@@ -351,6 +375,62 @@ TEST_F(Lists, DishMasterPerMainClassOnA4) {
         }
 }
 
+// The widest value each numeric column can hold prints on one line in its
+// column: a figure never wraps inside a number.
+TEST_F(Lists, WidestFiguresStayOnOneLine) {
+    const QString wide = QStringLiteral("幅広の材料");
+    Db::exec(QStringLiteral("UPDATE ZMASTER SET NAME = ?, PNAME = ?, HAKI = 99, TBL = '99', CODE = '18016', "
+                            "IRI = 9999, KAKAKU = 9999999, KTYPE = 2, KAKAKUW = 99999, SCODE = '30100', "
+                            "SIKYOU = 9999999.99, SKDATE = '2026-12-31', TW = 99999, NAIYOU = 9999, "
+                            "SOURYOU = 9999, FUE = 99.99, KIKAKU = '', MAKER = '', KTANI = '', KTANKA = '', CAL = 9999, PROT = 99.94, OIL = 99.9, HC = 99.9, "
+                            "Na = 99999, Ka = 99999, Ca = 99999, P = 99999, Fe = 99.9, VA = 99999, VD = 99999, "
+                            "VB1 = 9.994, VB2 = 9.99, VC = 99999, Col = 99999, Fb = 99.9, NaCl = 99.94 "
+                            "WHERE ID = ?"),
+             {wide, wide, zid});
+    Db::exec(QStringLiteral("UPDATE KKIND2 SET PRFX = 'ABCD' WHERE PRFX = 'A'"));
+    Db::exec(QStringLiteral("UPDATE KMASTER SET KNO = 99999, NAME = ? WHERE ID = (SELECT MIN(KMASTER.ID) FROM "
+                            "KMASTER INNER JOIN KKIND ON KMASTER.BUNRUI = KKIND.ID INNER JOIN KKIND2 ON KKIND.BUN = "
+                            "KKIND2.ID WHERE KKIND2.PRFX = 'ABCD')"),
+             {wide});
+    const struct {
+        int md;
+        bool eiyou;
+        QStringList figures; // in column order
+    } cases[] = {
+        {0, false,
+         {QStringLiteral("99%"), QStringLiteral("18016"), QStringLiteral("99"), QStringLiteral("9999"),
+          QStringLiteral("9,999,999.00"), QStringLiteral("99999"), QStringLiteral("30100"),
+          QStringLiteral("9999999.99"), QStringLiteral("2026/12/31"), QStringLiteral("99,999"),
+          QStringLiteral("9999/9999"), QStringLiteral("99.99")}},
+        {0, true,
+         {QStringLiteral("9999"), QStringLiteral("99.9"), QStringLiteral("99.9"), QStringLiteral("99.9"),
+          QStringLiteral("99999"), QStringLiteral("99999"), QStringLiteral("99999"), QStringLiteral("99999"),
+          QStringLiteral("99.9"), QStringLiteral("99999"), QStringLiteral("99999"), QStringLiteral("9.99"),
+          QStringLiteral("9.99"), QStringLiteral("99999"), QStringLiteral("99999"), QStringLiteral("99.9"),
+          QStringLiteral("99.9")}},
+        {1, false, {QStringLiteral("[ABCD-99999]:")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.md * 10 + c.eiyou);
+        MsgBox::clearShown();
+        print(c.md, c.eiyou);
+        const auto words = pdfWords(pdf);
+        // The row's first line: a figure that wrapped is not whole there.
+        const auto name = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == wide; });
+        ASSERT_NE(name, words.end());
+        QStringList line;
+        for (const PdfWord& w : words)
+            if (w.page == name->page && std::abs(w.yMin - name->yMin) < 2) line << w.text;
+        // In column order, each figure a word of its own.
+        int at = 0;
+        for (const QString& f : c.figures) {
+            const int i = static_cast<int>(line.indexOf(f, at));
+            EXPECT_GE(i, at) << f.toStdString() << " in " << line.join(QLatin1Char(' ')).toStdString();
+            if (i >= 0) at = i + 1;
+        }
+    }
+}
+
 TEST(ZPrevFitStr, CutsFromTheEndWithOneCharacterOfRoom) {
     ProgDir dir(ProgDir::Db::Empty);
     frmZPrev w;
@@ -376,6 +456,33 @@ TEST(ZPrevFitStr, CutsFromTheEndWithOneCharacterOfRoom) {
     EXPECT_EQ(w.FitStr(QString(), 1000), QString());
     // Only "閉じる" takes the design font in this preview.
     EXPECT_NE(w.cmdPrint->font(), w.cmdClose->font());
+}
+
+// A double-click on the preview's "印刷" prints one document, whether the
+// printer takes it (the preview goes) or refuses it (the preview stays).
+TEST_F(Lists, PreviewDoubleClickPrintsOnce) {
+    for (int accept : {-1, 0}) {
+        SCOPED_TRACE(accept);
+        Printers::TestPrinter p;
+        p.pdfPath = pdf;
+        p.acceptPages = accept;
+        Printers::setTestPrinter(p);
+        MsgBox::clearShown();
+        frmZPrint w;
+        w.Mode(1);
+        w.lstGun->item(0)->setCheckState(Qt::Checked);
+        int printedWhileShown = -1;
+        onModal<PreviewWindow>([&](PreviewWindow* pw) {
+            doubleClick(pw->cmdPrint);
+            printedWhileShown = static_cast<int>(MsgBox::shownBoxes().size());
+            if (pw->isVisible()) pw->cmdClose->click();
+        });
+        w.cmdPrint->click();
+        EXPECT_EQ(printedWhileShown, 1);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text.startsWith(QStringLiteral("印刷が終了しました")), accept < 0);
+        EXPECT_TRUE(w.Preview() && static_cast<frmKLPrev*>(w.Preview())->cmdPrint->isEnabled());
+    }
 }
 
 TEST_F(Lists, FailedPrintSaysSoAndThePreviewKeepsItsDocument) {

@@ -309,19 +309,31 @@ TEST_F(RSheet, NumberedModeAndMissingLayout) {
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
 }
 
-TEST_F(RSheet, PrinterWithoutThePaperRefusesB4AndA4) {
-    Printers::TestPrinter p;
-    p.pdfPath = pdf;
-    p.sizes = {QPageSize::A3};
-    Printers::setTestPrinter(p);
-    for (int ptype : {0, 1, 2, 3}) {
-        frmRPrev w;
-        w.SetPtype(ptype);
-        if (ptype == 3) w.SetRejList(1, {groups().first()});
-        int status = 0;
-        w.SetID(rid, 0, status);
-        EXPECT_EQ(status != 0, ptype == 1 || ptype == 2) << ptype;
-        EXPECT_EQ(w.Doc().PageCount() > 0, status == 0) << ptype;
+TEST_F(RSheet, PrinterWithoutThePaperRefusesEachPaper) {
+    const struct {
+        QList<QPageSize::PageSizeId> sizes;
+        bool refused[4]; // A3, B4, A4, A4 landscape
+    } cases[] = {
+        {{QPageSize::A3}, {false, true, true, true}},
+        {{QPageSize::A4, QPageSize::JisB4}, {true, false, false, false}},
+        {{QPageSize::A4, QPageSize::B4}, {true, true, false, false}}, // ISO B4 is not the sheet's B4
+        {{}, {false, false, false, false}},                            // nothing listed: nothing refused
+    };
+    for (const auto& c : cases) {
+        Printers::TestPrinter p;
+        p.pdfPath = pdf;
+        p.sizes = c.sizes;
+        Printers::setTestPrinter(p);
+        for (int ptype : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "sizes " << c.sizes.size() << " ptype " << ptype);
+            frmRPrev w;
+            w.SetPtype(ptype);
+            if (ptype == 3) w.SetRejList(1, {groups().first()});
+            int status = 0;
+            w.SetID(rid, 0, status);
+            EXPECT_EQ(status != 0, c.refused[ptype]);
+            EXPECT_EQ(w.Doc().PageCount() > 0, status == 0);
+        }
     }
 }
 
