@@ -105,23 +105,7 @@ class GridDelegate : public QStyledItemDelegate {
         if (!ed || ed != grid_->editor_) return QStyledItemDelegate::eventFilter(obj, event);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            switch (k->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                grid_->finishEdit(Grid::EndHow::Key, QAbstractItemDelegate::NoHint);
-                return true;
-            case Qt::Key_Tab:
-                grid_->finishEdit(Grid::EndHow::Key, QAbstractItemDelegate::EditNextItem);
-                return true;
-            case Qt::Key_Backtab:
-                grid_->finishEdit(Grid::EndHow::Key, QAbstractItemDelegate::EditPreviousItem);
-                return true;
-            case Qt::Key_Escape:
-                grid_->cancelEdit();
-                return true;
-            default:
-                return false;
-            }
+            return grid_->endEditByKey(k->key());
         }
         if (event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -1030,6 +1014,26 @@ void Grid::cancelEdit() {
     closeOpen(QAbstractItemDelegate::RevertModelCache);
 }
 
+bool Grid::endEditByKey(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint);
+        return true;
+    case Qt::Key_Tab:
+        finishEdit(EndHow::Key, QAbstractItemDelegate::EditNextItem);
+        return true;
+    case Qt::Key_Backtab:
+        finishEdit(EndHow::Key, QAbstractItemDelegate::EditPreviousItem);
+        return true;
+    case Qt::Key_Escape:
+        cancelEdit();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Grid::commitData(QWidget* editor) {
     if (editor && editor == editor_.data()) {
         validateOpen(EndHow::FocusLoss);
@@ -1051,9 +1055,33 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 
 void Grid::keyPressEvent(QKeyEvent* e) {
     if (editor_) {
-        // Keys the editor leaves (arrows, pages) end the edit before moving.
-        if (!finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint)) {
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Keys that leave the cell end the edit before moving.
+            if (!finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint)) {
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            // The editor's own handling, for when the grid itself has the
+            // focus while its editor is open.
+            endEditByKey(e->key());
             e->accept();
+            return;
+        default:
+            // Anything else the editor left alone (a bare Shift or Ctrl, the
+            // input method's keys, a function key) is no end of the edit:
+            // ending here would store half a text and send the rest of it
+            // into the next row. It goes on to the window as from any box.
+            e->ignore();
             return;
         }
     } else if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
