@@ -286,7 +286,9 @@ TEST(GridKeysInWindows, KilogramsTypedAnyWayInTheQuantityCells) {
         SCOPED_TRACE(win.name);
         const Target t = win.open();
         const QString before = t.neighbour();
+        MsgBox::clearShown();
         auto open = [&] {
+            EXPECT_FALSE(t.g->isEditing()) << "the entry before was taken";
             t.g->setFocus();
             t.g->editCell(t.r, t.c);
             QLineEdit* ed = t.g->cellEditor();
@@ -346,6 +348,8 @@ TEST(GridKeysInWindows, KilogramsTypedAnyWayInTheQuantityCells) {
         EXPECT_EQ(ed->text(), QStringLiteral("1．５Ｋg"));
         QTest::keyClick(ed, Qt::Key_Return);
         EXPECT_FLOAT_EQ(float(t.stored()), 1500.f);
+        EXPECT_FALSE(t.g->isEditing());
+        EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << "no entry was refused";
         EXPECT_EQ(t.neighbour(), before);
     }
 }
