@@ -60,6 +60,18 @@ Target recipeEditor() {
     return t;
 }
 
+// The recipe editor's cost table: the set price.
+Target recipeCostTable() {
+    Target t = recipeEditor();
+    frmMain* w = static_cast<frmMain*>(t.g->window());
+    t.g = w->VSFlexGrid2;
+    t.r = 15, t.c = 2;
+    t.nr = 16, t.nc = 2;
+    t.stored = [w] { return w->Doc().ActualGenka.URI.toDouble(); };
+    t.neighbour = [w] { return QString::number(w->Doc().ActualGenka.TEKAZU); };
+    return t;
+}
+
 Target dishEditor() {
     struct Hold {
         DishDocWorld world;
@@ -157,6 +169,7 @@ struct Window {
     Target (*open)();
 } const kWindows[] = {
     {"recipe editor", recipeEditor},
+    {"recipe cost table", recipeCostTable},
     {"dish editor", dishEditor},
     {"work-instruction editor", workInstructions},
     {"ingredient nutrients", ingredientNutrients},
@@ -282,7 +295,7 @@ TEST(GridKeysInWindows, KeysThatLeaveTheCell) {
 // with Shift held for the capital, or committed by the input method in
 // full-width forms in the middle of its own keys: never stored as grams.
 TEST(GridKeysInWindows, KilogramsTypedAnyWayInTheQuantityCells) {
-    for (const Window& win : {kWindows[0], kWindows[1]}) {
+    for (const Window& win : {kWindows[0], kWindows[2]}) {
         SCOPED_TRACE(win.name);
         const Target t = win.open();
         const QString before = t.neighbour();
@@ -352,4 +365,48 @@ TEST(GridKeysInWindows, KilogramsTypedAnyWayInTheQuantityCells) {
         EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << "no entry was refused";
         EXPECT_EQ(t.neighbour(), before);
     }
+}
+
+// The nutrient cells: Tab walks on from the cell edited (the focus coming
+// back from the editor does not send the grid to its first cell), and from
+// the last cell of a grid it leaves the grid for the next control, which
+// starts at its first cell.
+TEST(GridKeysInWindows, TabWalksTheNutrientCells) {
+    const Target t = ingredientNutrients();
+    frmZairyou* w = static_cast<frmZairyou*>(t.g->window());
+    Grid* g1 = w->VSFlexGrid1;
+    Grid* g2 = w->VSFlexGrid2;
+    const int last = g1->Cols() - 1;
+    struct Case {
+        int col;
+        bool backtab;
+        int row, next; // the current cell after the key, editing
+    } const cases[] = {{0, false, 1, 1}, {2, false, 1, 3}, {3, true, 1, 2}, {last - 1, false, 1, last}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        g1->setFocus();
+        g1->editCell(1, c.col);
+        QLineEdit* ed = g1->cellEditor();
+        ASSERT_TRUE(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, "5");
+        press(ed, c.backtab ? Qt::Key_Backtab : Qt::Key_Tab, c.backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(g1->TextMatrix(1, c.col).left(1), QStringLiteral("5"));
+        ASSERT_TRUE(g1->isEditing());
+        EXPECT_EQ(g1->Row(), c.row);
+        EXPECT_EQ(g1->Col(), c.next);
+        QTest::keyClick(g1->cellEditor(), Qt::Key_Escape);
+    }
+    g1->setFocus();
+    g1->editCell(1, last);
+    QLineEdit* ed = g1->cellEditor();
+    ASSERT_TRUE(ed);
+    ed->selectAll();
+    QTest::keyClicks(ed, "7");
+    press(ed, Qt::Key_Tab);
+    EXPECT_FALSE(g1->isEditing());
+    EXPECT_EQ(g1->TextMatrix(1, last).left(1), QStringLiteral("7"));
+    EXPECT_EQ(QApplication::focusWidget(), g2);
+    EXPECT_EQ(g2->Row(), 1);
+    EXPECT_EQ(g2->Col(), 0);
 }

@@ -609,6 +609,41 @@ TEST(GridEdit, KeysThatLeaveTheCellEndTheEdit) {
     }
 }
 
+// Tab goes on only after the owner has taken the edit: an owner that moves
+// the cursor itself keeps it there (no editor opened on the way, so none is
+// confirmed by that move with a text nobody typed), and where the owner has
+// switched tab navigation off, Tab leaves the grid.
+TEST(GridEdit, TabGoesOnAfterTheOwnerTookTheEdit) {
+    GridWindow w;
+    Grid& g = *w.g;
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setCellEditable(r, c, true);
+    EditLog log(g);
+    bool moveDown = true;
+    QObject::connect(&g, &Grid::afterEdit, [&](int r, int c) {
+        if (moveDown) g.setRowCol(r + 1, c);
+    });
+    g.editCell(2, 1);
+    QTest::keyClicks(g.cellEditor(), "5");
+    press(g.cellEditor(), Qt::Key_Tab);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(log.events, (std::vector<QString>{"start 2,1 r2c1", "validate 2,1 5", "after 2,1"}));
+    EXPECT_EQ(g.TextMatrix(2, 2), "r2c2");
+
+    moveDown = false;
+    g.setFocus();
+    g.setTabKeyNavigation(false);
+    g.editCell(2, 3);
+    QTest::keyClicks(g.cellEditor(), "6");
+    press(g.cellEditor(), Qt::Key_Tab);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 3), "6");
+    EXPECT_EQ(QApplication::focusWidget(), w.other);
+}
+
 // Without an open editor the keys move the grid's current cell as before.
 TEST(GridEdit, NavigationWithoutAnEditor) {
     GridWindow w;

@@ -993,8 +993,25 @@ void Grid::closeOpen(QAbstractItemDelegate::EndEditHint hint) {
     editIndex_ = QPersistentModelIndex();
     pendingAfterEdit_ = false;
     refused_ = false;
-    if (ed && r >= 0) QTableWidget::closeEditor(ed, hint);
+    const bool step =
+        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (ed && r >= 0) QTableWidget::closeEditor(ed, step ? QAbstractItemDelegate::NoHint : hint);
     if (after && r >= 0) emit afterEdit(r, c);
+    if (!step || r < 0 || editor_) return;
+    // Tab and Backtab go on only once the owner has taken the edit, and not
+    // where it has moved the cursor itself: a next editor opened before
+    // would be confirmed by that move with a text nobody typed.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if (!tabKeyNavigation()) {
+        // The owner lets Tab leave the grid from here.
+        focusNextPrevChild(next);
+        return;
+    }
+    if (currentRow() != r || currentColumn() != c) return;
+    const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!to.isValid()) return;
+    setCurrentIndex(to);
+    if (to.flags() & Qt::ItemIsEditable) QAbstractItemView::edit(to);
 }
 
 bool Grid::finishEdit(EndHow how, QAbstractItemDelegate::EndEditHint hint) {
