@@ -26,8 +26,8 @@ namespace {
 struct Target {
     std::shared_ptr<void> keep; // the program folder and the window
     Grid* g = nullptr;
-    int r = 0, c = 0;         // the edited cell
-    int nr = 0, nc = 0;       // its neighbour
+    int r = 0, c = 0;   // the edited cell
+    int nr = 0, nc = 0; // its neighbour
     std::function<double()> stored;
     std::function<QString()> neighbour;
 };
