@@ -30,19 +30,23 @@ QtyEntry ReadQtyEntry(const QString& t, int tani) {
         return e;
     };
     QString s = Narrow(t).trimmed();
+    // The input method offers "kg" as one square character too.
+    s.replace(QChar(0x338F), QLatin1String("kg"));
+    // Unit names in any case: the cards print "Kg" and planners type it so
+    // ("4.1Kg" must never be 4.1 g).
+    const auto endsIn = [&s](const QString& u) { return !u.isEmpty() && s.endsWith(u, Qt::CaseInsensitive); };
     // A text ending in "kg", or in the line's own larger unit as the quantity
     // texts show it, is in thousands.
     QString small, large;
     GetTaniName(tani, small, large);
-    e.thousands = s.endsWith(QLatin1String("kg"));
-    if (!large.isEmpty() && s.endsWith(large) && !(small.size() > large.size() && s.endsWith(small)))
-        e.thousands = true;
+    e.thousands = endsIn(QStringLiteral("kg"));
+    if (endsIn(large) && !(small.size() > large.size() && endsIn(small))) e.thousands = true;
     // The unit name the quantity texts end in ("1/3g" as well as "25g").
     QStringList units{large, small, QStringLiteral("kg"), QStringLiteral("g")};
     std::stable_sort(units.begin(), units.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& u : units)
-        if (!u.isEmpty() && s.endsWith(u)) {
+        if (endsIn(u)) {
             s.chop(u.size());
             break;
         }

@@ -22,7 +22,8 @@ struct QtyEntry {
 inline constexpr double kQtyMax = 9999999;
 
 // tani is the line's unit code (TKIND id): its larger unit name ("L" of
-// "ml:L") counts as "kg" does. The text is read whole (basSub::ReadNumber):
+// "ml:L") counts as "kg" does; unit names are read in any case ("Kg", "KG",
+// "ｋｇ", "㎏" as "kg"). The text is read whole (basSub::ReadNumber):
 // the unit name and thousands separators are skipped, anything else that is
 // not part of "q" or "q/n" is refused, as are a negative quantity and a
 // divisor outside 1 to 32767.

@@ -17,6 +17,7 @@
 #include "ui/common/WindowSetup.h"
 #include "ui/common/clsEtext.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -266,7 +267,6 @@ void frmZairyou::buildControls() {
             grid->setCellAlignment(1, c, Qt::AlignRight | Qt::AlignVCenter);
             grid->setCellEditable(1, c, true);
         }
-        grid->installEventFilter(this);
         connect(grid, &Grid::afterEdit, this, [this](int, int) {
             changed_ = true;
             CanoEiyou();
@@ -292,6 +292,14 @@ void frmZairyou::buildControls() {
         s->setGeometry(shapes[i]);
         s->lower();
     }
+
+    // A grid the focus comes to starts at its first value cell; the focus
+    // coming back from the grid's own cell editor is no arrival (Tab walks on
+    // from the edited cell).
+    for (Grid* g : {VSFlexGrid1, VSFlexGrid2})
+        connect(qApp, &QApplication::focusChanged, g, [g](QWidget* old, QWidget* now) {
+            if (now == g && !(old && g->isAncestorOf(old))) g->setRowCol(1, 0);
+        });
 
     // Tab order of the design.
     QWidget* order[] = {txtName,      txtPname,     comboKind2,   comboKind,   txtHakiR,   txtBudom,
@@ -337,8 +345,6 @@ void frmZairyou::onKind2Chosen(int index) {
 bool frmZairyou::eventFilter(QObject* o, QEvent* e) {
     if (o == txtName && e->type() == QEvent::FocusOut && txtPname->text().isEmpty())
         txtPname->setText(txtName->text());
-    if (e->type() == QEvent::FocusIn && (o == VSFlexGrid1 || o == VSFlexGrid2))
-        static_cast<Grid*>(o)->setRowCol(1, 0);
     return QDialog::eventFilter(o, e);
 }
 

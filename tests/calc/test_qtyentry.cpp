@@ -42,6 +42,39 @@ TEST_F(QtyEntryRead, AcceptedTexts) {
     }
 }
 
+// Unit names in any case and width: the cards print "Kg", and a text
+// written in kilograms is never read as grams.
+TEST_F(QtyEntryRead, UnitNamesInAnyCaseAndWidth) {
+    struct Case {
+        const char* in;
+        int tani;
+        double qty;
+        bool thousands;
+        short divisor;
+    } cases[] = {
+        {"4.1Kg", 1, 4.1, true, 1},     {"4.1KG", 1, 4.1, true, 1},    {"4.1kG", 1, 4.1, true, 1},
+        {"４．１ｋｇ", 1, 4.1, true, 1}, {"４．１ＫＧ", 1, 4.1, true, 1}, {"4.1㎏", 1, 4.1, true, 1},
+        {"4.1 Kg", 1, 4.1, true, 1},    {"1,200Kg", 1, 1200, true, 1}, {"1.5/2Kg", 1, 1.5, true, 2},
+        {"1.5Kg", 3, 1.5, true, 1}, // "kg" on a line counted in ml
+        {"250G", 1, 250, false, 1},     {"250ｇ", 1, 250, false, 1},   {"250Ｇ", 1, 250, false, 1},
+        {"2l", 3, 2, true, 1},          {"2ｌ", 3, 2, true, 1},        {"250ML", 3, 250, false, 1},
+        {"250Ml", 3, 250, false, 1},    {"250ｍｌ", 3, 250, false, 1},
+    };
+    for (const auto& c : cases) {
+        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), c.tani);
+        EXPECT_TRUE(e.ok) << c.in << " " << e.Message.toStdString();
+        EXPECT_DOUBLE_EQ(e.qty, c.qty) << c.in;
+        EXPECT_EQ(e.thousands, c.thousands) << c.in;
+        EXPECT_EQ(e.divisor, c.divisor) << c.in;
+    }
+    // A unit cut short or misspelt is refused, never read as grams.
+    for (const char* in : {"4.1K", "4.1Kgs", "4.1k g", "4.1gk", "4.1Kg/2"}) {
+        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(in), 1);
+        EXPECT_FALSE(e.ok) << in;
+        EXPECT_EQ(e.Message, kNotNumberMsg) << in;
+    }
+}
+
 TEST_F(QtyEntryRead, RefusedTexts) {
     const QString notNumber = kNotNumberMsg;
     const QString range = QStringLiteral("範囲を超えています。(0 ～ 9999999)");

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -447,6 +448,229 @@ TEST(GridEdit, CommitFromCodeValidatesLikeEnter) {
     EXPECT_EQ(g.TextMatrix(2, 1), "12");
     EXPECT_EQ(log.count("validate"), 2);
     EXPECT_EQ(log.count("after 2,1"), 1);
+}
+
+// A key as the keyboard sends it, also the keys QTest has no text for (the
+// input method's own keys): the modifiers are pressed first, as keys of their own.
+void press(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    QString text;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        text = QChar(char16_t((m & Qt::ShiftModifier ? 'A' : 'a') + (k - Qt::Key_A)));
+    QTest::sendKeyEvent(QTest::Click, w, k, text, m);
+}
+
+// A key pressed in an open editor: (key, modifiers) as the keyboard sends it
+// (QTest presses the modifiers first, as bare keys of their own).
+struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* label;
+};
+
+// The editor holds "12" with the cursor between the digits; a key is pressed,
+// then "3" typed. Keys that do not leave the cell must keep the edit open on
+// its cell (they ended it before: the "3" went into the next row).
+TEST(GridEdit, KeysThatDoNotLeaveTheCellStayWithTheEditor) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(2, 1, true);
+    g.setCellEditable(3, 1, true);
+    g.setTextMatrix(2, 1, QStringLiteral("12"));
+    EditLog log(g);
+    const Qt::KeyboardModifiers none, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+    struct Case {
+        KeyCase k;
+        const char* text; // the editor's text after the key and "3"
+    } cases[] = {
+        // Modifiers pressed alone, and the input method's own keys.
+        {{Qt::Key_Shift, none, "Shift"}, "132"},
+        {{Qt::Key_Control, none, "Ctrl"}, "132"},
+        {{Qt::Key_Alt, none, "Alt"}, "132"},
+        {{Qt::Key_Meta, none, "Meta"}, "132"},
+        {{Qt::Key_AltGr, none, "AltGr"}, "132"},
+        {{Qt::Key_CapsLock, none, "Caps Lock"}, "132"},
+        {{Qt::Key_Henkan, none, "変換"}, "132"},
+        {{Qt::Key_Muhenkan, none, "無変換"}, "132"},
+        {{Qt::Key_Hiragana_Katakana, none, "ひらがな/カタカナ"}, "132"},
+        {{Qt::Key_Hiragana_Katakana, shift, "Shift+ひらがな/カタカナ"}, "132"},
+        {{Qt::Key_Zenkaku_Hankaku, none, "半角/全角"}, "132"},
+        {{Qt::Key_Kana_Lock, none, "Kana lock"}, "132"},
+        {{Qt::Key_Eisu_toggle, none, "英数"}, "132"},
+        {{Qt::Key_Muhenkan, Qt::AltModifier, "Alt+無変換"}, "132"},
+        // Function keys mean nothing in the cell.
+        {{Qt::Key_F1, none, "F1"}, "132"},
+        {{Qt::Key_F2, none, "F2"}, "132"},
+        {{Qt::Key_F5, none, "F5"}, "132"},
+        {{Qt::Key_F12, shift, "Shift+F12"}, "132"},
+        // Moves and selections within the text.
+        {{Qt::Key_Left, none, "Left"}, "312"},
+        {{Qt::Key_Right, none, "Right"}, "123"},
+        {{Qt::Key_Home, none, "Home"}, "312"},
+        {{Qt::Key_End, none, "End"}, "123"},
+        {{Qt::Key_Left, shift, "Shift+Left"}, "32"},
+        {{Qt::Key_Right, shift, "Shift+Right"}, "13"},
+        {{Qt::Key_Home, shift, "Shift+Home"}, "32"},
+        {{Qt::Key_End, shift, "Shift+End"}, "13"},
+        {{Qt::Key_Left, ctrl, "Ctrl+Left"}, "312"},
+        {{Qt::Key_Right, ctrl, "Ctrl+Right"}, "123"},
+        {{Qt::Key_Left, ctrl | shift, "Ctrl+Shift+Left"}, "32"},
+        {{Qt::Key_Right, ctrl | shift, "Ctrl+Shift+Right"}, "13"},
+        {{Qt::Key_A, ctrl, "Ctrl+A"}, "3"},
+        {{Qt::Key_K, shift, "Shift+K"}, "1K32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k.label);
+        log.events.clear();
+        g.setTextMatrix(3, 1, QStringLiteral("r3c1"));
+        g.editCell(2, 1);
+        QLineEdit* ed = g.cellEditor();
+        ASSERT_TRUE(ed);
+        ed->setCursorPosition(1);
+        press(ed, c.k.key, c.k.mods);
+        ASSERT_TRUE(g.isEditing());
+        ASSERT_EQ(g.cellEditor(), ed);
+        QTest::keyClicks(ed, "3");
+        EXPECT_EQ(g.Row(), 2);
+        EXPECT_EQ(g.Col(), 1);
+        EXPECT_EQ(ed->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(log.count("validate"), 0);
+        QTest::keyClick(ed, Qt::Key_Return);
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.TextMatrix(2, 1), QString::fromUtf8(c.text));
+        EXPECT_EQ(g.TextMatrix(3, 1), "r3c1") << "nothing reached the next row";
+        EXPECT_EQ(log.count("after"), 1);
+        g.setTextMatrix(2, 1, QStringLiteral("12"));
+    }
+
+    // An input-method composition in the middle of the text: the preedit,
+    // the input method's keys and the commit all stay in the cell.
+    g.editCell(2, 1);
+    QLineEdit* ed = g.cellEditor();
+    ASSERT_TRUE(ed);
+    ed->setCursorPosition(1);
+    QInputMethodEvent pre(QStringLiteral("さん"), {});
+    QApplication::sendEvent(ed, &pre);
+    press(ed, Qt::Key_Henkan);
+    press(ed, Qt::Key_Shift);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("３"));
+    QApplication::sendEvent(ed, &commit);
+    ASSERT_TRUE(g.isEditing());
+    EXPECT_EQ(ed->text(), QStringLiteral("1３2"));
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("1３2"));
+}
+
+// The keys meant to leave a cell end the edit: confirmed (Escape drops it),
+// then the grid moves as the key says.
+TEST(GridEdit, KeysThatLeaveTheCellEndTheEdit) {
+    GridWindow w;
+    Grid& g = *w.g;
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setCellEditable(r, c, true);
+    EditLog log(g);
+    struct Case {
+        KeyCase k;
+        bool kept;      // the typed text is in the cell
+        int row, col;   // the current cell afterwards; -1: not checked
+    } cases[] = {
+        {{Qt::Key_Return, {}, "Return"}, true, 3, 1},
+        {{Qt::Key_Enter, Qt::KeypadModifier, "Enter"}, true, 3, 1},
+        {{Qt::Key_Tab, {}, "Tab"}, true, 3, 2},
+        {{Qt::Key_Backtab, Qt::ShiftModifier, "Backtab"}, true, 3, 0},
+        {{Qt::Key_Escape, {}, "Escape"}, false, 3, 1},
+        {{Qt::Key_Up, {}, "Up"}, true, 2, 1},
+        {{Qt::Key_Down, {}, "Down"}, true, 4, 1},
+        {{Qt::Key_PageUp, {}, "Page Up"}, true, -1, -1},
+        {{Qt::Key_PageDown, {}, "Page Down"}, true, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k.label);
+        log.events.clear();
+        g.setTextMatrix(3, 1, QStringLiteral("12"));
+        g.setFocus();
+        g.editCell(3, 1);
+        QLineEdit* ed = g.cellEditor();
+        ASSERT_TRUE(ed);
+        QTest::keyClicks(ed, "45");
+        press(ed, c.k.key, c.k.mods);
+        EXPECT_EQ(g.TextMatrix(3, 1), c.kept ? "45" : "12");
+        EXPECT_EQ(log.count("validate 3,1"), c.kept ? 1 : 0);
+        EXPECT_EQ(log.count("after 3,1"), c.kept ? 1 : 0);
+        if (c.row >= 0) {
+            EXPECT_EQ(g.Row(), c.row);
+            EXPECT_EQ(g.Col(), c.col);
+        } else {
+            EXPECT_NE(g.Row(), 3);
+        }
+        // Tab and Backtab open the editor of the cell they reach.
+        if (g.isEditing()) QTest::keyClick(g.cellEditor(), Qt::Key_Escape);
+    }
+}
+
+// Tab goes on only after the owner has taken the edit: an owner that moves
+// the cursor itself keeps it there (no editor opened on the way, so none is
+// confirmed by that move with a text nobody typed), and where the owner has
+// switched tab navigation off, Tab leaves the grid.
+TEST(GridEdit, TabGoesOnAfterTheOwnerTookTheEdit) {
+    GridWindow w;
+    Grid& g = *w.g;
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setCellEditable(r, c, true);
+    EditLog log(g);
+    bool moveDown = true;
+    QObject::connect(&g, &Grid::afterEdit, [&](int r, int c) {
+        if (moveDown) g.setRowCol(r + 1, c);
+    });
+    g.editCell(2, 1);
+    QTest::keyClicks(g.cellEditor(), "5");
+    press(g.cellEditor(), Qt::Key_Tab);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.Row(), 3);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(log.events, (std::vector<QString>{"start 2,1 r2c1", "validate 2,1 5", "after 2,1"}));
+    EXPECT_EQ(g.TextMatrix(2, 2), "r2c2");
+
+    moveDown = false;
+    g.setFocus();
+    g.setTabKeyNavigation(false);
+    g.editCell(2, 3);
+    QTest::keyClicks(g.cellEditor(), "6");
+    press(g.cellEditor(), Qt::Key_Tab);
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(g.TextMatrix(2, 3), "6");
+    EXPECT_EQ(QApplication::focusWidget(), w.other);
+}
+
+// Without an open editor the keys move the grid's current cell as before.
+TEST(GridEdit, NavigationWithoutAnEditor) {
+    GridWindow w;
+    Grid& g = *w.g;
+    g.setCellEditable(3, 1, true);
+    EditLog log(g);
+    struct Case {
+        KeyCase k;
+        int row, col;
+    } cases[] = {
+        {{Qt::Key_Up, {}, "Up"}, 2, 1},          {{Qt::Key_Down, {}, "Down"}, 4, 1},
+        {{Qt::Key_Left, {}, "Left"}, 3, 0},      {{Qt::Key_Right, {}, "Right"}, 3, 2},
+        {{Qt::Key_Home, {}, "Home"}, 3, 0},      {{Qt::Key_End, {}, "End"}, 3, 3},
+        {{Qt::Key_Tab, {}, "Tab"}, 3, 2},        {{Qt::Key_Shift, {}, "Shift"}, 3, 1},
+        {{Qt::Key_Control, {}, "Ctrl"}, 3, 1},   {{Qt::Key_Henkan, {}, "変換"}, 3, 1},
+        {{Qt::Key_Return, {}, "Return"}, 3, 1},  {{Qt::Key_Escape, {}, "Escape"}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k.label);
+        g.setRowCol(3, 1);
+        g.setFocus();
+        press(&g, c.k.key, c.k.mods);
+        EXPECT_FALSE(g.isEditing());
+        EXPECT_EQ(g.Row(), c.row);
+        EXPECT_EQ(g.Col(), c.col);
+    }
+    EXPECT_TRUE(log.events.empty());
 }
 
 TEST(GridEvents, DoubleClickCurrentCellMouseMoveAndTooltip) {

@@ -122,23 +122,7 @@ class GridDelegate : public QStyledItemDelegate {
         if (!ed || ed != grid_->editor_) return QStyledItemDelegate::eventFilter(obj, event);
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
-            switch (k->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                grid_->finishEdit(Grid::EndHow::Key, QAbstractItemDelegate::NoHint);
-                return true;
-            case Qt::Key_Tab:
-                grid_->finishEdit(Grid::EndHow::Key, QAbstractItemDelegate::EditNextItem);
-                return true;
-            case Qt::Key_Backtab:
-                grid_->finishEdit(Grid::EndHow::Key, QAbstractItemDelegate::EditPreviousItem);
-                return true;
-            case Qt::Key_Escape:
-                grid_->cancelEdit();
-                return true;
-            default:
-                return false;
-            }
+            return grid_->endEditByKey(k->key());
         }
         if (event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
@@ -1089,8 +1073,25 @@ void Grid::closeOpen(QAbstractItemDelegate::EndEditHint hint) {
     editIndex_ = QPersistentModelIndex();
     pendingAfterEdit_ = false;
     refused_ = false;
-    if (ed && r >= 0) QTableWidget::closeEditor(ed, hint);
+    const bool step =
+        hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (ed && r >= 0) QTableWidget::closeEditor(ed, step ? QAbstractItemDelegate::NoHint : hint);
     if (after && r >= 0) emit afterEdit(r, c);
+    if (!step || r < 0 || editor_) return;
+    // Tab and Backtab go on only once the owner has taken the edit, and not
+    // where it has moved the cursor itself: a next editor opened before
+    // would be confirmed by that move with a text nobody typed.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if (!tabKeyNavigation()) {
+        // The owner lets Tab leave the grid from here.
+        focusNextPrevChild(next);
+        return;
+    }
+    if (currentRow() != r || currentColumn() != c) return;
+    const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!to.isValid()) return;
+    setCurrentIndex(to);
+    if (to.flags() & Qt::ItemIsEditable) QAbstractItemView::edit(to);
 }
 
 bool Grid::finishEdit(EndHow how, QAbstractItemDelegate::EndEditHint hint) {
@@ -1108,6 +1109,26 @@ void Grid::cancelEdit() {
     if (!editor_) return;
     pendingAfterEdit_ = false;
     closeOpen(QAbstractItemDelegate::RevertModelCache);
+}
+
+bool Grid::endEditByKey(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint);
+        return true;
+    case Qt::Key_Tab:
+        finishEdit(EndHow::Key, QAbstractItemDelegate::EditNextItem);
+        return true;
+    case Qt::Key_Backtab:
+        finishEdit(EndHow::Key, QAbstractItemDelegate::EditPreviousItem);
+        return true;
+    case Qt::Key_Escape:
+        cancelEdit();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Grid::commitData(QWidget* editor) {
@@ -1131,9 +1152,33 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 
 void Grid::keyPressEvent(QKeyEvent* e) {
     if (editor_) {
-        // Keys the editor leaves (arrows, pages) end the edit before moving.
-        if (!finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint)) {
+        switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Keys that leave the cell end the edit before moving.
+            if (!finishEdit(EndHow::Key, QAbstractItemDelegate::NoHint)) {
+                e->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+            // The editor's own handling, for when the grid itself has the
+            // focus while its editor is open.
+            endEditByKey(e->key());
             e->accept();
+            return;
+        default:
+            // Anything else the editor left alone (a bare Shift or Ctrl, the
+            // input method's keys, a function key) is no end of the edit:
+            // ending here would store half a text and send the rest of it
+            // into the next row. It goes on to the window as from any box.
+            e->ignore();
             return;
         }
     } else if (e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {

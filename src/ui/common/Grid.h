@@ -14,7 +14,10 @@
 // can react to a "start editing" gesture on a read-only cell too), startEdit
 // (the editor's start text), validateEdit (may change the text or refuse it:
 // the editor then stays open with the typed text) and afterEdit (the new
-// text is in place). Escape drops the edit without validation.
+// text is in place). Escape drops the edit without validation. Only the
+// keys that leave a cell end an open edit: Enter, Tab and Backtab, Escape,
+// the up and down arrows and the page keys; every other key (modifiers,
+// input-method keys, left and right within the text) stays with the editor.
 #include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
@@ -215,6 +218,9 @@ class Grid : public QTableWidget {
     bool validateOpen(EndHow how);
     bool finishEdit(EndHow how, QAbstractItemDelegate::EndEditHint hint);
     void cancelEdit();
+    // Enter, Tab, Backtab and Escape end (or drop) the open edit; false for
+    // any other key.
+    bool endEditByKey(int key);
     void closeOpen(QAbstractItemDelegate::EndEditHint hint);
 
     // Check boxes.
