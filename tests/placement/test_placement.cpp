@@ -117,7 +117,7 @@ const std::vector<Case>& cases() {
 
 enum class Way { Button, CloseBox };
 
-struct Placement : ::testing::Test {
+struct WindowManagerPlacement : ::testing::Test {
     std::unique_ptr<ProgDir> pd;
     void SetUp() override {
         if (!XSession::unavailable().isEmpty()) GTEST_SKIP() << XSession::unavailable().toStdString();
@@ -134,16 +134,15 @@ struct Placement : ::testing::Test {
     }
 
     // Shown and framed by the window manager.
-    static void showFramed(QDialog* w) {
+    static void showFramed(const std::unique_ptr<QDialog>& w) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         QTRY_VERIFY(w->frameGeometry() != w->geometry());
     }
 
-    // Closes as the user does; by then the place it was left at is stored
-    // (a hidden window's frame is the window manager's no longer). The opener
-    // then destroys the window.
-    static void closeAndDestroy(QDialog* w, const Case& c, Way way, const QRect& left) {
+    // Closes as the user does; the place it was left at is stored by the time
+    // it is hidden, before its opener destroys it.
+    static void closeAndDestroy(std::unique_ptr<QDialog>& w, const Case& c, Way way, const QRect& left) {
         if (way == Way::Button) {
             auto* b = w->findChild<QPushButton*>(QString::fromLatin1(c.close));
             ASSERT_NE(b, nullptr) << c.close;
@@ -163,11 +162,11 @@ struct Placement : ::testing::Test {
         // The window system's answers to the hiding arrive before the opener
         // gets round to deleting the window.
         QTest::qWait(100);
-        delete w;
+        w.reset();
     }
 };
 
-TEST_F(Placement, EveryWindowComesBackWhereItWasLeft) {
+TEST_F(WindowManagerPlacement, EveryWindowComesBackWhereItWasLeft) {
     int n = 0;
     for (const Case& c : cases()) {
         for (Way way : {Way::Button, Way::CloseBox}) {
@@ -175,7 +174,7 @@ TEST_F(Placement, EveryWindowComesBackWhereItWasLeft) {
             ++n;
             basSub::DelWinPos(QString::fromLatin1(c.key));
             MsgBox::clearShown();
-            QDialog* w = c.make();
+            std::unique_ptr<QDialog> w(c.make());
             showFramed(w);
             if (HasFatalFailure()) return;
             // Moved (and resized, where the window lets the user) away from
@@ -194,7 +193,7 @@ TEST_F(Placement, EveryWindowComesBackWhereItWasLeft) {
             closeAndDestroy(w, c, way, left);
             if (HasFatalFailure()) return;
 
-            QDialog* again = c.make();
+            std::unique_ptr<QDialog> again(c.make());
             showFramed(again);
             if (HasFatalFailure()) return;
             QTRY_COMPARE(again->geometry(), left);
