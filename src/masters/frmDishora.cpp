@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -51,7 +50,7 @@ void showError(QWidget* parent, const QString& title, const QString& text) {
 
 } // namespace
 
-frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
+frmDishora::frmDishora(QWidget* parent) : GuardedDialog(kPlaceKey, parent) {
     basSub::SetupDialog(this, QStringLiteral("frmDishora"), QStringLiteral("献立"),
                         QSize(Px(kDesignW), Px(kDesignH)));
     buildControls();
@@ -104,7 +103,7 @@ frmDishora::frmDishora(QWidget* parent) : QDialog(parent) {
     ext_->Add(txtMW, 2, Money(), Money::fromInt(Etext::kWholeMax));
     ext_->Add(txtMM, 2, Money(), Money::fromInt(Etext::kWholeMax));
     basSub::SetFont(this);
-    basSub::LoadWinPos(kPlaceKey, this);
+    loadPlacement();
     LEAD2->move(LEAD1->pos());
     showDish();
     ShowList();
@@ -677,7 +676,7 @@ void frmDishora::PrintDish() {
 
 void frmDishora::Adopt() {
     syncTexts();
-    if (doc_.Adopt()) hideWith(QDialog::Accepted);
+    if (doc_.Adopt()) acceptSaved();
 }
 
 void frmDishora::RegisterDish(bool asNew) {
@@ -702,40 +701,15 @@ void frmDishora::RegisterDish(bool asNew) {
     if (res.status == DishResult::PictureFailed) showError(this, res.Title, res.Message);
     ext_->ClrModiFlag();
     txtNo->setText(doc_.NoText);
-    hideWith(QDialog::Accepted);
+    acceptSaved();
 }
 
 void frmDishora::Close() {
-    if (Modified() &&
-        MsgBox::show(QStringLiteral("データが変更されています。破棄しますか？"), QStringLiteral("破棄確認"),
-                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, this) != QMessageBox::Yes)
-        return;
+    onCancel();
+}
+
+void frmDishora::discarded() {
     doc_.CloseNoSave();
-    hideWith(QDialog::Rejected);
-}
-
-void frmDishora::hideWith(int result) {
-    hiding_ = true;
-    done(result);
-    hiding_ = false;
-}
-
-void frmDishora::reject() {
-    Close();
-}
-
-void frmDishora::closeEvent(QCloseEvent* e) {
-    if (isVisible() && !hiding_) {
-        e->ignore();
-        Close();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void frmDishora::done(int r) {
-    basSub::SaveWinPos(kPlaceKey, this);
-    QDialog::done(r);
 }
 
 bool frmDishora::eventFilter(QObject* o, QEvent* e) {

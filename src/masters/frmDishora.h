@@ -3,6 +3,7 @@
 // is shown modally and leaves its show only by hiding; the opener reads
 // CurCode, CloseMode and the recipe members afterwards.
 #include "masters/DishDoc.h"
+#include "ui/common/GuardedDialog.h"
 
 #include <QDialog>
 #include <QImage>
@@ -22,7 +23,7 @@ class PictureHolder;
 class xDrop;
 class clsExtTexts;
 
-class frmDishora : public QDialog {
+class frmDishora : public GuardedDialog {
     Q_OBJECT
   public:
     explicit frmDishora(QWidget* parent = nullptr);
@@ -87,6 +88,7 @@ class frmDishora : public QDialog {
     // The state behind the window (tests and printing read it).
     const DishDoc& doc() const { return doc_; }
     bool Modified() const;
+    bool isModified() const override { return Modified(); }
 
     // Commands (the buttons' clicks).
     void ShowList();
@@ -129,12 +131,8 @@ class frmDishora : public QDialog {
     QPushButton *cmdCopy = nullptr, *cmdPaste = nullptr, *cmdOpt = nullptr, *cmdPrint = nullptr;
     QPushButton *cmdReg = nullptr, *cmdAddNew = nullptr, *cmdOk = nullptr, *cmdClose = nullptr;
 
-  public slots:
-    void done(int r) override;
-    void reject() override;
-
   protected:
-    void closeEvent(QCloseEvent* e) override;
+    void discarded() override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -148,11 +146,9 @@ class frmDishora : public QDialog {
     void onAfterEdit(int r, int c);
     void onMouseMoveCell(int r, int c);
     void zoom(PictureHolder* h, const QString& title);
-    void hideWith(int result);
 
     DishDoc doc_;
     std::unique_ptr<clsExtTexts> ext_;
     bool filling_ = false;
-    bool hiding_ = false;
     int tipRow_ = -1, tipCol_ = -1;
 };

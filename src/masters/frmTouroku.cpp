@@ -131,7 +131,14 @@ frmTouroku::frmTouroku(QWidget* parent) : QDialog(parent) {
 }
 
 frmTouroku::~frmTouroku() {
-    basSub::SaveWinPos(QStringLiteral("TOUROKU"), this);
+    if (isVisible()) basSub::SaveWinPos(QStringLiteral("TOUROKU"), this);
+}
+
+// Its place is taken while it is still shown, however it is hidden: a
+// hidden window's frame is no longer known.
+void frmTouroku::setVisible(bool visible) {
+    if (!visible && isVisible()) basSub::SaveWinPos(QStringLiteral("TOUROKU"), this);
+    QDialog::setVisible(visible);
 }
 
 void frmTouroku::resizeEvent(QResizeEvent* e) {

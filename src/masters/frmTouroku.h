@@ -45,6 +45,7 @@ class frmTouroku : public QDialog {
   public:
     explicit frmTouroku(QWidget* parent = nullptr);
     ~frmTouroku() override;
+    void setVisible(bool visible) override;
 
     void SetMode(int md);
 

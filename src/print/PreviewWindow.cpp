@@ -153,7 +153,15 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
 }
 
 PreviewWindow::~PreviewWindow() {
-    basSub::SaveWinPos(design_.key, this);
+    if (isVisible()) basSub::SaveWinPos(design_.key, this);
+}
+
+// Every way of leaving (閉じる, the close box, Esc, a finished print) hides the
+// window; its place is taken while it is still shown, since a hidden window's
+// frame is no longer known and its position comes back shifted by it.
+void PreviewWindow::setVisible(bool visible) {
+    if (!visible && isVisible()) basSub::SaveWinPos(design_.key, this);
+    QDialog::setVisible(visible);
 }
 
 void PreviewWindow::ShowDoc() {

@@ -60,6 +60,7 @@ class PreviewWindow : public QDialog {
   public:
     explicit PreviewWindow(const PreviewDesign& design, QWidget* parent = nullptr);
     ~PreviewWindow() override;
+    void setVisible(bool visible) override;
 
     PrintDoc& Doc() { return doc_; }
     LayoutGrid& Grid() { return grid_; }

@@ -109,7 +109,14 @@ frmPF::frmPF(QWidget* parent) : QDialog(parent) {
 frmPF::~frmPF() {
     dying_ = true;
     disconnect(qApp, nullptr, this, nullptr);
-    basSub::SaveWinPos(kPlaceKey, this);
+    if (isVisible()) basSub::SaveWinPos(kPlaceKey, this);
+}
+
+// Its place is taken while it is still shown, however it is hidden: a
+// hidden window's frame is no longer known.
+void frmPF::setVisible(bool visible) {
+    if (!visible && isVisible()) basSub::SaveWinPos(kPlaceKey, this);
+    QDialog::setVisible(visible);
 }
 
 void frmPF::SetTitle(const QString& ss, int knd) {

@@ -21,6 +21,7 @@ class frmPF : public QDialog {
   public:
     explicit frmPF(QWidget* parent = nullptr);
     ~frmPF() override;
+    void setVisible(bool visible) override;
 
     // The recipe kind's name (the title) and identifier.
     void SetTitle(const QString& ss, int knd);

@@ -27,7 +27,6 @@
 #include "ui/common/clsEtext.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -99,7 +98,7 @@ QString wholeText(Money m) {
 
 // ---------------------------------------------------------------- window
 
-frmMain::frmMain(QWidget* parent) : QDialog(parent) {
+frmMain::frmMain(QWidget* parent) : GuardedDialog(kPlaceKey, parent) {
     basSub::SetupWindow(this, QStringLiteral("frmMain"), QStringLiteral("レシピ作成"),
                         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -148,7 +147,7 @@ frmMain::frmMain(QWidget* parent) : QDialog(parent) {
         move(0, 0);
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        basSub::LoadWinPos(kPlaceKey, this);
+        loadPlacement();
     }
     ShowHeader();
     showControls();
@@ -321,7 +320,7 @@ void frmMain::buildControls() {
     cmdClose = NewButton(Frame1, "cmdClose", QStringLiteral("閉じる"), PxRect(13560, 480, 1215, 375));
 
     connect(comboRecipe, &QComboBox::activated, this, [this](int i) { onKindActivated(i); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Close(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { onCancel(); });
     connect(cmdReg, &QPushButton::clicked, this, [this] { Register(); });
     connect(cmdDelAll, &QPushButton::clicked, this, [this] { Delete(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { AddDishes(); });
@@ -964,33 +963,9 @@ QRect frmMain::IconTarget(const QRect& cell, int infoFlg) {
 
 // ---------------------------------------------------------------- close, register, delete
 
-void frmMain::Close() {
-    if (Modified() &&
-        MsgBox::show(QStringLiteral("データが変更されています。破棄しますか？"), QStringLiteral("破棄確認"),
-                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, this) != QMessageBox::Yes)
-        return;
+// 閉じる leaves the opener no recipe.
+void frmMain::discarded() {
     doc_.CurCode = -1;
-    hiding_ = true;
-    done(QDialog::Rejected);
-    hiding_ = false;
-}
-
-void frmMain::reject() {
-    Close();
-}
-
-void frmMain::closeEvent(QCloseEvent* e) {
-    if (isVisible() && !hiding_) {
-        e->ignore();
-        Close();
-        return;
-    }
-    QDialog::closeEvent(e);
-}
-
-void frmMain::done(int r) {
-    basSub::SaveWinPos(kPlaceKey, this);
-    QDialog::done(r);
 }
 
 void frmMain::resizeEvent(QResizeEvent* e) {
@@ -1037,9 +1012,7 @@ void frmMain::Delete() {
         if (res.status == DocResult::DbFailed) return;
     }
     ext_->ClrModiFlag();
-    hiding_ = true;
-    done(QDialog::Accepted);
-    hiding_ = false;
+    acceptSaved();
 }
 
 // ---------------------------------------------------------------- dish groups and lines

@@ -9,6 +9,7 @@
 // -1 and then SetDef(date, kind, number); exec(); read CurCode (-1 after
 // 閉じる, the deleted id after 削除); delete the window.
 #include "recipe/RecipeDoc.h"
+#include "ui/common/GuardedDialog.h"
 
 #include <QDialog>
 #include <QVector>
@@ -26,7 +27,7 @@ class QWidget;
 class clsExtTexts;
 class PictureHolder;
 
-class frmMain : public QDialog {
+class frmMain : public GuardedDialog {
     Q_OBJECT
   public:
     // Column roles of the ingredient grid; -1 when the layout lacks one.
@@ -47,6 +48,7 @@ class frmMain : public QDialog {
     RecipeDoc& Doc() { return doc_; }
     const RecipeDoc& Doc() const { return doc_; }
     bool Modified() const;
+    bool isModified() const override { return Modified(); }
     const ColMap& Cols() const { return col_; }
     int DispType() const { return doc_.DispType; }
     QString SijouName;
@@ -112,13 +114,9 @@ class frmMain : public QDialog {
     // The tooltip of a grid cell as the mouse would set it.
     QString CellTip(int row, int col) const;
 
-  public slots:
-    void reject() override;
-    void done(int r) override;
-
   protected:
     void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void discarded() override;
 
   private:
     void writeRows(int a, int b, int onlyGrp);
@@ -145,7 +143,6 @@ class frmMain : public QDialog {
     void SetGridRow(int i, int a, int b, int d, const QString& s);
     void afterLinesChanged(bool cost);
 
-    void Close();
     void Register();
     void Delete();
     void AddDishes();
@@ -173,6 +170,5 @@ class frmMain : public QDialog {
     int drawing_ = 0;
     int tipRow_ = 0, tipCol_ = 0;
     struct Drawing;
-    bool hiding_ = false;
     QImage strip_;
 };

@@ -131,7 +131,14 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
 }
 
 frmGenka::~frmGenka() {
-    basSub::SaveWinPos(QStringLiteral("GENKA"), this);
+    if (isVisible()) basSub::SaveWinPos(QStringLiteral("GENKA"), this);
+}
+
+// Its place is taken while it is still shown, however it is hidden: a
+// hidden window's frame is no longer known.
+void frmGenka::setVisible(bool visible) {
+    if (!visible && isVisible()) basSub::SaveWinPos(QStringLiteral("GENKA"), this);
+    QDialog::setVisible(visible);
 }
 
 // A rice box shows its value rounded; the exact value written into it is

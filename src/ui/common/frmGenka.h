@@ -20,6 +20,7 @@ class frmGenka : public QDialog {
   public:
     explicit frmGenka(QWidget* parent = nullptr);
     ~frmGenka() override;
+    void setVisible(bool visible) override;
 
     QString Tag = QStringLiteral("0");
 
