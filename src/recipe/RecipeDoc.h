@@ -43,6 +43,10 @@ class RecipeDoc {
   public:
     RecipeDoc();
 
+    // The most servings a box takes (txtQT, txtQT2): counts multiply amounts,
+    // weights and money, and stay far inside every figure they feed.
+    static constexpr int kServingsMax = 99999;
+
     // ---- State (names as the window and the other recipe-editor parts use them)
     int CurCode = -1;      // RECIPE.ID; -1 = not saved yet
     RecipeLines RcpLines;  // the lines, dish groups contiguous, in display order
@@ -53,9 +57,6 @@ class RecipeDoc {
     int Kind = -1;         // recipe kind (RKIND.ID) chosen in the kind list
     QString Name;          // recipe title (txtName)
     QString MemoText;      // recipe comment (RECIPE.MEMOTX)
-    // The most servings a box takes (txtQT, txtQT2): counts multiply amounts,
-    // weights and money, and stay far inside every figure they feed.
-    static constexpr int kServingsMax = 99999;
     int Qt = 1;            // servings as typed (txtQT), whole; GetQT reads it
     int Qt2 = 0;           // sales servings (txtQT2)
     int Qtf = 0;           // 0 "1食", 1 "食数"

@@ -48,7 +48,8 @@ TEST(RangeMessages, EachBoxNamesTheRangeItTakes) {
     frmMain recipe;
     frmDishora dish;
     frmMent settings;
-    for (QWidget* w : {static_cast<QWidget*>(&recipe), static_cast<QWidget*>(&dish), static_cast<QWidget*>(&settings)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(&recipe), static_cast<QWidget*>(&dish), static_cast<QWidget*>(&settings)})
         w->show();
 
     struct Case {

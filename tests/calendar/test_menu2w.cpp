@@ -365,9 +365,9 @@ TEST_F(Menu2W, NumberInputTakesTypedNumberAndEnter) {
         const char* preset;
         int top, sel;
     } cases[] = {
-        {"30", Qt::Key_Return, "1", 29, 1},   // not 130
-        {"5", Qt::Key_Escape, "30", 29, 1},   // cancelled
-        {"", Qt::Key_Enter, "30", 29, 1},     // the preset confirmed
+        {"30", Qt::Key_Return, "1", 29, 1}, // not 130
+        {"5", Qt::Key_Escape, "30", 29, 1}, // cancelled
+        {"", Qt::Key_Enter, "30", 29, 1},   // the preset confirmed
         {"14", Qt::Key_Return, "30", 1, 13},
     };
     for (const Case& c : cases) {
