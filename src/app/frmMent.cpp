@@ -12,6 +12,7 @@
 #include "data/MemoTani.h"
 #include "data/Money.h"
 #include "exchange/frmSetupNet.h"
+#include "masters/DishDoc.h"
 #include "masters/frmKotei.h"
 #include "masters/frmSyuBun.h"
 #include "masters/frmTouroku.h"
@@ -177,8 +178,20 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
         texts_->Add(t, 0);
         t->setMaxLength(basMain::kIniTextMax);
     }
-    for (QLineEdit* t : {txtKW, txtKN, txtShijo, txtKama})
-        texts_->Add(t, 2, Money::fromInt(-Etext::kWholeMax), Money::fromInt(Etext::kWholeMax));
+    // The base weight and people preset the dish editor's 重量 and 人数 and
+    // take its ranges; a kettle holds up to 9999 kg (its share of a dish is
+    // worked out from it).
+    struct Range {
+        QLineEdit* box;
+        int lo, hi;
+    } const ranges[] = {
+        {txtKW, 0, DishDoc::kAdjWeightMax},
+        {txtKN, 1, DishDoc::kAdjPeopleMax},
+        {txtShijo, -Etext::kWholeMax, Etext::kWholeMax},
+        {txtKama, 0, 9999},
+    };
+    for (const Range& r : ranges)
+        texts_->Add(r.box, 2, Money::fromInt(r.lo), Money::fromInt(r.hi));
     basSub::SetFont(this);
     lblFontLoading->setFont(basSub::DesignFont(12));
     basSub::LoadWinPos(QStringLiteral("SETUP"), this);

@@ -640,7 +640,7 @@ int DishDoc::quantityPeople() const {
 QString DishDoc::AdjustWeight() {
     Money w, k, wp, kp;
     QString why;
-    const std::optional<double> tv = basSub::ReadEntry(MWText, 0, basSub::kQtyMax, &why, {QStringLiteral("g")});
+    const std::optional<double> tv = basSub::ReadEntry(MWText, 0, kAdjWeightMax, &why, {QStringLiteral("g")});
     if (!tv) return why;
     basSub::SumLines(ZaiList, !Wcont, quantityPeople(), w, k, wp, kp);
     const Money t = Money::fromDouble(*tv);
@@ -656,7 +656,10 @@ QString DishDoc::AdjustPrice() {
     Money w, k, wp, kp;
     QString why;
     const std::optional<Money> tv = basSub::ReadMoneyEntry(MMText, &why);
+    // The refusal names the box's range, not the money type's.
+    if (!tv && why != basSub::kNotNumberMsg) return basSub::RangeMsg(0, kAdjPriceMax);
     if (!tv) return why;
+    if (*tv > Money::fromInt(kAdjPriceMax)) return basSub::RangeMsg(0, kAdjPriceMax);
     basSub::SumLines(ZaiList, !Wcont, quantityPeople(), w, k, wp, kp);
     const Money t = *tv;
     DataModi = true;

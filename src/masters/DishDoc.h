@@ -86,6 +86,11 @@ class DishDoc {
     QString QninText; // txtQnin
     QString MWText;   // txtMW
     QString MMText;   // txtMM
+    // What the adjustment takes: from 1 to 9999 people, a weight in g as a
+    // line holds it (seven digits of a Single), a price in yen of that size.
+    static constexpr int kAdjPeopleMax = 9999;
+    static constexpr int kAdjWeightMax = 9999999;
+    static constexpr int kAdjPriceMax = 9999999;
 
     // Choices: the window's combos, drop-downs and check boxes.
     int Bunrui2 = 0;    // main class (KKIND2.ID); 0 = none selected

@@ -98,10 +98,10 @@ frmDishora::frmDishora(QWidget* parent) : GuardedDialog(kPlaceKey, parent) {
     ext_->Add(txtShikomi, 1);
     ext_->Add(txtToujitsu, 1);
     ext_->Add(txtNo, 2, Money::fromInt(0), Money::fromInt(99999));
-    ext_->Add(txtQnin, 2, Money::fromInt(1), Money::fromInt(9999));
+    ext_->Add(txtQnin, 2, Money::fromInt(1), Money::fromInt(DishDoc::kAdjPeopleMax));
     // The adjustment's weight and price: no negative amounts.
-    ext_->Add(txtMW, 2, Money(), Money::fromInt(Etext::kWholeMax));
-    ext_->Add(txtMM, 2, Money(), Money::fromInt(Etext::kWholeMax));
+    ext_->Add(txtMW, 2, Money(), Money::fromInt(DishDoc::kAdjWeightMax));
+    ext_->Add(txtMM, 2, Money(), Money::fromInt(DishDoc::kAdjPriceMax));
     basSub::SetFont(this);
     loadPlacement();
     LEAD2->move(LEAD1->pos());

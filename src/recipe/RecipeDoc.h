@@ -43,6 +43,10 @@ class RecipeDoc {
   public:
     RecipeDoc();
 
+    // The most servings a box takes (txtQT, txtQT2): counts multiply amounts,
+    // weights and money, and stay far inside every figure they feed.
+    static constexpr int kServingsMax = 99999;
+
     // ---- State (names as the window and the other recipe-editor parts use them)
     int CurCode = -1;      // RECIPE.ID; -1 = not saved yet
     RecipeLines RcpLines;  // the lines, dish groups contiguous, in display order

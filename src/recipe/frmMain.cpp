@@ -113,8 +113,9 @@ frmMain::frmMain(QWidget* parent) : GuardedDialog(kPlaceKey, parent) {
     ext_ = std::make_unique<clsExtTexts>();
     // Servings counts (RECIPE.QT, QT2): a count beyond the box's range is
     // refused rather than read as 0.
-    clsEtext* qt = ext_->Add(txtQT, 2, Money(), Money::fromInt(Etext::kWholeMax));
-    clsEtext* qt2 = ext_->Add(txtQT2, 2, Money(), Money::fromInt(Etext::kWholeMax));
+    const Money qtMax = Money::fromInt(RecipeDoc::kServingsMax);
+    clsEtext* qt = ext_->Add(txtQT, 2, Money(), qtMax);
+    clsEtext* qt2 = ext_->Add(txtQT2, 2, Money(), qtMax);
     ext_->Add(txtName, 0);
     basSub::SetMaxLen(txtName, QStringLiteral("RECIPE"), QStringLiteral("NAME"));
     // The wrapper takes Enter (no default button), so the box never finishes

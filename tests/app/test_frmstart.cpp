@@ -76,6 +76,7 @@ TEST(frmStart, LoadsWithItsButtonsAndTransferName) {
 
 TEST(frmStart, SettingsButtonOpensTheSettingsWindowAndAppliesTheNewFont) {
     ProgDir pd(ProgDir::Db::Empty);
+    basMain::ReadIni(); // the settings the program starts with (no file: the defaults)
     MsgBox::startScript();
     frmStart w;
     bool opened = false;

@@ -141,7 +141,7 @@ TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
         EXPECT_EQ(c.box->text(), QString::fromLatin1(c.text));
         EXPECT_EQ(gKijunWei, 10000);
         EXPECT_DOUBLE_EQ(gZeiRate, 0.05);
-        c.box->setText(QStringLiteral("0"));
+        c.box->setText(QStringLiteral("1")); // in every range
     }
     // Enter in the box refuses the same way.
     MsgBox::startScript();
@@ -153,12 +153,12 @@ TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
     // The edges are taken.
     MsgBox::startScript();
     w.txtKW->setText(QStringLiteral("10000"));
-    w.txtKama->setText(QStringLiteral("214748364"));
+    w.txtKama->setText(QStringLiteral("9999"));
     w.txtZei->setText(QStringLiteral("-99"));
     w.cmdClose->click();
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(gKamaSize, 214748364);
+    EXPECT_EQ(gKamaSize, 9999);
     EXPECT_DOUBLE_EQ(gZeiRate, -0.99);
 }
 

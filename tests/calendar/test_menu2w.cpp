@@ -352,6 +352,47 @@ TEST_F(Menu2W, NumberedMode) {
     EXPECT_EQ(gKndMode, 0); // closing leaves dated mode for today's view
 }
 
+// The number input answered with keys as a user types them: the number
+// replaces the preset, Enter confirms, Escape leaves the page and mark alone.
+TEST_F(Menu2W, NumberInputTakesTypedNumberAndEnter) {
+    frmMenu2W w;
+    basSub::SetOpt(w.optKnd[1]);
+    ASSERT_EQ(w.TopNo(), 1);
+    emit w.ctrlCalDate1[0]->Mark();
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        const char* preset;
+        int top, sel;
+    } cases[] = {
+        {"30", Qt::Key_Return, "1", 29, 1}, // not 130
+        {"5", Qt::Key_Escape, "30", 29, 1}, // cancelled
+        {"", Qt::Key_Enter, "30", 29, 1},   // the preset confirmed
+        {"14", Qt::Key_Return, "30", 1, 13},
+    };
+    for (const Case& c : cases) {
+        QString preset;
+        bool inBox = false;
+        onModal<frmInput>([&](frmInput* d) {
+            QTest::qWaitForWindowActive(d);
+            preset = d->Text1->selectedText();
+            QWidget* focus = QApplication::focusWidget();
+            inBox = focus == d->Text1;
+            if (!focus) {
+                d->reject();
+                return;
+            }
+            QTest::keyClicks(focus, QString::fromLatin1(c.typed));
+            QTest::keyClick(focus, c.key);
+        });
+        clickLabel(w.lblDate);
+        EXPECT_TRUE(inBox) << c.typed;
+        EXPECT_EQ(preset, QString::fromLatin1(c.preset)) << c.typed;
+        EXPECT_EQ(w.TopNo(), c.top) << c.typed;
+        EXPECT_EQ(w.SelIdx(), c.sel) << c.typed;
+    }
+}
+
 TEST_F(Menu2W, TimerLoadsThePicturesOneATick) {
     QVector<int> ids;
     for (int i = 0; i < CalLogic::kCells; ++i)

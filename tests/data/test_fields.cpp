@@ -45,6 +45,32 @@ TEST(Fields, ReadNumberReadsWholeOrRefuses) {
     EXPECT_EQ(ReadNumber(QStringLiteral("12円x"), {QStringLiteral("円")}), no);
 }
 
+// Both ends of a range are taken, as the message gives them; one past either
+// end is refused with that message.
+TEST(Fields, EntryRangeIncludesBothEnds) {
+    struct Case {
+        const char* in;
+        double lo, hi;
+        bool ok;
+    } cases[] = {
+        {"0", 0, 99999, true},         {"99999", 0, 99999, true}, {"-1", 0, 99999, false},
+        {"100000", 0, 99999, false},   {"1", 1, 9999, true},      {"9999", 1, 9999, true},
+        {"0", 1, 9999, false},         {"10000", 1, 9999, false}, {"0.9999", 1, 9999, false},
+        {"9999.0001", 1, 9999, false}, {"9999.0", 1, 9999, true}, {"9,999", 1, 9999, true},
+        {"-5", -5, 5, true},           {"-5.01", -5, 5, false},   {"5.01", -5, 5, false},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        const std::optional<double> v = ReadEntry(QString::fromUtf8(c.in), c.lo, c.hi, &why);
+        EXPECT_EQ(v.has_value(), c.ok) << c.in << " in " << c.lo << " to " << c.hi;
+        EXPECT_EQ(why, c.ok ? QString() : RangeMsg(c.lo, c.hi)) << c.in;
+    }
+    QString why;
+    EXPECT_EQ(ReadEntry("-5", -5, 5, &why), -5.0);
+    ReadEntry("10000", 1, 9999, &why);
+    EXPECT_EQ(why, QStringLiteral("範囲を超えています。(1 ～ 9999)"));
+}
+
 TEST(Fields, EntriesInRangeAndMoney) {
     QString why;
     EXPECT_EQ(ReadEntry("99999999999", 0, 2147483647, &why), std::nullopt);

@@ -274,6 +274,34 @@ TEST(DishDocScale, WeightAndPriceTargets) {
     EXPECT_FLOAT_EQ(k.ZaiList[1].WEI, 80);
     k.MMText = "0";
     EXPECT_EQ(k.AdjustPrice(), "1円以上にしてください");
+
+    // Targets outside what the boxes take are refused naming that range and
+    // change no line; the top itself is taken.
+    struct Case {
+        bool price;
+        const char* text;
+        const char* why;
+    } refused[] = {
+        {false, "-1", "範囲を超えています。(0 ～ 9999999)"},
+        {false, "10000000", "範囲を超えています。(0 ～ 9999999)"},
+        {false, "abc", "数値を入力してください。"},
+        {true, "-1", "範囲を超えています。(0 ～ 9999999)"},
+        {true, "\\10000000", "範囲を超えています。(0 ～ 9999999)"},
+        {true, "abc", "数値を入力してください。"},
+    };
+    for (const Case& c : refused) {
+        DishDoc e = w.open(id);
+        e.QninText = "1";
+        (c.price ? e.MMText : e.MWText) = QString::fromUtf8(c.text);
+        EXPECT_EQ(c.price ? e.AdjustPrice() : e.AdjustWeight(), QString::fromUtf8(c.why)) << c.text;
+        EXPECT_FLOAT_EQ(e.ZaiList[0].WEI, 60) << c.text;
+    }
+    DishDoc top = w.open(id);
+    top.QninText = "1";
+    top.MMText = "9999999";
+    EXPECT_EQ(top.AdjustPrice(), "");
+    top.MWText = "9999999";
+    EXPECT_EQ(top.AdjustWeight(), "");
 }
 
 TEST(DishDocLines, CommandsCopyAndPasteBetweenDishes) {

@@ -268,7 +268,7 @@ TEST_F(FrmMain, ServingCountsTakeEffectOnReturn) {
     MsgBox::clearShown();
     typeIn(w->txtQT2, QStringLiteral("99999999999"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("範囲を超えています。(0 ～ 214748364)"));
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("範囲を超えています。(0 ～ 99999)"));
     EXPECT_EQ(w->txtQT2->text(), QStringLiteral("99999999999"));
     MsgBox::clearShown();
     w->cmdReg->click();

@@ -1,7 +1,8 @@
-// The text and date input dialogs: Tag protocol, close box, double-click.
+// The text and date input dialogs: Tag protocol, keys, close box, double-click.
 #include "ui/common/frmDate.h"
 #include "ui/common/frmInput.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,23 @@ QModelIndex cellOf(QCalendarWidget* cal, int day) {
             if (i.data().toInt() == day) return i;
         }
     return {};
+}
+
+// A key typed where the user's focus is: keys that are characters as text.
+struct Key {
+    Qt::Key key;
+    const char* text = nullptr;
+};
+
+void press(const std::vector<Key>& keys) {
+    for (const Key& k : keys) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        if (k.text)
+            QTest::keyClicks(f, QString::fromLatin1(k.text));
+        else
+            QTest::keyClick(f, k.key);
+    }
 }
 
 } // namespace
@@ -67,6 +85,72 @@ TEST(frmInputDialog, CancelAndCloseBoxGiveZero) {
     execWith(d, [&] { d.close(); });
     EXPECT_EQ(d.Tag, QStringLiteral("0"));
     EXPECT_FALSE(d.isVisible());
+}
+
+// The box opens with its preset selected and the focus in it: what is typed
+// replaces the preset; Enter confirms, Escape cancels, a focused button takes
+// Enter itself.
+TEST(frmInputDialog, TypedTextReplacesThePresetAndEnterConfirms) {
+    const Key ret{Qt::Key_Return}, enter{Qt::Key_Enter}, esc{Qt::Key_Escape}, tab{Qt::Key_Tab};
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        const char* tag;
+        const char* text;
+    } cases[] = {
+        {"type, Return", {{Qt::Key_unknown, "30"}, ret}, "1", "30"},
+        {"type, keypad Enter", {{Qt::Key_unknown, "30"}, enter}, "1", "30"},
+        {"Return on the preset", {ret}, "1", "1"},
+        {"type, Escape", {{Qt::Key_unknown, "30"}, esc}, "0", "30"},
+        {"Tab to OK, Return", {{Qt::Key_unknown, "7"}, tab, ret}, "1", "7"},
+        {"Tab to ｷｬﾝｾﾙ, Return", {{Qt::Key_unknown, "7"}, tab, tab, ret}, "0", "7"},
+    };
+    for (const Case& c : cases) {
+        frmInput d;
+        d.Text1->setText(QStringLiteral("1"));
+        QString selected;
+        QWidget* focus = nullptr;
+        execWith(d, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            focus = QApplication::focusWidget();
+            selected = d.Text1->selectedText();
+            press(c.keys);
+            if (d.isVisible()) d.reject(); // keep the test from hanging
+        });
+        EXPECT_EQ(focus, d.Text1) << c.name;
+        EXPECT_EQ(selected, QStringLiteral("1")) << c.name;
+        EXPECT_EQ(d.Tag, QLatin1String(c.tag)) << c.name;
+        EXPECT_EQ(d.Text1->text(), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+TEST(frmDateDialog, EnterConfirmsEscapeCancels) {
+    const Key ret{Qt::Key_Return}, esc{Qt::Key_Escape}, tab{Qt::Key_Tab};
+    const QDate preset(2012, 3, 21);
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        const char* tag;
+        QDate dt;
+    } cases[] = {
+        {"Return", {ret}, "1", preset},
+        {"keypad Enter", {{Qt::Key_Enter}}, "1", preset},
+        {"next day, Return", {{Qt::Key_Right}, ret}, "1", preset.addDays(1)},
+        {"Escape", {{Qt::Key_Right}, esc}, "0", preset.addDays(1)},
+        {"Tab to OK, Return", {tab, ret}, "1", preset},
+        {"Tab to ｷｬﾝｾﾙ, Return", {tab, tab, ret}, "0", preset},
+    };
+    for (const Case& c : cases) {
+        frmDate d;
+        d.setDt(preset);
+        execWith(d, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            press(c.keys);
+            if (d.isVisible()) d.reject(); // keep the test from hanging
+        });
+        EXPECT_EQ(d.Tag, QLatin1String(c.tag)) << c.name;
+        EXPECT_EQ(d.dt(), c.dt) << c.name;
+    }
 }
 
 TEST(frmDateDialog, OkCancelAndCloseBox) {

@@ -93,6 +93,18 @@ TEST(EtextLogic, RangeChecks) {
         int64_t min, max;
         bool ok;
     } cases[] = {
+        // Both ends are in the range; one tenth past either is not.
+        {2, "1", 1, 9999, true},
+        {2, "9999", 1, 9999, true},
+        {2, "0.9", 1, 9999, false},
+        {2, "9999.1", 1, 9999, false},
+        {2, "0", 0, 99999, true},
+        {2, "99999", 0, 99999, true},
+        {2, "-0.1", 0, 99999, false},
+        {2, "99999.1", 0, 99999, false},
+        {13, "0", 0, 100000, true},
+        {13, "-0.0001", 0, 100000, false},
+        {13, "100000.0001", 0, 100000, false},
         {2, "0.96", 1, 9999, true},
         {2, "0.94", 1, 9999, false},
         {2, "9999.05", 1, 9999, true},

@@ -25,6 +25,12 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent) {
     small.setPointSizeF(9);
     CancelButton->setFont(small);
 
+    // Enter confirms (in the month view it accepts the day shown); a focused
+    // button takes Enter itself.
+    for (QPushButton* b : {OKButton, CancelButton})
+        b->setAutoDefault(true);
+    OKButton->setDefault(true);
+
     connect(OKButton, &QPushButton::clicked, this, &frmDate::ok);
     connect(CancelButton, &QPushButton::clicked, this, &frmDate::cancel);
     // A double-click on a day (or Enter) accepts that day.

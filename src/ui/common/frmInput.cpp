@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 using basSub::NewButton;
 using basSub::NewCtl;
@@ -24,8 +25,21 @@ frmInput::frmInput(QWidget* parent) : QDialog(parent) {
     OKButton = NewButton(this, "OKButton", QStringLiteral("OK"), PxRect(4680, 120, 1215, 375));
     CancelButton = NewButton(this, "CancelButton", QStringLiteral("ｷｬﾝｾﾙ"), PxRect(4680, 600, 1215, 375));
 
+    // Enter confirms, as in every small input box; a focused button takes
+    // Enter itself, so Tab to ｷｬﾝｾﾙ and Enter cancels.
+    for (QPushButton* b : {OKButton, CancelButton})
+        b->setAutoDefault(true);
+    OKButton->setDefault(true);
+
     basSub::HideWithTag(OKButton, this, Tag, QStringLiteral("1"));
     connect(CancelButton, &QPushButton::clicked, this, [this] { hide(); });
+}
+
+// The box opens with its preset selected, so what is typed replaces it.
+void frmInput::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Text1->setFocus(Qt::OtherFocusReason);
+    Text1->selectAll();
 }
 
 // Escape works as the cancel button.
