@@ -13,13 +13,39 @@ PKGS=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
   python3-pyftpdlib fonts-ipafont poppler-utils xvfb xauth qt6-translations-l10n
   libsane-dev libcups2-dev cups cups-bsd
   libreoffice-calc-nogui)
+
+# With --run (scripts/run.sh): also what hands the finished workbooks to the
+# user. xdg-utils: the desktop opener the program calls (xdg-open), with
+# file, which it uses to tell a file's type where no desktop environment
+# runs (as under Xvfb); libreoffice-calc: LibreOffice Calc with windows,
+# registered for .xlsx, in place of the windowless libreoffice-calc-nogui
+# (the two conflict: apt removes the windowless one). Calc with windows also
+# runs headless, so it serves the tests as well.
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+RUN=0
+[ "${1:-}" = "--run" ] && RUN=1
+if ((RUN)); then
+  PKGS=("${PKGS[@]/#libreoffice-calc-nogui/libreoffice-calc}")
+  PKGS+=(xdg-utils file)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  # A machine set up to run the program keeps its Calc with windows.
+  [ "$p" = libreoffice-calc-nogui ] && installed libreoffice-calc && continue
+  installed "$p" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The workbooks open in Calc unless the user has chosen another application
+# for .xlsx.
+if ((RUN)); then
+  XLSX=application/vnd.openxmlformats-officedocument.spreadsheetml.sheet
+  if [ -z "$(xdg-mime query default "$XLSX" 2>/dev/null)" ]; then
+    xdg-mime default libreoffice-calc.desktop "$XLSX"
+  fi
 fi
