@@ -13,26 +13,22 @@ PKGS=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
   python3-pyftpdlib fonts-ipafont poppler-utils xvfb xauth qt6-translations-l10n
   libsane-dev libcups2-dev cups cups-bsd
   libreoffice-calc-nogui)
-
+missing=()
 # With --run (scripts/run.sh): also what hands the finished workbooks to the
 # user. xdg-utils: the desktop opener the program calls (xdg-open), with
 # file, which it uses to tell a file's type where no desktop environment
 # runs (as under Xvfb); libreoffice-calc: LibreOffice Calc with windows,
 # registered for .xlsx, in place of the windowless libreoffice-calc-nogui
 # (the two conflict: apt removes the windowless one). Calc with windows also
-# runs headless, so it serves the tests as well.
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# runs headless: where the run set it up, it serves the tests and stays.
 RUN=0
 [ "${1:-}" = "--run" ] && RUN=1
-if ((RUN)); then
+if ((RUN)) || dpkg-query -W -f='${Status}' libreoffice-calc 2>/dev/null | grep -q "install ok installed"; then
   PKGS=("${PKGS[@]/#libreoffice-calc-nogui/libreoffice-calc}")
-  PKGS+=(xdg-utils file)
 fi
-missing=()
+((RUN)) && PKGS+=(xdg-utils file)
 for p in "${PKGS[@]}"; do
-  # A machine set up to run the program keeps its Calc with windows.
-  [ "$p" = libreoffice-calc-nogui ] && installed libreoffice-calc && continue
-  installed "$p" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"

@@ -275,6 +275,7 @@ TEST_F(OrderWindow, OneWorkbookPerRunWhateverTheClicksDuringIt) {
     bool enabledDuringRun = true;
     QTimer::singleShot(0, &w, [&] {
         enabledDuringRun = w.cmdExec->isEnabled();
+        grab(w, "frmOrder-running.png");
         doubleClick(w.cmdExec);
     });
     QTest::mouseClick(w.cmdExec, Qt::LeftButton);
