@@ -8,10 +8,12 @@
 #include "support/FixtureBuilder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -48,16 +50,23 @@ void buildLarge(const QString& path, const QString& conn, const std::function<vo
     Db::closeConn(conn);
 }
 
+QString sharedFile() {
+    if (!Db::sharedOpen()) return QString();
+    return QUrl(Db::conn().databaseName()).toLocalFile();
+}
+
 void openSharedLarge() {
-    const bool have =
-        Db::sharedOpen() && Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt() >=
-                                FixtureBuilder::counts(FixtureBuilder::Size::Large).ingredients;
-    if (have) return;
-    static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
-    dirs.push_back(std::make_unique<QTemporaryDir>());
-    Globals::setPaths(dirs.back()->path());
-    buildLarge(gDBPath, QStringLiteral("bench-create"));
-    Db::openShared(gDBPath);
+    // Built once per run in a folder of this run's own, never in a folder
+    // that another benchmark made (it may be gone by now).
+    static QTemporaryDir dir;
+    static bool built = false;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("RECIPE.MDB"));
+    if (!built) {
+        buildLarge(path, QStringLiteral("bench-create"));
+        built = true;
+    }
+    Globals::setPaths(dir.path());
+    if (sharedFile() != gDBPath) Db::openShared(gDBPath);
 }
 
 int recipeOf40Lines() {
@@ -69,20 +78,14 @@ int recipeOf40Lines() {
     return v.toInt();
 }
 
-SwapShared::SwapShared(const QString& path) {
-    if (Db::sharedOpen()) {
-        prevDir_ = gProgDir;
-        prevDb_ = gDBPath;
-    }
+SwapShared::SwapShared(const QString& path) : prevDir_(gProgDir), prevDb_(sharedFile()) {
     Db::openShared(path);
 }
 
 SwapShared::~SwapShared() {
     Db::closeShared();
-    if (!prevDb_.isEmpty()) {
-        Globals::setPaths(prevDir_);
-        Db::openShared(prevDb_);
-    }
+    if (!prevDir_.isEmpty()) Globals::setPaths(prevDir_);
+    if (!prevDb_.isEmpty()) Db::openShared(prevDb_);
 }
 
 std::pair<double, double> medians(const std::function<void()>& a, const std::function<void()>& b, int n) {

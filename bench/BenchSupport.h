@@ -17,10 +17,13 @@ namespace Bench {
 void buildLarge(const QString& path, const QString& conn,
                 const std::function<void(QSqlDatabase&)>& more = {});
 
-// Leaves the shared connection on a large fixture: one already open on a
-// large fixture (another benchmark's) is used as it is, otherwise one is
-// built in a folder kept for the run and the program paths are set to it.
+// Leaves the shared connection and the program paths on the run's large
+// fixture, built on the first call in a folder kept for the whole run;
+// whatever an earlier benchmark left open or set is replaced.
 void openSharedLarge();
+
+// The file the shared connection is open on; "" when it is closed.
+QString sharedFile();
 
 // A recipe of 40 lines in the shared database (the nearest in size when none
 // has exactly 40).
@@ -33,8 +36,9 @@ void recipeLineReads(int rid);
 // reads of a recipe opened in the editor.
 void recipeReads(int rid);
 
-// Opens path as the shared database for the scope, then puts back the one
-// open before (the other benchmarks keep theirs).
+// Opens path as the shared database for the scope, then puts back the
+// connection's file and the program paths as they were (the other
+// benchmarks keep theirs).
 class SwapShared {
   public:
     explicit SwapShared(const QString& path);

@@ -389,6 +389,8 @@ BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(3)->Unit(benchmark:
 struct FtpWorld {
     QTemporaryDir home, prog;
     QStringList pics, books;
+    // The paths go back as they were: the folders here go when the benchmark ends.
+    const QString prevProg = gProgDir, prevTransFile = gTransFile, prevTransPath = gTransPath;
     FtpWorld() {
         auto put = [](const QString& path, int size) {
             QByteArray b(size, Qt::Uninitialized);
@@ -414,6 +416,13 @@ struct FtpWorld {
         gTransPath = QDir(gSubDBDir).filePath(gTransFile);
         put(gTransPath, 300000);
     }
+    ~FtpWorld() {
+        if (!prevProg.isEmpty()) Globals::setPaths(prevProg);
+        gTransFile = prevTransFile;
+        gTransPath = prevTransPath;
+    }
+    FtpWorld(const FtpWorld&) = delete;
+    FtpWorld& operator=(const FtpWorld&) = delete;
     // Every run fetches everything again.
     void clearLocal() {
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();

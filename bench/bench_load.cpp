@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -56,7 +59,61 @@ double meanMicros(void (*f)(int), int rid) {
 
 } // namespace
 
+namespace {
+
+const char* const kInnerVar = "DISHORA_BENCH_INNER";
+
+// The whole run: the benchmarks run in a child of this program whose output
+// is passed on as it comes; at the end every line that gives a ratio is
+// printed again, all together, and a child that failed is named.
+int runWhole(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kInnerVar), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
+    if (!child.waitForStarted()) {
+        std::fprintf(stderr, "the benchmarks could not be started\n");
+        return 1;
+    }
+    // "ratio 1.23" in a printed line, "ratio=1.23" or "save_ratio=1.00" among a benchmark's counters.
+    const QRegularExpression ratioWord(QStringLiteral("(^|[\\s_])ratio[\\s=]"));
+    QStringList ratios;
+    QByteArray pending;
+    auto pass = [&](bool all) {
+        pending += child.readAllStandardOutput();
+        for (int nl; (nl = pending.indexOf('\n')) >= 0 || (all && !pending.isEmpty());) {
+            const QByteArray line = nl >= 0 ? pending.left(nl) : pending;
+            pending.remove(0, nl >= 0 ? nl + 1 : pending.size());
+            std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+            std::fputc('\n', stdout);
+            if (QString::fromUtf8(line).contains(ratioWord)) ratios << QString::fromUtf8(line).trimmed();
+        }
+        std::fflush(stdout);
+    };
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(200);
+        pass(false);
+    }
+    pass(true);
+    std::printf("\nRatios of this run (%lld):\n", static_cast<long long>(ratios.size()));
+    for (const QString& r : ratios)
+        std::printf("  %s\n", qPrintable(r));
+    const bool ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (child.exitStatus() != QProcess::NormalExit)
+        std::printf("The benchmarks ended early: they crashed.\n");
+    else if (child.exitCode() != 0)
+        std::printf("The benchmarks ended early: exit code %d.\n", child.exitCode());
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet(kInnerVar)) return runWhole(argc, argv);
     // The recipe editor's benchmark makes windows: offscreen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

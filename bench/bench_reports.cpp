@@ -73,10 +73,14 @@ QVector<OrderLine> orderLines() {
     return Order::LoadLines(w.kinds, w.suppliers, w.month.start, w.month.end.addDays(-1));
 }
 
-void orderSheets() {
+// "" when the workbook was written, else why not.
+QString orderBook() {
     World& w = world();
-    const QString err = Order::WriteBook(w.templ, w.out.filePath(QStringLiteral("o.xlsx")), orderLines(), 1, true, {});
-    if (!err.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(err));
+    return Order::WriteBook(w.templ, w.out.filePath(QStringLiteral("o.xlsx")), orderLines(), 1, true, {});
+}
+
+void orderSheets() {
+    orderBook();
 }
 
 // The same line queries and one ingredient read per line, values read as they come.
@@ -116,6 +120,11 @@ void BM_SummaryCost(benchmark::State& st) {
 BENCHMARK(BM_SummaryCost)->Unit(benchmark::kMillisecond);
 
 void BM_OrderSheets(benchmark::State& st) {
+    // A failing write would time the failure: the benchmark says so instead.
+    if (const QString err = orderBook(); !err.isEmpty()) {
+        st.SkipWithError(err.toStdString().c_str());
+        return;
+    }
     for (auto _ : st)
         orderSheets();
 }
@@ -135,6 +144,10 @@ void BM_ReportsRatios(benchmark::State& st) {
                                   .arg(w.recipes.size())
                                   .arg(w.recipes.isEmpty() ? 0 : lines / w.recipes.size()),
                               full, QStringLiteral("bare reads"), bare, " (goal: within 2.5x, under 300 ms)");
+        }
+        if (const QString err = orderBook(); !err.isEmpty()) {
+            std::printf("order sheets: no ratio, the workbook was not written: %s\n", qPrintable(err));
+            continue;
         }
         const int n = orderLines().size();
         const auto [full, bare] = Bench::medians(orderSheets, orderBare, 7);

@@ -15,6 +15,19 @@ PKGS=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
   libsane-dev libcups2-dev cups cups-bsd
   libreoffice-calc-nogui openbox)
 missing=()
+# With --run (scripts/run.sh): also what hands the finished workbooks to the
+# user. xdg-utils: the desktop opener the program calls (xdg-open), with
+# file, which it uses to tell a file's type where no desktop environment
+# runs (as under Xvfb); libreoffice-calc: LibreOffice Calc with windows,
+# registered for .xlsx, in place of the windowless libreoffice-calc-nogui
+# (the two conflict: apt removes the windowless one). Calc with windows also
+# runs headless: where the run set it up, it serves the tests and stays.
+RUN=0
+[ "${1:-}" = "--run" ] && RUN=1
+if ((RUN)) || dpkg-query -W -f='${Status}' libreoffice-calc 2>/dev/null | grep -q "install ok installed"; then
+  PKGS=("${PKGS[@]/#libreoffice-calc-nogui/libreoffice-calc}")
+fi
+((RUN)) && PKGS+=(xdg-utils file)
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
@@ -23,4 +36,13 @@ if ((${#missing[@]})); then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The workbooks open in Calc unless the user has chosen another application
+# for .xlsx.
+if ((RUN)); then
+  XLSX=application/vnd.openxmlformats-officedocument.spreadsheetml.sheet
+  if [ -z "$(xdg-mime query default "$XLSX" 2>/dev/null)" ]; then
+    xdg-mime default libreoffice-calc.desktop "$XLSX"
+  fi
 fi

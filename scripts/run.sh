@@ -7,7 +7,7 @@
 # An existing database is never overwritten.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh --run
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DDISHORA_TESTS=OFF
 cmake --build build-release
 if [ -n "${DISHORA_HOME:-}" ]; then

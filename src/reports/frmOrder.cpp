@@ -90,6 +90,7 @@ frmOrder::frmOrder(QWidget* parent) : QDialog(parent) {
         for (int i = 0; i < lstShiire->count(); ++i)
             lstShiire->item(i)->setCheckState(Qt::Checked);
     });
+    Reports::OneRunPerClick(cmdExec);
     connect(cmdExec, &QPushButton::clicked, this, [this] { cmdExec_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
@@ -168,6 +169,9 @@ void frmOrder::idle() {
 void frmOrder::cmdExec_Click() {
     const QVector<int> kinds = TickedKinds();
     if (kinds.isEmpty()) return;
+    // The run lets the event loop turn once below: 出力 stays shut till it ends.
+    const Reports::RunGuard run(cmdExec);
+    if (run.refused()) return;
     const bool useDates = chkShiyou->isChecked();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setProg(QStringLiteral("集計中です"));

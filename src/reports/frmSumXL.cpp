@@ -56,6 +56,7 @@ frmSumXL::frmSumXL(QWidget* parent) : QDialog(parent) {
     cmdClose = NewButton(this, "cmdClose", QStringLiteral("閉じる"), PxRect(3480, 2520, 1335, 495));
     lblProg = NewCtl<QLabel>(this, "lblProg", PxRect(240, 3120, 4575, 375));
     lblProg->hide();
+    Reports::OneRunPerClick(cmdExec);
     connect(cmdExec, &QPushButton::clicked, this, [this] { cmdExec_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
@@ -96,6 +97,8 @@ void frmSumXL::idle() {
 }
 
 void frmSumXL::cmdExec_Click() {
+    const Reports::RunGuard run(cmdExec);
+    if (run.refused()) return;
     try {
         if (!SumXL::HasData(kind_, period_)) {
             MsgBox::show(QStringLiteral("対象期間にデータがありませんでした。"), QStringLiteral("データ無し"),

@@ -288,6 +288,35 @@ TEST_F(OrderData, EveryShippedTemplateFillsAndReadsBack) {
         }
 }
 
+TEST_F(OrderData, ANewPageCopiesThePageToItsLastRowMergesIncluded) {
+    // Large form: each supplier on a page of its own. Page height 7.
+    Xlsx::Sheet s;
+    s.setText(1, 1, QStringLiteral(" 御中"));
+    s.defineName(QStringLiteral("SNAME"), 1, 1);
+    s.setText(2, 2, QStringLiteral("品名"));
+    s.mergeCells(2, 2, 2, 3);
+    s.defineName(QStringLiteral("納品日AT"), 3, 1);
+    s.defineName(QStringLiteral("納品日AE"), 4, 1);
+    s.defineName(QStringLiteral("納品日BT"), 3, 5);
+    s.defineName(QStringLiteral("納品日BE"), 4, 5);
+    s.setText(6, 1, QStringLiteral("備考"));
+    s.mergeCells(6, 1, 6, 8);
+    s.defineName(QStringLiteral("PEND"), 6, 8);
+    QTemporaryDir tmp;
+    const QString tpl = tmp.filePath(QStringLiteral("t.xlsx")), out = tmp.filePath(QStringLiteral("o.xlsx"));
+    ASSERT_EQ(s.write(tpl), QString());
+    const QVector<OrderLine> lines = {line(supA, QStringLiteral("青果"), zA, kMon, 1),
+                                      line(supB, QStringLiteral("精肉"), zB, kMon, 1)};
+    ASSERT_EQ(Order::WriteBook(tpl, out, lines, 1, false, {}), QString());
+    XlsxRead::Book b(out);
+    ASSERT_TRUE(b.ok());
+    EXPECT_EQ(b.value("A8"), QStringLiteral("精肉 御中"));
+    EXPECT_EQ(b.value("A13"), QStringLiteral("備考"));
+    QStringList merges = b.merges();
+    merges.sort();
+    EXPECT_EQ(merges.join(QLatin1Char(' ')).toStdString(), "A13:H13 A6:H6 B2:C2 B9:C9");
+}
+
 TEST_F(OrderData, MissingTemplateOrNameIsNamedAndNoFileStays) {
     QTemporaryDir tmp;
     const QVector<OrderLine> lines = {line(supA, "青果", zA, kMon, 1)};

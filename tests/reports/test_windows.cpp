@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -29,6 +31,12 @@ QStringList ticked(const QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->checkState() == Qt::Checked) t << list->item(i)->text();
     return t;
+}
+
+// A double-click as the window system delivers it: press, release, then a
+// press that comes as a double-click, and its release.
+void doubleClick(QWidget* b) {
+    QTest::mouseDClick(b->window()->windowHandle(), Qt::LeftButton, {}, b->mapTo(b->window(), b->rect().center()));
 }
 
 void grab(QWidget& w, const char* name) {
@@ -110,6 +118,21 @@ TEST_F(SumWindow, OutputGoesToAPrivateFolderAndARefusalRemovesIt) {
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(DesktopOpen::openedPaths()[1]).absolutePath()));
     EXPECT_FALSE(w.lblProg->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SumWindow, ADoubleClickOnOutputHandsOverOneWorkbook) {
+    addWeek();
+    frmSumXL w;
+    w.SetDate(kMon);
+    w.SetType(kind, QStringLiteral("弁当"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    doubleClick(w.cmdExec);
+    EXPECT_EQ(DesktopOpen::openedPaths().size(), 1);
+    EXPECT_TRUE(w.cmdExec->isEnabled());
+    QTest::mouseClick(w.cmdExec, Qt::LeftButton); // a later click is a new run
+    EXPECT_EQ(DesktopOpen::openedPaths().size(), 2);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
 }
 
 TEST_F(SumWindow, ADatabaseFailureMidwayIsNamedAndLeavesNoFile) {
@@ -234,6 +257,33 @@ TEST_F(OrderWindow, ExportWritesTheBookOrNothingWhenNoLineIsFound) {
     EXPECT_EQ(DesktopOpen::openedPaths().size(), 1);
     EXPECT_FALSE(v.lblProg->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OrderWindow, OneWorkbookPerRunWhateverTheClicksDuringIt) {
+    installTemplates();
+    frmOrder w;
+    w.SetDt(kMon, 0, 0);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    tick(w.lstKind, rowOfKind(w, kind));
+    QTest::mouseClick(w.cmdSSelectAll, Qt::LeftButton);
+
+    doubleClick(w.cmdExec);
+    EXPECT_EQ(DesktopOpen::openedPaths().size(), 1);
+
+    // A double-click that arrives while the run lets the event loop turn.
+    bool enabledDuringRun = true;
+    QTimer::singleShot(0, &w, [&] {
+        enabledDuringRun = w.cmdExec->isEnabled();
+        grab(w, "frmOrder-running.png");
+        doubleClick(w.cmdExec);
+    });
+    QTest::mouseClick(w.cmdExec, Qt::LeftButton);
+    EXPECT_FALSE(enabledDuringRun);
+    EXPECT_EQ(DesktopOpen::openedPaths().size(), 2);
+    EXPECT_TRUE(w.cmdExec->isEnabled());
+    EXPECT_FALSE(w.lblProg->isVisible());
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
 }
 
 TEST_F(OrderWindow, UseDateOptionSurvivesARestart) {

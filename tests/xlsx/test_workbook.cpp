@@ -111,6 +111,8 @@ QString makeTemplate(const QString& dir) {
     s.setNumFormat(4, 1, 5, 3, QStringLiteral("@"));
     s.setGrid(3, 1, 5, 3, Border::Thin);
     s.setText(4, 2, QStringLiteral("old"));
+    s.setText(6, 1, QStringLiteral("備考"));
+    s.mergeCells(6, 1, 6, 3); // on the page's last row
     s.defineName(QStringLiteral("PEND"), 6, 3);
     for (int r = 1; r <= 7; ++r)
         s.setRowHeight(r, 20 + r); // 15 would be the default, not stored
@@ -168,8 +170,10 @@ TEST(XlsxTemplate, FillCopyClearBreakAndSave) {
     EXPECT_EQ(b.style("B11").numFmt, QStringLiteral("@"));
     EXPECT_EQ(b.style("C12").border[Xlsx::Left], QStringLiteral("thin"));
     EXPECT_EQ(b.value("B12"), QStringLiteral("new"));
-    EXPECT_TRUE(b.merges().contains(QStringLiteral("A8:C8")));
-    EXPECT_TRUE(b.merges().contains(QStringLiteral("A1:C1")));
+    EXPECT_EQ(b.value("A13"), QStringLiteral("備考"));
+    QStringList merges = b.merges();
+    merges.sort();
+    EXPECT_EQ(merges.join(QLatin1Char(' ')).toStdString(), "A13:C13 A1:C1 A6:C6 A8:C8");
     for (int h = 1; h <= 7; ++h)
         EXPECT_EQ(b.rowHeight(7 + h), 20 + h) << h;
     EXPECT_EQ(b.rowBreaks(), QList<int>{8});
