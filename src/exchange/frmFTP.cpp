@@ -1,9 +1,9 @@
 #include "exchange/frmFTP.h"
 
 #include "data/Globals.h"
-#include "exchange/OneClick.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
@@ -57,7 +57,7 @@ frmFTP::frmFTP(QWidget* parent) : QDialog(parent) {
 
     basSub::SetFont(this);
     basSub::LoadWinPos(kKey, this);
-    Exchange::OneClickOnly(cmdRead);
+    OneClick::DoubleIsOne(cmdRead);
     connect(cmdRead, &QPushButton::clicked, this, &frmFTP::cmdReadClick);
     connect(cmdSelAll, &QPushButton::clicked, this, [this] {
         for (int i = 0; i < List1->count(); ++i)

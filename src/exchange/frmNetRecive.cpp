@@ -2,10 +2,10 @@
 
 #include "data/Globals.h"
 #include "exchange/NetFiles.h"
-#include "exchange/OneClick.h"
 #include "exchange/core/Merge.h"
 #include "exchange/core/StoreUpload.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
@@ -62,7 +62,7 @@ frmNetRecive::frmNetRecive(QWidget* parent) : NetDialog(parent) {
                                           QStringLiteral("レシピ写真を含む"));
     lblProgress = basSub::NewCtl<QLabel>(this, "lblProgress", PxRect(300, 1680, 4695, 315));
     lblProgress->setAlignment(Qt::AlignCenter);
-    Exchange::OneClickOnly(cmdExec);
+    OneClick::DoubleIsOne(cmdExec);
     connect(cmdExec, &QPushButton::clicked, this, &frmNetRecive::cmdExecClick);
     connect(cmdClose, &QPushButton::clicked, this, &frmNetRecive::reject);
     SetTransMode();

@@ -5,10 +5,10 @@
 #include "data/Globals.h"
 #include "data/RecipeKinds.h"
 #include "exchange/NetFiles.h"
-#include "exchange/OneClick.h"
 #include "exchange/frmPubLimit.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 #include "ui/common/frmDate.h"
@@ -115,8 +115,8 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
         frmPubLimit w(this);
         w.exec();
     });
-    Exchange::OneClickOnly(cmdNetStart);
-    Exchange::OneClickOnly(cmdTest);
+    OneClick::DoubleIsOne(cmdNetStart);
+    OneClick::DoubleIsOne(cmdTest);
     connect(cmdNetStart, &QPushButton::clicked, this, [this] { startClick(false); });
     connect(cmdTest, &QPushButton::clicked, this, [this] { startClick(true); });
     connect(cmdEnd, &QPushButton::clicked, this, &frmNetTrans::reject);

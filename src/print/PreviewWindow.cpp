@@ -1,9 +1,9 @@
 #include "print/PreviewWindow.h"
 
-#include "print/OneRun.h"
 #include "print/Printers.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
@@ -139,7 +139,7 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
         if (d.printButtonFont) cmdPrint->setFont(basSub::DesignFont());
         cmdClose->setFont(basSub::DesignFont());
     }
-    printRun_ = new OneRun(cmdPrint);
+    OneClick::DoubleIsOne(cmdPrint);
     connect(cmdPrint, &QPushButton::clicked, this, &PreviewWindow::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::hide);
 
@@ -222,9 +222,11 @@ void PreviewWindow::paintPages(QPrinter* printer) {
 void PreviewWindow::cmdPrint_Click() {
     // The job and the PDF are titled with the document's name where it has one.
     const QString name = doc_.Title().isEmpty() ? windowTitle() : doc_.Title();
-    printRun_->Run([&] {
-        if (Printers::PrintAndReport(doc_, this, name) == Printers::Result::Done) hide();
-    });
+    // Printing spins event loops (the print dialog, the message box): one
+    // job per click.
+    const OneClick::RunGuard run(cmdPrint);
+    if (run.refused()) return;
+    if (Printers::PrintAndReport(doc_, this, name) == Printers::Result::Done) hide();
 }
 
 void PreviewWindow::applyGaps() {

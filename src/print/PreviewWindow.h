@@ -21,8 +21,6 @@ class QMenu;
 
 namespace Print {
 
-class OneRun;
-
 // A preview's design layout, in twips; the window's size is its outer size.
 struct PreviewDesign {
     QString objectName;
@@ -105,7 +103,6 @@ class PreviewWindow : public QDialog {
     PrintDoc doc_;
     LayoutGrid grid_{&doc_};
     std::unique_ptr<QPrinter> previewPrinter_;
-    OneRun* printRun_ = nullptr; // one job per click of "印刷"
     int rightGap_ = 0, bottomGap_ = 0, frameGap_ = 0; // pixels
 };
 

@@ -1,12 +1,12 @@
 #include "print/frmZPrint.h"
 
 #include "print/LayoutGrid.h"
-#include "print/OneRun.h"
 #include "print/frmKLPrev.h"
 #include "print/frmZPrev.h"
 #include "ui/common/CodeCombos.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
@@ -57,8 +57,11 @@ frmZPrint::frmZPrint(QWidget* parent) : QDialog(parent) {
     connect(cmdSelAll, &QPushButton::clicked, this, [this] { cmdSelAll_Click(); });
     connect(cmdFreeAll, &QPushButton::clicked, this, [this] { cmdFreeAll_Click(); });
     connect(cmdSetup, &QPushButton::clicked, this, [this] { cmdSetup_Click(); });
-    printRun_ = new Print::OneRun(cmdPrint);
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { printRun_->Run([this] { cmdPrint_Click(); }); });
+    OneClick::DoubleIsOne(cmdPrint);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        const OneClick::RunGuard run(cmdPrint);
+        if (!run.refused()) cmdPrint_Click();
+    });
     connect(cmdEnd, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     makePreview = [](int md, QWidget* owner) -> std::unique_ptr<ListPrev> {
         if (md == 0) return std::make_unique<frmZPrev>(owner);

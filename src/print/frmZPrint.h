@@ -15,9 +15,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-namespace Print {
-class OneRun;
-}
 
 class frmZPrint : public QDialog {
     Q_OBJECT
@@ -57,5 +54,4 @@ class frmZPrint : public QDialog {
     int mode_ = 0;
     std::unique_ptr<ListPrev> prev_;
     bool unloaded_ = false;
-    Print::OneRun* printRun_ = nullptr; // one document per click of "印刷"
 };

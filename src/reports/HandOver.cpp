@@ -3,10 +3,8 @@
 #include "ui/common/DesktopOpen.h"
 #include "ui/common/MsgBox.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,42 +46,6 @@ void ShowProgress(QLabel* label, const QString& text) {
 void EndProgress(QLabel* label) {
     label->hide();
     QApplication::restoreOverrideCursor();
-}
-
-namespace {
-const char* const kRunning = "reportRunning";
-
-// The window system sends the second press of a double-click as a press
-// followed by a double-click event: the button is let up again there, so
-// that the release that follows is no click.
-class SecondClickFilter : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::MouseButtonDblClick) return false;
-        if (auto* b = qobject_cast<QAbstractButton*>(o)) b->setDown(false);
-        return true;
-    }
-};
-} // namespace
-
-void OneRunPerClick(QAbstractButton* button) {
-    button->installEventFilter(new SecondClickFilter(button));
-}
-
-RunGuard::RunGuard(QAbstractButton* button) {
-    if (button->property(kRunning).toBool()) return;
-    button_ = button;
-    hadFocus_ = button->hasFocus();
-    button->setProperty(kRunning, true);
-    button->setEnabled(false);
-}
-
-RunGuard::~RunGuard() {
-    if (!button_) return;
-    button_->setProperty(kRunning, false);
-    button_->setEnabled(true);
-    if (hadFocus_) button_->setFocus();
 }
 
 } // namespace Reports

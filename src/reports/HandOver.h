@@ -5,7 +5,6 @@
 // application opens the file after we return.
 #include <QString>
 
-class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -29,25 +28,5 @@ void Discard(const QString& path);
 // back when the run ends.
 void ShowProgress(QLabel* label, const QString& text);
 void EndProgress(QLabel* label);
-
-// One output run per click of its button. The second click of a
-// double-click starts nothing (the user meant one run, and a short run has
-// ended before the second click arrives).
-void OneRunPerClick(QAbstractButton* button);
-// Held for the length of a run: the button is disabled, so that a click
-// handled while the run lets the event loop turn cannot start a second run
-// inside the first; a run started while another holds the button is refused.
-class RunGuard {
-  public:
-    explicit RunGuard(QAbstractButton* button);
-    ~RunGuard();
-    RunGuard(const RunGuard&) = delete;
-    RunGuard& operator=(const RunGuard&) = delete;
-    bool refused() const { return button_ == nullptr; }
-
-  private:
-    QAbstractButton* button_ = nullptr;
-    bool hadFocus_ = false;
-};
 
 } // namespace Reports

@@ -7,6 +7,7 @@
 #include "reports/OrderSheet.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Registry.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
@@ -90,7 +91,7 @@ frmOrder::frmOrder(QWidget* parent) : QDialog(parent) {
         for (int i = 0; i < lstShiire->count(); ++i)
             lstShiire->item(i)->setCheckState(Qt::Checked);
     });
-    Reports::OneRunPerClick(cmdExec);
+    OneClick::DoubleIsOne(cmdExec);
     connect(cmdExec, &QPushButton::clicked, this, [this] { cmdExec_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
@@ -170,7 +171,7 @@ void frmOrder::cmdExec_Click() {
     const QVector<int> kinds = TickedKinds();
     if (kinds.isEmpty()) return;
     // The run lets the event loop turn once below: 出力 stays shut till it ends.
-    const Reports::RunGuard run(cmdExec);
+    const OneClick::RunGuard run(cmdExec);
     if (run.refused()) return;
     const bool useDates = chkShiyou->isChecked();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -5,6 +5,7 @@
 #include "reports/SumBook.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/OneClick.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
 
@@ -56,7 +57,7 @@ frmSumXL::frmSumXL(QWidget* parent) : QDialog(parent) {
     cmdClose = NewButton(this, "cmdClose", QStringLiteral("閉じる"), PxRect(3480, 2520, 1335, 495));
     lblProg = NewCtl<QLabel>(this, "lblProg", PxRect(240, 3120, 4575, 375));
     lblProg->hide();
-    Reports::OneRunPerClick(cmdExec);
+    OneClick::DoubleIsOne(cmdExec);
     connect(cmdExec, &QPushButton::clicked, this, [this] { cmdExec_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
@@ -97,7 +98,7 @@ void frmSumXL::idle() {
 }
 
 void frmSumXL::cmdExec_Click() {
-    const Reports::RunGuard run(cmdExec);
+    const OneClick::RunGuard run(cmdExec);
     if (run.refused()) return;
     try {
         if (!SumXL::HasData(kind_, period_)) {
