@@ -15,24 +15,15 @@ struct QtyEntryRead : ::testing::Test {
     void TearDown() override { gTaniTbl.clear(); }
 };
 
-} // namespace
+struct Accepted {
+    const char* in;
+    int tani;
+    double qty;
+    bool thousands;
+    short divisor;
+};
 
-TEST_F(QtyEntryRead, AcceptedTexts) {
-    struct Case {
-        const char* in;
-        int tani;
-        double qty;
-        bool thousands;
-        short divisor;
-    } cases[] = {
-        {"25", 1, 25, false, 1},       {"25g", 1, 25, false, 1},    {"1,200g", 1, 1200, false, 1},
-        {"1.5kg", 1, 1.5, true, 1},    {"1.5/2kg", 1, 1.5, true, 2}, {"1/3", 2, 1, false, 3},
-        {"1/3個", 2, 1, false, 3},     {"2L", 3, 2, true, 1},        {"250ml", 3, 250, false, 1},
-        {"", 1, 0, false, 1},          // a cleared cell is 0
-        {"３０", 1, 30, false, 1},     // typed with the Japanese input method
-        {"１２０ｇ", 1, 120, false, 1}, //
-        {"１／３", 2, 1, false, 3},     //
-    };
+void ExpectRead(std::initializer_list<Accepted> cases) {
     for (const auto& c : cases) {
         const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), c.tani);
         EXPECT_TRUE(e.ok) << c.in << " " << e.Message.toStdString();
@@ -42,16 +33,24 @@ TEST_F(QtyEntryRead, AcceptedTexts) {
     }
 }
 
+} // namespace
+
+TEST_F(QtyEntryRead, AcceptedTexts) {
+    ExpectRead({
+        {"25", 1, 25, false, 1},       {"25g", 1, 25, false, 1},    {"1,200g", 1, 1200, false, 1},
+        {"1.5kg", 1, 1.5, true, 1},    {"1.5/2kg", 1, 1.5, true, 2}, {"1/3", 2, 1, false, 3},
+        {"1/3個", 2, 1, false, 3},     {"2L", 3, 2, true, 1},        {"250ml", 3, 250, false, 1},
+        {"", 1, 0, false, 1},          // a cleared cell is 0
+        {"３０", 1, 30, false, 1},     // typed with the Japanese input method
+        {"１２０ｇ", 1, 120, false, 1}, //
+        {"１／３", 2, 1, false, 3},     //
+    });
+}
+
 // Unit names in any case and width: the cards print "Kg", and a text
 // written in kilograms is never read as grams.
 TEST_F(QtyEntryRead, UnitNamesInAnyCaseAndWidth) {
-    struct Case {
-        const char* in;
-        int tani;
-        double qty;
-        bool thousands;
-        short divisor;
-    } cases[] = {
+    ExpectRead({
         {"4.1Kg", 1, 4.1, true, 1},     {"4.1KG", 1, 4.1, true, 1},    {"4.1kG", 1, 4.1, true, 1},
         {"４．１ｋｇ", 1, 4.1, true, 1}, {"４．１ＫＧ", 1, 4.1, true, 1}, {"4.1㎏", 1, 4.1, true, 1},
         {"4.1 Kg", 1, 4.1, true, 1},    {"1,200Kg", 1, 1200, true, 1}, {"1.5/2Kg", 1, 1.5, true, 2},
@@ -59,14 +58,7 @@ TEST_F(QtyEntryRead, UnitNamesInAnyCaseAndWidth) {
         {"250G", 1, 250, false, 1},     {"250ｇ", 1, 250, false, 1},   {"250Ｇ", 1, 250, false, 1},
         {"2l", 3, 2, true, 1},          {"2ｌ", 3, 2, true, 1},        {"250ML", 3, 250, false, 1},
         {"250Ml", 3, 250, false, 1},    {"250ｍｌ", 3, 250, false, 1},
-    };
-    for (const auto& c : cases) {
-        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), c.tani);
-        EXPECT_TRUE(e.ok) << c.in << " " << e.Message.toStdString();
-        EXPECT_DOUBLE_EQ(e.qty, c.qty) << c.in;
-        EXPECT_EQ(e.thousands, c.thousands) << c.in;
-        EXPECT_EQ(e.divisor, c.divisor) << c.in;
-    }
+    });
     // A unit cut short or misspelt is refused, never read as grams.
     for (const char* in : {"4.1K", "4.1Kgs", "4.1k g", "4.1gk", "4.1Kg/2"}) {
         const QtyEntry e = ReadQtyEntry(QString::fromUtf8(in), 1);
