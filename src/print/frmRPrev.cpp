@@ -153,7 +153,9 @@ void frmRPrev::SetID(int id, int mode, int& status) {
         DrawZList(false);
     }
     d.EndDoc();
-    if (mode != 0) Printers::PrintDocument(d, this);
+    // Printed without the preview: a refusal is still said, not swallowed.
+    if (mode != 0 && Printers::PrintDocument(d, this) == Printers::Result::Failed)
+        Printers::ReportFailure(this);
 }
 
 void frmRPrev::LoadData(int id) {

@@ -79,7 +79,9 @@ void frmSagyouPrint::SetID(int recipeId, int pmd) {
     DrawSheet();
     d.EndDoc();
     ShowDoc();
-    if (pmd != 0) Printers::PrintDocument(d, this, windowTitle());
+    // Printed without the preview: a refusal is still said, not swallowed.
+    if (pmd != 0 && Printers::PrintDocument(d, this, windowTitle()) == Printers::Result::Failed)
+        Printers::ReportFailure(this);
 }
 
 void frmSagyouPrint::LoadData(int id) {

@@ -225,6 +225,11 @@ TEST_F(PaperCheck, EachDocumentNeedsItsPaperOnTheQueue) {
              w.show();
              w.cmdPrint->click();
          }},
+        {"work-instruction sheet printed without its preview", kSmall, false,
+         [&] {
+             frmSagyouPrint w;
+             w.SetID(rid, 1);
+         }},
         {"pamphlet A5 landscape", kBig, true,
          [&] {
              frmPF w;
