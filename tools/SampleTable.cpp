@@ -280,8 +280,8 @@ const std::vector<Dish>& dishes() {
 // What the kitchen writes beside an ingredient: the grade or pack it buys
 // (規格) and, for packed goods, whose product it is. Fresh produce comes by
 // grade and origin without a maker.
-const std::vector<FoodSpec>& foodSpecs() {
-    static const std::vector<FoodSpec> v = {
+const std::vector<FoodKikaku>& foodKikakus() {
+    static const std::vector<FoodKikaku> v = {
         {"ほうれん草", "国産 1束200g", ""},
         {"小松菜", "国産 1束250g", ""},
         {"キャベツ", "国産 L玉 1玉約1.2kg", ""},

@@ -37,7 +37,7 @@ struct Dish {
 };
 
 // The 規格 and maker a kitchen records for an ingredient.
-struct FoodSpec {
+struct FoodKikaku {
     const char* food;
     const char* kikaku;
     const char* maker; // "" for fresh produce
@@ -63,7 +63,7 @@ const std::vector<Class>& foodClasses();
 const std::vector<Food>& foods();
 const std::vector<Class>& dishClasses();
 const std::vector<Dish>& dishes();
-const std::vector<FoodSpec>& foodSpecs();
+const std::vector<FoodKikaku>& foodKikakus();
 const std::vector<DishText>& dishTexts();
 
 // Salt equivalent in g per 100 g from sodium in mg, to one decimal.

@@ -164,16 +164,16 @@ QHash<QString, int> suppliers(const Ids& ids) {
     return byGroup;
 }
 
-const FoodSpec& specOf(const char* food) {
-    static const FoodSpec none{"", "", ""};
-    for (const FoodSpec& s : foodSpecs())
+const FoodKikaku& kikakuOf(const char* food) {
+    static const FoodKikaku none{"", "", ""};
+    for (const FoodKikaku& s : foodKikakus())
         if (qstrcmp(s.food, food) == 0) return s;
     return none;
 }
 
 void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
     int odr = 0;
-    for (const FoodSpec& s : foodSpecs()) {
+    for (const FoodKikaku& s : foodKikakus()) {
         bool known = false;
         for (const Food& f : foods())
             known = known || qstrcmp(f.name, s.food) == 0;
@@ -182,7 +182,7 @@ void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
                 QStringLiteral("sample: unknown food %1 among the grades and makers").arg(u8(s.food)));
     }
     for (const Food& f : foods()) {
-        const FoodSpec& spec = specOf(f.name);
+        const FoodKikaku& fk = kikakuOf(f.name);
         const QString unit = u8(f.unit);
         const bool weighed = unit == QLatin1String("g") || unit == QLatin1String("ml");
         const QString cls = u8(f.cls);
@@ -191,7 +191,7 @@ void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
             .set("PNAME", u8(f.name))
             .set("BUNRUI", ids.foodClasses.value(cls))
             .set("HAKI", f.waste)
-            .set("KIKAKU", u8(spec.kikaku))
+            .set("KIKAKU", u8(fk.kikaku))
             .set("TANI", ids.units.value(unit))
             .set("TW", Money::fromDouble(weighed ? 1.0 : f.grams))
             .set("KAKAKU", Money::fromDouble(f.price))
@@ -207,7 +207,7 @@ void ingredients(Ids& ids, const QHash<QString, int>& supplierOf) {
             .set("FUE", Money::fromDouble(cls == QLatin1String("米") ? 2.2 : 1.0))
             .set("KTANKA", QString())
             .set("KTANI", QString())
-            .set("MAKER", u8(spec.maker))
+            .set("MAKER", u8(fk.maker))
             .set("NETP", 0)
             .set("BCOLOR", Schema::kColorWindow);
         if (f.food) {
@@ -279,7 +279,7 @@ void dishMaster(Ids& ids) {
                 .set("WEI2", 1)
                 .set("TEKAZU", isSeasoning(ids, classOfFood.value(food)) ? 0 : 1)
                 .set("ODR", odr++)
-                .set("KIKAKU", u8(specOf(l.food).kikaku))
+                .set("KIKAKU", u8(kikakuOf(l.food).kikaku))
                 .insert();
         }
     }
@@ -372,7 +372,7 @@ int writeRecipe(const Ids& ids, const Kind& kd, const RecipeRow& rr) {
             .insert();
         for (const Line& l : dishNamed(rr.group[g]).lines) {
             const bool seasoning = isSeasoning(ids, ids.classOfFood.value(u8(l.food)));
-            const FoodSpec& spec = specOf(l.food);
+            const FoodKikaku& fk = kikakuOf(l.food);
             DbRow("ZAIRYOU")
                 .set("RID", rid)
                 .set("KID", kid)
@@ -384,8 +384,8 @@ int writeRecipe(const Ids& ids, const Kind& kd, const RecipeRow& rr) {
                 .set("STOCK", seasoning ? 0 : 1)
                 .set("TEKAZU", seasoning ? 0 : 1)
                 .set("ODR", odr++)
-                .set("KIKAKU", u8(spec.kikaku))
-                .set("MAKER", u8(spec.maker))
+                .set("KIKAKU", u8(fk.kikaku))
+                .set("MAKER", u8(fk.maker))
                 .insert();
         }
     }

@@ -56,7 +56,7 @@ TEST(frmDishoraLayout, ColumnsAlignNamesAndFiguresAsTheyRead) {
         {5, R}, // 単価 (general, a number)
         {6, R}, // unit
         {7, L}, // 価格 "100円": left, whatever it holds
-        {8, L}, // specification
+        {8, L}, // 規格, a text
         {9, L}, // maker
     };
     for (const auto& k : cases)
