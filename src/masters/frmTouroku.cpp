@@ -68,7 +68,7 @@ int frmTouroku::KamaFromText(const QString& text, int current) {
     return qBound(0, static_cast<int>(v), 100);
 }
 
-frmTouroku::frmTouroku(QWidget* parent) : QDialog(parent) {
+frmTouroku::frmTouroku(QWidget* parent) : PlacedDialog(QStringLiteral("TOUROKU"), parent) {
     basSub::SetupWindow(this, QStringLiteral("frmTouroku"), QString(),
                         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
@@ -113,7 +113,7 @@ frmTouroku::frmTouroku(QWidget* parent) : QDialog(parent) {
         bf.setPointSizeF(9);
         b->setFont(bf);
     }
-    basSub::LoadWinPos(QStringLiteral("TOUROKU"), this);
+    loadPlacement();
 
     connect(cboBun, &QComboBox::activated, this, &frmTouroku::onBunChosen);
     connect(cmdAdd, &QPushButton::clicked, this, &frmTouroku::onAdd);
@@ -128,17 +128,6 @@ frmTouroku::frmTouroku(QWidget* parent) : QDialog(parent) {
     connect(cmdRef, &QPushButton::clicked, this, &frmTouroku::onRef);
     connect(chkBT, &QCheckBox::clicked, this, &frmTouroku::onBT);
     connect(VSFlexGrid1, &QTableWidget::currentCellChanged, this, &frmTouroku::onCurrentChanged);
-}
-
-frmTouroku::~frmTouroku() {
-    if (isVisible()) basSub::SaveWinPos(QStringLiteral("TOUROKU"), this);
-}
-
-// Its place is taken while it is still shown, however it is hidden: a
-// hidden window's frame is no longer known.
-void frmTouroku::setVisible(bool visible) {
-    if (!visible && isVisible()) basSub::SaveWinPos(QStringLiteral("TOUROKU"), this);
-    QDialog::setVisible(visible);
 }
 
 void frmTouroku::resizeEvent(QResizeEvent* e) {

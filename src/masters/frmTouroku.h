@@ -5,6 +5,7 @@
 // The opener creates it, calls SetMode, exec()s it and deletes it.
 #include "calc/Genka.h"
 #include "data/CodeTables.h"
+#include "ui/common/PlacedDialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -40,12 +41,10 @@ struct KindGridItem {
     int FLG = 0;
 };
 
-class frmTouroku : public QDialog {
+class frmTouroku : public PlacedDialog {
     Q_OBJECT
   public:
     explicit frmTouroku(QWidget* parent = nullptr);
-    ~frmTouroku() override;
-    void setVisible(bool visible) override;
 
     void SetMode(int md);
 

@@ -80,7 +80,8 @@ QStringList ZoomChoices() {
 }
 
 PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
-    : QDialog(parent), design_(d), previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
+    : PlacedDialog(d.key, parent), design_(d),
+      previewPrinter_(std::make_unique<QPrinter>(QPrinter::ScreenResolution)) {
     basSub::SetupWindow(this, d.objectName, d.caption,
                         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -148,21 +149,11 @@ PreviewWindow::PreviewWindow(const PreviewDesign& d, QWidget* parent)
     bottomGap_ = inner.height() - VSPrinter1->height();
     frameGap_ = inner.width() - Frame1->x();
 
-    basSub::LoadWinPos(d.key, this);
+    loadPlacement();
     applyGaps();
 }
 
-PreviewWindow::~PreviewWindow() {
-    if (isVisible()) basSub::SaveWinPos(design_.key, this);
-}
-
-// Every way of leaving (閉じる, the close box, Esc, a finished print) hides the
-// window; its place is taken while it is still shown, since a hidden window's
-// frame is no longer known and its position comes back shifted by it.
-void PreviewWindow::setVisible(bool visible) {
-    if (!visible && isVisible()) basSub::SaveWinPos(design_.key, this);
-    QDialog::setVisible(visible);
-}
+PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::ShowDoc() {
     if (doc_.PageCount() > 0) previewPrinter_->setPageLayout(doc_.PageLayout());

@@ -6,6 +6,7 @@
 // Doc() (and Grid()) before it is shown, then calls ShowDoc().
 #include "print/LayoutGrid.h"
 #include "print/PrintDoc.h"
+#include "ui/common/PlacedDialog.h"
 
 #include <QDialog>
 #include <QRect>
@@ -53,12 +54,11 @@ PreviewDesign KRPrev();      // fixed-layout dish card, "KRPV"
 // Zoom choices of the preview's menu, in order.
 QStringList ZoomChoices();
 
-class PreviewWindow : public QDialog {
+class PreviewWindow : public PlacedDialog {
     Q_OBJECT
   public:
     explicit PreviewWindow(const PreviewDesign& design, QWidget* parent = nullptr);
-    ~PreviewWindow() override;
-    void setVisible(bool visible) override;
+    ~PreviewWindow() override; // out of line: the printer type is only declared here
 
     PrintDoc& Doc() { return doc_; }
     LayoutGrid& Grid() { return grid_; }

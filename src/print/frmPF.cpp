@@ -50,7 +50,7 @@ void setPointSize(QWidget* w, qreal pt) {
 
 } // namespace
 
-frmPF::frmPF(QWidget* parent) : QDialog(parent) {
+frmPF::frmPF(QWidget* parent) : PlacedDialog(kPlaceKey, parent) {
     basSub::SetupDialog(this, QStringLiteral("frmPF"), QStringLiteral("パンフレット印刷"),
                         QSize(Px(9315), Px(5745)));
 
@@ -100,7 +100,7 @@ frmPF::frmPF(QWidget* parent) : QDialog(parent) {
     connect(cmdEnd, &QPushButton::clicked, this, &QWidget::hide);
 
     basSub::SetFont(this);
-    basSub::LoadWinPos(kPlaceKey, this);
+    loadPlacement();
     // The picture chosen last time; one that no longer loads is left out.
     const QString pic = basSub::GetSetting(kPicSection, kPicKey);
     if (!pic.isEmpty()) LEAD1->setImage(PictureHolder::readPicture(pic));
@@ -109,14 +109,6 @@ frmPF::frmPF(QWidget* parent) : QDialog(parent) {
 frmPF::~frmPF() {
     dying_ = true;
     disconnect(qApp, nullptr, this, nullptr);
-    if (isVisible()) basSub::SaveWinPos(kPlaceKey, this);
-}
-
-// Its place is taken while it is still shown, however it is hidden: a
-// hidden window's frame is no longer known.
-void frmPF::setVisible(bool visible) {
-    if (!visible && isVisible()) basSub::SaveWinPos(kPlaceKey, this);
-    QDialog::setVisible(visible);
 }
 
 void frmPF::SetTitle(const QString& ss, int knd) {

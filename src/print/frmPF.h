@@ -5,6 +5,7 @@
 // calls SetTitle, then SetDate, exec()s the window and deletes it once it has
 // hidden itself.
 #include "print/PrintDoc.h"
+#include "ui/common/PlacedDialog.h"
 
 #include <QDate>
 #include <QDialog>
@@ -16,12 +17,11 @@ class QCalendarWidget;
 class QLabel;
 class QPushButton;
 
-class frmPF : public QDialog {
+class frmPF : public PlacedDialog {
     Q_OBJECT
   public:
     explicit frmPF(QWidget* parent = nullptr);
     ~frmPF() override;
-    void setVisible(bool visible) override;
 
     // The recipe kind's name (the title) and identifier.
     void SetTitle(const QString& ss, int knd);

@@ -1,12 +1,10 @@
 #include "ui/common/GuardedDialog.h"
 
-#include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 
 #include <QCloseEvent>
 
-GuardedDialog::GuardedDialog(const QString& placeKey, QWidget* parent)
-    : QDialog(parent), placeKey_(placeKey) {}
+GuardedDialog::GuardedDialog(const QString& placeKey, QWidget* parent) : PlacedDialog(placeKey, parent) {}
 
 bool GuardedDialog::confirmDiscard() {
     if (!isModified()) return true;
@@ -41,11 +39,6 @@ void GuardedDialog::closeEvent(QCloseEvent* e) {
 }
 
 void GuardedDialog::done(int r) {
-    basSub::SaveWinPos(placeKey_, this);
     closing_ = false;
     QDialog::done(r);
-}
-
-void GuardedDialog::loadPlacement() {
-    basSub::LoadWinPos(placeKey_, this);
 }

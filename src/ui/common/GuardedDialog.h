@@ -4,12 +4,13 @@
 // placement is kept under placeKey. A subclass connects its 閉じる button to
 // onCancel, closes after a save with acceptSaved, and overrides discarded()
 // for what a close without saving leaves for the opener.
-#include <QDialog>
+#include "ui/common/PlacedDialog.h"
+
 #include <QString>
 
 class QCloseEvent;
 
-class GuardedDialog : public QDialog {
+class GuardedDialog : public PlacedDialog {
     Q_OBJECT
   public:
     GuardedDialog(const QString& placeKey, QWidget* parent = nullptr);
@@ -31,10 +32,7 @@ class GuardedDialog : public QDialog {
     virtual void discarded() {}
     // Closes with Accepted after a save, asking nothing.
     void acceptSaved();
-    // Places the window as it was last left.
-    void loadPlacement();
 
   private:
-    QString placeKey_;
     bool closing_ = false;
 };

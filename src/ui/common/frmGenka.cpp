@@ -73,7 +73,7 @@ bool CalcRiceCost(Money fue, Money wei, Money tan, Money& kome) {
 
 } // namespace basGenka
 
-frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
+frmGenka::frmGenka(QWidget* parent) : PlacedDialog(QStringLiteral("GENKA"), parent) {
     setObjectName(QStringLiteral("frmGenka"));
     setWindowTitle(QStringLiteral("参考原価設定"));
     setWindowFlags(basSub::kFixedDialog);
@@ -127,18 +127,7 @@ frmGenka::frmGenka(QWidget* parent) : QDialog(parent) {
     VSFlexGrid1->fitColumns();
     const int grow = VSFlexGrid1->columnWidth(0) - basSub::Px(1500);
     if (grow > 0) VSFlexGrid1->setColWidthTwips(1, (basSub::Px(1455) - grow) * 15);
-    basSub::LoadWinPos(QStringLiteral("GENKA"), this);
-}
-
-frmGenka::~frmGenka() {
-    if (isVisible()) basSub::SaveWinPos(QStringLiteral("GENKA"), this);
-}
-
-// Its place is taken while it is still shown, however it is hidden: a
-// hidden window's frame is no longer known.
-void frmGenka::setVisible(bool visible) {
-    if (!visible && isVisible()) basSub::SaveWinPos(QStringLiteral("GENKA"), this);
-    QDialog::setVisible(visible);
+    loadPlacement();
 }
 
 // A rice box shows its value rounded; the exact value written into it is

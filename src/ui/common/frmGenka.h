@@ -5,6 +5,7 @@
 // 1 and sets the three rice values, exec()s it, and when Tag is "1" reads
 // column 1 and the three values back.
 #include "calc/Genka.h"
+#include "ui/common/PlacedDialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -15,12 +16,10 @@ class QLineEdit;
 class QPushButton;
 class QFrame;
 
-class frmGenka : public QDialog {
+class frmGenka : public PlacedDialog {
     Q_OBJECT
   public:
     explicit frmGenka(QWidget* parent = nullptr);
-    ~frmGenka() override;
-    void setVisible(bool visible) override;
 
     QString Tag = QStringLiteral("0");
 
