@@ -39,7 +39,7 @@ TEST_F(FrmMainLayout, CostTableShowsEveryFigureWholeAtTheDefaultSize) {
     ASSERT_EQ(w->size(), QSize(1016, 713));
     Grid* c = w->VSFlexGrid2;
     // Servings made and sold: one, a day's 110 and a large order's 1500.
-    for (const QString n : {QStringLiteral("1"), QStringLiteral("110"), QStringLiteral("1500")}) {
+    for (const QString& n : {QStringLiteral("1"), QStringLiteral("110"), QStringLiteral("1500")}) {
         SCOPED_TRACE(n.toStdString());
         typeCount(w->txtQT, n);
         typeCount(w->txtQT2, n);

@@ -525,22 +525,24 @@ Qt::Alignment Grid::resolveAlign(Qt::Alignment a, const QString& t) const {
     return (IsNumberText(t) ? Qt::AlignRight : Qt::AlignLeft) | v;
 }
 
-Qt::Alignment Grid::shownAlignment(int row, int col) const {
+// The options a cell is drawn with; nullopt for a cell that has no item.
+std::optional<QStyleOptionViewItem> Grid::shownOption(int row, int col) const {
     const QTableWidgetItem* it = cellC(row, col);
-    if (!it) return Qt::AlignLeft | Qt::AlignVCenter;
+    if (!it) return std::nullopt;
     QStyleOptionViewItem opt;
     initViewItemOption(&opt);
     delegate_->initOption(&opt, indexFromItem(it));
-    return opt.displayAlignment;
+    return opt;
+}
+
+Qt::Alignment Grid::shownAlignment(int row, int col) const {
+    const auto opt = shownOption(row, col);
+    return opt ? opt->displayAlignment : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 QFont Grid::shownFont(int row, int col) const {
-    const QTableWidgetItem* it = cellC(row, col);
-    if (!it) return font();
-    QStyleOptionViewItem opt;
-    initViewItemOption(&opt);
-    delegate_->initOption(&opt, indexFromItem(it));
-    return opt.font;
+    const auto opt = shownOption(row, col);
+    return opt ? opt->font : font();
 }
 
 // The type, at most the cell's own, in which the caption fits its column.

@@ -22,8 +22,10 @@
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class GridDelegate;
@@ -209,6 +211,7 @@ class Grid : public QTableWidget {
     void noteText(int row, int col, const QString& old);
     int plainWidth(const QString& t, const QFont& f, bool gridFont) const;
     QFont fitCaptionFont(int col, const QString& t, const QFont& f) const;
+    std::optional<QStyleOptionViewItem> shownOption(int row, int col) const;
     Qt::Alignment resolveAlign(Qt::Alignment a, const QString& t) const;
     void frozenNeeded();
 
@@ -261,7 +264,7 @@ class Grid : public QTableWidget {
     QTableView* frozenCorner_ = nullptr;
     QHash<quint64, QSize> spans_; // merges that touch the fixed cells
 
-    QList<int> designWidth_;            // px per column; -1 unset
+    QList<int> designWidth_;                    // px per column; -1 unset
     QList<QPair<int, Qt::Alignment>> colAlign_; // first row, alignment; row -1 unset
     QList<bool> fitCols_;
     QList<int> need_; // px the column's texts need; -1 unknown
