@@ -137,10 +137,8 @@ Xlsx::Sheet BuildNutrientSheet(const QVector<NutrientRow>& rows, const Period& p
         for (int k = 0; k < 18; ++k)
             s.setNumber(kFirstRow + i, kB + k, rows[i][k].toDouble());
     s.setNumFormat(kFirstRow, kB, n + 4, kB, kDayFormat);
-    // A column's total and average read in its format too, not with every
-    // decimal the division gives.
     for (int k = 0; k < 17; ++k)
-        s.setNumFormat(kFirstRow, kC + k, n + 6, kC + k, QString::fromLatin1(kFormats[k]));
+        s.setNumFormat(kFirstRow, kC + k, n + 4, kC + k, QString::fromLatin1(kFormats[k]));
     for (int col = kC; col <= kLast; ++col)
         sumAndAverage(s, col, n, true);
     totalsCaptions(s, n);
