@@ -310,6 +310,13 @@ QString SelectList::PicturePath(const QString& kpicDir, const QString& name) {
     return path;
 }
 
+int SelectList::RecipesUsingDish(int kid) {
+    return readLong(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE ID IN "
+                                              "(SELECT RID FROM DISHORA WHERE KID = ? "
+                                              "UNION SELECT RID FROM ZAIRYOU WHERE KID = ?)"),
+                               {kid, kid}));
+}
+
 bool SelectList::DeleteSelected(const QString& kpicDir) {
     const int p = selPos();
     if (p < 0) return false;

@@ -96,6 +96,9 @@ class SelectList {
     // one transaction, then a dish's picture files inside kpicDir. Leaves
     // nothing selected; the caller reloads. False when nothing is selected.
     bool DeleteSelected(const QString& kpicDir);
+    // How many recipes use the dish, through a dish row or an ingredient line
+    // (each recipe counted once).
+    static int RecipesUsingDish(int kid);
 
     // A picture name of a dish row, as a file inside the picture folder; empty
     // when it is not a bare file name.

@@ -520,8 +520,26 @@ void frmSelect::cmdDelClick() {
     const int pos = list_.selPos();
     if (pos < 0) return;
     const QString text = list_.items()[pos].text;
-    if (MsgBox::show(QStringLiteral("[") + text + QStringLiteral("] を削除します"), QStringLiteral("削除"),
-                     QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, this) != QMessageBox::Ok)
+    QString question = QStringLiteral("[") + text + QStringLiteral("] を削除します");
+    if (md_ == SelectList::kModeDishes) {
+        // Recipes keep the deleted dish's id and show it as deleted from then
+        // on: the user is told before, not after.
+        int used = 0;
+        try {
+            used = SelectList::RecipesUsingDish(list_.items()[pos].ID);
+        } catch (const DbError& e) {
+            showDbError(e.message());
+            return;
+        }
+        if (used > 0)
+            question = QStringLiteral("この献立は %1件のレシピで使用されています。\r\n"
+                                      "削除すると、それらのレシピでは献立名が「削除されました」になり、"
+                                      "盛付量が変わることがあります。\r\n")
+                           .arg(used) +
+                       question;
+    }
+    if (MsgBox::show(question, QStringLiteral("削除"), QMessageBox::Ok | QMessageBox::Cancel,
+                     QMessageBox::Question, this) != QMessageBox::Ok)
         return;
     ChangeAndReload([this] { list_.DeleteSelected(gKpicDir); });
 }

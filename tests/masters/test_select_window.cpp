@@ -503,6 +503,85 @@ TEST(frmSelect, DishEditorThroughItsLink) {
     EXPECT_EQ(reqs[3].mode, 0);
 }
 
+// Deleting a dish says first how many recipes use it (each recipe once, by a
+// dish row or by an ingredient line alone); deleting stays possible and the
+// recipes keep their rows.
+TEST(frmSelect, DeletingADishNamesHowManyRecipesUseIt) {
+    ProgDir p;
+    MsgBox::startScript();
+    const int main = DbRow("KKIND2").set("DTV", "主菜").set("PRFX", "A").insert();
+    const int cls = DbRow("KKIND").set("DTV", "焼物").set("BUN", main).insert();
+    auto dish = [&](const char* name, int kno) {
+        return DbRow("KMASTER").set("NAME", name).set("BUNRUI", cls).set("KNO", kno).insert();
+    };
+    const int twice = dish("焼魚", 1), lineOnly = dish("焼鳥", 2), unused = dish("焼飯", 3),
+              orphan = dish("焼豚", 4);
+    auto recipe = [](int day) {
+        return DbRow("RECIPE").set("KIND", 1).set("DATE", QDate(2026, 1, day)).insert();
+    };
+    auto group = [](int rid, int kid, int grp) {
+        DbRow("DISHORA").set("RID", rid).set("KID", kid).set("RPTR", grp).insert();
+        for (int i = 0; i < 2; ++i)
+            DbRow("ZAIRYOU").set("RID", rid).set("KID", kid).set("RGRP", grp).set("ODR", i).insert();
+    };
+    const int r1 = recipe(5), r2 = recipe(6), r3 = recipe(7);
+    group(r1, twice, 1);
+    group(r1, twice, 2); // the same recipe twice: still one recipe
+    group(r2, twice, 1);
+    group(r3, lineOnly, 1);
+    Db::exec("DELETE FROM DISHORA WHERE RID = ? AND KID = ?", {r3, lineOnly}); // lines without their dish row
+    group(r3 + 100, orphan, 1); // rows of a recipe that is gone
+
+    frmSelect w;
+    w.SetMode(1, 1);
+    w.show();
+    ASSERT_EQ(w.list().count(), 4);
+    const QString used =
+        QStringLiteral("この献立は %1件のレシピで使用されています。\r\n削除すると、それらのレシピでは"
+                       "献立名が「削除されました」になり、盛付量が変わることがあります。\r\n");
+    struct Case {
+        int place, id;
+        const char* label;
+        int recipes;
+    } cases[] = {
+        {0, twice, "[A-    1]:焼魚", 2},
+        {1, lineOnly, "[A-    2]:焼鳥", 1},
+        {2, unused, "[A-    3]:焼飯", 0},
+        {3, orphan, "[A-    4]:焼豚", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTest::mouseClick(w.lblName[c.place], Qt::LeftButton);
+        ASSERT_EQ(w.SelID(), c.id);
+        MsgBox::pushAnswer(QMessageBox::Cancel);
+        QTest::mouseClick(w.cmdDel, Qt::LeftButton);
+        ASSERT_FALSE(MsgBox::shownBoxes().isEmpty());
+        const MsgBox::Shown& b = MsgBox::shownBoxes().last();
+        const QString plain = QStringLiteral("[%1] を削除します").arg(QString::fromUtf8(c.label));
+        EXPECT_EQ(b.text, c.recipes > 0 ? used.arg(c.recipes) + plain : plain);
+        EXPECT_EQ(b.title, QStringLiteral("削除"));
+        EXPECT_EQ(b.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(b.icon, QMessageBox::Question);
+        EXPECT_EQ(readLong(Db::scalar("SELECT COUNT(*) FROM KMASTER WHERE ID = ?", {c.id})), 1)
+            << "cancelled";
+    }
+
+    // Told, the user may still delete it; the recipes keep their rows and the dish's id.
+    const auto uses = [&] {
+        return readLong(Db::scalar("SELECT COUNT(*) FROM DISHORA WHERE KID = ?", {twice})) * 100 +
+               readLong(Db::scalar("SELECT COUNT(*) FROM ZAIRYOU WHERE KID = ?", {twice}));
+    };
+    EXPECT_EQ(uses(), 306);
+    QTest::mouseClick(w.lblName[0], Qt::LeftButton);
+    MsgBox::pushAnswer(QMessageBox::Ok);
+    QTest::mouseClick(w.cmdDel, Qt::LeftButton);
+    EXPECT_TRUE(MsgBox::shownBoxes().last().text.startsWith(used.arg(2)));
+    EXPECT_EQ(readLong(Db::scalar("SELECT COUNT(*) FROM KMASTER WHERE ID = ?", {twice})), 0);
+    EXPECT_EQ(w.list().count(), 3);
+    EXPECT_EQ(uses(), 306);
+    EXPECT_EQ(readLong(Db::scalar("SELECT COUNT(*) FROM RECIPE")), 3);
+}
+
 TEST(frmSelect, PrintSearchAndMarketPricesWaitForTheirLinks) {
     ProgDir p;
     LinkReset reset;

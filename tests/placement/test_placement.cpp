@@ -31,6 +31,7 @@
 #include "print/frmZPrint.h"
 #include "recipe/frmMain.h"
 #include "reports/frmSumXL.h"
+#include "support/Modal.h"
 #include "support/TestEnv.h"
 #include "support/XSession.h"
 #include "ui/common/FormHelpers.h"
@@ -41,12 +42,19 @@
 #include "ui/common/frmGenka.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
+
+// Failures name the rectangles.
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+}
 
 namespace {
 
@@ -115,6 +123,15 @@ const std::vector<Case>& cases() {
     return c;
 }
 
+// A placement as "WINPOS" keeps it: the inner area in twips.
+QString winPos(const QRect& r) {
+    return QStringLiteral("0,%1,%2,%3,%4")
+        .arg(r.x() * 15)
+        .arg(r.y() * 15)
+        .arg(r.width() * 15)
+        .arg(r.height() * 15);
+}
+
 enum class Way { Button, CloseBox };
 
 struct WindowManagerPlacement : ::testing::Test {
@@ -153,12 +170,7 @@ struct WindowManagerPlacement : ::testing::Test {
         }
         QTRY_VERIFY(!w->isVisible());
         EXPECT_EQ(basSub::GetSetting(QStringLiteral("WINPOS"), QString::fromLatin1(c.key)).toStdString(),
-                  QStringLiteral("0,%1,%2,%3,%4")
-                      .arg(left.x() * 15)
-                      .arg(left.y() * 15)
-                      .arg(left.width() * 15)
-                      .arg(left.height() * 15)
-                      .toStdString());
+                  winPos(left).toStdString());
         // The window system's answers to the hiding arrive before the opener
         // gets round to deleting the window.
         QTest::qWait(100);
@@ -201,6 +213,73 @@ TEST_F(WindowManagerPlacement, EveryWindowComesBackWhereItWasLeft) {
                 ADD_FAILURE() << "message box: " << b.text.toStdString();
             closeAndDestroy(again, c, way, left);
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// The master-list chooser keeps its preview until it closes: opened again by
+// 印刷 in the same run, the preview shows where it was left, whether it first
+// opened where it was kept from an earlier run or where it was first put.
+TEST_F(WindowManagerPlacement, ListPreviewShownAgainByPrintStaysWhereItWas) {
+    struct ListCase {
+        int mode;
+        const char* key;
+        QRect kept; // where an earlier run left it
+    };
+    const ListCase lists[] = {{0, "ZPPV", QRect(249, 232, 753, 409)},
+                              {1, "KLPPV", QRect(333, 174, 588, 557)}};
+    ASSERT_GT(pd->copyRes(), 0);
+    for (const ListCase& l : lists) {
+        for (bool kept : {false, true}) {
+            SCOPED_TRACE(std::string(l.key) +
+                         (kept ? " kept from an earlier run" : " opened the first time"));
+            const QString key = QString::fromLatin1(l.key);
+            basSub::DelWinPos(key);
+            if (kept) basSub::SaveSetting(QStringLiteral("WINPOS"), key, winPos(l.kept));
+            MsgBox::clearShown();
+            std::unique_ptr<QDialog> chooser(new frmZPrint());
+            static_cast<frmZPrint*>(chooser.get())->Mode(l.mode);
+            showFramed(chooser);
+            if (HasFatalFailure()) return;
+            auto* z = static_cast<frmZPrint*>(chooser.get());
+            ASSERT_GT(z->lstGun->count(), 0);
+            z->lstGun->item(0)->setCheckState(Qt::Checked);
+
+            // Each 印刷 shows the preview modally; it is looked at once framed
+            // and settled, then closed by its button without being moved.
+            QVector<QRect> seen;
+            for (int round = 0; round < 3; ++round) {
+                bool shown = false;
+                onModal<Print::PreviewWindow>([&](Print::PreviewWindow* p) {
+                    shown = true;
+                    // Whatever it finds, the preview is closed again so that 印刷 returns.
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] { return p->isVisible() && p->frameGeometry() != p->geometry(); }));
+                    if (!seen.isEmpty())
+                        (void)QTest::qWaitFor([&] { return p->geometry() == seen.first(); }, 1000);
+                    // Late answers of the window manager would move it still.
+                    QTest::qWait(100);
+                    seen << p->geometry();
+                    QTest::mouseClick(p->cmdClose, Qt::LeftButton);
+                });
+                QTest::mouseClick(z->cmdPrint, Qt::LeftButton);
+                ASSERT_TRUE(shown);
+                QTRY_VERIFY(z->Preview() && !dynamic_cast<QWidget*>(z->Preview())->isVisible());
+            }
+            if (kept) {
+                EXPECT_EQ(seen.first(), l.kept);
+            }
+            for (int i = 1; i < seen.size(); ++i)
+                EXPECT_EQ(seen[i], seen.first()) << "shown " << i + 1 << " times";
+            const QRect left = seen.first();
+            EXPECT_EQ(basSub::GetSetting(QStringLiteral("WINPOS"), key).toStdString(),
+                      winPos(left).toStdString());
+            for (const MsgBox::Shown& b : MsgBox::shownBoxes())
+                ADD_FAILURE() << "message box: " << b.text.toStdString();
+            QTest::mouseClick(z->cmdEnd, Qt::LeftButton);
+            QTRY_VERIFY(!chooser->isVisible());
+            QTest::qWait(100);
+            chooser.reset();
         }
     }
 }

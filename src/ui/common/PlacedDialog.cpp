@@ -9,7 +9,16 @@ PlacedDialog::~PlacedDialog() {
 }
 
 void PlacedDialog::setVisible(bool visible) {
-    if (!visible && isVisible()) basSub::SaveWinPos(placeKey_, this);
+    if (!visible && isVisible()) {
+        basSub::SaveWinPos(placeKey_, this);
+        left_ = geometry();
+    } else if (visible && !isVisible() && left_.isValid() &&
+               !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // Shown again (a window its opener keeps): where it was left. A
+        // dialog that Qt centred over its owner is centred again on every
+        // show, the second time with its frame known: off by the frame.
+        setGeometry(left_);
+    }
     QDialog::setVisible(visible);
 }
 

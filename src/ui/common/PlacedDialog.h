@@ -3,8 +3,10 @@
 // taken whenever the window is hidden, however that happens (its own
 // button, the close box, Esc, done()), while it is still shown: once hidden
 // its frame is no longer known and the place read then comes back shifted.
-// A window destroyed while shown saves too.
+// A window destroyed while shown saves too. Shown again, it comes back
+// where it was left.
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 class PlacedDialog : public QDialog {
@@ -20,4 +22,5 @@ class PlacedDialog : public QDialog {
 
   private:
     QString placeKey_;
+    QRect left_; // the inner area when last hidden
 };
