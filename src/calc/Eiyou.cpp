@@ -86,9 +86,18 @@ QHash<int, Nutrients> readNutrients(const std::vector<int>& ids, bool all) {
 }
 
 // A running four-decimal sum with one more term, rounded after the addition.
-Money addRounded(Money sum, double term) {
-    return Money::fromDouble(sum.toDouble() + term);
+// A sum beyond the money range is refused as a whole: dropping it to 0 would
+// lose the lines summed before (a stored value of 1e15 kcal came from outside
+// the editor's range).
+Money addRounded(Money sum, double term, const QString& what, const QString& name) {
+    if (const std::optional<Money> m = Money::fromDoubleChecked(sum.toDouble() + term)) return *m;
+    throw DbError(
+        QStringLiteral("%1の合計が大きすぎて計算できません。材料「%2」の栄養データと分量を確認してください。")
+            .arg(what, name));
 }
+
+const QString kCalName = QStringLiteral("カロリー");
+const QString kSaltName = QStringLiteral("食塩");
 
 } // namespace
 
@@ -103,6 +112,38 @@ QString EiyouRound(double value, int index) {
 QString EiyouRoundStr(const QString& text, int index) {
     if (text.isEmpty()) return QString();
     return EiyouRound(Val(text), index);
+}
+
+double EiyouMax(int index) {
+    switch (index) {
+    case 0: // kcal
+    case 8: // iron
+        return 1000;
+    case 1:
+    case 2:
+    case 3:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+        return 100;
+    default:
+        return 99999;
+    }
+}
+
+bool ReadEiyouEntry(const QString& text, int index, std::optional<double>* value, QString* why) {
+    if (Narrow(text).trimmed().isEmpty()) {
+        *value = std::nullopt;
+        return true;
+    }
+    QStringList units{EiyouUnit(index)};
+    // μg typed with the micro sign, as some input methods offer it.
+    if (units[0] == QStringLiteral("\u03BCg")) units << QStringLiteral("\u00B5g");
+    const std::optional<double> v = ReadEntry(text, 0, EiyouMax(index), why, units);
+    if (!v) return false;
+    *value = *v + 0.0; // "-0" is 0
+    return true;
 }
 
 QString EiyouUnit(int index) {
@@ -182,8 +223,8 @@ void CalcCalNaCl(const std::vector<RecipeLine>& lines, int first, int last, Mone
             l.Zai.WEI2 == 0 ? 0.0 : l.Zai.TW.toDouble() * static_cast<double>(l.Zai.WEI) * l.CNT / l.Zai.WEI2;
         const auto it = nut.constFind(l.Zai.ZID);
         if (it == nut.constEnd()) continue;
-        cal = addRounded(cal, e * (it->v[Eiyou::CAL] / 100));
-        salt = addRounded(salt, e * (it->v[Eiyou::NaCl] / 100));
+        cal = addRounded(cal, e * (it->v[Eiyou::CAL] / 100), kCalName, l.Zai.NAME);
+        salt = addRounded(salt, e * (it->v[Eiyou::NaCl] / 100), kSaltName, l.Zai.NAME);
     }
 }
 
@@ -194,7 +235,8 @@ Money CalcCal(int recipeId) {
     // index (the same few numbers in every recipe) instead of by recipe.
     QSqlQuery q = Db::exec(
         QStringLiteral(
-            "SELECT ZAIRYOU.QT, ZAIRYOU.QT2, DISHORA.CNT, ZMASTER.TW, ZMASTER.CAL, ZMASTER.BUNRUI"
+            "SELECT ZAIRYOU.QT, ZAIRYOU.QT2, DISHORA.CNT, ZMASTER.TW, ZMASTER.CAL, ZMASTER.BUNRUI, "
+            "ZMASTER.NAME"
             " FROM (ZAIRYOU INNER JOIN DISHORA ON ZAIRYOU.RGRP = +DISHORA.RPTR AND ZAIRYOU.RID = DISHORA.RID)"
             " INNER JOIN ZMASTER ON ZAIRYOU.ZID = ZMASTER.ID"
             " WHERE ZAIRYOU.RID = ?"
@@ -208,8 +250,9 @@ Money CalcCal(int recipeId) {
         const double qt1 = cnt >= 1 ? qt * cnt : qt;
         const double w = readDouble(q.value(3)) * qt1 / qt2;
         const double term = w * (readDouble(q.value(4)) / 100);
-        if (IsGohan(readLong(q.value(5)))) rice = addRounded(rice, term);
-        all = addRounded(all, term);
+        const QString name = readText(q.value(6));
+        if (IsGohan(readLong(q.value(5)))) rice = addRounded(rice, term, kCalName, name);
+        all = addRounded(all, term, kCalName, name);
     }
     return calc::IntHalfUpCy(all, 1) - calc::IntHalfUpCy(rice, 1);
 }

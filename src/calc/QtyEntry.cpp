@@ -39,17 +39,39 @@ QtyEntry ReadQtyEntry(const QString& t, int tani) {
     // texts show it, is in thousands.
     QString small, large;
     GetTaniName(tani, small, large);
+    small = Narrow(small);
+    large = Narrow(large);
     e.thousands = endsIn(QStringLiteral("kg"));
     if (endsIn(large) && !(small.size() > large.size() && endsIn(small))) e.thousands = true;
     // The unit name the quantity texts end in ("1/3g" as well as "25g").
     QStringList units{large, small, QStringLiteral("kg"), QStringLiteral("g")};
     std::stable_sort(units.begin(), units.end(),
                      [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString unit;
     for (const QString& u : units)
         if (endsIn(u)) {
-            s.chop(u.size());
+            unit = u;
             break;
         }
+    const auto same = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    // The line's own unit name counts as itself (a unit named "kg" alone is
+    // no thousand of anything).
+    if (same(unit, small) && !same(unit, large)) e.thousands = false;
+    // A weight on a line counted in pieces (本, 個) has no amount of the line's
+    // unit to stand for: 2kg of なす is not 2,000本. Lines in grams, and lines
+    // with a larger unit of their own (ml and L), read as they always have.
+    const bool weight = !unit.isEmpty() && !same(unit, small) && !same(unit, large);
+    if (weight && large.isEmpty() && !same(small, QStringLiteral("g"))) {
+        if (small.isEmpty())
+            return refuse(
+                QStringLiteral("この材料の単位は登録されていません。g や kg を付けずに入力してください。"));
+        return refuse(
+            QStringLiteral("この材料の単位は「%1」です。g や kg を付けずに「%1」の数で入力してください。")
+                .arg(small));
+    }
+    s.chop(unit.size());
     const int p = s.indexOf(QLatin1Char('/'));
     const std::optional<double> q = ReadNumber(p < 0 ? s : s.left(p));
     if (!q) return refuse(kNotNumberMsg);

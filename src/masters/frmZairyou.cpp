@@ -256,6 +256,10 @@ void frmZairyou::buildControls() {
         grid->setTextElideMode(Qt::ElideNone);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The strip keeps to its frame: a value that needs more room than
+        // its column takes it from the columns whose texts need less, so that
+        // the largest values the cells take show whole.
+        grid->setKeepWidth(true);
         for (int c = 0; c < cols; ++c) {
             const int idx = g * 8 + c;
             int w = g == 0 ? 1080 : 900;
@@ -267,6 +271,9 @@ void frmZairyou::buildControls() {
             grid->setCellAlignment(1, c, Qt::AlignRight | Qt::AlignVCenter);
             grid->setCellEditable(1, c, true);
         }
+        connect(grid, &Grid::validateEdit, this, [this, grid](int, int col, QString* text, bool* cancel) {
+            onEiyouEdit(grid, col, text, cancel);
+        });
         connect(grid, &Grid::afterEdit, this, [this](int, int) {
             changed_ = true;
             CanoEiyou();
@@ -419,12 +426,7 @@ void frmZairyou::LoadZairyou(int id) {
         shiire_ = r.SHIIRE;
         lblShiire->setText(r.SHIIRE == -1 ? QString() : basFile::GetSMasterName(r.SHIIRE));
         chkTrans->setChecked(r.NETP);
-        for (int i = 0; i < kEiyouCount; ++i) {
-            int col = 0;
-            Grid* g = gridOf(i, col);
-            const auto& v = r.eiyou[static_cast<size_t>(i)];
-            g->setTextMatrix(1, col, v ? QString::number(*v, 'g', 15) : QString());
-        }
+        eiyou_ = r.eiyou;
         CanoEiyou();
         setNameColor(r.BCOLOR == 0 ? basFile::RGB(255, 255, 255) : r.BCOLOR);
         held_.HKAKAKU = r.HKAKAKU;
@@ -450,8 +452,26 @@ void frmZairyou::CanoEiyou() {
     for (int i = 0; i < kEiyouCount; ++i) {
         int col = 0;
         Grid* g = gridOf(i, col);
-        g->setTextMatrix(1, col, basSub::EiyouTextStr(g->TextMatrix(1, col), i));
+        const auto& v = eiyou_[static_cast<size_t>(i)];
+        g->setTextMatrix(1, col, v ? basSub::EiyouText(*v, i) : QString());
     }
+}
+
+void frmZairyou::onEiyouEdit(Grid* g, int col, QString* text, bool* cancel) {
+    const int i = g == VSFlexGrid1 ? col : col + 8;
+    if (i < 0 || i >= kEiyouCount) return;
+    // The cell confirmed as shown keeps the value it stands for (0.3μg shows
+    // as 0μg).
+    if (*text == g->TextMatrix(1, col)) return;
+    std::optional<double> v;
+    QString why;
+    if (!basSub::ReadEiyouEntry(*text, i, &v, &why)) {
+        MsgBox::show(why, kInputErr, QMessageBox::Ok, QMessageBox::Information, this);
+        *cancel = true;
+        return;
+    }
+    eiyou_[static_cast<size_t>(i)] = v;
+    *text = v ? basSub::EiyouText(*v, i) : QString();
 }
 
 void frmZairyou::chooseColor() {
@@ -518,11 +538,7 @@ ZMasterRow frmZairyou::rowFromWindow() const {
     r.FUE = basSub::ValCy(txtFue->text());
     r.BUDOM = static_cast<float>(basSub::NzZero(txtBudom->text()));
     r.NETP = chkTrans->isChecked();
-    for (int i = 0; i < kEiyouCount; ++i) {
-        int col = 0;
-        const QString t = gridOf(i, col)->TextMatrix(1, col);
-        if (!t.isEmpty()) r.eiyou[static_cast<size_t>(i)] = basSub::Val(basSub::Narrow(t));
-    }
+    r.eiyou = eiyou_;
     r.BCOLOR = bcolor_;
     r.HKAKAKU = held_.HKAKAKU;
     r.HKTANKA = held_.HKTANKA;
@@ -540,6 +556,10 @@ bool frmZairyou::CheckInput(bool addNew) {
     // Every box checked and made canonical first (full-width digits read as
     // ASCII); one out of its range keeps the focus and nothing is stored.
     if (!texts_->CheckAll()) return false;
+    // A nutrient still being typed belongs to the entries; one refused keeps
+    // its cell in editing and nothing is stored.
+    for (Grid* g : {VSFlexGrid1, VSFlexGrid2})
+        if (!g->commitEdit()) return false;
     if (txtName->text().isEmpty()) return refuse(QStringLiteral("材料名を入力してください。"));
     if (txtPname->text().isEmpty()) return refuse(QStringLiteral("印刷材料名を入力してください。"));
     const ZMasterRow r = rowFromWindow();

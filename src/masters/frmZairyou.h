@@ -71,6 +71,7 @@ class frmZairyou : public GuardedDialog {
     void onAddNew();
     void onRegist();
     Grid* gridOf(int index, int& col) const;
+    void onEiyouEdit(Grid* g, int col, QString* text, bool* cancel);
 
     int curCode_ = 0;
     int shiire_ = -1;
@@ -81,5 +82,8 @@ class frmZairyou : public GuardedDialog {
     bool bunTouched_ = false, taniTouched_ = false, staniTouched_ = false;
     std::optional<ZMasterRow> stored_; // the row as loaded
     ZMasterRow held_;                  // head-office values kept as loaded
+    // The nutrients as read or typed; the cells show them rounded, and the
+    // rounding never reaches the database.
+    EiyouValues eiyou_{};
     std::unique_ptr<clsExtTexts> texts_;
 };

@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/RecipeLines.h"
 #include "data/SummaryGroups.h"
+#include "reports/SumBook.h"
 #include "xlsx/Sheet.h"
 
 #include <QSqlRecord>
@@ -114,8 +115,17 @@ QVector<NutrientRow> GetSeibunData(int kind, const Period& p, const Progress& pr
         basFile::CalcEiyou(r.lines, t);
         NutrientRow row{};
         row[0] = daySerial(r.date);
-        for (int i = 0; i < kEiyouCount; ++i)
-            row[i + 1] = Money::fromDouble(t[i]);
+        for (int i = 0; i < kEiyouCount; ++i) {
+            // A day's total beyond the money range fails the book: read as 0
+            // it would drop the day's value from the sheet unseen.
+            const std::optional<Money> m = Money::fromDoubleChecked(t[i]);
+            if (!m)
+                throw DbError(
+                    QStringLiteral(
+                        "%1 の%2の合計が大きすぎて集計できません。材料の栄養データと分量を確認してください。")
+                        .arg(r.date.toString(QStringLiteral("yyyy/MM/dd")), NutrientHeaders().value(i)));
+            row[i + 1] = *m;
+        }
         rows << row;
     });
     return rows;

@@ -11,7 +11,10 @@ using namespace basSub;
 namespace {
 
 struct QtyEntryRead : ::testing::Test {
-    void SetUp() override { gTaniTbl = {{1, "g:kg"}, {2, QStringLiteral("個")}, {3, "ml:L"}}; }
+    void SetUp() override {
+        gTaniTbl = {{1, "g:kg"}, {2, QStringLiteral("個")}, {3, "ml:L"}, {4, QStringLiteral("本")}, {5, "g"},
+                    {6, "kg"}};
+    }
     void TearDown() override { gTaniTbl.clear(); }
 };
 
@@ -93,4 +96,61 @@ TEST_F(QtyEntryRead, RefusedTexts) {
     EXPECT_EQ(QtyRangeError(big.qty), range);
     EXPECT_EQ(QtyRangeError(9999999), QString());
     EXPECT_EQ(QtyRangeError(-0.01), range);
+}
+
+// A weight typed on a line counted in pieces has no amount of the line's unit
+// to stand for ("2kg" of なす was stored as 2,000本): refused, naming the unit.
+// Lines in grams and lines with a larger unit of their own read as before.
+TEST_F(QtyEntryRead, WeightsOnLinesCountedInPieces) {
+    const QString hon =
+        QStringLiteral("この材料の単位は「本」です。g や kg を付けずに「本」の数で入力してください。");
+    const QString ko =
+        QStringLiteral("この材料の単位は「個」です。g や kg を付けずに「個」の数で入力してください。");
+    const QString unknown =
+        QStringLiteral("この材料の単位は登録されていません。g や kg を付けずに入力してください。");
+    struct Refused {
+        const char* in;
+        int tani;
+        QString message;
+    } const refused[] = {
+        {"2kg", 4, hon},
+        {"120g", 4, hon},
+        {"2KG", 4, hon},
+        {"2Kg", 4, hon},
+        {"２ｋｇ", 4, hon},
+        {"2㎏", 4, hon},
+        {"120G", 4, hon},
+        {"１２０ｇ", 4, hon},
+        {"１２０Ｇ", 4, hon},
+        {"1/2kg", 4, hon},
+        {"2 kg", 4, hon},
+        {"3g", 2, ko},
+        {"1.5kg", 2, ko},
+        // A unit no longer in the table may be a count too.
+        {"2kg", 99, unknown},
+    };
+    for (const auto& c : refused) {
+        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), c.tani);
+        EXPECT_FALSE(e.ok) << c.in << " on " << c.tani;
+        EXPECT_EQ(e.Message, c.message) << c.in << " on " << c.tani;
+    }
+    ExpectRead({
+        // Numbers alone, and the line's own unit, as ever.
+        {"2", 4, 2, false, 1},
+        {"2本", 4, 2, false, 1},
+        {"1/2本", 4, 1, false, 2},
+        {"２本", 4, 2, false, 1},
+        {"3", 99, 3, false, 1},
+        // Grams, also without kg in the table.
+        {"120g", 1, 120, false, 1},
+        {"2kg", 1, 2, true, 1},
+        {"120g", 5, 120, false, 1},
+        {"1.5Kg", 5, 1.5, true, 1},
+        // ml and L.
+        {"2L", 3, 2, true, 1},
+        {"250g", 3, 250, false, 1},
+        {"1.5kg", 3, 1.5, true, 1},
+        // A unit of its own name is no thousand of anything.
+        {"2kg", 6, 2, false, 1},
+    });
 }

@@ -13,15 +13,18 @@
 #include "ui/common/PictureHolder.h"
 #include "ui/common/WindowLinks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -385,6 +388,68 @@ TEST(frmDishora, QuantityEntryAndLineCommands) {
     ASSERT_EQ(w.doc().GetListCount(), 4);
     EXPECT_EQ(w.doc().ZaiList[2].ZID, W.zPiece);
     EXPECT_FLOAT_EQ(w.doc().ZaiList[3].WEI, 0.f);
+}
+
+// A weight typed on a line counted in 本 is refused naming the unit, the cell
+// left editing; a count is taken, and the gram line reads kilograms as ever.
+TEST(frmDishora, WeightsRefusedOnALineCountedInPieces) {
+    DishDocWorld W;
+    Links links;
+    DishDocWorld::ins(DbRow("TKIND").set("DTV", "本").set("ODR", 3));
+    basFile::LoadTani();
+    const int nasu =
+        W.zai("なす", W.cls, 1, Db::scalar("SELECT ID FROM TKIND WHERE DTV = '本'").toInt(), 44, 120);
+    const int id = W.dish("焼きなす", W.clsA1, 1, {{nasu, 2, 1}, {W.zMeat, 50, 1}});
+    frmDishora w;
+    w.setCurCode(id);
+    w.SetMode(0, 0);
+    w.show();
+    w.chkEntry->click(); // per person
+    Grid* g = w.VSFlexGrid1;
+    const QString hon =
+        QStringLiteral("この材料の単位は「本」です。g や kg を付けずに「本」の数で入力してください。");
+    struct Case {
+        int row;
+        QString typed; // ASCII keys; else the input method's commit
+        QString refusal;
+        float wei;
+        const char* shown;
+    } const cases[] = {
+        {1, QStringLiteral("2kg"), hon, 2, "2本"},       {1, QStringLiteral("120g"), hon, 2, "2本"},
+        {1, QStringLiteral("2Kg"), hon, 2, "2本"},       {1, QStringLiteral("２ｋｇ"), hon, 2, "2本"},
+        {1, QStringLiteral("2㎏"), hon, 2, "2本"},       {1, QStringLiteral("3"), {}, 3, "3本"},
+        {2, QStringLiteral("1.5kg"), {}, 1500, "1.5kg"}, // grams as ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        MsgBox::clearShown();
+        g->setFocus();
+        g->editCell(c.row, 1);
+        QLineEdit* ed = g->cellEditor();
+        ASSERT_NE(ed, nullptr);
+        ed->selectAll();
+        if (std::all_of(c.typed.begin(), c.typed.end(), [](QChar ch) { return ch.unicode() < 0x7F; })) {
+            QTest::keyClicks(ed, c.typed);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(c.typed);
+            QApplication::sendEvent(ed, &commit);
+        }
+        QTest::keyClick(ed, Qt::Key_Return);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            EXPECT_FALSE(g->isEditing());
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+            ASSERT_TRUE(g->isEditing()) << "the cell goes on editing";
+            EXPECT_EQ(g->cellEditor()->text(), c.typed);
+            QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+        }
+        EXPECT_FLOAT_EQ(w.doc().ZaiList[c.row - 1].WEI, c.wei);
+        EXPECT_EQ(g->TextMatrix(c.row, 1), QString::fromUtf8(c.shown));
+    }
 }
 
 // An entry in the batch view that changes the head count N redraws every

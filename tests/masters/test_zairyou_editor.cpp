@@ -1,3 +1,4 @@
+#include "calc/Eiyou.h"
 #include "data/CodeTables.h"
 #include "data/Db.h"
 #include "data/Schema.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,42 @@ void answerColour(const QColor& c) {
     });
 }
 
+Grid* nutrientCell(frmZairyou& w, int index, int* c) {
+    *c = index < 8 ? index : index - 8;
+    return index < 8 ? w.VSFlexGrid1 : w.VSFlexGrid2;
+}
+
+// Types text into the value cell of nutrient index as the user does: F2 opens
+// the editor, ASCII goes key by key, anything else comes as the input
+// method's commit; then the end key.
+void typeNutrient(frmZairyou& w, int index, const QString& text, Qt::Key end = Qt::Key_Return) {
+    int c = 0;
+    Grid* g = nutrientCell(w, index, &c);
+    g->setFocus();
+    g->setRowCol(1, c);
+    QTest::keyClick(g, Qt::Key_F2);
+    QLineEdit* ed = g->cellEditor();
+    ASSERT_NE(ed, nullptr);
+    QTest::keyClick(ed, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(ed, Qt::Key_Delete);
+    for (QChar ch : text) {
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7F) {
+            QTest::keyClick(ed, ch.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(ed, &commit);
+        }
+    }
+    ASSERT_EQ(ed->text(), text);
+    QTest::keyClick(ed, end);
+}
+
+QString nutrientText(frmZairyou& w, int index) {
+    int c = 0;
+    return nutrientCell(w, index, &c)->TextMatrix(1, c);
+}
+
 } // namespace
 
 TEST(frmZairyou, NewIngredientFromAClassStartsUnchangedAndClosesWithoutAsking) {
@@ -164,12 +202,16 @@ TEST(frmZairyou, NewIngredientIsSavedWithNutrientsColourPriceKindAndSupplier) {
     w.txtKmaker->setText(QStringLiteral("牧場"));
 
     // Nutrient cells as the user types them.
-    w.VSFlexGrid1->item(1, 0)->setText(QStringLiteral("123.4"));
-    w.VSFlexGrid1->item(1, 1)->setText(QStringLiteral("12.345"));
-    w.VSFlexGrid2->item(1, 3)->setText(QStringLiteral("abc"));
+    typeNutrient(w, 0, QStringLiteral("123.4"));
+    typeNutrient(w, 1, QStringLiteral("12.345"));
+    typeNutrient(w, 11, QStringLiteral("abc"));
     EXPECT_EQ(w.VSFlexGrid1->TextMatrix(1, 0), QStringLiteral("123kcal"));
     EXPECT_EQ(w.VSFlexGrid1->TextMatrix(1, 1), QStringLiteral("12.3g"));
-    EXPECT_EQ(w.VSFlexGrid2->TextMatrix(1, 3), QStringLiteral("0mg")) << "V.B1: not a number gives 0";
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2) << "V.B1: not a number is refused";
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, QStringLiteral("数値を入力してください。"));
+    ASSERT_TRUE(w.VSFlexGrid2->isEditing());
+    QTest::keyClick(w.VSFlexGrid2->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(w.VSFlexGrid2->TextMatrix(1, 3), QString());
 
     answerColour(QColor(10, 20, 30));
     w.cmdColor->click();
@@ -197,10 +239,10 @@ TEST(frmZairyou, NewIngredientIsSavedWithNutrientsColourPriceKindAndSupplier) {
     EXPECT_EQ(col(id, "KAKAKUW").toInt(), 250);
     EXPECT_EQ(col(id, "HAKI").toInt(), 10);
     EXPECT_EQ(col(id, "SHIIRE").toInt(), c.grocer);
-    EXPECT_EQ(col(id, "CAL").toDouble(), 123);
-    EXPECT_DOUBLE_EQ(col(id, "PROT").toDouble(), 12.3);
+    EXPECT_EQ(col(id, "CAL").toDouble(), 123.4) << "as typed, not as shown";
+    EXPECT_EQ(col(id, "PROT").toDouble(), 12.345);
     EXPECT_TRUE(col(id, "OIL").isNull());
-    EXPECT_EQ(col(id, "VB1").toDouble(), 0);
+    EXPECT_TRUE(col(id, "VB1").isNull());
     EXPECT_EQ(col(id, "BCOLOR").toInt(), 10 | 20 << 8 | 30 << 16);
     EXPECT_TRUE(col(id, "HID").isNull());
     EXPECT_EQ(col(id, "HID2").toInt(), 0);
@@ -408,4 +450,190 @@ TEST(frmZairyou, RefusesEmptyListsAndTooLongTextsWithoutWriting) {
     w3.cmdAddNew->click();
     EXPECT_TRUE(w3.isHidden());
     EXPECT_EQ(rows(), 1);
+}
+
+// The cells show each nutrient rounded (V.D 0.3 as 0μg): a save that changes
+// another field stores every nutrient as it was read, and the cell confirmed
+// as shown keeps its value. Only a value typed anew is stored, as typed.
+TEST(frmZairyou, SavedNutrientsAreTheStoredOnesNotTheirRoundedTexts) {
+    ProgDir p;
+    const Codes c = makeCodes();
+    const std::pair<const char*, QVariant> stored[] = {
+        {"CAL", 156.7}, {"PROT", 12.25}, {"OIL", 10.34}, {"HC", 0.3},  {"Na", 140.4},  {"Ka", QVariant()},
+        {"Ca", 51.5},   {"P", 180.6},    {"Fe", 0.02},   {"VA", 3.8},  {"VD", 0.3},    {"VB1", 0.061},
+        {"VB2", 0.435}, {"VC", 0.5},     {"COL", 420.4}, {"Fb", 0.04}, {"NaCl", 0.35},
+    };
+    DbRow row("ZMASTER");
+    row.set("NAME", "鶏卵").set("PNAME", "卵").set("BUNRUI", c.leaf).set("TANI", c.piece).set("MAKER", "A");
+    for (const auto& [name, v] : stored)
+        row.set(name, v);
+    const int id = static_cast<int>(row.insert());
+    auto expectStored = [&](const char* when) {
+        for (const auto& [name, v] : stored) {
+            const QVariant now = col(id, name);
+            EXPECT_EQ(now.isNull(), v.isNull()) << when << " " << name;
+            if (!v.isNull()) {
+                EXPECT_EQ(now.toDouble(), v.toDouble()) << when << " " << name;
+            }
+        }
+    };
+    MsgBox::startScript();
+    {
+        frmZairyou w;
+        w.setCurCode(id);
+        w.show();
+        EXPECT_EQ(nutrientText(w, 10), QStringLiteral("0μg"));
+        EXPECT_EQ(nutrientText(w, 8), QStringLiteral("0mg"));
+        EXPECT_EQ(nutrientText(w, 9), QStringLiteral("4μg"));
+        EXPECT_EQ(nutrientText(w, 5), QString());
+        w.txtKmaker->setFocus();
+        w.txtKmaker->selectAll();
+        QTest::keyClicks(w.txtKmaker, "B");
+        w.cmdRegist->click();
+        EXPECT_TRUE(w.isHidden());
+        EXPECT_EQ(col(id, "MAKER").toString(), QStringLiteral("B"));
+        expectStored("maker changed");
+    }
+    {
+        // Cells opened and confirmed as they show: no edit of their values.
+        frmZairyou w;
+        w.setCurCode(id);
+        w.show();
+        for (int i : {8, 9, 10, 16}) {
+            int cc = 0;
+            Grid* g = nutrientCell(w, i, &cc);
+            g->setFocus();
+            g->setRowCol(1, cc);
+            QTest::keyClick(g, Qt::Key_F2);
+            ASSERT_TRUE(g->isEditing());
+            QTest::keyClick(g->cellEditor(), Qt::Key_Return);
+        }
+        w.cmdRegist->click();
+        EXPECT_TRUE(w.isHidden());
+        expectStored("cells confirmed");
+    }
+    // A value typed anew is stored as typed, the others as they were.
+    frmZairyou w;
+    w.setCurCode(id);
+    w.show();
+    typeNutrient(w, 10, QStringLiteral("0.25"));
+    EXPECT_EQ(nutrientText(w, 10), QStringLiteral("0μg"));
+    typeNutrient(w, 5, QStringLiteral("200"));
+    w.cmdRegist->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_EQ(col(id, "VD").toDouble(), 0.25);
+    EXPECT_EQ(col(id, "Ka").toDouble(), 200);
+    EXPECT_EQ(col(id, "Fe").toDouble(), 0.02);
+    EXPECT_EQ(col(id, "VA").toDouble(), 3.8);
+}
+
+// Typed nutrients are read whole: grouping commas and full-width forms are
+// taken, anything else is refused with the cell left in editing, and an
+// emptied cell stores no value.
+TEST(frmZairyou, NutrientCellsReadWholeOrRefused) {
+    ProgDir p;
+    const Codes c = makeCodes();
+    const int id = DbRow("ZMASTER")
+                       .set("NAME", "醤油")
+                       .set("PNAME", "醤油")
+                       .set("BUNRUI", c.leaf)
+                       .set("CAL", 71)
+                       .set("HC", 7.9)
+                       .insert();
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    auto range = [](const char* top) { return QStringLiteral("範囲を超えています。(0 ～ %1)").arg(top); };
+    struct Case {
+        int index;
+        const char* typed;
+        const char* column;
+        QVariant stored; // Null: no value (none stored when refused)
+        const char* shown;
+        QString refusal;
+    } const cases[] = {
+        {4, "5,700", "Na", 5700.0, "5700mg", {}},          // was 5
+        {5, "1,234.5", "Ka", 1234.5, "1235mg", {}},        // was 1
+        {6, "１，０００．５", "Ca", 1000.5, "1001mg", {}}, // was 1
+        {0, "654.3", "CAL", 654.3, "654kcal", {}},         //
+        {8, "12.3mg", "Fe", 12.3, "12.3mg", {}},           // its own unit
+        {16, "14.5", "NaCl", 14.5, "14.5g", {}},           //
+        {3, "", "HC", QVariant(), "", {}},                 // emptied: no value
+        {1, "abc", "PROT", {}, "", notNumber},             // was 0
+        {2, "12x", "OIL", {}, "", notNumber},              // was 12
+        {7, "-3", "P", {}, "", range("99999")},            // was kept
+        {9, "1e15", "VA", {}, "", range("99999")},         // overflowed the totals
+        {15, "150", "Fb", {}, "", range("100")},           // more than the 100 g
+    };
+    MsgBox::startScript();
+    frmZairyou w;
+    w.setCurCode(id);
+    w.show();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        MsgBox::clearShown();
+        typeNutrient(w, k.index, QString::fromUtf8(k.typed));
+        int cc = 0;
+        Grid* g = nutrientCell(w, k.index, &cc);
+        if (k.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            EXPECT_FALSE(g->isEditing());
+            EXPECT_EQ(nutrientText(w, k.index), QString::fromUtf8(k.shown));
+            continue;
+        }
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, k.refusal);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("入力エラー"));
+        ASSERT_TRUE(g->isEditing()) << "the cell stays in editing";
+        EXPECT_EQ(g->cellEditor()->text(), QString::fromUtf8(k.typed));
+        // Saving with the refused text still open stores nothing.
+        MsgBox::clearShown();
+        w.cmdRegist->click();
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        EXPECT_EQ(MsgBox::shownBoxes()[0].text, k.refusal);
+        EXPECT_EQ(col(id, "Na").toDouble(), 0) << "nothing written yet";
+        QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+        EXPECT_FALSE(g->isEditing());
+    }
+    MsgBox::clearShown();
+    w.cmdRegist->click();
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_TRUE(w.isHidden());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        const QVariant now = col(id, k.column);
+        if (!k.refusal.isEmpty()) {
+            EXPECT_TRUE(now.isNull()) << "a refused entry stores nothing";
+        } else if (k.stored.isNull()) {
+            EXPECT_TRUE(now.isNull());
+        } else {
+            EXPECT_EQ(now.toDouble(), k.stored.toDouble());
+        }
+    }
+}
+// The largest values the nutrient cells take show whole, with every caption,
+// in the strips' own width (the values at the top and just below it, whose
+// decimals make the longest texts).
+TEST(frmZairyou, LargestNutrientValuesShowWhole) {
+    ProgDir p;
+    const Codes c = makeCodes();
+    for (double below : {0.0, 0.06}) {
+        SCOPED_TRACE(below);
+        DbRow row("ZMASTER");
+        row.set("NAME", "x").set("PNAME", "x").set("BUNRUI", c.leaf);
+        for (int i = 0; i < kEiyouCount; ++i)
+            row.set(kEiyouColumns[static_cast<size_t>(i)], basSub::EiyouMax(i) - below);
+        const int id = static_cast<int>(row.insert());
+        frmZairyou w;
+        w.setCurCode(id);
+        w.show();
+        for (Grid* g : {w.VSFlexGrid1, w.VSFlexGrid2}) {
+            g->fitColumns();
+            int sum = 0;
+            for (int k = 0; k < g->Cols(); ++k) {
+                EXPECT_GE(g->columnWidth(k), g->textWidthNeeded(k)) << g->TextMatrix(1, k).toStdString();
+                sum += g->columnWidth(k);
+            }
+            EXPECT_LE(sum, g->viewport()->width()) << g->objectName().toStdString();
+        }
+    }
 }

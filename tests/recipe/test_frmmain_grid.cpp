@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -232,6 +233,61 @@ TEST_F(FrmMainGrid, EditGuardEntriesAndRefusals) {
     type(1, 11, QStringLiteral("50"));
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("81g 以上にしてください"));
+}
+
+// A weight typed on a line counted in 本 ("2kg" of なす was stored as
+// 2,000本): refused with the line's unit named, the cell left editing and
+// nothing stored; a count is taken, and the gram line reads kilograms as ever.
+TEST_F(FrmMainGrid, WeightsRefusedOnALineCountedInPieces) {
+    const int nasu = zai("なす", cls, 1, unit("本"), 44, 120);
+    const int yaki = dish("焼きなす", 0, {{nasu, 2, 1}, {zMeat, 50, 1}});
+    auto w = with({yaki});
+    w->show();
+    Grid* g = w->VSFlexGrid1;
+    const QString hon =
+        QStringLiteral("この材料の単位は「本」です。g や kg を付けずに「本」の数で入力してください。");
+    struct Case {
+        int row;
+        QString typed; // ASCII keys; else the input method's commit
+        QString refusal;
+        float wei;
+        const char* shown;
+    } const cases[] = {
+        {1, QStringLiteral("2kg"), hon, 2, "2本"},       {1, QStringLiteral("120g"), hon, 2, "2本"},
+        {1, QStringLiteral("2KG"), hon, 2, "2本"},       {1, QStringLiteral("２ｋｇ"), hon, 2, "2本"},
+        {1, QStringLiteral("2㎏"), hon, 2, "2本"},       {1, QStringLiteral("１２０Ｇ"), hon, 2, "2本"},
+        {1, QStringLiteral("3"), {}, 3, "3本"},          {1, QStringLiteral("1/2本"), {}, 1, "1/2本"},
+        {2, QStringLiteral("1.5kg"), {}, 1500, "1.5kg"}, // grams as ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        MsgBox::clearShown();
+        g->setFocus();
+        g->editCell(c.row, 3);
+        QLineEdit* ed = g->cellEditor();
+        ASSERT_TRUE(ed);
+        ed->selectAll();
+        const bool ascii =
+            std::all_of(c.typed.begin(), c.typed.end(), [](QChar ch) { return ch.unicode() < 0x7F; });
+        if (ascii)
+            QTest::keyClicks(ed, c.typed);
+        else
+            imeCommit(ed, c.typed);
+        QTest::keyClick(ed, Qt::Key_Return);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            EXPECT_FALSE(g->isEditing());
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
+            ASSERT_TRUE(g->isEditing()) << "the cell goes on editing";
+            EXPECT_EQ(g->cellEditor()->text(), c.typed);
+            QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+        }
+        EXPECT_FLOAT_EQ(w->Doc().RcpLines[c.row - 1].Zai.WEI, c.wei);
+        EXPECT_EQ(g->TextMatrix(c.row, 3), QString::fromUtf8(c.shown));
+    }
 }
 
 TEST_F(FrmMainGrid, GradeDialogFromAGradeCell) {

@@ -211,6 +211,24 @@ TEST_F(SumData, DayTablesFromStoredRecipesInDateOrder) {
     EXPECT_EQ(nut[1][1], Money());
 }
 
+// A day's nutrient total beyond the money range (a stored 1e15 kcal) fails
+// the book with the day and the nutrient named; it was written as 0.
+TEST_F(SumData, NutrientTotalBeyondTheMoneyRangeFailsTheBook) {
+    const int sup = addSupplier(QStringLiteral("八百屋"));
+    const int z = addIngredient(QStringLiteral("油"), sup, TestEnv::ordinaryZaiClass());
+    Db::exec(QStringLiteral("UPDATE ZMASTER SET CAL = 1e15 WHERE ID = ?"), {z});
+    addRecipe(kind, QDate(2012, 3, 20), 10, 10, 500, {{z, 1, 100}});
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("s.xlsx"));
+    EXPECT_EQ(SumXL::WriteSummary(path, kind, QStringLiteral("日替わり弁当"), kWeek, true),
+              QStringLiteral(
+                  "2012/03/20 "
+                  "のカロリーの合計が大きすぎて集計できません。材料の栄養データと分量を確認してください。"));
+    EXPECT_FALSE(QFile::exists(path));
+    // The costs of the same days are still written.
+    EXPECT_EQ(SumXL::WriteSummary(path, kind, QStringLiteral("日替わり弁当"), kWeek, false), QString());
+}
+
 TEST_F(SumData, WrittenWorkbookReadsBackWithCellsFormatsAndBorders) {
     const int sup = addSupplier(QStringLiteral("八百屋"));
     const int z = addIngredient(QStringLiteral("キャベツ"), sup, TestEnv::ordinaryZaiClass());
