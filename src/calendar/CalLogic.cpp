@@ -91,14 +91,20 @@ int PageOf(int n) {
     return ((n - 1) / kCells) * kCells + 1;
 }
 
-std::optional<int> ParseNumber(const QString& text) {
-    // Digits typed with the Japanese input method read as ASCII.
-    const QString t = basSub::Narrow(text).trimmed();
-    if (t.isEmpty() || t.size() > 10) return std::nullopt;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    const qint64 n = t.toLongLong();
-    if (n < 1 || n > kMaxNumber) return std::nullopt;
+std::optional<int> ParseNumber(const QString& text, QString* why) {
+    if (why) why->clear();
+    // An empty answer asks for nothing.
+    if (basSub::Narrow(text).trimmed().isEmpty()) return std::nullopt;
+    const std::optional<double> v = basSub::ReadNumber(text);
+    if (!v) {
+        if (why) *why = basSub::kNotNumberMsg;
+        return std::nullopt;
+    }
+    const double n = std::nearbyint(*v); // halves to even
+    if (!(n >= 1 && n <= kMaxNumber)) {
+        if (why) *why = basSub::RangeMsg(1, kMaxNumber);
+        return std::nullopt;
+    }
     return static_cast<int>(n);
 }
 

@@ -47,9 +47,11 @@ int NextPage(int topNo);
 // First number of the page holding n (n of 0 or less: the first page; past
 // the last whole page of 32-bit numbers: that page).
 int PageOf(int n);
-// The answer of the number input: a whole number from 1 to the highest that
-// a page can hold; anything else (empty, text, fractions, overflow) is none.
-std::optional<int> ParseNumber(const QString& text);
+// The answer of the number input, read whole (basSub::ReadNumber) and taken
+// to the nearest whole number, halves to even: 1 to the highest number that a
+// page can hold. Anything else is none, with the refusal in why (not a
+// number, or the range); an empty answer is none without a refusal.
+std::optional<int> ParseNumber(const QString& text, QString* why = nullptr);
 
 // The walk that puts rows into cells. keys are the rows' day of the month
 // (dated mode) or special-order number (numbered mode), in query order;

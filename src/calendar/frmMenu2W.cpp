@@ -575,6 +575,13 @@ void frmMenu2W::onDateLabel() {
         dlg.setWindowTitle(QStringLiteral("番号入力"));
         dlg.Label1->setText(QStringLiteral("レシピ番号"));
         dlg.Text1->setText(QString::number(selIdx_ >= 0 ? topNo_ + selIdx_ : topNo_));
+        // A number out of range or no number is refused in the dialog with
+        // the reason; an empty answer goes through and changes nothing.
+        dlg.Check = [](const QString& t) {
+            QString why;
+            CalLogic::ParseNumber(t, &why);
+            return why;
+        };
         dlg.exec();
         if (dlg.Tag != QLatin1String("1")) return;
         const std::optional<int> n = CalLogic::ParseNumber(dlg.Text1->text());

@@ -105,24 +105,34 @@ QString Narrow(const QString& t) {
 
 std::optional<double> ReadNumber(const QString& t, const QStringList& suffixes) {
     QString s = Narrow(t).trimmed();
+    if (s.isEmpty()) return 0.0;
     for (const QString& suf : suffixes) {
         if (!suf.isEmpty() && s.endsWith(Narrow(suf), Qt::CaseInsensitive)) {
             s.chop(suf.size());
+            s = s.trimmed(); // "12 円"
             break;
         }
     }
-    s.remove(QLatin1Char(','));
-    s.remove(QLatin1Char(' '));
-    if (s.isEmpty()) return 0.0;
-    // The whole text is the number: sign, digits, one point, exponent.
+    // The whole text is the number: sign, digits (grouped by threes with
+    // commas, or not at all), one point, exponent. A blank inside it or a
+    // comma elsewhere makes two numbers ("1 2", "1,2"), not one.
     int i = 0;
     const int n = s.size();
-    if (s[i] == '+' || s[i] == '-') ++i;
-    bool digits = false;
-    while (i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) {
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    bool digits = false, grouped = false;
+    int group = 0; // digits since the last comma
+    while (i < n && ((s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) || s[i] == ',')) {
+        if (s[i] == ',') {
+            if (group == 0 || (grouped ? group != 3 : group > 3)) return std::nullopt;
+            grouped = true;
+            group = 0;
+        } else {
+            ++group;
+            digits = true;
+        }
         ++i;
-        digits = true;
     }
+    if (grouped && group != 3) return std::nullopt;
     if (i < n && s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9') {
@@ -142,6 +152,7 @@ std::optional<double> ReadNumber(const QString& t, const QStringList& suffixes) 
         if (!ed) return std::nullopt;
     }
     if (i != n) return std::nullopt;
+    s.remove(QLatin1Char(','));
     bool ok = false;
     const double d = QLocale::c().toDouble(s, &ok);
     if (!ok || !std::isfinite(d)) return std::nullopt;

@@ -32,11 +32,12 @@ QVariant NzNull(const QVariant& v);
 // "１／３") as their ASCII forms, the ideographic space as a blank.
 QString Narrow(const QString& t);
 // A typed number read whole, the one reader of every numeric entry: full-width
-// forms read as ASCII; blanks, thousands separators and the first of suffixes
-// the text ends in (a unit name, "円") skipped; what is left must be an
-// optional sign, digits with at most one point and an optional exponent.
-// An empty text reads 0. nullopt for anything else ("abc", "1O0", "12x") and
-// for a value beyond a double.
+// forms read as ASCII; blanks around it and the first of suffixes the text
+// ends in (a unit name, "円") skipped; what is left must be an optional sign,
+// digits (with commas only between groups of three: "1,200") with at most
+// one point, and an optional exponent. An empty text reads 0. nullopt for
+// anything else ("abc", "1O0", "12x", a lone sign or unit, two numbers such
+// as "1 2" or "1,2") and for a value beyond a double.
 std::optional<double> ReadNumber(const QString& t, const QStringList& suffixes = {});
 // The refusal of a value outside its range, naming the range:
 // "範囲を超えています。(0 ～ 32767)".

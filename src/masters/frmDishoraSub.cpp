@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <optional>
 
 using basSub::NewButton;
 using basSub::NewCtl;
@@ -33,6 +34,31 @@ QString vertical(const QString& s) {
 QString numberText(float v) {
     return QString::number(static_cast<double>(v));
 }
+
+// The batch amount in kg and its trays: no negative amounts, and no more
+// than the single-precision columns keep to the tenth.
+constexpr double kWppMax = 99999;
+constexpr double kNpMax = 99999;
+
+// The amount typed into one of the two boxes, read whole; "kg" may follow
+// the batch amount, as the caption beside it reads.
+std::optional<double> readAmount(const QString& t, double hi, const QStringList& suffixes, QString* why) {
+    return basSub::ReadEntry(t, 0, hi, why, suffixes);
+}
+
+// The refusal names the box and its range.
+QString refusal(const QString& box, const QString& t, double hi, const QStringList& suffixes) {
+    QString why;
+    if (readAmount(t, hi, suffixes, &why)) return QString();
+    const QString range = QStringLiteral("(0 ～ %1)").arg(QString::number(hi, 'f', 0));
+    if (why == basSub::kNotNumberMsg)
+        return QStringLiteral("%1には数値を入力してください。%2").arg(box, range);
+    return QStringLiteral("%1の値が範囲を超えています。%2").arg(box, range);
+}
+
+const QString kWppName = QStringLiteral("分量(kg)");
+const QString kNpName = QStringLiteral("パット");
+const QStringList kWppSuffix{QStringLiteral("kg")};
 
 } // namespace
 
@@ -69,8 +95,12 @@ frmDishoraSub::frmDishoraSub(QWidget* parent) : QDialog(parent) {
     ext_ = std::make_unique<clsExtTexts>();
     for (QPlainTextEdit* t : {txtMake, txtDeki, txtAdv, txtKumi})
         ext_->Add(t, 1);
-    ext_->Add(txtWpp, 0);
-    ext_->Add(txtNp, 0);
+    // The two amounts keep their text as typed (mode 0) and are checked as
+    // numbers of their own range.
+    ext_->Add(txtWpp, 0)->Checker = [](const QString& t) {
+        return refusal(kWppName, t, kWppMax, kWppSuffix);
+    };
+    ext_->Add(txtNp, 0)->Checker = [](const QString& t) { return refusal(kNpName, t, kNpMax, {}); };
     basSub::SetFont(this);
     // The captions keep their design heights: the type shrinks until every
     // character shows.
@@ -84,9 +114,11 @@ frmDishoraSub::frmDishoraSub(QWidget* parent) : QDialog(parent) {
     basSub::LoadWinPos(kPlaceKey, this);
 
     connect(cmdClose, &QPushButton::clicked, this, [this] { hidePage(); });
+    // 取消 takes nothing back, so an amount it leaves behind is not checked.
+    cmdCancel->setProperty("CausesValidation", false);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         ClrModiFlag();
-        hidePage();
+        done(QDialog::Accepted);
     });
     connect(cmdPic, &QPushButton::clicked, this, [this] {
         // The holder keeps its picture unless a file really loaded.
@@ -124,16 +156,21 @@ QString frmDishoraSub::Deki() const {
 void frmDishoraSub::setDeki(const QString& s) {
     txtDeki->setPlainText(s);
 }
+// The amounts as typed; a text the boxes refuse gives the amount handed in.
 float frmDishoraSub::Wpp() const {
-    return static_cast<float>(basSub::NzZero(txtWpp->text()));
+    const std::optional<double> v = readAmount(txtWpp->text(), kWppMax, kWppSuffix, nullptr);
+    return v ? static_cast<float>(*v) : wpp_;
 }
 void frmDishoraSub::setWpp(float v) {
+    wpp_ = v;
     txtWpp->setText(numberText(v));
 }
 float frmDishoraSub::Np() const {
-    return static_cast<float>(basSub::NzZero(txtNp->text()));
+    const std::optional<double> v = readAmount(txtNp->text(), kNpMax, {}, nullptr);
+    return v ? static_cast<float>(*v) : np_;
 }
 void frmDishoraSub::setNp(float v) {
+    np_ = v;
     txtNp->setText(numberText(v));
 }
 QImage frmDishoraSub::BMP() const {
@@ -152,8 +189,11 @@ void frmDishoraSub::ClrModiFlag() {
     picModi_ = false;
 }
 
-// 決定, 取消 and the close box only hide the page.
+// 決定, 取消 and the close box only hide the page. 決定 and the close box
+// hand the amounts back: one the page refuses keeps the page open with the
+// focus in its box.
 void frmDishoraSub::hidePage() {
+    if (!ext_->CheckAll()) return;
     done(QDialog::Accepted);
 }
 

@@ -54,4 +54,5 @@ class frmDishoraSub : public QDialog {
     void hidePage();
     std::unique_ptr<clsExtTexts> ext_;
     bool picModi_ = false;
+    float wpp_ = 0, np_ = 0; // the amounts handed in
 };

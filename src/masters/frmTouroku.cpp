@@ -61,11 +61,10 @@ void frmTouroku::SetCostEditor(CostEditor f) {
     costEditor() = f ? std::move(f) : CostEditor(editWithGenka);
 }
 
-int frmTouroku::KamaFromText(const QString& text, int current) {
-    const double v = std::nearbyint(basSub::Val(text));
-    if (!std::isfinite(v) || v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
-        return current;
-    return qBound(0, static_cast<int>(v), 100);
+std::optional<int> frmTouroku::KamaEntry(const QString& text, QString* why) {
+    const std::optional<double> v = basSub::ReadEntry(text, 0, 100, why, {QStringLiteral("%")});
+    if (!v) return std::nullopt;
+    return static_cast<int>(std::nearbyint(*v)); // halves to even
 }
 
 frmTouroku::frmTouroku(QWidget* parent) : PlacedDialog(QStringLiteral("TOUROKU"), parent) {
@@ -375,8 +374,16 @@ void frmTouroku::onAlias() {
         dlg.Text1->resize(Px(1500), dlg.Text1->height());
         dlg.Text1->setAlignment(Qt::AlignRight);
         dlg.Text1->setText(QString::number(view_[r].KAMA) + QLatin1Char('%'));
+        // A share that is no number or beyond 0 to 100 is refused in the
+        // dialog, not stored as 0 (which drops the kettle line) or cut.
+        dlg.Check = [](const QString& t) {
+            QString why;
+            KamaEntry(t, &why);
+            return why;
+        };
         dlg.exec();
-        if (dlg.Tag == QLatin1String("1")) view_[r].KAMA = KamaFromText(dlg.Text1->text(), view_[r].KAMA);
+        if (dlg.Tag == QLatin1String("1"))
+            if (const std::optional<int> k = KamaEntry(dlg.Text1->text(), nullptr)) view_[r].KAMA = *k;
     } else if (kind_ == 5) {
         dlg.setWindowTitle(QStringLiteral("略称入力"));
         dlg.Label1->setText(QStringLiteral("[") + cellText + QStringLiteral("]\n略称を入力してください"));

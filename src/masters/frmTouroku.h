@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QTableWidget;
@@ -54,9 +55,10 @@ class frmTouroku : public PlacedDialog {
     // Replaces the reference cost dialog (tests); an empty function restores it.
     static void SetCostEditor(CostEditor f);
 
-    // The kettle share typed into the prompt: Val, halves to even, 0..100;
-    // current stays when the number does not fit 32 bits.
-    static int KamaFromText(const QString& text, int current);
+    // The kettle share typed into the prompt, read whole ("60%", "６０％"),
+    // 0 to 100, halves to even; nullopt with the refusal in why (not a
+    // number, or the range message).
+    static std::optional<int> KamaEntry(const QString& text, QString* why);
 
     QComboBox* cboBun = nullptr;
     QTableWidget* VSFlexGrid1 = nullptr;

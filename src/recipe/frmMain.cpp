@@ -114,14 +114,14 @@ frmMain::frmMain(QWidget* parent) : GuardedDialog(kPlaceKey, parent) {
     // Servings counts (RECIPE.QT, QT2): a count beyond the box's range is
     // refused rather than read as 0.
     const Money qtMax = Money::fromInt(RecipeDoc::kServingsMax);
-    clsEtext* qt = ext_->Add(txtQT, 2, Money(), qtMax);
-    clsEtext* qt2 = ext_->Add(txtQT2, 2, Money(), qtMax);
+    qtText_ = ext_->Add(txtQT, 2, Money(), qtMax);
+    qt2Text_ = ext_->Add(txtQT2, 2, Money(), qtMax);
     ext_->Add(txtName, 0);
     basSub::SetMaxLen(txtName, QStringLiteral("RECIPE"), QStringLiteral("NAME"));
     // The wrapper takes Enter (no default button), so the box never finishes
     // its editing on it: Enter runs what leaving the box runs.
-    connect(qt, &clsEtext::Entered, this, [this] { qtValidate(); });
-    connect(qt2, &clsEtext::Entered, this, [this] { qt2Validate(); });
+    connect(qtText_, &clsEtext::Entered, this, [this] { qtValidate(); });
+    connect(qt2Text_, &clsEtext::Entered, this, [this] { qt2Validate(); });
     basFile::LoadSyuBun();
     baseWidth_ = width();
     baseHeight_ = height();
@@ -222,8 +222,6 @@ void frmMain::buildControls() {
     txtQT2->setAlignment(Qt::AlignCenter);
     connect(txtQT, &QLineEdit::textEdited, this, [this] { onQtEdited(); });
     connect(txtQT, &QLineEdit::editingFinished, this, [this] { qtValidate(); });
-    connect(txtQT2, &QLineEdit::textEdited, this,
-            [this] { doc_.Qt2 = RecipeDoc::ReadCount(txtQT2->text()).value_or(0); });
     connect(txtQT2, &QLineEdit::editingFinished, this, [this] { qt2Validate(); });
     connect(txtName, &QLineEdit::textEdited, this, [this](const QString& t) { doc_.Name = t; });
 
@@ -395,6 +393,7 @@ void frmMain::ShowHeader() {
 
 // The doc's header values into the boxes (a loaded recipe).
 void frmMain::showControls() {
+    qtBefore_.reset();
     txtQT->setText(QString::number(doc_.GetQT()));
     optQT[doc_.Qtf == 1 ? 1 : 0]->setChecked(true);
     txtQT2->setText(QString::number(doc_.Qt2));
@@ -404,8 +403,12 @@ void frmMain::showControls() {
 
 void frmMain::syncTexts() {
     doc_.Name = txtName->text();
-    doc_.Qt = RecipeDoc::ReadCount(txtQT->text()).value_or(0);
-    doc_.Qt2 = RecipeDoc::ReadCount(txtQT2->text()).value_or(0);
+    // A count the box refuses leaves the recipe's count as it was.
+    if (const auto n = typedCount(qtText_)) {
+        doc_.Qt = *n;
+        qtBefore_.reset();
+    }
+    if (const auto n = typedCount(qt2Text_)) doc_.Qt2 = *n;
     doc_.Qtf = optQT[1]->isChecked() ? 1 : 0;
     doc_.Kind = basSub::GetComboData(comboRecipe);
 }
@@ -428,8 +431,18 @@ void frmMain::onQtMode() {
     ShowGenka();
 }
 
+std::optional<int> frmMain::typedCount(const clsEtext* box) {
+    if (!box->Acceptable()) return std::nullopt;
+    return RecipeDoc::ReadCount(box->text());
+}
+
+// Typing selects 食数, and the count follows it while the box would take
+// the text; a text the box refuses puts back the count from before the
+// typing, so that it never reaches the recipe.
 void frmMain::onQtEdited() {
-    doc_.SetServings(RecipeDoc::ReadCount(txtQT->text()).value_or(0));
+    if (!qtBefore_) qtBefore_ = doc_.Qt;
+    const std::optional<int> n = typedCount(qtText_);
+    doc_.SetServings(n ? *n : *qtBefore_);
     if (!optQT[1]->isChecked()) {
         optQT[1]->setChecked(true);
         onQtMode();
@@ -437,11 +450,16 @@ void frmMain::onQtEdited() {
 }
 
 void frmMain::qt2Validate() {
-    doc_.Qt2 = RecipeDoc::ReadCount(txtQT2->text()).value_or(0);
+    // A refused text: the box's own check says why and keeps the focus.
+    const std::optional<int> n = typedCount(qt2Text_);
+    if (!n) return;
+    doc_.Qt2 = *n;
     ShowGenka();
 }
 
 void frmMain::qtValidate() {
+    if (!qtText_->Acceptable()) return; // the box's own check refuses it
+    qtBefore_.reset();
     // Leaving the box (or Enter): the whole number written as digits.
     const std::optional<double> v = basSub::ReadNumber(txtQT->text());
     const int n = !v || *v >= 2147483647.0 || *v <= -2147483648.0 ? 0 : static_cast<int>(calc::Int(*v));

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class Grid;
 class QComboBox;
@@ -24,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class clsEtext;
 class clsExtTexts;
 class PictureHolder;
 
@@ -161,9 +163,14 @@ class frmMain : public GuardedDialog {
     void Memo();
     bool askRegisterFirst();
     void syncTexts(); // text boxes -> doc
+    // The count in a servings box, when the box accepts its text.
+    static std::optional<int> typedCount(const clsEtext* box);
 
     RecipeDoc doc_;
     std::unique_ptr<clsExtTexts> ext_;
+    clsEtext* qtText_ = nullptr;  // txtQT's wrapper
+    clsEtext* qt2Text_ = nullptr; // txtQT2's wrapper
+    std::optional<int> qtBefore_; // the count before the typing in txtQT, until taken
     ColMap col_;
     int baseWidth_ = 0, baseHeight_ = 0, baseFrameTop_ = 0, baseGridHeight_ = 0;
     bool filling_ = false;

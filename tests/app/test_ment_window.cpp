@@ -81,7 +81,7 @@ TEST(frmMent, ShowsTheSettingsAndStoresThemOnCloseIntoTheFile) {
     w.txtZei->setText("8");
     w.txtKW->setText("12.5");
     w.txtKN->setText("13.5");
-    w.txtKama->setText("abc");
+    w.txtKama->setText(""); // an empty number is stored as 0
     w.optKSel[1]->setChecked(true);
     w.cmdClose->click();
     EXPECT_FALSE(w.isVisible());
@@ -119,15 +119,21 @@ TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
     setStartupSettings();
     frmMent w;
     w.show();
+    const QString range = QStringLiteral("範囲を超えています。(");
+    const QString noNumber = QStringLiteral("数値を入力してください。");
     struct Case {
         QLineEdit* box;
         const char* text;
+        QString why; // how the message starts
     } refused[] = {
-        {w.txtKW, "3000000000"},   // stored as 2147483647 before
-        {w.txtKN, "-3000000000"},  //
-        {w.txtShijo, "214748365"}, // its tenths no longer fit 32 bits
-        {w.txtZei, "-100"},        // no price without tax
-        {w.txtZei, "-150%"},       //
+        {w.txtKW, "3000000000", range},   // stored as 2147483647 before
+        {w.txtKN, "-3000000000", range},  //
+        {w.txtShijo, "214748365", range}, // its tenths no longer fit 32 bits
+        {w.txtZei, "-100", range},        // no price without tax
+        {w.txtZei, "-150%", range},       //
+        {w.txtKama, "abc", noNumber},     // stored as 0 before
+        {w.txtZei, "8%x", noNumber},      // stored as 8% before
+        {w.txtKW, "1 2", noNumber},       // two numbers
     };
     for (const Case& c : refused) {
         MsgBox::startScript();
@@ -135,7 +141,7 @@ TEST(frmMent, NumbersOutOfRangeAreRefusedNotCut) {
         w.cmdClose->click();
         const auto& boxes = MsgBox::shownBoxes();
         ASSERT_EQ(boxes.size(), 1) << c.text;
-        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("範囲を超えています。(")));
+        EXPECT_TRUE(boxes[0].text.startsWith(c.why)) << boxes[0].text.toStdString();
         EXPECT_EQ(boxes[0].title, QStringLiteral("設定エラー"));
         EXPECT_TRUE(w.isVisible()) << "the window stays open with the value";
         EXPECT_EQ(c.box->text(), QString::fromLatin1(c.text));

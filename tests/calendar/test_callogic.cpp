@@ -130,30 +130,43 @@ TEST(CalLogic, PagesAndNumberInput) {
     EXPECT_EQ(PageOf(2147483647), last); // a stored number past it: no overflow of the page's end
     EXPECT_EQ(NumberHeader(last), QStringLiteral("No.2147483633 - 2147483646"));
 
+    // Read whole, to the nearest number (halves to even); a refusal says why,
+    // an empty answer is none without one.
+    const QString range = QStringLiteral("範囲を超えています。(1 ～ 2147483634)");
+    const QString noNumber = QStringLiteral("数値を入力してください。");
     struct Case {
         const char* text;
         std::optional<int> n;
+        QString why;
     } cases[] = {
-        {"30", 30},
-        {" 7 ", 7},
-        {"1", 1},
-        {"0", std::nullopt},
-        {"", std::nullopt},
-        {"  ", std::nullopt},
-        {"abc", std::nullopt},
-        {"12abc", std::nullopt},
-        {"-5", std::nullopt},
-        {"2.5", std::nullopt},
-        {"1e3", std::nullopt},
-        {"１２", 12}, // full-width digits of the Japanese input method
-        {"　３０　", 30},
-        {"１２ａ", std::nullopt},
-        {"2147483634", 2147483634},
-        {"2147483635", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+        {"30", 30, ""},
+        {" 7 ", 7, ""},
+        {"1", 1, ""},
+        {"2.5", 2, ""},
+        {"3.5", 4, ""},
+        {"1e3", 1000, ""},
+        {"1,000", 1000, ""},
+        {"１２", 12, ""}, // full-width digits of the Japanese input method
+        {"　３０　", 30, ""},
+        {"2147483634", 2147483634, ""},
+        {"", std::nullopt, ""},
+        {"  ", std::nullopt, ""},
+        {"0", std::nullopt, range},
+        {"0.4", std::nullopt, range},
+        {"-5", std::nullopt, range},
+        {"2147483635", std::nullopt, range},
+        {"99999999999999999999", std::nullopt, range},
+        {"abc", std::nullopt, noNumber},
+        {"12abc", std::nullopt, noNumber},
+        {"１２ａ", std::nullopt, noNumber},
+        {"1 2", std::nullopt, noNumber},
+        {"-", std::nullopt, noNumber},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseNumber(QString::fromUtf8(c.text)), c.n) << c.text;
+    for (const Case& c : cases) {
+        QString why = QStringLiteral("unset");
+        EXPECT_EQ(ParseNumber(QString::fromUtf8(c.text), &why), c.n) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
 }
 
 TEST(CalLogic, Walks) {

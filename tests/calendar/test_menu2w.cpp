@@ -315,28 +315,42 @@ TEST_F(Menu2W, NumberedMode) {
     w.cmdDate[1]->click();
     EXPECT_EQ(w.TopNo(), 15);
 
-    // The number input: preset from the mark, a page and a mark for 30,
-    // anything but a whole number in range is a cancel.
+    // The number input: preset from the mark, a page and a mark for 30; no
+    // number or one out of range is refused in the dialog with the reason
+    // (and then cancelled here); a fraction goes to the nearest number.
     emit w.ctrlCalDate1[1]->Mark();
+    const QString range = QStringLiteral("範囲を超えています。(1 ～ 2147483634)");
     struct Case {
         const char* text;
         bool ok;
         int top, sel;
-    } cases[] = {{"30", true, 29, 1},  {"abc", true, 29, 1},         {"-3", true, 29, 1},
-                 {"4.5", true, 29, 1}, {"99999999999", true, 29, 1}, {"14", false, 29, 1},
-                 {"14", true, 1, 13}};
+        QString why;
+    } cases[] = {{"30", true, 29, 1, ""},
+                 {"abc", true, 29, 1, QStringLiteral("数値を入力してください。")},
+                 {"-3", true, 29, 1, range},
+                 {"0", true, 29, 1, range},
+                 {"99999999999", true, 29, 1, range},
+                 {"14", false, 29, 1, ""},
+                 {"4.5", true, 1, 3, ""},
+                 {"14", true, 1, 13, ""}};
     QString preset;
     for (const Case& c : cases) {
+        QStringList refused;
         onModal<frmInput>([&](frmInput* d) {
             preset = d->Text1->text();
             EXPECT_EQ(d->windowTitle(), QStringLiteral("番号入力"));
             EXPECT_EQ(d->Label1->text(), QStringLiteral("レシピ番号"));
             d->Text1->setText(QString::fromUtf8(c.text));
+            MsgBox::clearShown();
             (c.ok ? d->OKButton : d->CancelButton)->click();
+            for (const auto& b : MsgBox::shownBoxes())
+                refused << b.text;
+            if (d->isVisible()) d->CancelButton->click();
         });
         const int expectPreset = w.SelIdx() >= 0 ? w.TopNo() + w.SelIdx() : w.TopNo();
         clickLabel(w.lblDate);
         EXPECT_EQ(preset, QString::number(expectPreset)) << c.text;
+        EXPECT_EQ(refused, c.why.isEmpty() ? QStringList() : QStringList{c.why}) << c.text;
         EXPECT_EQ(w.TopNo(), c.top) << c.text;
         EXPECT_EQ(w.SelIdx(), c.sel) << c.text;
     }
@@ -391,6 +405,51 @@ TEST_F(Menu2W, NumberInputTakesTypedNumberAndEnter) {
         EXPECT_EQ(w.TopNo(), c.top) << c.typed;
         EXPECT_EQ(w.SelIdx(), c.sel) << c.typed;
     }
+}
+
+// A number the input refuses, typed and confirmed with Enter: the reason
+// names the range or asks for a number, the dialog stays with the text
+// selected for correction, and Escape then leaves the page and mark alone.
+TEST_F(Menu2W, NumberInputRefusesWithTheReason) {
+    frmMenu2W w;
+    basSub::SetOpt(w.optKnd[1]);
+    emit w.ctrlCalDate1[2]->Mark();
+    const QString range = QStringLiteral("範囲を超えています。(1 ～ 2147483634)");
+    const struct {
+        const char* typed;
+        QString why;
+    } cases[] = {{"0", range},
+                 {"99999999999", range},
+                 {"abc", QStringLiteral("数値を入力してください。")},
+                 {"12abc", QStringLiteral("数値を入力してください。")},
+                 {"1 2", QStringLiteral("数値を入力してください。")}};
+    QStringList shown, kept;
+    bool stayed = true;
+    onModal<frmInput>([&](frmInput* d) {
+        QTest::qWaitForWindowActive(d);
+        for (const auto& c : cases) {
+            MsgBox::clearShown();
+            d->Text1->selectAll();
+            QTest::keyClicks(d->Text1, QString::fromLatin1(c.typed));
+            QTest::keyClick(d->Text1, Qt::Key_Return);
+            for (const auto& b : MsgBox::shownBoxes())
+                shown << b.text;
+            stayed = stayed && d->isVisible() && d->Text1->hasFocus();
+            kept << d->Text1->selectedText();
+        }
+        QTest::keyClick(d->Text1, Qt::Key_Escape);
+    });
+    clickLabel(w.lblDate);
+    QStringList whys, typed;
+    for (const auto& c : cases) {
+        whys << c.why;
+        typed << QString::fromLatin1(c.typed);
+    }
+    EXPECT_EQ(shown, whys);
+    EXPECT_TRUE(stayed) << "the dialog stays with the focus in its box";
+    EXPECT_EQ(kept, typed) << "the refused text selected for correction";
+    EXPECT_EQ(w.TopNo(), 1);
+    EXPECT_EQ(w.SelIdx(), 2);
 }
 
 TEST_F(Menu2W, TimerLoadsThePicturesOneATick) {

@@ -43,6 +43,26 @@ TEST(Fields, ReadNumberReadsWholeOrRefuses) {
     EXPECT_EQ(ReadNumber(QStringLiteral("980円"), {QStringLiteral("円")}), 980.0);
     EXPECT_EQ(ReadNumber(QStringLiteral("１２０ｇ"), {QStringLiteral("g")}), 120.0);
     EXPECT_EQ(ReadNumber(QStringLiteral("12円x"), {QStringLiteral("円")}), no);
+    EXPECT_EQ(ReadNumber(QStringLiteral(" 1,200 円 "), {QStringLiteral("円")}), 1200.0);
+    EXPECT_EQ(ReadNumber(QStringLiteral("円"), {QStringLiteral("円")}), no) << "a lone unit is no number";
+
+    // Commas group by threes; a blank or a comma elsewhere makes two numbers.
+    const Case grouping[] = {
+        {"12,345,678.5", 12345678.5},
+        {"１，２００", 1200.0},
+        {"1 2", no},
+        {"12　34", no},
+        {"- 5", no},
+        {"1,2", no},
+        {"1,2000", no},
+        {"1234,567", no},
+        {",100", no},
+        {"1,,200", no},
+        {"1,200,", no},
+        {"1.2,345", no},
+    };
+    for (const auto& c : grouping)
+        EXPECT_EQ(ReadNumber(QString::fromUtf8(c.in)), c.out) << c.in;
 }
 
 // Both ends of a range are taken, as the message gives them; one past either

@@ -329,6 +329,94 @@ TEST(frmDishora, AdoptThroughTheSelectionList) {
     EXPECT_FLOAT_EQ(res.dish.Wpp, 25.f);
 }
 
+// The texts page's batch amount and trays are read whole: typed with real
+// keys and ended with Return or Tab, taken back with 決定 and saved with
+// 上書登録. A text the page refuses names the box and its range, keeps the
+// focus and the page open, and the dish keeps its amount.
+TEST(frmDishora, TextsPageAmountsAreReadWholeOrRefused) {
+    DishDocWorld W;
+    Links links;
+    const int id = W.dish("煮物", W.clsA1, 1, {{W.zMeat, 60, 1}});
+    const QString wppNo = QStringLiteral("分量(kg)には数値を入力してください。(0 ～ 99999)");
+    const QString wppRange = QStringLiteral("分量(kg)の値が範囲を超えています。(0 ～ 99999)");
+    const QString npNo = QStringLiteral("パットには数値を入力してください。(0 ～ 99999)");
+    const QString npRange = QStringLiteral("パットの値が範囲を超えています。(0 ～ 99999)");
+    const struct Case {
+        bool trays; // パット rather than 分量
+        const char* typed;
+        Qt::Key key;
+        QString why;
+        double stored;
+    } cases[] = {
+        {false, "abc", Qt::Key_Return, wppNo, 2},     {false, "12abc", Qt::Key_Tab, wppNo, 2},
+        {false, "1,5", Qt::Key_Return, wppNo, 2},     {false, "-1", Qt::Key_Tab, wppRange, 2},
+        {false, "1e39", Qt::Key_Return, wppRange, 2}, {false, "１２．５", Qt::Key_Tab, "", 12.5},
+        {false, "2.5kg", Qt::Key_Return, "", 2.5},    {false, "1,200", Qt::Key_Tab, "", 1200},
+        {false, "", Qt::Key_Return, "", 0},           {true, "abc", Qt::Key_Tab, npNo, 1},
+        {true, "-2", Qt::Key_Return, npRange, 1},     {true, "３", Qt::Key_Tab, "", 3},
+        {true, "2.5", Qt::Key_Return, "", 2.5},
+    };
+    MsgBox::startScript();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.trays ? "パット " : "分量 ") + c.typed);
+        Db::exec("UPDATE KMASTER SET WPP = 2, NPR = 1 WHERE ID = ?", {id});
+        frmDishora w;
+        w.setCurCode(id);
+        w.SetMode(0, 0);
+        w.show();
+        const QString typed = QString::fromUtf8(c.typed);
+        QStringList shown, onClose;
+        bool focusKept = false, stayed = false;
+        QString kept;
+        onModal<frmDishoraSub>([&](frmDishoraSub* p) {
+            QTest::qWaitForWindowActive(p);
+            QLineEdit* box = c.trays ? p->txtNp : p->txtWpp;
+            MsgBox::clearShown();
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            if (typed.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Delete);
+            } else if (typed.toLatin1() == typed.toUtf8()) {
+                QTest::keyClicks(box, typed);
+            } else {
+                QInputMethodEvent ev;
+                ev.setCommitString(typed);
+                QCoreApplication::sendEvent(box, &ev);
+            }
+            QTest::keyClick(box, c.key);
+            QCoreApplication::processEvents(); // the check of a box the focus left
+            for (const auto& b : MsgBox::shownBoxes())
+                shown << b.text;
+            focusKept = box->hasFocus();
+            kept = box->text();
+            MsgBox::clearShown();
+            p->cmdClose->click();
+            for (const auto& b : MsgBox::shownBoxes())
+                onClose << b.text;
+            stayed = p->isVisible();
+            if (stayed) p->cmdCancel->click();
+        });
+        w.cmdOpt->click();
+        const QStringList refusal = c.why.isEmpty() ? QStringList() : QStringList{c.why};
+        EXPECT_EQ(shown, refusal);
+        EXPECT_EQ(onClose, refusal) << "決定 checks the amounts first";
+        EXPECT_EQ(stayed, !c.why.isEmpty());
+        if (!c.why.isEmpty()) {
+            EXPECT_TRUE(focusKept) << "the box keeps the focus";
+            EXPECT_EQ(kept, typed) << "kept for correction";
+            EXPECT_FLOAT_EQ(c.trays ? w.doc().Np : w.doc().Wpp, c.trays ? 1.f : 2.f);
+        }
+        MsgBox::clearShown();
+        w.cmdOk->click();
+        EXPECT_EQ(w.CloseMode(), 2);
+        EXPECT_DOUBLE_EQ(
+            Db::scalar(QStringLiteral("SELECT %1 FROM KMASTER WHERE ID = ?").arg(c.trays ? "NPR" : "WPP"),
+                       {id})
+                .toDouble(),
+            c.stored);
+    }
+}
+
 TEST(frmDishora, QuantityEntryAndLineCommands) {
     DishDocWorld W;
     Links links;

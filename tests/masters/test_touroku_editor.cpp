@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -145,28 +147,62 @@ TEST(frmTouroku, MainClassPrefixKettleShareAndBtFlag) {
     w.VSFlexGrid1->setCurrentCell(0, 0);
     w.chkBT->click();
 
-    onModal<frmInput>([](frmInput* d) {
+    // Typed as a user types: a share beyond 0 to 100 or no number is refused
+    // in the dialog, which stays open with the text selected; full-width
+    // "６０％" is 60.
+    QStringList refusals;
+    bool stayed = false;
+    onModal<frmInput>([&](frmInput* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("釜設定"));
         EXPECT_EQ(d->Text1->text(), QStringLiteral("30%"));
         EXPECT_TRUE(d->Label1->text().startsWith(QStringLiteral("[A:B]\n1釜で作れる量")));
-        d->Text1->setText(QStringLiteral("150"));
-        d->OKButton->click();
+        QTest::qWaitForWindowActive(d);
+        for (const char* typed : {"150", "abc"}) {
+            d->Text1->selectAll();
+            QTest::keyClicks(d->Text1, QString::fromLatin1(typed));
+            QTest::keyClick(d->Text1, Qt::Key_Return);
+        }
+        for (const auto& b : MsgBox::shownBoxes())
+            refusals << b.title + ": " + b.text;
+        stayed = d->isVisible() && d->Text1->hasFocus() && d->Text1->selectedText() == QStringLiteral("abc");
+        d->Text1->selectAll();
+        QInputMethodEvent ev;
+        ev.setCommitString(QStringLiteral("６０％"));
+        QCoreApplication::sendEvent(d->Text1, &ev);
+        QTest::keyClick(d->Text1, Qt::Key_Return);
     });
+    MsgBox::startScript();
+    MsgBox::clearShown();
     w.cmdAlias->click();
+    EXPECT_EQ(refusals, QStringList({QStringLiteral("設定エラー: 範囲を超えています。(0 ～ 100)"),
+                                     QStringLiteral("設定エラー: 数値を入力してください。")}));
+    EXPECT_TRUE(stayed) << "the dialog stays open with the text selected";
     w.cmdOk->click();
     QSqlQuery q = Db::exec("SELECT PRFX, DTV, KAMA, FLG FROM KKIND2 WHERE ID = ?", {id});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("A"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("B"));
-    EXPECT_EQ(q.value(2).toInt(), 100);
+    EXPECT_EQ(q.value(2).toInt(), 60);
     EXPECT_EQ(q.value(3).toInt(), 7) << "only bit 1 changes";
 
+    // The reader behind the dialog.
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 100)");
+    const QString noNumber = QStringLiteral("数値を入力してください。");
     struct {
         const char* text;
-        int kama;
-    } cases[] = {{"150", 100}, {"-20", 0}, {"abc", 0}, {"50%", 50}, {"37.5", 38}, {"36.5", 36}, {"9e99", 42}};
-    for (auto c : cases)
-        EXPECT_EQ(frmTouroku::KamaFromText(QString::fromLatin1(c.text), 42), c.kama) << c.text;
+        std::optional<int> kama;
+        QString why;
+    } cases[] = {
+        {"0", 0, ""},           {"100%", 100, ""},     {"５０％", 50, ""},    {"37.5", 38, ""},
+        {"36.5 %", 36, ""},     {"150", {}, range},    {"100.5", {}, range},  {"-20", {}, range},
+        {"9e99", {}, range},    {"abc", {}, noNumber}, {"6O%", {}, noNumber}, {"%", {}, noNumber},
+        {"50%%", {}, noNumber}, {"5 0", {}, noNumber},
+    };
+    for (const auto& c : cases) {
+        QString why;
+        EXPECT_EQ(frmTouroku::KamaEntry(QString::fromUtf8(c.text), &why), c.kama) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
 }
 
 TEST(frmTouroku, ColoursMoveWithTheirRowsAndAreStored) {

@@ -19,8 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +69,14 @@ Codes makeCodes() {
     c.piece = DbRow("TKIND").set("DTV", "個").set("ODR", 1).insert();
     c.grocer = DbRow("SMASTER").set("NAME", "八百屋's").insert();
     return c;
+}
+
+// Text as the input method commits it (full-width forms; QTest types only
+// ASCII keys).
+void imeCommit(QWidget* box, const QString& text) {
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QCoreApplication::sendEvent(box, &ev);
 }
 
 QVariant col(int id, const char* name) {
@@ -635,5 +643,103 @@ TEST(frmZairyou, LargestNutrientValuesShowWhole) {
             }
             EXPECT_LE(sum, g->viewport()->width()) << g->objectName().toStdString();
         }
+    }
+}
+
+// Numbers typed into the boxes are read whole, whatever the mode: typed with
+// real keys and ended with Return or Tab, then saved with 上書登録. A text the
+// box refuses says why, keeps the focus and stores nothing; an accepted one is
+// stored as it reads.
+TEST(frmZairyou, TypedNumbersAreReadWholeOrRefused) {
+    ProgDir p;
+    const Codes c = makeCodes();
+    const int id = DbRow("ZMASTER")
+                       .set("NAME", "豚肉")
+                       .set("PNAME", "豚")
+                       .set("BUNRUI", c.leaf)
+                       .set("TANI", c.gram)
+                       .set("STANI", c.gram)
+                       .insert();
+    // The stored values every case starts from.
+    auto reset = [id] {
+        Db::exec("UPDATE ZMASTER SET KAKAKU = 600, HAKI = 10, TW = 1, IRI = 12, FUE = 1 WHERE ID = ?", {id});
+    };
+    const QString noNumber = QStringLiteral("数値を入力してください。");
+    const struct Case {
+        const char* box; // and its mode
+        const char* column;
+        const char* typed;
+        Qt::Key key;
+        QString why; // the refusal, empty when taken
+        double stored;
+    } cases[] = {
+        // 単価 (mode 13, 0 to 100000): "円" and a leading yen sign, as the box writes them.
+        {"txtKakaku", "KAKAKU", "abc", Qt::Key_Return, noNumber, 600},
+        {"txtKakaku", "KAKAKU", "12abc", Qt::Key_Tab, noNumber, 600},
+        {"txtKakaku", "KAKAKU", "1.2.3", Qt::Key_Return, noNumber, 600},
+        {"txtKakaku", "KAKAKU", "-", Qt::Key_Tab, noNumber, 600},
+        {"txtKakaku", "KAKAKU", "12 34", Qt::Key_Return, noNumber, 600},
+        {"txtKakaku", "KAKAKU", "100000.01", Qt::Key_Tab, "範囲を超えています。(0 ～ 100000)", 600},
+        {"txtKakaku", "KAKAKU", "1,200", Qt::Key_Return, "", 1200},
+        {"txtKakaku", "KAKAKU", "１，２００", Qt::Key_Tab, "", 1200},
+        {"txtKakaku", "KAKAKU", "\\1200", Qt::Key_Return, "", 1200},
+        {"txtKakaku", "KAKAKU", "1200円", Qt::Key_Tab, "", 1200},
+        {"txtKakaku", "KAKAKU", "￥980", Qt::Key_Return, "", 980},
+        {"txtKakaku", "KAKAKU", "", Qt::Key_Tab, "", 0}, // empty, as ever
+        // 廃棄率 (mode 12, 0 to 99).
+        {"txtHakiR", "HAKI", "６０％", Qt::Key_Return, "", 60},
+        {"txtHakiR", "HAKI", "5%", Qt::Key_Tab, "", 5},
+        {"txtHakiR", "HAKI", "5%%", Qt::Key_Return, noNumber, 10},
+        {"txtHakiR", "HAKI", "100", Qt::Key_Tab, "範囲を超えています。(0 ～ 99)", 10},
+        // 重量 (mode 2, 0 to 99999).
+        {"txtTw", "TW", "1,200", Qt::Key_Tab, "", 1200},
+        {"txtTw", "TW", "1,2", Qt::Key_Return, noNumber, 1},
+        // 入数 (mode 2 without a range of its own).
+        {"txtIri", "IRI", "２４", Qt::Key_Tab, "", 24},
+        {"txtIri", "IRI", "24x", Qt::Key_Return, noNumber, 12},
+        {"txtIri", "IRI", "99999999999", Qt::Key_Tab, "範囲を超えています。(-214748364 ～ 214748364)", 12},
+        // 歩留 factor (mode 3 without a range of its own).
+        {"txtFue", "FUE", "１．５", Qt::Key_Return, "", 1.5},
+        {"txtFue", "FUE", "1.5.0", Qt::Key_Tab, noNumber, 1},
+    };
+    MsgBox::startScript();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.box) + " " + k.typed);
+        reset();
+        frmZairyou w;
+        w.setCurCode(id);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(k.box));
+        ASSERT_NE(box, nullptr);
+        const QString typed = QString::fromUtf8(k.typed);
+        MsgBox::clearShown();
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else if (typed.toLatin1() == typed.toUtf8())
+            QTest::keyClicks(box, typed);
+        else
+            imeCommit(box, typed);
+        QTest::keyClick(box, k.key);
+        QCoreApplication::processEvents(); // the check of a box the focus left
+        QStringList shown;
+        for (const auto& b : MsgBox::shownBoxes()) {
+            EXPECT_EQ(b.title, QStringLiteral("設定エラー"));
+            shown << b.text;
+        }
+        EXPECT_EQ(shown, k.why.isEmpty() ? QStringList() : QStringList{k.why});
+        if (!k.why.isEmpty()) {
+            EXPECT_TRUE(box->hasFocus()) << "the box keeps the focus";
+            EXPECT_EQ(box->selectedText(), box->text());
+            EXPECT_EQ(box->text(), typed) << "kept for correction";
+        }
+        MsgBox::clearShown();
+        w.cmdRegist->click();
+        EXPECT_EQ(w.isVisible(), !k.why.isEmpty()) << "refused: nothing saved, the window stays";
+        EXPECT_EQ(MsgBox::shownBoxes().size(), k.why.isEmpty() ? 0 : 1);
+        EXPECT_DOUBLE_EQ(col(id, k.column).toDouble(), k.stored);
     }
 }

@@ -186,7 +186,7 @@ TEST_F(FrmMain, ServingsAndTheCostTable) {
     EXPECT_NE(g->TextMatrix(1, 3), one);
     EXPECT_TRUE(w->VSFlexGrid2->TextMatrix(1, 2).startsWith(QStringLiteral("200")));
     // Leaving the box writes the whole number; an empty text becomes 0 (counted as 1).
-    for (const auto& [typed, shown] : {std::pair{"12.7", "12"}, std::pair{"", "0"}, std::pair{"abc", "0"}}) {
+    for (const auto& [typed, shown] : {std::pair{"12.7", "12"}, std::pair{"", "0"}}) {
         w->txtQT->setText(QString::fromUtf8(typed));
         emit w->txtQT->editingFinished();
         EXPECT_EQ(w->txtQT->text(), QString::fromUtf8(shown)) << typed;
@@ -278,6 +278,87 @@ TEST_F(FrmMain, ServingCountsTakeEffectOnReturn) {
     w->cmdReg->click();
     ASSERT_NE(w->Doc().CurCode, -1);
     EXPECT_EQ(Db::scalar(QStringLiteral("SELECT QT2 FROM RECIPE WHERE ID = ?"), {w->Doc().CurCode}).toInt(), 120);
+}
+
+// The servings counts are read whole: typed with real keys and ended with
+// Return or Tab, then registered. A text the box refuses says why, keeps the
+// focus and leaves the recipe's count as it was; an accepted one is stored.
+TEST_F(FrmMain, ServingCountsAreReadWholeOrRefused) {
+    const QString noNumber = QStringLiteral("数値を入力してください。");
+    const struct Case {
+        bool sales; // 販売食数 rather than 食数
+        const char* typed;
+        Qt::Key key;
+        QString why;
+        int stored;
+    } cases[] = {
+        {false, "abc", Qt::Key_Tab, noNumber, 40},
+        {false, "12abc", Qt::Key_Return, noNumber, 40},
+        {false, "1.2.3", Qt::Key_Tab, noNumber, 40},
+        {false, "+", Qt::Key_Return, noNumber, 40},
+        {false, "1 2", Qt::Key_Tab, noNumber, 40},
+        {false, "100000", Qt::Key_Return, "範囲を超えています。(0 ～ 99999)", 40},
+        {false, "1,200", Qt::Key_Return, "", 1200},
+        {false, "１，２００", Qt::Key_Tab, "", 1200},
+        {false, "", Qt::Key_Tab, "", 1}, // shown as 0, counted as 1, as ever
+        {true, "abc", Qt::Key_Return, noNumber, 40},
+        {true, "30x", Qt::Key_Tab, noNumber, 40},
+        {true, "-", Qt::Key_Return, noNumber, 40},
+        {true, "1,200", Qt::Key_Tab, "", 1200},
+        {true, "３０", Qt::Key_Return, "", 30},
+        {true, "", Qt::Key_Return, "", 0},
+    };
+    auto typeIn = [](QLineEdit* box, const QString& text, Qt::Key key) {
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else if (text.toLatin1() == text.toUtf8())
+            QTest::keyClicks(box, text);
+        else
+            imeCommit(box, text);
+        QTest::keyClick(box, key);
+        QCoreApplication::processEvents(); // the check of a box the focus left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sales ? "販売食数 " : "食数 ") + c.typed);
+        auto w = newRecipe();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QLineEdit* box = c.sales ? w->txtQT2 : w->txtQT;
+        auto count = [&] { return c.sales ? w->Doc().Qt2 : w->Doc().Qt; };
+        typeIn(box, QStringLiteral("40"), Qt::Key_Return);
+        ASSERT_EQ(count(), 40);
+        MsgBox::clearShown();
+        const QString typed = QString::fromUtf8(c.typed);
+        typeIn(box, typed, c.key);
+        QStringList shown;
+        for (const auto& b : MsgBox::shownBoxes()) {
+            EXPECT_EQ(b.title, QStringLiteral("設定エラー"));
+            shown << b.text;
+        }
+        EXPECT_EQ(shown, c.why.isEmpty() ? QStringList() : QStringList{c.why});
+        if (!c.why.isEmpty()) {
+            EXPECT_TRUE(box->hasFocus()) << "the box keeps the focus";
+            EXPECT_EQ(box->text(), typed) << "kept for correction";
+            EXPECT_EQ(count(), 40) << "the recipe keeps its count";
+        }
+        MsgBox::clearShown();
+        w->cmdReg->click();
+        const int id = w->Doc().CurCode;
+        if (!c.why.isEmpty()) {
+            EXPECT_EQ(id, -1) << "nothing registered";
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.why);
+            continue;
+        }
+        ASSERT_NE(id, -1);
+        EXPECT_EQ(
+            Db::scalar(QStringLiteral("SELECT %1 FROM RECIPE WHERE ID = ?").arg(c.sales ? "QT2" : "QT"), {id})
+                .toInt(),
+            c.stored);
+    }
 }
 
 TEST_F(FrmMain, NameStopsAtItsColumnWidthWhileTyping) {

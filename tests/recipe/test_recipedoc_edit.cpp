@@ -435,9 +435,13 @@ TEST(RecipeDocCells, RescaleByWeightAndPrice) {
         EXPECT_FLOAT_EQ(d.RcpLines[2].Zai.WEI, 6) << t;
         EXPECT_EQ(d.RcpLines[1].KAKAKU, Money::fromInt(100)) << t;
     }
-    e = d.SetPriceSubText(0, "\\1,00");
+    e = d.SetPriceSubText(0, "\\100");
     EXPECT_FALSE(e.accepted);
     EXPECT_EQ(e.Message, "101円以上にしてください");
+    // A comma that groups no three digits is no number, not 100.
+    e = d.SetPriceSubText(0, "\\1,00");
+    EXPECT_FALSE(e.accepted);
+    EXPECT_EQ(e.Message, basSub::kNotNumberMsg);
 
     // A dish without adjustable lines accepts anything but changes nothing.
     RecipeDoc p = w.docWith({w.dishA});

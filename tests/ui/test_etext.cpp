@@ -48,9 +48,12 @@ TEST(EtextLogic, CanonicalTexts) {
         {2, "3.5", "4"},
         {2, "-2.5", "-2"},
         {2, "", "0"},
-        {2, "abc", "0"},
-        {2, "99999999999", "0"}, // tenths beyond 32 bits count as 0
-        {3, "1.005", "1.01"},    // patterns round halves away from zero
+        {2, "1,200", "1200"},
+        // No number, or beyond its tenths: left as typed for the check to refuse.
+        {2, "abc", "abc"},
+        {2, "12abc", "12abc"},
+        {2, "99999999999", "99999999999"},
+        {3, "1.005", "1.01"}, // patterns round halves away from zero
         {3, "-1.005", "-1.01"},
         {3, "2.675", "2.68"},
         {3, "", "0.00"},
@@ -74,10 +77,17 @@ TEST(EtextLogic, CanonicalTexts) {
         {12, "5%", "5%"},
         {12, "5.5", "6%"},
         {12, "", "0%"},
+        {12, "６０％", "60%"},
+        {12, "-5 %", "-5%"},
         {13, "1234.5", "1234.50円"},
         {13, "\\1234.5", "1234.50円"},
         {13, "1234.50円", "1234.50円"},
         {13, "", "0.00円"},
+        {13, "1,200", "1200.00円"},
+        {13, "１，２００円", "1200.00円"},
+        {13, "￥980", "980.00円"},
+        {13, "\\", "\\"},       // a lone yen sign is no number
+        {13, "\\\\5", "\\\\5"}, // one sign only
         {14, "\\12", "\\12.00"},
         {14, "12.345", "\\12.35"},
         {99, "x", "x"},
@@ -125,7 +135,14 @@ TEST(EtextLogic, RangeChecks) {
         // Too large to compare: out of range, not read as 0 (no range: not checked).
         {2, "3000000000", -100, 100, false},
         {12, "-99999999999", -99, 100, false},
-        {2, "3000000000", 0, 0, true},
+        // Without a range of its own a box takes what its tenths hold, and a
+        // number at all.
+        {2, "3000000000", 0, 0, false},
+        {2, "214748364", 0, 0, true},
+        {2, "-214748364", 0, 0, true},
+        {2, "abc", 0, 0, false},
+        {0, "abc", 0, 0, true},
+        {9, "M5", 0, 0, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Etext::RangeOk(c.mode, c.text, M(c.min), M(c.max)), c.ok)
@@ -133,6 +150,49 @@ TEST(EtextLogic, RangeChecks) {
     // Money ranges compare to the ten-thousandth.
     EXPECT_FALSE(Etext::RangeOk(13, "100000.01", M(0), M(100000)));
     EXPECT_TRUE(Etext::RangeOk(13, "100000.00004", M(0), M(100000)));
+}
+
+// The reason of a refusal: no number asks for one, a number out of range
+// names the range (the box's own, or what its mode holds without one).
+TEST(EtextLogic, Refusals) {
+    const QString noNumber = QStringLiteral("数値を入力してください。");
+    struct Case {
+        int mode;
+        QString text;
+        int64_t min, max;
+        QString why;
+    } cases[] = {
+        {2, "abc", 1, 9999, noNumber},
+        {2, "12abc", 1, 9999, noNumber},
+        {2, "1.2.3", 1, 9999, noNumber},
+        {2, "-", 1, 9999, noNumber},
+        {2, "+", 0, 0, noNumber},
+        {2, "1 2", 1, 9999, noNumber},
+        {2, "1,2", 1, 9999, noNumber},
+        {3, "1.5.", 0, 0, noNumber},
+        {12, "5%%", 0, 99, noNumber},
+        {13, "円", 0, 100000, noNumber},
+        {13, "\\", 0, 100000, noNumber},
+        {13, "12円x", 0, 100000, noNumber},
+        {2, "10000", 1, 9999, "範囲を超えています。(1 ～ 9999)"},
+        {12, "100%", 0, 99, "範囲を超えています。(0 ～ 99)"},
+        {13, "100000.01", 0, 100000, "範囲を超えています。(0 ～ 100000)"},
+        {2, "3000000000", 0, 0, "範囲を超えています。(-214748364 ～ 214748364)"},
+        {3, "-1e20", 0, 0, "範囲を超えています。(-214748364 ～ 214748364)"},
+        {13, "1e300", 0, 0, "範囲を超えています。(-922337203685477 ～ 922337203685477)"},
+        {13, "1e300", 0, 100000, "範囲を超えています。(0 ～ 100000)"},
+        // Accepted.
+        {2, "", 1, 9999, ""},
+        {2, "１，２００", 0, 99999, ""},
+        {12, "６０％", 0, 99, ""},
+        {13, "1,200円", 0, 100000, ""},
+        {13, "￥1,200", 0, 100000, ""},
+        {13, "\\ 1200 円", 0, 100000, ""},
+        {3, "-1.5", 0, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Etext::Refusal(c.mode, c.text, M(c.min), M(c.max)), c.why)
+            << c.mode << " " << c.text.toStdString();
 }
 
 TEST_F(EtextBox, CheckAcceptsRewritesOrRefuses) {

@@ -68,9 +68,42 @@ QString mForm(const QString& rest) {
     return QStringLiteral("M%1").arg(k, 2, 10, QLatin1Char('0'));
 }
 
+// One leading yen sign, as the money modes write it ("\\" shows as the yen
+// sign in Japanese fonts; the input method may type "￥" or "¥").
 QString stripOneYen(const QString& t) {
-    return t.startsWith('\\') ? t.mid(1) : t;
+    if (t.startsWith(QChar(0x5C)) || t.startsWith(QChar(0xA5)) || t.startsWith(QChar(0xFFE5)))
+        return t.mid(1);
+    return t;
 }
+
+bool isMoneyMode(int mode) {
+    return mode == 11 || mode == 13 || mode == 14;
+}
+
+// What a mode writes after the number, taken back when it is read.
+QStringList suffixes(int mode) {
+    switch (mode) {
+    case 4:
+        return {QStringLiteral("℃")};
+    case 5:
+        return {QStringLiteral("sec")};
+    case 6:
+        return {QStringLiteral("msec")};
+    case 7:
+        return {QStringLiteral("℃/sec")};
+    case 11:
+        return {QStringLiteral("V")};
+    case 12:
+        return {QStringLiteral("%")};
+    case 13:
+        return {QStringLiteral("円")};
+    default:
+        return {};
+    }
+}
+
+// The largest whole amount money holds.
+constexpr int64_t kMoneyWhole = Money::kMaxRaw / Money::kScale;
 
 } // namespace
 
@@ -80,37 +113,109 @@ int Tenths(const QString& text) {
     return static_cast<int>(*s);
 }
 
+bool ReadsWhole(int mode) {
+    return (mode >= 2 && mode <= 7) || (mode >= 11 && mode <= 14);
+}
+
+std::optional<double> Value(int mode, const QString& text) {
+    if (!ReadsWhole(mode)) return basSub::Val(text);
+    QString t = basSub::Narrow(text).trimmed();
+    if (mode == 13 || mode == 14) {
+        const QString bare = stripOneYen(t).trimmed();
+        if (bare.isEmpty() && !t.isEmpty()) return std::nullopt; // a lone yen sign
+        t = bare;
+    }
+    return basSub::ReadNumber(t, suffixes(mode));
+}
+
 std::optional<Money> MoneyValue(int mode, const QString& text) {
-    QString t = text;
-    if (mode == 13 || mode == 14) t = stripOneYen(t.trimmed());
-    return Money::fromDoubleChecked(basSub::Val(t));
+    const std::optional<double> v = Value(mode, text);
+    if (!v) return std::nullopt;
+    return Money::fromDoubleChecked(*v);
+}
+
+QString Refusal(int mode, const QString& text, Money min, Money max) {
+    if (text.isEmpty()) return QString();
+    if (!ReadsWhole(mode)) {
+        // Free texts and the hexadecimal and "M" forms: only a set range is
+        // compared, on the tenths of the number the text starts with.
+        if (min == max) return QString();
+        const auto tenths = scaled(basSub::Val(text), 1);
+        if (!tenths || *tenths > std::numeric_limits<int32_t>::max() ||
+            *tenths < std::numeric_limits<int32_t>::min())
+            return RangeText(min, max);
+        const Money v = Money::fromRaw(*tenths * (Money::kScale / 10));
+        return min <= v && v <= max ? QString() : RangeText(min, max);
+    }
+    const std::optional<double> v = Value(mode, text);
+    if (!v) return basSub::kNotNumberMsg;
+    if (isMoneyMode(mode)) {
+        // Without a range of its own the box takes what money holds.
+        const Money lo = min == max ? Money::fromInt(-kMoneyWhole) : min;
+        const Money hi = min == max ? Money::fromInt(kMoneyWhole) : max;
+        const std::optional<Money> m = Money::fromDoubleChecked(*v);
+        return m && lo <= *m && *m <= hi ? QString() : RangeText(lo, hi);
+    }
+    // Compared in tenths: 10 × min ≤ tenths ≤ 10 × max. Without a range of
+    // its own the box takes what its tenths hold in 32 bits, rather than
+    // showing a larger number as 0.
+    const Money lo = min == max ? Money::fromInt(-kWholeMax) : min;
+    const Money hi = min == max ? Money::fromInt(kWholeMax) : max;
+    const std::optional<int64_t> tenths = scaled(*v, 1);
+    if (!tenths || *tenths > std::numeric_limits<int32_t>::max() ||
+        *tenths < std::numeric_limits<int32_t>::min())
+        return RangeText(lo, hi);
+    const Money m = Money::fromRaw(*tenths * (Money::kScale / 10));
+    return lo <= m && m <= hi ? QString() : RangeText(lo, hi);
 }
 
 bool RangeOk(int mode, const QString& text, Money min, Money max) {
-    if (text.isEmpty() || min == max) return true;
-    if (mode == 11 || mode == 13 || mode == 14) {
-        const auto v = MoneyValue(mode, text);
-        return v && min <= *v && *v <= max; // beyond the money range: out of range
-    }
-    const auto tenths = scaled(basSub::Val(text), 1);
-    if (!tenths || *tenths > std::numeric_limits<int32_t>::max() ||
-        *tenths < std::numeric_limits<int32_t>::min())
-        return false; // read as 0 it would pass, and the box would then show 0
-    const int64_t t = *tenths;
-    // 10 × min ≤ tenths ≤ 10 × max, in ten-thousandths.
-    const Money v = Money::fromRaw(t * (Money::kScale / 10));
-    return min <= v && v <= max;
+    return Refusal(mode, text, min, max).isEmpty();
 }
 
 QString CanoText(int mode, const QString& text) {
     const QString trimmed = text.trimmed().toUpper();
-    const int64_t t = Tenths(trimmed);
+    if (!ReadsWhole(mode)) {
+        const int64_t t = Tenths(trimmed);
+        const double units = static_cast<double>(t) / 10;
+        switch (mode) {
+        case 8: {
+            const auto u = static_cast<uint32_t>(wholeHalfEven(t) + 65536);
+            return QStringLiteral("&H") + QString::number(u, 16).toUpper().right(4);
+        }
+        case 9:
+            if (trimmed.startsWith('M')) return mForm(trimmed.mid(1));
+            return calc::CStr(units);
+        case 10:
+            return mForm(trimmed.startsWith('M') ? trimmed.mid(1) : trimmed);
+        default:
+            return text;
+        }
+    }
+    // A text that is no number stays as typed: the check refuses it, and
+    // nothing shows a number the user did not type.
+    const std::optional<double> v = Value(mode, text);
+    if (!v) return text;
+    switch (mode) {
+    case 3:
+        return Format(*v, QStringLiteral("0.00"));
+    case 11:
+        return Format(*v, QStringLiteral("0.000V"));
+    case 13:
+        return Format(*v, QStringLiteral("0.00円"));
+    case 14:
+        return '\\' + Format(*v, QStringLiteral("0.00"));
+    default:
+        break;
+    }
+    const std::optional<int64_t> s = scaled(*v, 1);
+    if (!s || *s > std::numeric_limits<int32_t>::max() || *s < std::numeric_limits<int32_t>::min())
+        return text;
+    const int64_t t = *s;
     const double units = static_cast<double>(t) / 10; // tenths ÷ 10
     switch (mode) {
     case 2:
         return QString::number(wholeHalfEven(t));
-    case 3:
-        return Format(basSub::Val(trimmed), QStringLiteral("0.00"));
     case 4:
         return Format(units, QStringLiteral("0.0℃"));
     case 5:
@@ -119,23 +224,8 @@ QString CanoText(int mode, const QString& text) {
         return Format(units, QStringLiteral("0 msec"));
     case 7:
         return Format(units, QStringLiteral("0.0℃/sec"));
-    case 8: {
-        const auto u = static_cast<uint32_t>(wholeHalfEven(t) + 65536);
-        return QStringLiteral("&H") + QString::number(u, 16).toUpper().right(4);
-    }
-    case 9:
-        if (trimmed.startsWith('M')) return mForm(trimmed.mid(1));
-        return calc::CStr(units);
-    case 10:
-        return mForm(trimmed.startsWith('M') ? trimmed.mid(1) : trimmed);
-    case 11:
-        return Format(basSub::Val(trimmed), QStringLiteral("0.000V"));
     case 12:
         return Format(units, QStringLiteral("##0\\%"));
-    case 13:
-        return Format(basSub::Val(stripOneYen(trimmed)), QStringLiteral("0.00円"));
-    case 14:
-        return '\\' + Format(basSub::Val(stripOneYen(trimmed)), QStringLiteral("0.00"));
     default:
         return text;
     }
@@ -216,19 +306,29 @@ bool clsEtext::Check() {
         const QString narrow = basSub::Narrow(t);
         if (narrow != t) setText(t = narrow);
     }
-    if (Etext::RangeOk(TxtMode, t, TxtMin, TxtMax)) {
+    const QString why = refusal(t);
+    if (why.isEmpty()) {
         Cano();
         return true;
     }
     checking_ = true;
-    MsgBox::show(Etext::RangeText(TxtMin, TxtMax), Etext::kRangeTitle, QMessageBox::Ok,
-                 QMessageBox::Warning, box_->window());
+    MsgBox::show(why, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, box_->window());
     checking_ = false;
     if (box_) {
         selectAll();
         box_->setFocus(Qt::OtherFocusReason);
     }
     return false;
+}
+
+QString clsEtext::refusal(const QString& t) const {
+    if (t.isEmpty()) return QString();
+    return Checker ? Checker(t) : Etext::Refusal(TxtMode, t, TxtMin, TxtMax);
+}
+
+bool clsEtext::Acceptable() const {
+    if (!box_) return true;
+    return refusal(TxtMode >= 2 ? basSub::Narrow(text()) : text()).isEmpty();
 }
 
 void clsEtext::checkAfterFocusLeft() {

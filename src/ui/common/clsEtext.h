@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,16 +23,28 @@ inline const QString kRangeTitle = QStringLiteral("設定エラー");
 inline constexpr int kWholeMax = 214748364;
 
 // Val of the text times ten, rounded halves to even; 0 when it does not fit
-// 32 bits.
+// 32 bits (the reading of the modes that do not read whole).
 int Tenths(const QString& text);
-// The value of a money-mode text (13, 14: one leading backslash dropped;
-// 11: as it stands); nullopt beyond the money range.
+// The number modes (2 to 7, 11 to 14) read the whole text with
+// basSub::ReadNumber; the free texts and the hexadecimal and "M" forms (8 to
+// 10) read the number the text starts with.
+bool ReadsWhole(int mode);
+// The number a text holds in a mode: full-width forms as ASCII, grouping
+// commas, and what the mode writes around the number ("%", "円", a leading
+// "\\") taken back; nullopt when the text is not a number.
+std::optional<double> Value(int mode, const QString& text);
+// The value of a money-mode text (13, 14: one leading yen sign dropped;
+// 11: as it stands); nullopt when it is no number or beyond the money range.
 std::optional<Money> MoneyValue(int mode, const QString& text);
-// True when the text passes the range check of the mode. With a range set,
-// a number too large to be compared (tenths beyond 32 bits, money beyond its
-// range) is out of range.
+// Why the check refuses the text: empty when it passes, the not-a-number
+// message, or the range message naming the range. An empty text passes. A
+// number box without a range of its own takes what its mode holds (tenths in
+// 32 bits: ±kWholeMax; money: the money range) and refuses the rest rather
+// than showing it as 0.
+QString Refusal(int mode, const QString& text, Money min, Money max);
+// True when the text passes the check of the mode (Refusal is empty).
 bool RangeOk(int mode, const QString& text, Money min, Money max);
-// The canonical text of a mode.
+// The canonical text of a mode; a text that is no number stays as it is.
 QString CanoText(int mode, const QString& text);
 // The refusal of a box's range, naming it: "範囲を超えています。(0 ～ 32767)".
 QString RangeText(Money min, Money max);
@@ -46,6 +59,9 @@ class clsEtext : public QObject {
     Money TxtMin;
     Money TxtMax;
     bool ModiFlag = false;
+    // A check of the box's own in place of its mode's (the refusal text,
+    // empty to accept); for boxes whose message names them.
+    std::function<QString(const QString&)> Checker;
 
     // The wrapped box: QLineEdit, QPlainTextEdit or QTextEdit (not owned).
     QWidget* txtAny() const { return box_; }
@@ -55,10 +71,13 @@ class clsEtext : public QObject {
     void Cano();
     // Back colour of the box (stored colour value).
     void Bcolor(int color);
-    // The range check: on acceptance the text is made canonical; on refusal
-    // the message is shown, the text selected and the focus kept. Empty texts
-    // are accepted untouched.
+    // The check: on acceptance the text is made canonical; on refusal the
+    // message (not a number, or the range) is shown, the text selected and
+    // the focus kept. Empty texts are accepted untouched.
     bool Check();
+    // True when the text would pass the check (nothing shown, nothing
+    // rewritten).
+    bool Acceptable() const;
 
     QString text() const;
     void setText(const QString& t);
@@ -74,6 +93,7 @@ class clsEtext : public QObject {
   private:
     void selectAll();
     void checkAfterFocusLeft();
+    QString refusal(const QString& t) const;
 
     QPointer<QWidget> box_;
     bool checking_ = false;

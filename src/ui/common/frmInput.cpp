@@ -1,6 +1,8 @@
 #include "ui/common/frmInput.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
+#include "ui/common/clsEtext.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -31,7 +33,17 @@ frmInput::frmInput(QWidget* parent) : QDialog(parent) {
         b->setAutoDefault(true);
     OKButton->setDefault(true);
 
-    basSub::HideWithTag(OKButton, this, Tag, QStringLiteral("1"));
+    connect(OKButton, &QPushButton::clicked, this, [this] {
+        const QString why = Check ? Check(Text1->text()) : QString();
+        if (!why.isEmpty()) {
+            MsgBox::show(why, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, this);
+            Text1->setFocus(Qt::OtherFocusReason);
+            Text1->selectAll();
+            return;
+        }
+        Tag = QStringLiteral("1");
+        hide();
+    });
     connect(CancelButton, &QPushButton::clicked, this, [this] { hide(); });
 }
 

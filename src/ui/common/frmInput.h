@@ -3,6 +3,7 @@
 // Label1 and Text1, exec()s it, and takes Text1 when Tag is "1".
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -14,6 +15,10 @@ class frmInput : public QDialog {
     explicit frmInput(QWidget* parent = nullptr);
 
     QString Tag = QStringLiteral("0");
+    // Set by an opener that takes only some answers: the refusal of a text
+    // (empty to accept). OK with a refused text shows it and keeps the
+    // dialog open, the text selected for correction.
+    std::function<QString(const QString&)> Check;
     QLabel* Label1 = nullptr;
     QLineEdit* Text1 = nullptr;
     QPushButton* OKButton = nullptr;
