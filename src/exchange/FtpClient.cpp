@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
@@ -282,6 +284,7 @@ struct FtpClient::Impl {
     int timeoutMs = 60000;
     bool mlsd = false;
     bool lastRefused = false;
+    bool lastMissing = false;
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
     FtpError err;
@@ -393,6 +396,38 @@ struct FtpClient::Impl {
         return ok;
     }
 
+    // Commands whose refusal is an answer: a failed plain quote makes
+    // libcurl drop the connection, so they go with "*" and their replies,
+    // the last ones read, decide: each a success (3xx asks for the next
+    // command, only the last must be 2xx), else a failure in the server's
+    // words.
+    bool ask(const QList<QByteArray>& cmds) {
+        QList<QByteArray> tolerant;
+        for (const QByteArray& c : cmds)
+            tolerant << "*" + c;
+        if (!quote(tolerant)) return false;
+        QList<QByteArray> replies; // final lines "ddd text"
+        for (const QByteArray& line : headers.split('\n')) {
+            const QByteArray t = line.trimmed();
+            if (t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
+                std::isdigit(static_cast<unsigned char>(t[1])) &&
+                std::isdigit(static_cast<unsigned char>(t[2])) && t[3] == ' ')
+                replies << t;
+        }
+        replies = replies.mid(std::max<qsizetype>(0, replies.size() - cmds.size()));
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            const bool last = i == replies.size() - 1;
+            if (replies[i].startsWith('2') || (!last && replies[i].startsWith('3'))) continue;
+            err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (") +
+                                                          QString::fromUtf8(replies[i]) + QLatin1Char(')'));
+            err.ftpCode = replies[i].left(3).toInt();
+            return false;
+        }
+        if (replies.size() == cmds.size()) return true;
+        err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (応答がありません)"));
+        return false;
+    }
+
     // An operation may start: not busy, logged in, names without control
     // characters (which would end the command early).
     bool ready(std::initializer_list<QString> names) {
@@ -401,6 +436,11 @@ struct FtpClient::Impl {
         for (const QString& n : names)
             if (n.isEmpty() || hasControlChar(n)) return badName(n);
         return true;
+    }
+
+    // A failure the caller must see as such: the step may be repeated.
+    bool passOn() const {
+        return err.number == FtpClient::kLostConnection || err.number == FtpClient::kAborted;
     }
 
     bool notConnected() {
@@ -490,16 +530,84 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
         d->err = ownError(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
         return false;
     }
+    const qint64 size = QFileInfo(localPath).size();
+    // A server that refuses to overwrite, or stores under a new name, finds
+    // no file of the name; a refused delete (none there, or no deletes at
+    // all) is left to the store and the check after it.
+    if (!d->ask({"DELE " + remote.toUtf8()}) && d->passOn()) {
+        std::fclose(f);
+        return false;
+    }
     d->resetOp();
     const QByteArray url = d->base + encodePath(remote);
     curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
     curl_easy_setopt(d->h, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(d->h, CURLOPT_READFUNCTION, &Impl::fromFile);
     curl_easy_setopt(d->h, CURLOPT_READDATA, f);
-    curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(QFileInfo(localPath).size()));
+    curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const bool ok = d->perform();
     std::fclose(f);
-    return ok;
+    return ok && holds(remote, size);
+}
+
+bool FtpClient::holds(const QString& remote, qint64 size) {
+    qint64 got = -1;
+    if (Size(remote, got)) {
+        if (got == size) return true;
+        d->err = ownError(
+            20000 + CURLE_UPLOAD_FAILED,
+            QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
+                .arg(remote)
+                .arg(got)
+                .arg(size));
+        return false;
+    }
+    if (d->lastMissing)
+        d->err =
+            ownError(20000 + CURLE_UPLOAD_FAILED,
+                     QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(remote));
+    return false;
+}
+
+bool FtpClient::Size(const QString& remote, qint64& size) {
+    size = -1;
+    d->lastMissing = false;
+    if (!d->ready({remote})) return false;
+    d->resetOp();
+    const QByteArray url = d->base + encodePath(remote);
+    QByteArray facts; // libcurl hands the size on as header lines too
+    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(d->h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
+    curl_easy_setopt(d->h, CURLOPT_WRITEDATA, &facts);
+    if (!d->perform()) {
+        d->lastMissing = d->err.ftpCode == 550;
+        return false;
+    }
+    curl_off_t n = -1;
+    curl_easy_getinfo(d->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n);
+    if (n >= 0) {
+        size = n;
+        return true;
+    }
+    // No SIZE on this server: the folder's listing tells.
+    const int slash = static_cast<int>(remote.lastIndexOf(QLatin1Char('/')));
+    const QString name = remote.mid(slash + 1);
+    QVector<FtpEntry> entries;
+    if (!List(slash < 0 ? QString() : remote.left(slash), entries)) return false;
+    for (const FtpEntry& e : entries)
+        if (!e.isDir && e.name == name) {
+            size = e.size;
+            return true;
+        }
+    d->lastMissing = true;
+    d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
+                      QStringLiteral("サーバーに %1 がありません。").arg(remote));
+    return false;
+}
+
+bool FtpClient::fileMissing() const {
+    return d->lastMissing;
 }
 
 bool FtpClient::Fetch(const QString& remote, const QString& localPath) {
@@ -566,12 +674,75 @@ bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
 
 bool FtpClient::Delete(const QString& remote) {
     if (!d->ready({remote})) return false;
-    return d->quote({"DELE " + remote.toUtf8()});
+    return d->ask({"DELE " + remote.toUtf8()});
+}
+
+bool FtpClient::DeleteIfExists(const QString& remote) {
+    if (Delete(remote)) return true;
+    if (d->passOn()) return false;
+    const FtpError refused = d->err;
+    qint64 size = -1;
+    if (Size(remote, size)) {
+        d->err = refused; // still there: the delete was refused
+        return false;
+    }
+    if (!d->lastMissing) return false;
+    d->err = FtpError();
+    return true;
 }
 
 bool FtpClient::Rename(const QString& from, const QString& to) {
     if (!d->ready({from, to})) return false;
-    return d->quote({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
+    return d->ask({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
+}
+
+bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size) {
+    if (!d->ready({temp, target})) return false;
+    const int ts = static_cast<int>(temp.lastIndexOf(QLatin1Char('/')));
+    const int gs = static_cast<int>(target.lastIndexOf(QLatin1Char('/')));
+    if (temp.left(std::max(ts, 0)) != target.left(std::max(gs, 0))) return d->badName(target);
+    if (Rename(temp, target)) return holds(target, size);
+    if (d->passOn()) return false;
+    // Refused: either the server will not rename onto an existing file, or
+    // the rename was done before a lost connection took its answer. Only a
+    // listing read whole tells which.
+    QVector<FtpEntry> entries;
+    if (!List(ts < 0 ? QString() : temp.left(ts), entries)) return false;
+    const QString tempName = temp.mid(ts + 1), targetName = target.mid(gs + 1);
+    bool tempThere = false, targetThere = false;
+    qint64 targetSize = -1;
+    for (const FtpEntry& e : entries) {
+        if (e.isDir) continue;
+        tempThere = tempThere || e.name == tempName;
+        if (e.name == targetName) {
+            targetThere = true;
+            targetSize = e.size;
+        }
+    }
+    if (!tempThere) {
+        if (targetThere && targetSize == size) return true; // renamed already
+        d->lastMissing = !targetThere;
+        d->err = ownError(
+            20000 + CURLE_UPLOAD_FAILED,
+            targetThere
+                ? QStringLiteral(
+                      "転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
+                      .arg(target)
+                      .arg(targetSize)
+                      .arg(size)
+                : QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(target));
+        return false;
+    }
+    // The server will not rename onto the old file: it goes first, now that
+    // the new one is whole on the server.
+    if (targetThere && !DeleteIfExists(target)) {
+        if (d->passOn()) return false;
+        d->err = ownError(
+            20000 + CURLE_UPLOAD_FAILED,
+            QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)").arg(target));
+        return false;
+    }
+    return Rename(temp, target) && holds(target, size);
 }
 
 void FtpClient::LogOut() {

@@ -53,6 +53,12 @@ class FtpClient {
     // host may end in ":port" (21 without).
     bool LogIn(const QString& host, const QString& user, const QString& password);
     // Remote names are paths below the log-in folder, "/" between folders.
+    // Sends the whole local file under the remote name, replacing a file of
+    // that name whatever the server's overwrite setting: such a file is
+    // deleted first (a refusal is left to the store, which a server without
+    // deletes may still allow). Done only once the server shows the name
+    // holding the bytes sent, so a server that keeps the old file and stores
+    // the new one as "name.1" fails here.
     bool Store(const QString& remote, const QString& localPath);
     // Written to a temporary file beside localPath, which replaces localPath
     // only once complete.
@@ -61,7 +67,22 @@ class FtpClient {
     // server offers it, else LIST; lines that do not parse are skipped.
     bool List(const QString& remoteFolder, QVector<FtpEntry>& entries);
     bool Delete(const QString& remote);
+    // Deletes the remote file when there is one: true once no file of the
+    // name is left (a delete refused because there was none counts as done).
+    bool DeleteIfExists(const QString& remote);
     bool Rename(const QString& from, const QString& to);
+    // Puts the whole file stored as temp (in target's folder) in the place
+    // of target, keeping the old target until then: renamed over it, or,
+    // where the server will not rename onto an existing file, renamed once
+    // the old one is deleted. A rename whose answer was lost is found done.
+    // True only once target holds size bytes and temp is gone; a lost
+    // connection or an abort fails as such, and the call may be repeated.
+    bool Replace(const QString& temp, const QString& target, qint64 size);
+    // The size of a remote file: SIZE, or its folder's listing where the
+    // server has no SIZE. False when it cannot be told; fileMissing() then
+    // says whether the server has no such file.
+    bool Size(const QString& remote, qint64& size);
+    bool fileMissing() const;
     // Ends the log-in; harmless without one.
     void LogOut();
 
@@ -90,6 +111,9 @@ class FtpClient {
     static bool MatchPattern(const QString& name, const QString& pattern);
 
   private:
+    // The remote file has size bytes; otherwise false with the reason.
+    bool holds(const QString& remote, qint64 size);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -31,6 +31,12 @@ bool CopyReplace(const QString& src, const QString& dst) {
     return !ec;
 }
 
+QString TempName(const QString& name) {
+    const int dot = static_cast<int>(name.lastIndexOf(QLatin1Char('.')));
+    const bool ext = dot > name.lastIndexOf(QLatin1Char('/')) + 1;
+    return (ext ? name.left(dot) : name) + QStringLiteral(".$$$");
+}
+
 QString ReceivedPicDir() {
     return QDir(gSubDBDir).filePath(QStringLiteral("recv"));
 }

@@ -131,7 +131,12 @@ bool frmNetRecive::TransferFiles() {
     BeginConnection();
     if (!Guarded([&] { return ftp_.LogIn(gNetHost, gNetID, gNetPass); })) return false;
     ShowLabel(QStringLiteral("転送の準備をしています"));
-    if (!Guarded([&] { return ftp_.Store(gTransFile, gTransPath); })) return false;
+    // Sent under a name no one reads; last week's file is replaced only by
+    // a whole new one.
+    const QString temp = NetFiles::TempName(gTransFile);
+    if (!Guarded([&] { return ftp_.Store(temp, gTransPath); })) return false;
+    const qint64 size = QFileInfo(gTransPath).size();
+    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size); })) return false;
     // Written beside the old copy and put in its place only when complete.
     if (!Guarded([&] { return ftp_.Fetch(kSubDB, gSubDBPath); })) return false;
 

@@ -239,29 +239,24 @@ void frmNetTrans::startClick(bool test) {
     accept();
 }
 
-bool frmNetTrans::renameUpload() {
-    if (ftp_.Rename(kTempName, kSubDB)) return true;
-    auto passOn = [this] {
-        const int n = ftp_.lastError().number;
-        return n == FtpClient::kLostConnection || n == FtpClient::kAborted;
-    };
-    if (passOn()) return false;
-    // Refused: either the server will not rename onto an existing file, or
-    // the rename was done before a lost connection took its answer.
-    QVector<FtpEntry> entries;
-    if (!ftp_.List(QString(), entries)) return false;
-    bool temp = false;
-    for (const FtpEntry& e : entries)
-        temp = temp || e.name == kTempName;
-    if (!temp) return true; // renamed already
-    if (!ftp_.Delete(kSubDB) && passOn()) return false;
-    return ftp_.Rename(kTempName, kSubDB);
-}
-
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
     prefix_ = label;
-    if (!ftp_.Store(remote, local)) ftp_.Delete(remote);
+    if (ftp_.Store(remote, local))
+        kept_.removeAll(remote); // the name holds this run's file now
+    else if (!ftp_.DeleteIfExists(remote) && !kept_.contains(remote))
+        kept_ << remote;
     prefix_.clear();
+}
+
+QString frmNetTrans::DoneText(const QStringList& kept) {
+    constexpr int kNamed = 10;
+    QString t = QStringLiteral("アップロード完了");
+    if (kept.isEmpty()) return t;
+    t += QStringLiteral("\n\nサーバーから削除できなかったファイルが残っています:");
+    for (int i = 0; i < kept.size() && i < kNamed; ++i)
+        t += QLatin1Char('\n') + kept[i];
+    if (kept.size() > kNamed) t += QStringLiteral("\nほか%1件").arg(kept.size() - kNamed);
+    return t;
 }
 
 void frmNetTrans::PutPic(const QString& name, const QString& label, const QString& folder) {
@@ -290,16 +285,20 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     prefix_ = QStringLiteral("[献立データ]");
     if (!Guarded([&] { return ftp_.Store(kTempName, gSubDBPath); })) return;
     prefix_.clear();
-    if (!Guarded([&] { return renameUpload(); })) return;
+    // Published only once SUBDB.MDB on the server is the file just built.
+    const qint64 size = QFileInfo(gSubDBPath).size();
+    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size); })) return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
+    kept_.clear();
     QVector<FtpEntry> entries;
     ftp_.List(QString(), entries);
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.
-            if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name))
-                ftp_.Delete(e.name);
+            if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name) &&
+                !ftp_.DeleteIfExists(e.name) && !kept_.contains(e.name))
+                kept_ << e.name;
 
     for (const Exchange::TransItem& it : items_.items()) {
         QSqlQuery q = Db::exec(QStringLiteral("SELECT KIND, PIC, DATE FROM RECIPE WHERE DATE = ? AND KIND = ?"),
@@ -327,6 +326,8 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
 
     ftp_.LogOut();
     ShowLabel(QStringLiteral("データ転送完了"));
-    MsgBox::show(QStringLiteral("アップロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    // Files the server kept are not a failed publication, but are named.
+    MsgBox::show(DoneText(kept_), QString(), QMessageBox::Ok,
+                 kept_.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
     setBusy(false);
 }

@@ -27,6 +27,9 @@ class frmNetTrans : public NetDialog {
 
     // The name the upload file travels under until it is complete.
     static const QString kTempName;
+    // The end message: "アップロード完了", and the files the server kept
+    // although they should have gone (at most ten named).
+    static QString DoneText(const QStringList& kept);
 
     QGroupBox* Frame1 = nullptr;
     QScrollArea* scrKinds = nullptr;
@@ -52,8 +55,6 @@ class frmNetTrans : public NetDialog {
     void InputDate(bool dst);
     void startClick(bool test);
     void ExecTrans(const QString& host, const QString& user, const QString& password);
-    // The whole upload file takes the name the stores fetch.
-    bool renameUpload();
     // Sends a file that need not arrive: a failed or aborted one is deleted
     // on the server, so no half file stays there.
     void PutOptional(const QString& local, const QString& remote, const QString& label);
@@ -62,4 +63,5 @@ class frmNetTrans : public NetDialog {
 
     NetTransItems items_;
     QVector<int> linePos_; // the item of each line of List1
+    QStringList kept_;     // files of the run the server would not delete
 };

@@ -81,6 +81,9 @@ TEST(FtpListing, MlsdLines) {
     const ListCase cases[] = {
         {"type=dir;modify=20260101000000;perm=el; 東京 市場", true, "東京 市場", "drwxr-xr-x", 0},
         {"modify=20260101000000;size=350;type=file;unix.mode=0600; a.CSV", true, "a.CSV", "-rw-------", 350},
+        // fact names in any case (RFC 3659), as some servers send them
+        {"Type=file;Size=1234;Modify=20260101000000;UNIX.mode=0640; Caps.csv", true, "Caps.csv", "-rw-r-----",
+         1234},
         {"type=cdir; .", false, "", "", 0},
         {"type=pdir; ..", false, "", "", 0},
         {"type=file;size=1;", false, "", "", 0},
@@ -286,6 +289,182 @@ TEST_F(FtpClientServer, DroppedConnection) {
     EXPECT_FALSE(c.folderRefused());
     EXPECT_TRUE(c.List(QString(), es)) << c.lastError().text.toStdString();
     c.LogOut();
+}
+
+// The size of a remote file, by SIZE or, on a server without it, by the
+// folder's listing; a missing file is told apart from a failure.
+TEST_F(FtpClientServer, Size) {
+    for (const bool noSize : {false, true}) {
+        SCOPED_TRACE(noSize ? "listing" : "SIZE");
+        FtpServer::Options o;
+        o.noSize = noSize;
+        start(o);
+        QDir(home.path()).mkpath(QStringLiteral("市場 A"));
+        writeFile(remote(QStringLiteral("市場 A/値 段.csv")), QByteArray(12345, 'x'));
+        writeFile(remote(QStringLiteral("empty.csv")), QByteArray());
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        const struct {
+            const char* name;
+            bool ok;
+            qint64 size;
+        } cases[] = {
+            {"市場 A/値 段.csv", true, 12345},
+            {"empty.csv", true, 0},
+            {"none.csv", false, -1},
+            {"市場 A/none.csv", false, -1},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.name);
+            qint64 size = 99;
+            EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok) << c.lastError().text.toStdString();
+            EXPECT_EQ(size, k.size);
+            EXPECT_EQ(c.fileMissing(), !k.ok);
+        }
+        c.LogOut();
+        EXPECT_EQ(server->log().count(QStringLiteral("session opened")), 1)
+            << "missing files keep the connection";
+        server.reset();
+    }
+}
+
+// A store onto a file of the same name, on servers that refuse to
+// overwrite, store under a new name or refuse deletes: the name ends up
+// holding the new bytes, or the store fails and says so; a copy kept as
+// "name.1" never passes for the file.
+TEST_F(FtpClientServer, StoreOverAnExistingFile) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool ok;
+        const char* error; // part of the failure's text
+    } cases[] = {
+        {"plain", [](FtpServer::Options&) {}, true, ""},
+        {"no overwriting (ProFTPD)", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, ""},
+        {"new names (Pure-FTPd -r)", [](FtpServer::Options& o) { o.autorename = true; }, true, ""},
+        {"no deletes (Pure-FTPd -K)", [](FtpServer::Options& o) { o.noDelete = true; }, true, ""},
+        {"new names, no SIZE",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noSize = true;
+         },
+         true, ""},
+        {"new names and no deletes",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+         },
+         false, "3 バイトで、送った 1000 バイトと違います"},
+        {"new names and no deletes, no SIZE",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.noSize = true;
+         },
+         false, "3 バイトで、送った 1000 バイトと違います"},
+        {"no overwriting and no deletes",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+         },
+         false, "550"},
+    };
+    const QByteArray body(1000, 'n');
+    writeFile(at(QStringLiteral("new.bin")), body);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(remote(QStringLiteral("a.bin")), "old");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        ASSERT_EQ(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin"))), k.ok)
+            << c.lastError().text.toStdString();
+        if (k.ok) {
+            EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), body);
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bin"});
+        } else {
+            EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
+                << c.lastError().text.toStdString();
+            EXPECT_GE(c.lastError().number, 20000);
+            EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), "old");
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// A whole temporary file put in place of the old one: over it, or after
+// deleting it where the server will not rename onto a file. A lost
+// connection fails as such and the call done again finishes the job; until
+// the new file is in place the old one stays.
+TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool target;    // an old file is there
+        qint64 size;    // the size the caller sent; -1: the temporary's
+        bool lostFirst; // the first call fails as a lost connection
+        bool ok;        // the end
+        const char* error;
+    } cases[] = {
+        {"plain", [](FtpServer::Options&) {}, true, -1, false, true, ""},
+        {"no old file", [](FtpServer::Options& o) { o.noOverwrite = true; }, false, -1, false, true, ""},
+        {"no rename onto a file (ProFTPD)", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, -1,
+         false, true, ""},
+        {"the rename's answer lost", [](FtpServer::Options& o) { o.loseReply = QStringLiteral("RNTO:1"); },
+         true, -1, true, true, ""},
+        {"no rename onto a file, the checking listing dropped",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("MLSD:1")};
+         },
+         true, -1, true, true, ""},
+        {"no rename onto a file and no deletes",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+         },
+         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
+        {"the temporary is not what was sent", [](FtpServer::Options&) {}, true, 999, false, false,
+         "1000 バイトで、送った 999 バイトと違います"},
+    };
+    const QByteArray body(1000, 'n');
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(remote(QStringLiteral("t.$$$")), body);
+        if (k.target) writeFile(remote(QStringLiteral("t.MDB")), "old");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        const qint64 size = k.size < 0 ? body.size() : k.size;
+        if (k.lostFirst) {
+            EXPECT_FALSE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size));
+            EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
+            // The old file stays until the new one has taken its place.
+            const bool moved = !QFile::exists(remote(QStringLiteral("t.$$$")));
+            EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), moved ? body : QByteArray("old"));
+        }
+        ASSERT_EQ(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size), k.ok)
+            << c.lastError().text.toStdString();
+        if (k.ok) {
+            EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.MDB"});
+        } else {
+            EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
+                << c.lastError().text.toStdString();
+            if (k.size < 0) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), "old");
+        }
+        c.LogOut();
+        server.reset();
+    }
 }
 
 } // namespace

@@ -161,6 +161,21 @@ TEST(Merge, TableOfCases) {
                  << "50 g at 500 a kg";
              EXPECT_EQ(Count("KZMASTER WHERE ZID = ?", {own}), 1);
          }},
+        {"a received line with a divisor (30/3) is priced for its share",
+         [](World& t) {
+             Db::exec("UPDATE ZAIRYOU SET QT2 = 3 WHERE RID = ? AND ZID = ?", {t.r1, t.z2});
+         },
+         [](World&) { AddZai(Zai("玉葱").Price(Money::fromInt(600))); },
+         [](World& t, const MergeOutput&) {
+             const int own = Value("SELECT ID FROM ZMASTER WHERE NAME = '玉葱'").toInt();
+             EXPECT_EQ(
+                 Value("SELECT QT2 FROM ZAIRYOU WHERE ZID = ? AND RID = ?", {own, t.storeRecipe()}).toInt(),
+                 3);
+             EXPECT_EQ(Value("SELECT KAKAKU FROM ZAIRYOU WHERE ZID = ? AND RID = ?", {own, t.storeRecipe()})
+                           .toString(),
+                       "6")
+                 << "10 g at 600 a kg";
+         }},
         {"a store line without a price, not received in this merge, is priced as well", nullptr,
          [](World& t) {
              const int z = AddZai(Zai("店の大根").Price(Money::fromInt(400)));

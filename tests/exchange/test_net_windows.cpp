@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ExFix;
@@ -317,7 +318,7 @@ TEST_F(NetWindows, DownloadDoubleClickRunsOnce) {
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
     QTest::mouseClick(win.cmdExec, Qt::LeftButton);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
-    EXPECT_EQ(server->log().count(QStringLiteral("SZDB7.MDB completed=1")), 1) << server->log().toStdString();
+    EXPECT_EQ(server->log().count(QStringLiteral("SZDB7.$$$ completed=1")), 1) << server->log().toStdString();
     EXPECT_EQ(received(), 1);
 }
 
@@ -452,6 +453,7 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
         // Big enough for the server to go half way.
         writeFile(remote("SUBDB.MDB"), readFile(remote("SUBDB.MDB")) + bytes('\0', 200000));
         writeFile(gSubDBPath, "previous download");
+        writeFile(remote("SZDB7.MDB"), "last week's");
         const int before = Count("RECIPE");
         if (QString::fromLatin1(at).startsWith("STOR"))
             Db::exec(QStringLiteral("INSERT INTO SMASTER (NAME) VALUES (?)"), {QString(20000, QChar('x'))});
@@ -463,9 +465,96 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
         EXPECT_EQ(readFile(gSubDBPath), "previous download");
         EXPECT_EQ(Count("RECIPE"), before);
         EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
+        // Last week's file goes only for a whole new one.
+        if (QString::fromLatin1(at).startsWith("STOR"))
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
         server.reset();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
             QFile::remove(remote(f));
+    }
+}
+
+namespace {
+
+// Servers that keep files: they refuse to overwrite, store under a new name
+// or refuse deletes, alone or together, with or without the leftover of a
+// broken upload under the temporary name.
+struct KeepingServer {
+    const char* what;
+    std::function<void(FtpServer::Options&)> set;
+    bool leftover; // a broken run left part of the file under its temporary name
+    bool ok;
+    const char* error; // part of the failure's message
+};
+
+const KeepingServer kKeepingServers[] = {
+    {"ProFTPD, AllowOverwrite off", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, true, ""},
+    {"Pure-FTPd -r", [](FtpServer::Options& o) { o.autorename = true; }, true, true, ""},
+    {"Pure-FTPd -K", [](FtpServer::Options& o) { o.noDelete = true; }, true, true, ""},
+    {"ProFTPD, the first store broken half way",
+     [](FtpServer::Options& o) {
+         o.noOverwrite = true;
+         o.cutStore = QStringLiteral("0:4096");
+     },
+     false, true, ""},
+    {"Pure-FTPd -r, the first store broken half way",
+     [](FtpServer::Options& o) {
+         o.autorename = true;
+         o.cutStore = QStringLiteral("0:4096");
+     },
+     false, true, ""},
+    {"ProFTPD that refuses deletes as well",
+     [](FtpServer::Options& o) {
+         o.noOverwrite = true;
+         o.noDelete = true;
+     },
+     false, false, ".MDB の上書きも削除も拒否しました"},
+    {"Pure-FTPd -r -K with a leftover it can neither replace nor delete",
+     [](FtpServer::Options& o) {
+         o.autorename = true;
+         o.noDelete = true;
+     },
+     true, false, ".$$$ は"},
+};
+
+} // namespace
+
+// The store's file over last week's on each kind of server: in place and
+// whole, nothing left beside it, the download goes on; where the server
+// will not let it be replaced, the run ends with the reason and last week's
+// file stays.
+TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
+    for (const KeepingServer& k : kKeepingServers) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        publish();
+        writeFile(remote("SZDB7.MDB"), "last week's");
+        if (k.leftover) writeFile(remote("SZDB7.$$$"), "the start of a broken upload");
+        frmNetRecive win;
+        download(win, false);
+        QStringList files = QDir(home.path()).entryList({"SZDB7*"}, QDir::Files | QDir::Hidden);
+        if (k.ok) {
+            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+            EXPECT_EQ(files, QStringList{"SZDB7.MDB"});
+            EXPECT_EQ(received(), 1);
+        } else {
+            ASSERT_EQ(shownTexts().size(), 1);
+            EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("転送に失敗しました。")) &&
+                        shownTexts()[0].contains(QStringLiteral("SZDB7") + QString::fromUtf8(k.error)))
+                << shownTexts()[0].toStdString();
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+            EXPECT_EQ(received(), 0);
+            EXPECT_FALSE(QFileInfo::exists(gSubDBPath)) << "nothing fetched";
+        }
+        EXPECT_EQ(win.result(), QDialog::Accepted);
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
 
@@ -518,12 +607,23 @@ class NetUpload : public NetWindows {
         writeFile(QDir(gKpicDir).filePath("K7.jpg"), hoDishPic);
         writeFile(QDir(gProgDir).filePath("A260302.xls"), "book A");
         writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), "book 和");
+        reopen();
+    }
+    // A new window with the two items, as an opener presets it.
+    void reopen() {
         win = std::make_unique<frmNetTrans>();
         win->Clear();
         win->SetNdt(w.codes.kindA, kSrc);
         win->SetNdt(w.codes.kindB, kSrc);
         win->SetRange(kSrc, kDst);
         win->show();
+    }
+    // Last week's publication, of the size of this week's build, so that
+    // only the server's answers, not a size, tell the two apart.
+    QByteArray lastWeek() {
+        Exchange::BuildOutput bo;
+        EXPECT_TRUE(Exchange::BuildTransfer(win->Items().items(), bo).ok());
+        return QByteArray(QFileInfo(gSubDBPath).size(), 'L');
     }
 };
 
@@ -628,7 +728,105 @@ TEST_F(NetUpload, RenameReplyLost) {
     EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
     EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
-    EXPECT_EQ(server->log().count(QStringLiteral("RNFR")), 2) << server->log().toStdString();
+    // RNFR commands, not the RNTO refusal that names it
+    EXPECT_EQ(server->log().count(QStringLiteral("] RNFR ")), 2) << server->log().toStdString();
+}
+
+// The upload on each kind of server: SUBDB.MDB is the file just built, the
+// pictures and workbooks are in place and whole, nothing is left under a
+// temporary or a new name, and the old files a server would not delete are
+// named at the end. Where SUBDB.MDB cannot be replaced, the run ends with the
+// reason, nothing more is sent and last week's publication stays.
+TEST_F(NetUpload, ServersThatKeepFiles) {
+    const QByteArray old = lastWeek();
+    const QByteArray partial = readFile(gSubDBPath).left(old.size() / 2);
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    for (const KeepingServer& k : kKeepingServers) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(remote("SUBDB.MDB"), old);
+        if (k.leftover) writeFile(remote(frmNetTrans::kTempName), partial);
+        writeFile(remote("old.jpg"), "o");
+        writeFile(remote("OLD.XLS"), "o");
+        writeFile(remote("R1.jpg"), "last week's R1");
+        writeFile(remote("SZDB3.MDB"), "store 3");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+        const MsgBox::Shown& end = MsgBox::shownBoxes()[1];
+        QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        if (k.ok) {
+            // A server without deletes overwrote R1.jpg: only the others stay.
+            const QStringList kept = o.noDelete ? QStringList{"old.jpg", "OLD.XLS"} : QStringList();
+            EXPECT_EQ(end.text, frmNetTrans::DoneText(kept));
+            EXPECT_EQ(end.icon, kept.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning);
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+            EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+            EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
+            QStringList want =
+                QStringList{"A" + dst + ".xls", "K7.jpg",    "R1.jpg",
+                            "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
+                kept;
+            want.sort();
+            EXPECT_EQ(files, want);
+        } else {
+            EXPECT_TRUE(end.text.startsWith(QStringLiteral("転送に失敗しました。")) &&
+                        end.text.contains(QStringLiteral("SUBDB") + QString::fromUtf8(k.error)))
+                << end.text.toStdString();
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+            EXPECT_EQ(readFile(remote("R1.jpg")), "last week's R1") << "nothing sent after the failure";
+            EXPECT_TRUE(files.contains("old.jpg")) << "nothing deleted after the failure";
+            EXPECT_FALSE(files.contains("K7.jpg"));
+        }
+        EXPECT_EQ(win->result(), QDialog::Accepted);
+        EXPECT_EQ(QFileInfo(gSubDBPath).size(), old.size()) << "last week's file is as big as the build";
+        server.reset();
+    }
+}
+
+// A server that will not rename onto SUBDB.MDB and drops the connection on
+// the listing that tells whether the rename was done: the check is made
+// again on a new connection, never taken as done. Dropped once, the upload
+// then replaces the file; dropped every time, the run ends without
+// "アップロード完了" and last week's publication stays.
+TEST_F(NetUpload, RenameCheckListingDropped) {
+    const QByteArray old = lastWeek();
+    for (const int drops : {1, 1000}) {
+        SCOPED_TRACE(drops);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(remote("SUBDB.MDB"), old);
+        FtpServer::Options o;
+        o.noRenameOver = true;
+        o.drops = {QStringLiteral("MLSD:%1").arg(drops)};
+        start(o);
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(shownTexts().size(), 2);
+        if (drops == 1) {
+            EXPECT_EQ(shownTexts()[1], QStringLiteral("アップロード完了"));
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+            EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
+            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+        } else {
+            EXPECT_TRUE(shownTexts()[1].startsWith(QStringLiteral("サーバーとの接続が切れました。")))
+                << shownTexts()[1].toStdString();
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+            EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
+        }
+        server.reset();
+    }
 }
 
 // No to the question: nothing is built or sent and the window stays.
@@ -764,6 +962,26 @@ TEST_F(NetUpload, Items) {
     QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
     Globals::setToday(QDate());
+}
+
+// The end of an upload names the files the server kept, ten at most.
+TEST(NetTransText, DoneText) {
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QStringLiteral("R%1.jpg").arg(i);
+    const struct {
+        QStringList kept;
+        QString want;
+    } cases[] = {
+        {{}, QStringLiteral("アップロード完了")},
+        {{"old.jpg", "OLD.XLS"},
+         QStringLiteral(
+             "アップロード完了\n\nサーバーから削除できなかったファイルが残っています:\nold.jpg\nOLD.XLS")},
+        {twelve, QStringLiteral("アップロード完了\n\nサーバーから削除できなかったファイルが残っています:\n") +
+                     twelve.mid(0, 10).join('\n') + QStringLiteral("\nほか2件")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frmNetTrans::DoneText(c.kept), c.want);
 }
 
 TEST(NetTransItems, Rules) {

@@ -18,6 +18,11 @@ FtpServer::FtpServer(const Options& o) {
     if (!o.vanish.isEmpty()) args << QStringLiteral("--vanish") << o.vanish;
     if (o.noRenameOver) args << QStringLiteral("--no-rename-over");
     if (!o.loseReply.isEmpty()) args << QStringLiteral("--lose-reply") << o.loseReply;
+    if (o.noOverwrite) args << QStringLiteral("--no-overwrite");
+    if (o.autorename) args << QStringLiteral("--autorename");
+    if (o.noDelete) args << QStringLiteral("--no-delete");
+    if (o.noSize) args << QStringLiteral("--no-size");
+    if (!o.cutStore.isEmpty()) args << QStringLiteral("--cut-store") << o.cutStore;
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

@@ -26,6 +26,17 @@ class FtpServer {
         // "RNTO:1": the first RNTO is carried out, its reply lost with the
         // connection.
         QString loseReply;
+        // STOR and RNTO onto an existing file refused (ProFTPD's
+        // "AllowOverwrite off").
+        bool noOverwrite = false;
+        // STOR onto an existing name stores "name.1" and answers as if
+        // stored (Pure-FTPd -r).
+        bool autorename = false;
+        bool noDelete = false; // DELE refused (Pure-FTPd -K)
+        bool noSize = false;   // no SIZE command
+        // "0:4096": the first STOR keeps only 4096 bytes and drops the
+        // connection, a broken upload's leftover.
+        QString cutStore;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -23,6 +23,16 @@ Options:
   --no-rename-over    RNTO onto an existing file is refused (550)
   --lose-reply CMD:K  the first K commands CMD are carried out, but the
                       connection closes in place of their reply
+  --no-overwrite      STOR onto an existing file and RNTO onto one are refused
+                      (550), as ProFTPD does with "AllowOverwrite off"
+  --autorename        STOR onto an existing name stores the file as "name.1"
+                      ("name.2", ...) and answers as if stored under the name,
+                      as Pure-FTPd does with -r
+  --no-delete         DELE is refused (550), as Pure-FTPd does with -K
+  --no-size           the server has no SIZE command
+  --cut-store S:N     the (S+1)-th STOR ends after N bytes: the connection
+                      drops and the N bytes stay under the file's name, the
+                      leftover of an upload broken half way
 """
 import argparse
 import os
@@ -49,6 +59,11 @@ def main():
     ap.add_argument("--vanish", default="")
     ap.add_argument("--no-rename-over", action="store_true")
     ap.add_argument("--lose-reply", default="")
+    ap.add_argument("--no-overwrite", action="store_true")
+    ap.add_argument("--autorename", action="store_true")
+    ap.add_argument("--no-delete", action="store_true")
+    ap.add_argument("--cut-store", default="")
+    ap.add_argument("--no-size", action="store_true")
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -94,6 +109,10 @@ def main():
     if a.vanish:
         vanish_cmd, vanish_at = a.vanish.split(":")[0].upper(), int(a.vanish.split(":")[1])
 
+    cut_at, cut_bytes = -1, 0
+    if a.cut_store:
+        cut_at, cut_bytes = int(a.cut_store.split(":")[0]), int(a.cut_store.split(":")[1])
+
     base_dtp = ThrottledDTPHandler if a.throttle > 0 else FTPHandler.dtp_handler
 
     class Dtp(base_dtp):
@@ -111,6 +130,16 @@ def main():
         def handle_read(self):
             super().handle_read()
             self._maybe_vanish()
+            # Drops the line once the armed upload has its N bytes; the file
+            # keeps exactly those.
+            if getattr(self.cmd_channel, "cut_armed", False) and self.tot_bytes_received >= cut_bytes:
+                self.cmd_channel.cut_armed = False
+                name = self.file_obj.name
+                self.cmd_channel.close()
+                os.truncate(name, cut_bytes)
+
+        # The base class binds its own reader to the event; this one must be.
+        handle_read_event = handle_read
 
     if a.throttle > 0:
         Dtp.read_limit = a.throttle
@@ -127,11 +156,33 @@ def main():
         use_sendfile = False
 
         def ftp_RNTO(self, path):
+            if a.no_overwrite and self._rnfr and os.path.exists(path):
+                self._rnfr = None
+                self.respond("550 %s: Rename permission denied" % self.fs.fs2ftp(path))
+                return
             if a.no_rename_over and self._rnfr and os.path.exists(path):
                 self._rnfr = None
                 self.respond("550 File exists.")
                 return
             return super().ftp_RNTO(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if "w" in mode and not self._restart_position and os.path.exists(file):
+                if a.no_overwrite:
+                    self.respond("550 %s: Overwrite permission denied" % self.fs.fs2ftp(file))
+                    return
+                if a.autorename:
+                    n = 1
+                    while os.path.lexists("%s.%d" % (file, n)):
+                        n += 1
+                    file = "%s.%d" % (file, n)
+            return super().ftp_STOR(file, mode)
+
+        def ftp_DELE(self, path):
+            if a.no_delete:
+                self.respond("550 Could not delete %s: Operation not permitted" % self.fs.fs2ftp(path))
+                return
+            return super().ftp_DELE(path)
 
         def respond(self, resp, logfun=None):
             if getattr(self, "lose_next", False):
@@ -148,6 +199,11 @@ def main():
                 Handler.seen["lose:" + cmd] = n + 1
                 if n < lose_k:
                     self.lose_next = True
+            if cmd == "STOR" and cut_at >= 0:
+                n = Handler.seen.get("cut", 0)
+                Handler.seen["cut"] = n + 1
+                if n == cut_at:
+                    self.cut_armed = True
             if cmd == vanish_cmd:
                 n = Handler.seen.get("vanish:" + cmd, 0)
                 Handler.seen["vanish:" + cmd] = n + 1
@@ -162,8 +218,9 @@ def main():
                     return
             super().pre_process_command(line, cmd, arg)
 
-    if a.no_mlsd:
-        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    left_out = (("MLSD", "MLST") if a.no_mlsd else ()) + (("SIZE",) if a.no_size else ())
+    if left_out:
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
 
     server = FTPServer(("127.0.0.1", a.port), Handler)
     print("PORT %d" % server.address[1], flush=True)
