@@ -6,6 +6,7 @@
 #include "app/Backup.h"
 #include "app/Repair.h"
 #include "calendar/frmMemo2W.h"
+#include "data/Codec.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "data/IniFile.h"
@@ -174,10 +175,13 @@ frmMent::frmMent(QWidget* parent) : QDialog(parent) {
     // whole number beyond 32 bits would be cut.
     texts_ = std::make_unique<clsExtTexts>();
     texts_->Add(txtZei, 12, Money::fromInt(-99), Money::fromInt(Etext::kWholeMax));
-    for (QLineEdit* t : {txtHost, txtID, txtPass}) {
+    for (QLineEdit* t : {txtHost, txtID, txtPass})
         texts_->Add(t, 0);
-        t->setMaxLength(basMain::kIniTextMax);
-    }
+    // Host and account go to the settings file; the password to the user's
+    // secret store, which holds any character.
+    basSub::SetIniBox(txtHost, QStringLiteral("FTPホスト"));
+    basSub::SetIniBox(txtID, QStringLiteral("アカウント"));
+    basSub::SetMaxLen(txtPass, basMain::kIniTextMax);
     // The base weight and people preset the dish editor's 重量 and 人数 and
     // take its ranges; a kettle holds up to 9999 kg (its share of a dish is
     // worked out from it).
@@ -274,6 +278,8 @@ void frmMent::FillFontList() {
     int current = -1, fallback = 0;
     for (const QString& name : Fonts::screenFamilies()) {
         if (name.startsWith(QLatin1Char('@'))) continue;
+        // A name the settings file cannot hold would not be found again.
+        if (!Codec::canEncodeCp932(name)) continue;
         comboFont->addItem(name);
         if (name == gFontName) current = comboFont->count() - 1;
         if (name == QStringLiteral("ＭＳ Ｐゴシック")) fallback = comboFont->count() - 1;

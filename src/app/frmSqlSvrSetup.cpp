@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/IniFile.h"
+#include "ui/common/FormHelpers.h"
 #include "ui/common/IniSave.h"
 #include "ui/common/WindowSetup.h"
 
@@ -30,7 +31,12 @@ frmSqlSvrSetup::frmSqlSvrSetup(QWidget* parent) : QDialog(parent) {
         auto* l = new QLabel(QString::fromUtf8(r.label), this);
         l->setGeometry(16, y, 96, 24);
         *r.box = basSub::NewCtl<QLineEdit>(this, r.name, QRect(116, y, 228, 24));
-        (*r.box)->setMaxLength(basMain::kIniTextMax);
+        // The password goes to the user's secret store, which holds any
+        // character; the others to the settings file.
+        if (r.box == &txtPassWord)
+            basSub::SetMaxLen(*r.box, basMain::kIniTextMax);
+        else
+            basSub::SetIniBox(*r.box, QString::fromUtf8(r.label));
         y += 32;
     }
     txtPassWord->setEchoMode(QLineEdit::Password);

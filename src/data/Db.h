@@ -13,10 +13,23 @@
 class DbError : public std::runtime_error {
   public:
     explicit DbError(const QString& msg) : std::runtime_error(msg.toStdString()), msg_(msg) {}
+    // A value the row writer refuses: msg names the box in the user's words;
+    // the table, column and the writer's own text stay for logs and tests.
+    DbError(const QString& msg, const QString& table, const QString& column, const QString& detail)
+        : std::runtime_error(msg.toStdString()), msg_(msg), table_(table), column_(column), detail_(detail) {}
+    // The text for the user's box.
     QString message() const { return msg_; }
+    // The refused value's table and column; empty for other failures.
+    QString table() const { return table_; }
+    QString column() const { return column_; }
+    // The internal text ("TABLE.COLUMN ..."), or the message for other failures.
+    QString detail() const { return detail_.isEmpty() ? msg_ : detail_; }
 
   private:
     QString msg_;
+    QString table_;
+    QString column_;
+    QString detail_;
 };
 
 namespace Db {

@@ -181,6 +181,14 @@ bool WriteIni(QString* error) {
         switch (l.kind) {
         case Kind::Text:
             v = oneLine(*l.text);
+            // Written as "?", it would come back as another setting.
+            if (!Codec::canEncodeCp932(v)) {
+                if (error)
+                    *error = QStringLiteral("設定ファイルに保存できない文字を含む設定があります。\n%1\n"
+                                            "設定ファイルは書き換えませんでした。")
+                                 .arg(v);
+                return false;
+            }
             break;
         case Kind::Pass:
             secrets.insert(QString::fromLatin1(l.key), *l.text);

@@ -20,7 +20,8 @@ QString IniPath();
 void ReadIni();
 // Rewrites the whole file from the globals, atomically. On failure the old
 // file stays, false is returned and *error (when given) says why, for the
-// caller to show.
+// caller to show. A text with a character CP932 cannot hold is such a
+// failure: the file would give back another text.
 bool WriteIni(QString* error = nullptr);
 
 } // namespace basMain

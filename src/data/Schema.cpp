@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "data/Captions.h"
 #include "data/Db.h"
 #include "data/Money.h"
 
@@ -318,9 +319,35 @@ void createCurrent(const QSqlDatabase& db) {
 
 namespace {
 
+constexpr const char* kTooLong = "文字数が多すぎます";
+constexpr const char* kHalfChar = "文字の一部だけが含まれています";
+
+// The refusal names the box the value was typed into, by its caption; the
+// table and column stay in the error for logs and tests.
 [[noreturn]] void bad(const TableDef& t, const ColDef& c, const QVariant& v, const char* why) {
-    throw DbError(QStringLiteral("%1.%2 に書き込めない値です (%3): %4")
-                      .arg(t.name, c.name, QString::fromUtf8(why), v.toString().left(80)));
+    const QString reason = QString::fromUtf8(why), value = v.toString().left(80);
+    const QString caption = Captions::of(t.name, c.name);
+    QString msg;
+    if (caption.isEmpty())
+        msg = QStringLiteral("保存できない値です（%1）。").arg(reason);
+    else if (reason == QString::fromUtf8(kTooLong))
+        msg = QStringLiteral("%1は%2文字以内で入力してください。").arg(caption).arg(c.width);
+    else
+        msg = QStringLiteral("%1に保存できない値です（%2）。").arg(caption, reason);
+    if (!value.isEmpty()) msg += QLatin1Char('\n') + value;
+    throw DbError(msg, t.name, c.name,
+                  QStringLiteral("%1.%2 に書き込めない値です (%3): %4").arg(t.name, c.name, reason, value));
+}
+
+// A surrogate without its partner is half a character: no database keeps it.
+bool holdsLoneSurrogate(const QString& s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (s[i].isSurrogate())
+            return true;
+    }
+    return false;
 }
 
 bool isNumericType(const QVariant& v) {
@@ -441,12 +468,17 @@ QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v) {
         return QVariant(dt.toString(Qt::ISODate));
     }
     case ColType::Text: {
+        // The width counts UTF-16 units, as the columns always did.
         const QString s = v.toString();
-        if (s.size() > c.width) bad(t, c, v, "文字数が多すぎます");
+        if (s.size() > c.width) bad(t, c, v, kTooLong);
+        if (holdsLoneSurrogate(s)) bad(t, c, v, kHalfChar);
         return QVariant(s);
     }
-    case ColType::Memo:
-        return QVariant(v.toString());
+    case ColType::Memo: {
+        const QString s = v.toString();
+        if (holdsLoneSurrogate(s)) bad(t, c, v, kHalfChar);
+        return QVariant(s);
+    }
     }
     return v;
 }

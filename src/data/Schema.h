@@ -74,7 +74,9 @@ constexpr int kColorWindowText = static_cast<int>(0x80000008u);
 
 // Converts a value for a column: range checks for Long and Integer, Single
 // through float, Currency to four decimals (halves to even), Date to ISO text,
-// text widths. Throws DbError naming table.column when the value does not fit.
+// text widths (in UTF-16 units), no half of a character in a text. Throws
+// DbError when the value does not fit: its message names the box by its
+// caption (Captions.h), table() and column() name the column.
 QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v);
 
 // Builds INSERT and UPDATE statements for one row of a schema table; every

@@ -125,17 +125,17 @@ std::optional<Problem> Check(const ZMasterRow& r) {
         const ColDef* c = t.col(name);
         try {
             toDbValue(t, *c, v);
-        } catch (const DbError&) {
-            const bool text = c->type == ColType::Text;
-            return Problem{c->name, text, text ? c->width : 0};
+        } catch (const DbError& e) {
+            const bool text = c->type == ColType::Text || c->type == ColType::Memo;
+            const bool tooLong = c->type == ColType::Text && v.toString().size() > c->width;
+            return Problem{c->name, tooLong, tooLong ? c->width : 0, !text, e.message()};
         }
     }
     return std::nullopt;
 }
 
 int Save(const ZMasterRow& r, int curCode) {
-    if (const auto p = Check(r))
-        throw DbError(QStringLiteral("ZMASTER.%1 に書き込めない値です").arg(p->column));
+    // A value that does not fit throws from set(), before anything is written.
     DbRow row(QStringLiteral("ZMASTER"));
     for (const auto& [name, v] : values(r))
         row.set(name, v);

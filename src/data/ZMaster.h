@@ -54,8 +54,10 @@ namespace basZMaster {
 // A value that does not fit its column.
 struct Problem {
     QString column;
-    bool tooLong = false; // a text longer than the column (else a number out of range)
+    bool tooLong = false; // a text longer than the column
     int width = 0;        // the column's width for texts
+    bool number = false;  // a number out of its column's range
+    QString message;      // the row writer's refusal, naming the box
 };
 
 // The row of id; nullopt when there is none.
@@ -63,8 +65,8 @@ std::optional<ZMasterRow> Load(int id);
 // The first value that cannot be stored, or nullopt.
 std::optional<Problem> Check(const ZMasterRow& r);
 // Overwrites row curCode, or adds a row when curCode is -1 or has no row.
-// HID becomes Null. Returns the saved row's ID. Throws DbError (nothing
-// written) when Check finds a problem.
+// HID becomes Null. Returns the saved row's ID. Throws the row writer's
+// DbError (nothing written) when Check finds a problem.
 int Save(const ZMasterRow& r, int curCode);
 // Adds a copy of row id (every column but ID; NAME with "[Copy]" appended,
 // ODR one more than the source's). Returns the new ID, nullopt when the

@@ -9,6 +9,7 @@
 #include "data/Schema.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/FormHelpers.h"
+#include "ui/common/IniSave.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
@@ -36,11 +37,18 @@ QString floatText(float f) {
     return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
-QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label, int top) {
+// Addresses and accounts go to the settings file; passwords to the user's
+// secret store, which holds any character.
+enum class Kept { InIni, Secret };
+
+QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label, int top, Kept kept) {
     auto* l = new QLabel(label, parent);
     l->setGeometry(PxRect(240, top + 45, 1215, 255));
     auto* box = NewCtl<QLineEdit>(parent, name, PxRect(1560, top, 3615, 330));
-    box->setMaxLength(basMain::kIniTextMax);
+    if (kept == Kept::Secret)
+        basSub::SetMaxLen(box, basMain::kIniTextMax);
+    else
+        basSub::SetIniBox(box, label);
     return box;
 }
 } // namespace
@@ -53,9 +61,9 @@ frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
 
     auto* fraHost = new QGroupBox(QStringLiteral("ホスト情報"), this);
     fraHost->setGeometry(PxRect(120, 180, 5415, 2355));
-    txtHost = labelledBox(fraHost, "txtHost", QStringLiteral("アドレス"), 360);
-    txtID = labelledBox(fraHost, "txtID", QStringLiteral("アカウント"), 720);
-    txtPass = labelledBox(fraHost, "txtPass", QStringLiteral("パスワード"), 1080);
+    txtHost = labelledBox(fraHost, "txtHost", QStringLiteral("アドレス"), 360, Kept::InIni);
+    txtID = labelledBox(fraHost, "txtID", QStringLiteral("アカウント"), 720, Kept::InIni);
+    txtPass = labelledBox(fraHost, "txtPass", QStringLiteral("パスワード"), 1080, Kept::Secret);
     txtPass->setEchoMode(QLineEdit::Password);
     chkPassive = NewCtl<QCheckBox>(fraHost, "chkPassive", PxRect(1560, 1500, 2715, 285),
                                    QStringLiteral("Passiveモードを使う"));
@@ -65,9 +73,9 @@ frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
 
     fraTest = NewCtl<QGroupBox>(this, "fraTest", PxRect(60, 2760, 5415, 1515),
                                 QStringLiteral("テスト用ホスト情報"));
-    txtTHost = labelledBox(fraTest, "txtTHost", QStringLiteral("アドレス"), 300);
-    txtTID = labelledBox(fraTest, "txtTID", QStringLiteral("アカウント"), 660);
-    txtTPass = labelledBox(fraTest, "txtTPass", QStringLiteral("パスワード"), 1020);
+    txtTHost = labelledBox(fraTest, "txtTHost", QStringLiteral("アドレス"), 300, Kept::InIni);
+    txtTID = labelledBox(fraTest, "txtTID", QStringLiteral("アカウント"), 660, Kept::InIni);
+    txtTPass = labelledBox(fraTest, "txtTPass", QStringLiteral("パスワード"), 1020, Kept::Secret);
     txtTPass->setEchoMode(QLineEdit::Password);
     fraTest->hide();
 

@@ -1,5 +1,6 @@
 #include "masters/frmSiire.h"
 
+#include "data/Captions.h"
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Schema.h"
@@ -224,11 +225,7 @@ bool frmSiire::CheckInput(bool addNew) {
                                txtTantou->text()};
     int width = 0;
     if (const auto col = basSiire::TooLong(r, width)) {
-        static const std::pair<const char*, const char*> caps[] = {
-            {"NAME", "仕入先名"}, {"TEL", "電話"}, {"FAX", "FAX"}, {"ADR", "住所"}, {"TANTOU", "担当者"}};
-        QString cap = *col;
-        for (const auto& [c, n] : caps)
-            if (*col == QLatin1String(c)) cap = QString::fromUtf8(n);
+        const QString cap = Captions::of(QStringLiteral("SMASTER"), *col);
         return refuse(QStringLiteral("%1は%2文字以内で入力してください。").arg(cap).arg(width));
     }
     if (addNew && basFile::ExistSMasterName(txtName->text()))

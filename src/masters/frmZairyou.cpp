@@ -1,6 +1,7 @@
 #include "masters/frmZairyou.h"
 
 #include "calc/Eiyou.h"
+#include "data/Captions.h"
 #include "data/CodeTables.h"
 #include "data/Db.h"
 #include "data/Fields.h"
@@ -49,15 +50,8 @@ QLabel* Caption(QWidget* parent, const QString& text, QRect r,
 
 // Captions of the columns for the message about a value that does not fit.
 QString ColumnCaption(const QString& column) {
-    static const std::pair<const char*, const char*> names[] = {
-        {"NAME", "材料名"},     {"PNAME", "印刷材料名"}, {"KIKAKU", "規格"},     {"MAKER", "メーカー"},
-        {"KTANKA", "価格"},     {"KTANI", "単位"},       {"CODE", "食品コード"}, {"SCODE", "市況コード"},
-        {"HAKI", "廃棄率"},     {"TBL", "改訂"},         {"KAKAKUW", "指定量"},  {"IRI", "入り数"},
-        {"NAIYOU", "内容量"},   {"SOURYOU", "総量"},     {"TW", "単位重量"},     {"KAKAKU", "単価"},
-        {"SIKYOU", "市況価格"}, {"FUE", "増え率"},       {"BUDOM", "歩留り"}};
-    for (const auto& [c, n] : names)
-        if (column == QLatin1String(c)) return QString::fromUtf8(n);
-    return column;
+    // The same captions as every refusal of the row writer.
+    return Captions::of(QStringLiteral("ZMASTER"), column);
 }
 
 const char* const kHeaders[kEiyouCount] = {
@@ -569,8 +563,10 @@ bool frmZairyou::CheckInput(bool addNew) {
         return refuse(QStringLiteral("発注単位を選択してください。"));
     if (const auto p = basZMaster::Check(r)) {
         const QString cap = ColumnCaption(p->column);
-        return refuse(p->tooLong ? QStringLiteral("%1は%2文字以内で入力してください。").arg(cap).arg(p->width)
-                                 : QStringLiteral("%1の値が範囲を超えています。").arg(cap));
+        if (p->tooLong)
+            return refuse(QStringLiteral("%1は%2文字以内で入力してください。").arg(cap).arg(p->width));
+        if (p->number) return refuse(QStringLiteral("%1の値が範囲を超えています。").arg(cap));
+        return refuse(p->message);
     }
     if (!addNew) return true;
     const std::optional<int> other = basFile::GetZMasterID(txtName->text());

@@ -39,8 +39,10 @@ int width(const char* table, const char* column) {
     return c ? c->width : 0;
 }
 
+// The first w UTF-16 units, without the first half of a character cut there.
 QString cut(const QString& s, int w) {
-    return w > 0 && s.size() > w ? s.left(w) : s;
+    if (w <= 0 || s.size() <= w) return s;
+    return s.left(s[w - 1].isHighSurrogate() ? w - 1 : w);
 }
 
 QString dishName(const RecipeLine& l) {

@@ -29,7 +29,6 @@ const QString kPlaceKey = QStringLiteral("SAGYOU");
 const QString kSection = QStringLiteral("SGYO");
 const QString kWakuKey = QStringLiteral("WAKUF");
 constexpr int kDesignW = 15075, kDesignH = 9480;
-constexpr int kTextWidth = 32; // TANTOU, FTTL1, FTTL2
 
 struct ColDesign {
     const char* caption;
@@ -93,7 +92,7 @@ void frmSagyou::buildControls() {
     chkWaku->setChecked(true);
     lblTantou = NewCtl<QLabel>(Frame1, "lblTantou", PxRect(120, 480, 495, 270), QStringLiteral("担当"));
     txtTantou = NewCtl<QLineEdit>(Frame1, "txtTantou", PxRect(660, 450, 2940, 330));
-    txtTantou->setMaxLength(kTextWidth);
+    basSub::SetMaxLen(txtTantou, QStringLiteral("RECIPE"), QStringLiteral("TANTOU"));
     cmdPrint = NewButton(Frame1, "cmdPrint", QStringLiteral("印刷"), PxRect(3840, 180, 1335, 495));
     cmdClose = NewButton(Frame1, "cmdClose", QStringLiteral("閉じる"), PxRect(5340, 180, 1335, 495));
 
@@ -115,8 +114,8 @@ void frmSagyou::buildControls() {
     lblTitle2 =
         NewCtl<QLabel>(Frame2, "lblTitle2", PxRect(9960, 1140, 1095, 270), QStringLiteral("タイトル 2"));
     txtTitle2 = NewCtl<QLineEdit>(Frame2, "txtTitle2", PxRect(11100, 1110, 2595, 330));
-    for (QLineEdit* t : {txtTitle1, txtTitle2})
-        t->setMaxLength(kTextWidth);
+    basSub::SetMaxLen(txtTitle1, QStringLiteral("RECIPE"), QStringLiteral("FTTL1"));
+    basSub::SetMaxLen(txtTitle2, QStringLiteral("RECIPE"), QStringLiteral("FTTL2"));
     for (QWidget* w : std::initializer_list<QWidget*>{lblTitle1, txtTitle1, lblTitle2, txtTitle2})
         w->hide();
 
@@ -146,7 +145,7 @@ void frmSagyou::setupGrid() {
         if (!Editable(c)) *cancel = true;
     });
     connect(g, &Grid::startEdit, this, [this](int r, int c, QString* text) {
-        if (QLineEdit* ed = VSFlexGrid1->cellEditor()) ed->setMaxLength(ColWidth(c));
+        if (QLineEdit* ed = VSFlexGrid1->cellEditor()) basSub::SetMaxLen(ed, ColWidth(c));
         if (c == ColName) *text = data_.NameText(r - 1);
     });
     connect(g, &Grid::afterEdit, this, [this](int r, int c) { onAfterEdit(r, c); });

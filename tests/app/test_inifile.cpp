@@ -250,6 +250,40 @@ TEST(IniFile, FailedStoreWriteKeepsTheOldFile) {
     QDir(store).removeRecursively();
 }
 
+// CP932 has no emoji and no kanji outside the basic plane: written as "?",
+// such a text would come back as another setting at the next start.
+TEST(IniFile, TextTheFileCannotHoldKeepsTheOldFileAndStore) {
+    ProgDir pd(ProgDir::Db::None);
+    const QByteArray before = iniBytes(fullFile());
+    writeFile(basMain::IniPath(), before);
+    startDefaults();
+    basMain::ReadIni();
+    gNetPass = QStringLiteral("kept-pass");
+    ASSERT_TRUE(basMain::WriteIni());
+    const QByteArray written = readFile(basMain::IniPath());
+    const QString yoshinoya = QString::fromUtf8("𠮷野家🍙");
+    for (QString* setting : {&gNetHost, &gShikyouID, &gSqlDBName, &gFontName}) {
+        const QString kept = *setting;
+        *setting = yoshinoya;
+        gNetPass = QStringLiteral("new-pass");
+        QString error;
+        EXPECT_FALSE(basMain::WriteIni(&error));
+        EXPECT_TRUE(error.contains(yoshinoya)) << error.toStdString();
+        EXPECT_EQ(readFile(basMain::IniPath()), written);
+        EXPECT_EQ(SecretStore::load(gProgDir).value(QStringLiteral("NetPass")), QStringLiteral("kept-pass"))
+            << "the store keeps what goes with the file";
+        *setting = kept;
+    }
+    // Text CP932 holds in another form is no refusal: the wave dash of a
+    // Linux input method is written as the full-width tilde.
+    gNetHost = QString::fromUtf8("野家〜店");
+    ASSERT_TRUE(basMain::WriteIni());
+    Globals::resetSettings();
+    startDefaults();
+    basMain::ReadIni();
+    EXPECT_EQ(gNetHost, QString::fromUtf8("野家～店"));
+}
+
 TEST(IniFile, ReadingIsBoundedByTheTwentyThreeLinesAndTheLineLength) {
     ProgDir pd(ProgDir::Db::None);
     auto readFresh = [] {

@@ -131,3 +131,74 @@ TEST(DbRow, TransGuardRollsBackUnlessCommittedAndNests) {
         got << q.value(0).toString();
     EXPECT_EQ(got, QStringList{"a"});
 }
+
+// A text column's width counts UTF-16 units: a character outside the basic
+// plane takes two. Half of one (a surrogate without its partner) cannot be
+// stored at all: the database would keep U+FFFD in its place.
+TEST(DbRow, TextsWithHalfACharacterAreRefusedWholeOnesCountTwoUnits) {
+    ProgDir p;
+    const QString kanji = QString::fromUtf8("𠮷"), rice = QString::fromUtf8("🍙");
+    const QChar high = kanji[0], low = kanji[1];
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* col;
+        QString text;
+        bool ok;
+    } cases[] = {
+        {"pair at the end fits the width", "ZAIRYOU", "SKM", QString(14, 'a') + kanji, true},
+        {"pair one unit over the width", "ZAIRYOU", "SKM", QString(15, 'a') + kanji, false},
+        {"pairs only", "ZAIRYOU", "SKM", kanji + rice + kanji, true},
+        {"first half at the end", "ZAIRYOU", "SKM", QString(15, 'a') + high, false},
+        {"second half at the start", "ZAIRYOU", "SKM", low + QStringLiteral("abc"), false},
+        {"halves in the wrong order", "ZAIRYOU", "SKM", QString(low) + high, false},
+        {"first half before a letter", "KMASTER", "NAME", QStringLiteral("献") + high + QStringLiteral("立"),
+         false},
+        {"memo with a pair", "KMASTER", "MAKE", QStringLiteral("作り方") + rice, true},
+        {"memo with a half", "KMASTER", "MAKE", QStringLiteral("作り方") + high, false},
+        {"memo ending in a half", "RECIPE", "MEMOTX", QString(3000, 'm') + low, false},
+    };
+    for (const Case& c : cases) {
+        const auto got = roundTrip(c.table, c.col, c.text);
+        ASSERT_EQ(got.has_value(), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(got->toString(), c.text) << c.what << ": read back unchanged";
+        }
+    }
+}
+
+// A refused value names the box the user typed into, not the table and
+// column; these stay in the error for the log.
+TEST(DbRow, RefusalNamesTheCaptionAndKeepsTheColumnForTheLog) {
+    ProgDir p;
+    const QString half = QStringLiteral("a") + QChar(0xD842);
+    struct Case {
+        const char* table;
+        const char* col;
+        QVariant value;
+        QString message;
+    } cases[] = {
+        {"ZKIND", "DTV", QString(65, 'z'),
+         QStringLiteral("材料種別は64文字以内で入力してください。\n") + QString(65, 'z')},
+        {"KKIND2", "PRFX", QStringLiteral("ABCDE"),
+         QStringLiteral("献立大分類の「:」より前は4文字以内で入力してください。\nABCDE")},
+        {"KMASTER", "WPP", 1e39, QStringLiteral("分量に保存できない値です（範囲外）。\n1e+39")},
+        {"ZMASTER", "TBL", 40000, QStringLiteral("改訂に保存できない値です（範囲外）。\n40000")},
+        {"KMASTER", "NAME", half,
+         QStringLiteral("献立名に保存できない値です（文字の一部だけが含まれています）。\n") + half},
+        // A column no window lets the user type: no name at all.
+        {"ZAIRYOU", "ODR", qint64(1) << 40, QStringLiteral("保存できない値です（範囲外）。\n1099511627776")},
+    };
+    for (const Case& c : cases) {
+        try {
+            DbRow(c.table).set(c.col, c.value);
+            ADD_FAILURE() << c.table << "." << c.col << " taken";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.message) << c.table << "." << c.col << ": " << e.message().toStdString();
+            EXPECT_EQ(e.table(), QLatin1String(c.table));
+            EXPECT_EQ(e.column(), QLatin1String(c.col));
+            EXPECT_TRUE(e.detail().startsWith(QStringLiteral("%1.%2 ").arg(c.table, c.col)))
+                << e.detail().toStdString();
+        }
+    }
+}

@@ -1,7 +1,9 @@
+#include "data/Captions.h"
 #include "data/Db.h"
 #include "data/Schema.h"
 #include "support/TestEnv.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -107,4 +109,19 @@ TEST(Schema, DeclaredTypesFollowTheUpgradeStatements) {
     EXPECT_EQ(Db::scalar("SELECT \"unique\" FROM pragma_index_list('DISHORA') WHERE name = 'idxp1'").toInt(),
               1);
     EXPECT_EQ(Db::scalar("SELECT group_concat(name) FROM pragma_index_info('SRC')").toString(), "RID,KID");
+}
+
+// A caption under a misspelt table or column would never be found, and the
+// refusal would name nothing.
+TEST(Schema, EveryBoxCaptionNamesOneColumnOfTheLayout) {
+    QSet<QString> seen;
+    for (const Captions::Entry& e : Captions::all()) {
+        const QString key = QStringLiteral("%1.%2").arg(QLatin1String(e.table), QLatin1String(e.column));
+        const TableDef* t = Schema::table(QLatin1String(e.table));
+        ASSERT_NE(t, nullptr) << key.toStdString();
+        EXPECT_NE(t->col(QLatin1String(e.column)), nullptr) << key.toStdString();
+        EXPECT_FALSE(QString::fromUtf8(e.caption).isEmpty()) << key.toStdString();
+        EXPECT_FALSE(seen.contains(key.toUpper())) << key.toStdString() << " twice";
+        seen.insert(key.toUpper());
+    }
 }

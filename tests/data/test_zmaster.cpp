@@ -126,6 +126,8 @@ TEST(ZMaster, ValuesThatDoNotFitAreFoundBeforeAnythingIsWritten) {
         {"grade text over 50", [](ZMasterRow& r) { r.KIKAKU = QString(51, 'k'); }, "KIKAKU", true, 50},
         {"16-bit revision", [](ZMasterRow& r) { r.TBL = 40000; }, "TBL", false, 0},
         {"32-bit package size", [](ZMasterRow& r) { r.IRI = 3e9; }, "IRI", false, 0},
+        {"half a character is no long text",
+         [](ZMasterRow& r) { r.NAME = QStringLiteral("鶏") + QChar(0xD842); }, "NAME", false, 0},
     };
     for (const Case& c : cases) {
         ZMasterRow r = sampleRow();

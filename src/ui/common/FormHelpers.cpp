@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTableView>
+#include <QValidator>
 #include <QWidget>
 #include <cmath>
 
@@ -218,10 +219,45 @@ void ToggleCheck(QCheckBox* c) {
     c->setCheckState(c->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
 
+namespace {
+// The box's own limit cuts what is typed at the limit in UTF-16 units; this
+// takes back the first half of a character whose second half was cut.
+class WholeChars : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& text, int& pos) const override {
+        DropHalfChars(text, pos);
+        return Acceptable;
+    }
+};
+} // namespace
+
+bool DropHalfChars(QString& text, int& pos) {
+    bool dropped = false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            i += 2;
+        } else if (text[i].isSurrogate()) {
+            text.remove(i, 1);
+            if (i < pos) --pos;
+            dropped = true;
+        } else {
+            ++i;
+        }
+    }
+    return dropped;
+}
+
+void SetMaxLen(QLineEdit* box, int width) {
+    if (!box) return;
+    box->setMaxLength(width);
+    if (!box->validator()) box->setValidator(new WholeChars(box));
+}
+
 void SetMaxLen(QLineEdit* box, const QString& table, const QString& column) {
     const TableDef* t = Schema::table(table);
     const ColDef* c = t ? t->col(column) : nullptr;
-    if (box && c && c->type == ColType::Text && c->width > 0) box->setMaxLength(c->width);
+    if (box && c && c->type == ColType::Text && c->width > 0) SetMaxLen(box, c->width);
 }
 
 } // namespace basSub

@@ -41,5 +41,13 @@ void ToggleCheck(QCheckBox* c);
 // A box for a text column takes no more characters than the column holds
 // (its width in the table layout), so a long text is stopped while typing.
 void SetMaxLen(QLineEdit* box, const QString& table, const QString& column);
+// A box that takes at most width UTF-16 units, as a column's width counts
+// them, and never half of a character: one that does not fit whole (an emoji
+// or a rare kanji at the limit) is not taken. The box gets a validator for
+// this unless it has one (which then calls DropHalfChars itself).
+void SetMaxLen(QLineEdit* box, int width);
+// Removes every surrogate without its partner from the text, moving the
+// cursor position pos with it. True when one was removed.
+bool DropHalfChars(QString& text, int& pos);
 
 } // namespace basSub
