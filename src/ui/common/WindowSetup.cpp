@@ -1,12 +1,38 @@
 #include "ui/common/WindowSetup.h"
 
+#include "data/DayRange.h"
+
 #include <QCalendarWidget>
 #include <QDate>
+#include <QDateEdit>
+#include <QEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
 namespace basSub {
+
+namespace {
+
+// Gives a date box's pop-up month view the keys each time it opens. Qt
+// focuses it once, when the pop-up is made; a window that disables itself
+// for a moment (the order window reloading its suppliers) takes that focus
+// away, and the keys would then reach no day.
+class FocusOnShow : public QObject {
+  public:
+    explicit FocusOnShow(QWidget* target) : QObject(target), target_(target) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show) target_->setFocus(Qt::PopupFocusReason);
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    QWidget* target_;
+};
+
+} // namespace
 
 QFont DesignFont(qreal pointSize) {
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -49,12 +75,32 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
     QFont f = v->font();
     f.setPointSizeF(9);
     v->setFont(f);
+    SetupMonthView(v);
     return v;
 }
 
+void SetupMonthView(QCalendarWidget* v) {
+    if (!v) return;
+    v->setDateRange(DayRange::first(), DayRange::last());
+    // Qt's keyboard date editor misreads typed dates (a month with a leading
+    // zero gives a day thousands of years away): typed text selects nothing.
+    v->setDateEditEnabled(false);
+}
+
+void SetupDateBox(QDateEdit* box) {
+    box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    box->setDateRange(DayRange::first(), DayRange::last());
+    box->setCalendarPopup(true);
+    QCalendarWidget* v = box->calendarWidget();
+    SetupMonthView(v);
+    if (v) v->window()->installEventFilter(new FocusOnShow(v));
+}
+
 void ShowDay(QCalendarWidget* v, const QDate& d) {
+    // The calendar keeps its selection inside its range.
     v->setSelectedDate(d);
-    v->setCurrentPage(d.year(), d.month());
+    const QDate shown = v->selectedDate();
+    v->setCurrentPage(shown.year(), shown.month());
 }
 
 void HideWithTag(QPushButton* b, QDialog* d, QString& tag, const QString& value) {
