@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -86,16 +88,21 @@ TEST_F(OrderDates, ThePopUpMonthViewsTakeATypedDateOrKeepTheirDay) {
                 EXPECT_FALSE(box->calendarWidget()->isVisible()) << "Return closes the month view";
                 return box->date();
             });
-        // The keys that move reach the pop-up each time it opens, though the
-        // window disables itself for a moment whenever a date changes.
+        // The keys that move reach the pop-up each time it opens and after
+        // each move, though the window disables itself for a moment whenever
+        // a date changes.
         for (int round = 0; round < 2; ++round) {
             const QDate before = box->date();
             QCalendarWidget* v = TypedDates::popUp(box);
             ASSERT_NE(v, nullptr);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QWindow* keys = w.windowHandle();
+            QTest::keyClick(keys, Qt::Key_Right);
+            QTest::keyClick(keys, Qt::Key_Down);
+            EXPECT_EQ(v->selectedDate(), before.addDays(8));
+            EXPECT_EQ(QApplication::focusWidget(), TypedDates::dayTable(v));
+            QTest::keyClick(keys, Qt::Key_Return);
             EXPECT_FALSE(v->isVisible());
-            EXPECT_EQ(box->date(), before.addDays(1));
+            EXPECT_EQ(box->date(), before.addDays(8));
         }
     }
 }

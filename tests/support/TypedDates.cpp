@@ -26,8 +26,9 @@ std::string iso(const QDate& d) {
     return d.toString(Qt::ISODate).toStdString();
 }
 
-std::string focusName() {
-    const QWidget* f = QApplication::focusWidget();
+// Where the keys for the view's window go.
+std::string focusName(const QCalendarWidget* v) {
+    const QWidget* f = v->window()->focusWidget();
     return f ? std::string(f->metaObject()->className()) + " " + f->objectName().toStdString() : "nothing";
 }
 
@@ -79,26 +80,29 @@ QCalendarWidget* popUp(QDateEdit* box) {
     return v && v->isVisible() ? v : nullptr;
 }
 
+void key(Qt::Key k, const QString& text) {
+    QWidget* active = QApplication::activeWindow();
+    ASSERT_NE(active, nullptr);
+    QTest::sendKeyEvent(QTest::Click, active->windowHandle(), k, text, Qt::NoModifier);
+}
+
 void type(const Case& c) {
-    QWidget* f = QApplication::focusWidget();
-    ASSERT_NE(f, nullptr);
-    if (!c.fullWidth) {
-        QTest::keyClicks(f, c.text);
-    } else {
-        for (const QChar ch : c.text)
-            QTest::sendKeyEvent(QTest::Click, f, static_cast<Qt::Key>(ch.unicode()), QString(ch),
-                                Qt::NoModifier);
+    for (const QChar ch : c.text) {
+        const char ascii = ch.toLatin1();
+        key(ascii > 0 ? QTest::asciiToKey(ascii) : static_cast<Qt::Key>(ch.unicode()), QString(ch));
+    }
+    if (c.fullWidth) {
+        QObject* to = QGuiApplication::focusObject();
+        ASSERT_NE(to, nullptr);
         QInputMethodEvent ev;
         ev.setCommitString(c.text);
-        QCoreApplication::sendEvent(f, &ev);
+        QCoreApplication::sendEvent(to, &ev);
     }
 }
 
 void typeAndReturn(const Case& c) {
     type(c);
-    QWidget* f = QApplication::focusWidget();
-    ASSERT_NE(f, nullptr);
-    QTest::keyClick(f, Qt::Key_Return);
+    key(Qt::Key_Return, QStringLiteral("\r"));
 }
 
 void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
@@ -111,15 +115,15 @@ void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
         EXPECT_EQ(iso(v->minimumDate()), iso(DayRange::first()));
         EXPECT_EQ(iso(v->maximumDate()), iso(DayRange::last()));
         ASSERT_EQ(iso(v->selectedDate()), iso(start));
-        ASSERT_EQ(QApplication::focusWidget(), dayTable(v)) << "the keys go to " << focusName();
+        ASSERT_EQ(v->window()->focusWidget(), dayTable(v)) << "the keys go to " << focusName(v);
         QPointer<QCalendarWidget> view(v);
         type(c);
         // The cell shown as selected is the selected day's.
         const QModelIndexList shown = dayTable(v)->selectionModel()->selectedIndexes();
         EXPECT_EQ(shown.size(), 1);
         if (shown.size() == 1) EXPECT_EQ(shown[0].data().toInt(), v->selectedDate().day());
-        ASSERT_EQ(QApplication::focusWidget(), dayTable(v)) << "the keys go to " << focusName();
-        QTest::keyClick(dayTable(v), Qt::Key_Return);
+        ASSERT_EQ(v->window()->focusWidget(), dayTable(v)) << "the keys go to " << focusName(v);
+        key(Qt::Key_Return, QStringLiteral("\r"));
         if (view) {
             const QDate sel = view->selectedDate();
             EXPECT_TRUE(sel == start || sel == c.names) << "selected " << iso(sel);

@@ -34,15 +34,16 @@ QTableView* dayTable(QCalendarWidget* v);
 // arrow; the view when it is up, else nullptr.
 QCalendarWidget* popUp(QDateEdit* box);
 
-// Types the text on the widget with the focus: ASCII as keys, full-width
-// characters as keys carrying them and then as the input method commits
-// them.
+// Types the text as the window system delivers it, to the active window
+// (a pop-up's month view gets the keys from there): ASCII as keys,
+// full-width characters as keys carrying them and then as the input method
+// commits them to the focus.
 void type(const Case& c);
 // The same, then Return there.
 void typeAndReturn(const Case& c);
 
-// For every case: open() shows a month view on start with the focus on its
-// day table and returns it; after the keys, taken() is the day the window
+// For every case: open() shows a month view on start with its window's
+// focus on its day table and returns it; after the keys, taken() is the day the window
 // took, which is as(the view's selection) (as: the day itself when not
 // given). The view's selection must be the day named or start, and the view
 // offers the days of DayRange.

@@ -14,17 +14,30 @@ namespace basSub {
 
 namespace {
 
-// Gives a date box's pop-up month view the keys each time it opens. Qt
-// focuses it once, when the pop-up is made; a window that disables itself
-// for a moment (the order window reloading its suppliers) takes that focus
-// away, and the keys would then reach no day.
-class FocusOnShow : public QObject {
+// Gives a date box's pop-up month view the keys whenever it opens or is
+// enabled again while open. Qt focuses it once, when the pop-up is made; a
+// window that disables itself for a moment (the order window reloading its
+// suppliers on every change of date) takes that focus away, and gives it to
+// its own control afterwards: the keys and the input method would then reach
+// no day. The focus comes back at once and again once the window is done.
+class PopupKeys : public QObject {
   public:
-    explicit FocusOnShow(QWidget* target) : QObject(target), target_(target) {}
+    explicit PopupKeys(QWidget* target) : QObject(target), target_(target) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show) target_->setFocus(Qt::PopupFocusReason);
+        auto* popup = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show) {
+            target_->setFocus(Qt::PopupFocusReason);
+        } else if (e->type() == QEvent::EnabledChange && popup->isVisible() && popup->isEnabled()) {
+            target_->setFocus(Qt::PopupFocusReason);
+            QMetaObject::invokeMethod(
+                target_,
+                [t = target_] {
+                    if (t->window()->isVisible()) t->setFocus(Qt::PopupFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
         return QObject::eventFilter(o, e);
     }
 
@@ -93,7 +106,7 @@ void SetupDateBox(QDateEdit* box) {
     box->setCalendarPopup(true);
     QCalendarWidget* v = box->calendarWidget();
     SetupMonthView(v);
-    if (v) v->window()->installEventFilter(new FocusOnShow(v));
+    if (v) v->window()->installEventFilter(new PopupKeys(v));
 }
 
 void ShowDay(QCalendarWidget* v, const QDate& d) {
