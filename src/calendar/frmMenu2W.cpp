@@ -2,6 +2,7 @@
 
 #include "calendar/CalMove.h"
 #include "data/CodeTables.h"
+#include "data/DayRange.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
 #include "data/RecipeKinds.h"
@@ -560,11 +561,16 @@ void frmMenu2W::onOpt(int i) {
 }
 
 void frmMenu2W::onArrow(int dir) {
-    ClrMark();
-    if (gKndMode == 1)
+    if (gKndMode == 1) {
+        ClrMark();
         topNo_ = dir == 0 ? CalLogic::PrevPage(topNo_) : CalLogic::NextPage(topNo_);
-    else
-        curStart_ = dir == 0 ? CalLogic::PrevHalf(curStart_) : CalLogic::NextHalf(curStart_);
+    } else {
+        // The calendar pages no further than the days the program can store.
+        const QDate next = dir == 0 ? CalLogic::PrevHalf(curStart_) : CalLogic::NextHalf(curStart_);
+        if (!DayRange::contains(next)) return;
+        ClrMark();
+        curStart_ = next;
+    }
     ShowDays();
     ShowRecipes();
 }

@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "data/Captions.h"
+#include "data/DayRange.h"
 #include "data/Db.h"
 #include "data/Money.h"
 
@@ -464,7 +465,10 @@ QVariant toDbValue(const TableDef& t, const ColDef& c, const QVariant& v) {
             dt = v.toDateTime().date();
         else if (v.typeId() == QMetaType::QString)
             dt = QDate::fromString(v.toString().left(10), Qt::ISODate);
-        if (!dt.isValid()) bad(t, c, v, "日付ではありません");
+        // A valid QDate may still have no ISO text (years past 9999 or before
+        // 1 give none, which would be stored as Null): only the program's
+        // days are written.
+        if (!DayRange::contains(dt)) bad(t, c, v, "日付ではありません");
         return QVariant(dt.toString(Qt::ISODate));
     }
     case ColType::Text: {

@@ -69,7 +69,7 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     List1 = basSub::NewCtl<QListWidget>(this, "List1", PxRect(3120, 660, 5655, 4905));
     basSub::NewCtl<QLabel>(this, "Label1", PxRect(5340, 180, 975, 315), QStringLiteral("転送先を"));
     DTPicker2 = basSub::NewCtl<QDateEdit>(this, "DTPicker2", PxRect(6360, 120, 1635, 375));
-    DTPicker2->setCalendarPopup(true);
+    basSub::SetupDateBox(DTPicker2);
     DTPicker2->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTPicker2->setDate(Globals::today());
     auto* label2 = basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 using basSub::NewButton;
 using basSub::NewCtl;
@@ -53,15 +54,15 @@ frmOrder::frmOrder(QWidget* parent) : QDialog(parent) {
                                  QStringLiteral("仕入先")};
     const QRect places[4] = {PxRect(300, 240, 1155, 255), PxRect(3240, 240, 315, 255), PxRect(300, 840, 1155, 255),
                              PxRect(240, 2640, 1155, 255)};
+    QLabel* labels[4] = {};
     for (int i = 0; i < 4; ++i) {
-        auto* l = NewCtl<QLabel>(this, "Label1", places[i], captions[i]);
-        l->setProperty("Index", i);
+        labels[i] = NewCtl<QLabel>(this, "Label1", places[i], captions[i]);
+        labels[i]->setProperty("Index", i);
     }
     for (int i = 0; i < 2; ++i) {
         DTPicker1[i] = NewCtl<QDateEdit>(this, "DTPicker1", PxRect(i == 0 ? 1500 : 3540, 240, 1695, 315));
         DTPicker1[i]->setProperty("Index", i);
-        DTPicker1[i]->setCalendarPopup(true);
-        DTPicker1[i]->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        basSub::SetupDateBox(DTPicker1[i]);
         connect(DTPicker1[i], &QDateEdit::dateChanged, this, [this] { LoadShiire(); });
     }
     lstKind = NewCtl<QListWidget>(this, "lstKind", PxRect(1500, 780, 3495, 1590));
@@ -96,6 +97,7 @@ frmOrder::frmOrder(QWidget* parent) : QDialog(parent) {
     connect(cmdCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 
     basSub::SetFont(this);
+    fitDateBoxes(labels[1]);
     {
         const QSignalBlocker b(lstKind);
         QVector<int> ids;
@@ -106,6 +108,17 @@ frmOrder::frmOrder(QWidget* parent) : QDialog(parent) {
         basFile::GetRKindName2List(kindIds_, kindNames2_);
     }
     chkShiyou->setChecked(basSub::Val(basSub::GetSetting(kSection, kKey)) != 0);
+}
+
+// The whole date shows in the screen font: the boxes widen past their design
+// width where the font needs it, and "～" and the second box move along.
+void frmOrder::fitDateBoxes(QLabel* tilde) {
+    const int need = std::max(DTPicker1[0]->sizeHint().width(), DTPicker1[1]->sizeHint().width());
+    if (need <= DTPicker1[0]->width()) return;
+    for (QDateEdit* b : DTPicker1)
+        b->resize(need, b->height());
+    tilde->move(DTPicker1[0]->geometry().right() + 1 + Px(45), tilde->y());
+    DTPicker1[1]->move(tilde->x() + Px(300), DTPicker1[1]->y());
 }
 
 void frmOrder::done(int r) {

@@ -41,6 +41,7 @@ class frmOrder : public QDialog {
     void done(int r) override;
 
   private:
+    void fitDateBoxes(QLabel* tilde);
     void LoadShiire();
     void cmdExec_Click();
     void setProg(const QString& text);

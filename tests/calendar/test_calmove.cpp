@@ -10,13 +10,17 @@
 #include "support/Modal.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
+#include "support/TypedDates.h"
 #include "ui/common/MsgBox.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -56,6 +60,11 @@ struct Snapshot {
 };
 Snapshot snapshot() {
     return {count("RECIPE"), count("ZAIRYOU"), count("DISHORA"), folderListing(gRpicDir)};
+}
+
+// Recipes without a day (the fixture's numbered ones among them).
+int nullDates() {
+    return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE DATE IS NULL")).toInt();
 }
 
 int nextRecipeId() {
@@ -262,4 +271,73 @@ TEST(CalMove, CommandMovesCopiesOrCancelsAsChosen) {
     EXPECT_EQ(CalMoveData::FindRecipe(k[0], kFree), src);
     EXPECT_EQ(CalMoveData::FindRecipe(k[0], kTue), 0);
     EXPECT_EQ(MsgBox::shownBoxes().size(), 2);
+}
+
+// A day the row writer cannot store moves and copies nothing: the recipe
+// stays on its page and no copy without a day is left behind.
+TEST(CalMoveData, ADayOutsideTheProgramsDaysIsRefusedWithNothingChanged) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    const QVector<int> k = TestEnv::recipeKinds();
+    const int src = CalMoveData::FindRecipe(k[0], kTue);
+    const Snapshot before = snapshot();
+    const int undated = nullDates();
+    for (const QDate& day : {QDate(-4714, 11, 25), QDate(10000, 1, 1), QDate(9999, 1, 4)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_THROW(CalMoveData::Copy(k[0], kTue, k[1], day), DbError);
+        EXPECT_THROW(CalMoveData::Move(k[0], kTue, k[1], day), DbError);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(CalMoveData::FindRecipe(k[0], kTue), src);
+        EXPECT_EQ(nullDates(), undated);
+    }
+}
+
+// Typed on the dialog's month view, a date moves or copies to exactly that
+// day or to the day shown, never to another one and never to no day.
+TEST(CalMove, ATypedDateCopiesToThatDayOrTheShownOne) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    MsgBox::startScript();
+    const QVector<int> k = TestEnv::recipeKinds();
+    const QDate typed(2027, 1, 12);
+    for (const char* text : {"20270112", "2027/01/12", "12"}) {
+        SCOPED_TRACE(text);
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE KIND = ? AND DATE IN (?, ?)"),
+                 {k[1], basSub::DateLit(kFree), basSub::DateLit(typed)});
+        const int recipes = count("RECIPE");
+        const int undated = nullDates();
+        onModal<frmCalMove>([&](frmCalMove* d) {
+            d->setKind(k[1]);
+            d->setMDate(kFree);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            d->MonthView1->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(QApplication::focusWidget(), TypedDates::dayTable(d->MonthView1));
+            TypedDates::typeAndReturn({QString::fromLatin1(text), typed});
+            QTest::mouseClick(d->cmdCopy, Qt::LeftButton);
+        });
+        EXPECT_TRUE(CalMove::Command(nullptr, k[0], kTue));
+        EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+        EXPECT_EQ(count("RECIPE"), recipes + 1);
+        EXPECT_EQ(nullDates(), undated);
+        EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE KIND = ? AND DATE IN (?, ?)"),
+                             {k[1], basSub::DateLit(kFree), basSub::DateLit(typed)})
+                      .toInt(),
+                  1);
+    }
+}
+
+TEST(frmCalMove, TypedDatesSelectTheDayTypedOrKeepTheShownOne) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    MsgBox::startScript();
+    frmCalMove d;
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    TypedDates::check(
+        kFree,
+        [&] {
+            d.setMDate(kFree);
+            d.MonthView1->setFocus(Qt::TabFocusReason);
+            return d.MonthView1;
+        },
+        [&] { return d.MDate(); });
+    EXPECT_TRUE(d.isVisible());
 }

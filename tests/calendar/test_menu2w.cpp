@@ -2,9 +2,11 @@
 #include "calendar/CalLogic.h"
 #include "calendar/CalTestEnv.h"
 #include "calendar/frmMenu2W.h"
+#include "data/DayRange.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "support/Modal.h"
+#include "support/TypedDates.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/ctrlCalDate.h"
 #include "ui/common/frmDate.h"
@@ -267,6 +269,55 @@ TEST_F(Menu2W, DateNavigationAndTheDateDialog) {
     });
     clickLabel(w.lblDate);
     EXPECT_EQ(w.CurStart(), QDate(2026, 2, 2));
+}
+
+// A date typed on the date dialog's month view turns the calendar to that
+// day's half month or leaves it where it was.
+TEST_F(Menu2W, ATypedDateTurnsToItsHalfMonthOrNowhere) {
+    frmMenu2W w;
+    ASSERT_EQ(w.CurStart(), kJan16);
+    struct Case {
+        const char* text;
+        QDate start; // the half month shown afterwards
+    } cases[] = {
+        {"20270112", QDate(2027, 1, 1)},
+        {"2026/12/13", QDate(2026, 12, 1)},
+        {"12", kJan16},
+        {"99991231", kJan16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        w.SetDate(kJan16);
+        onModal<frmDate>([&](frmDate* d) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            TypedDates::typeAndReturn({QString::fromLatin1(c.text), QDate()});
+            if (d->isVisible()) d->CancelButton->click(); // keep the test from hanging
+        });
+        clickLabel(w.lblDate);
+        EXPECT_TRUE(w.CurStart() == kJan16 || w.CurStart() == c.start)
+            << w.CurStart().toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(DayRange::contains(w.CurStart()));
+    }
+}
+
+// The arrows page no further than the days the program can store, so that
+// every shown day can be written.
+TEST_F(Menu2W, TheArrowsStopAtTheEndsOfTheProgramsDays) {
+    frmMenu2W w;
+    w.SetDate(DayRange::last());
+    EXPECT_EQ(w.lblDate->text(), QStringLiteral("9998年 12月 16日～12月 31日"));
+    QTest::mouseClick(w.cmdDate[1], Qt::LeftButton);
+    EXPECT_EQ(w.CurStart(), QDate(9998, 12, 16));
+    EXPECT_EQ(w.ctrlCalDate1[13]->ctDt(), QDate(9998, 12, 31));
+    QTest::mouseClick(w.cmdDate[0], Qt::LeftButton);
+    EXPECT_EQ(w.CurStart(), QDate(9998, 12, 1));
+
+    w.SetDate(DayRange::first());
+    EXPECT_EQ(w.lblDate->text(), QStringLiteral("100年 1月 1日～1月 15日"));
+    QTest::mouseClick(w.cmdDate[0], Qt::LeftButton);
+    EXPECT_EQ(w.CurStart(), DayRange::first());
+    QTest::mouseClick(w.cmdDate[1], Qt::LeftButton);
+    EXPECT_EQ(w.CurStart(), QDate(100, 1, 16));
 }
 
 TEST_F(Menu2W, NumberedMode) {
@@ -535,9 +586,9 @@ TEST_F(Menu2W, MaintenanceFrameAndCommands) {
     } buttons[] = {
         {w.cmdZmaster, "材料マスター", {4, 4}, 9.75}, {w.cmdKmaster, "献立マスター", {116, 4}, 9.75},
         {w.cmdSiire, "仕入マスター", {228, 4}, 9.75}, {w.cmdNet, "取  得", {356, 4}, 11.25, 50},
-        {w.cmdSend, "送  信", {411, 4}, 11.25, 50},
-        {w.cmdPanf, "パンフレット", {4, 32}, 9},      {w.cmdOdr, "発  注  表", {116, 32}, 9},
-        {w.cmdMove, "移動/コピー", {228, 32}, 9},     {w.cmdMent, "各種設定", {356, 32}, 9}};
+        {w.cmdSend, "送  信", {411, 4}, 11.25, 50},   {w.cmdPanf, "パンフレット", {4, 32}, 9},
+        {w.cmdOdr, "発  注  表", {116, 32}, 9},       {w.cmdMove, "移動/コピー", {228, 32}, 9},
+        {w.cmdMent, "各種設定", {356, 32}, 9}};
     for (const B& b : buttons) {
         EXPECT_EQ(b.b->parentWidget(), w.FrameExp);
         EXPECT_EQ(b.b->text(), QString::fromUtf8(b.text));

@@ -15,6 +15,7 @@
 #include "support/Modal.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
+#include "support/TypedDates.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/Registry.h"
 #include "ui/common/ScreenSize.h"
@@ -471,6 +472,23 @@ TEST(frmToday, TheMonthViewPopsUpAtThePressPointAndChoosesTheDay) {
     w.txtMemo[0]->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(w.MonthView1->isVisible());
+}
+
+TEST(frmToday, TypedDatesShowTheDayTypedOrKeepTheShownOne) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    const QDate start(2026, 1, 14);
+    frmToday w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TypedDates::check(
+        start,
+        [&] {
+            w.SetDate(start);
+            QTest::mouseClick(w.lblDate, Qt::LeftButton, Qt::NoModifier, QPoint(150, 12));
+            return w.MonthView1->isVisible() ? w.MonthView1 : nullptr;
+        },
+        [&] { return w.ShownDate(); }, &TodayData::ShownDay);
 }
 
 TEST(frmToday, LogosFitTheirBoxCentredAndAnUnreadableOneShowsTheName) {

@@ -202,3 +202,58 @@ TEST(DbRow, RefusalNamesTheCaptionAndKeepsTheColumnForTheLog) {
         }
     }
 }
+
+// A date column takes the program's days only. Qt has valid dates without an
+// ISO text (years before 1 and past 9999) that were once stored as Null.
+TEST(DbRow, DateColumnsRefuseDaysOutsideTheProgramsRange) {
+    ProgDir p;
+    struct Case {
+        QVariant in;
+        const char* stored; // nullptr: refused
+    } cases[] = {
+        {QDate(-4714, 11, 25), nullptr}, // Julian day 0: what a misread typed date gave
+        {QDate(-1, 12, 31), nullptr},
+        {QDate(1, 1, 1), nullptr},
+        {QDate(99, 12, 31), nullptr},
+        {QDate(100, 1, 1), "0100-01-01"},
+        {QDate(1899, 12, 30), "1899-12-30"}, // the day a Null date reads as
+        {QDate(9998, 12, 31), "9998-12-31"},
+        {QDate(9999, 1, 1), nullptr},
+        {QDate(9999, 12, 31), nullptr},
+        {QDate(10000, 1, 1), nullptr},
+        {QDate(27000, 6, 1), nullptr},
+        {QDateTime(QDate(-4714, 11, 25), QTime(0, 0)), nullptr},
+        {QDateTime(QDate(10000, 1, 1), QTime(12, 0)), nullptr},
+        {QStringLiteral("0099-12-31"), nullptr},
+        {QStringLiteral("9999-01-01"), nullptr},
+        {QStringLiteral("0000-01-01"), nullptr},
+        {QVariant::fromValue(QDate()), nullptr}, // an invalid day is no Null
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.toString().toStdString() + " " + c.in.typeName());
+        const auto got = roundTrip("RECIPE", "DATE", c.in);
+        ASSERT_EQ(got.has_value(), c.stored != nullptr);
+        if (c.stored) {
+            EXPECT_EQ(got->toString(), QString::fromLatin1(c.stored));
+            EXPECT_EQ(readDate(*got), QDate::fromString(QString::fromLatin1(c.stored), Qt::ISODate));
+        }
+    }
+
+    // The refusal names the column and why, and an update leaves the row as it was.
+    Db::exec(QStringLiteral("DELETE FROM RECIPE"));
+    const qint64 id = DbRow("RECIPE").set("DATE", QDate(2026, 3, 18)).set("KIND", 1).insert();
+    try {
+        DbRow("RECIPE")
+            .set("DATE", QDate(-4714, 11, 25))
+            .set("KIND", 2)
+            .update(QStringLiteral("ID = ?"), {id});
+        ADD_FAILURE() << "written";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.detail().startsWith(QStringLiteral("RECIPE.DATE "))) << e.detail().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("日付ではありません"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(readText(Db::scalar(QStringLiteral("SELECT DATE FROM RECIPE WHERE ID = ?"), {id})),
+              "2026-03-18");
+    EXPECT_EQ(readLong(Db::scalar(QStringLiteral("SELECT KIND FROM RECIPE WHERE ID = ?"), {id})), 1);
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE DATE IS NULL")).toInt(), 0);
+}

@@ -15,6 +15,7 @@
 #include "support/Modal.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
+#include "support/TypedDates.h"
 #include "ui/common/ClickLabel.h"
 #include "ui/common/FileDialog.h"
 #include "ui/common/MsgBox.h"
@@ -207,6 +208,23 @@ TEST_F(PamphletWin, MonthViewChoosesAnotherWeek) {
     // The close box hides the window for its opener.
     w.close();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(PamphletWin, TypedDatesShowTheWeekOfTheDayTypedOrKeepTheirWeek) {
+    frmPF w;
+    open(w);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TypedDates::check(
+        kMonday,
+        [&] {
+            w.SetDate(kMonday);
+            QTest::mouseClick(w.lblRange, Qt::LeftButton);
+            return w.MonthView1->isVisible() ? w.MonthView1 : nullptr;
+        },
+        [&] { return w.Monday(); }, &basSub::WeekMonday);
+    w.close();
 }
 
 // The picture chosen is kept in PFT/PICFILE and shown again by the next

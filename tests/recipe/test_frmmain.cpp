@@ -171,6 +171,32 @@ TEST_F(FrmMain, RegisterLoadAndDeleteWithTheirPrompts) {
     EXPECT_EQ(lineCount(id), 0);
 }
 
+// A day the database cannot hold is a failed register: said as such, with
+// no "登録しました。" and no recipe stored without its day.
+TEST_F(FrmMain, RegisterOnADayOutsideTheProgramsDaysFailsAndSaysSo) {
+    const auto undated = [] {
+        return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE DATE IS NULL")).toInt();
+    };
+    const int before = Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE")).toInt();
+    const int beforeUndated = undated();
+    for (const QDate& day : {QDate(-4714, 11, 25), QDate(10000, 1, 1), QDate(9999, 1, 4)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        MsgBox::clearShown();
+        auto w = newRecipe(kind, day);
+        w->show();
+        QTest::mouseClick(w->cmdReg, Qt::LeftButton);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        const auto& box = MsgBox::shownBoxes()[0];
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("レシピを登録できませんでした。")))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("日付ではありません"))) << box.text.toStdString();
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(w->CurCode(), -1);
+        EXPECT_EQ(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE")).toInt(), before);
+        EXPECT_EQ(undated(), beforeUndated);
+    }
+}
+
 TEST_F(FrmMain, ServingsAndTheCostTable) {
     auto w = newRecipe();
     Grid* g = w->VSFlexGrid1;

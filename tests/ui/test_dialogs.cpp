@@ -1,4 +1,6 @@
 // The text and date input dialogs: Tag protocol, keys, close box, double-click.
+#include "data/DayRange.h"
+#include "support/TypedDates.h"
 #include "ui/common/frmDate.h"
 #include "ui/common/frmInput.h"
 
@@ -197,4 +199,60 @@ TEST(frmDateDialog, DoubleClickOnDayAccepts) {
     });
     EXPECT_EQ(d.Tag, QStringLiteral("1"));
     EXPECT_EQ(d.dt(), QDate(2012, 3, 9));
+}
+
+TEST(frmDateDialog, TypedDatesGiveTheDayTypedOrTheShownOne) {
+    const QDate start(2026, 3, 18);
+    frmDate d;
+    TypedDates::check(
+        start,
+        [&] {
+            d.Tag.clear();
+            d.setDt(start);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            return d.MonthView1;
+        },
+        [&] {
+            // Return accepts the day the month view holds.
+            EXPECT_EQ(d.Tag, QStringLiteral("1"));
+            EXPECT_FALSE(d.isVisible());
+            return d.dt();
+        });
+}
+
+// The opener's day is shown when the program handles it; otherwise the
+// nearest day it handles, never a day without a date text.
+TEST(frmDateDialog, OffersOnlyTheProgramsDays) {
+    frmDate d;
+    EXPECT_EQ(d.MonthView1->minimumDate(), DayRange::first());
+    EXPECT_EQ(d.MonthView1->maximumDate(), DayRange::last());
+    struct Case {
+        QDate preset, shown;
+    } cases[] = {
+        {QDate(2026, 3, 18), QDate(2026, 3, 18)},  {QDate(1899, 12, 30), QDate(1899, 12, 30)},
+        {QDate(-4714, 11, 25), DayRange::first()}, {QDate(99, 12, 31), DayRange::first()},
+        {QDate(9999, 1, 1), DayRange::last()},     {QDate(10000, 1, 1), DayRange::last()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset.toString(Qt::ISODate).toStdString());
+        d.setDt(c.preset);
+        EXPECT_EQ(d.dt(), c.shown);
+        EXPECT_EQ(d.MonthView1->yearShown(), c.shown.year());
+        EXPECT_EQ(d.MonthView1->monthShown(), c.shown.month());
+    }
+    // The keys that move stop at the ends.
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.setDt(DayRange::last());
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    EXPECT_EQ(d.dt(), DayRange::last());
+    d.setDt(DayRange::first());
+    for (Qt::Key k : {Qt::Key_Left, Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    EXPECT_EQ(d.dt(), DayRange::first());
+    d.reject();
 }

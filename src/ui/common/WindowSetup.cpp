@@ -1,12 +1,51 @@
 #include "ui/common/WindowSetup.h"
 
+#include "data/DayRange.h"
+
 #include <QCalendarWidget>
 #include <QDate>
+#include <QDateEdit>
+#include <QEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
 namespace basSub {
+
+namespace {
+
+// Gives a date box's pop-up month view the keys whenever it opens or is
+// enabled again while open. Qt focuses it once, when the pop-up is made; a
+// window that disables itself for a moment (the order window reloading its
+// suppliers on every change of date) takes that focus away, and gives it to
+// its own control afterwards: the keys and the input method would then reach
+// no day. The focus comes back at once and again once the window is done.
+class PopupKeys : public QObject {
+  public:
+    explicit PopupKeys(QWidget* target) : QObject(target), target_(target) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* popup = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show) {
+            target_->setFocus(Qt::PopupFocusReason);
+        } else if (e->type() == QEvent::EnabledChange && popup->isVisible() && popup->isEnabled()) {
+            target_->setFocus(Qt::PopupFocusReason);
+            QMetaObject::invokeMethod(
+                target_,
+                [t = target_] {
+                    if (t->window()->isVisible()) t->setFocus(Qt::PopupFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    QWidget* target_;
+};
+
+} // namespace
 
 QFont DesignFont(qreal pointSize) {
     QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -49,12 +88,32 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
     QFont f = v->font();
     f.setPointSizeF(9);
     v->setFont(f);
+    SetupMonthView(v);
     return v;
 }
 
+void SetupMonthView(QCalendarWidget* v) {
+    if (!v) return;
+    v->setDateRange(DayRange::first(), DayRange::last());
+    // Qt's keyboard date editor misreads typed dates (a month with a leading
+    // zero gives a day thousands of years away): typed text selects nothing.
+    v->setDateEditEnabled(false);
+}
+
+void SetupDateBox(QDateEdit* box) {
+    box->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    box->setDateRange(DayRange::first(), DayRange::last());
+    box->setCalendarPopup(true);
+    QCalendarWidget* v = box->calendarWidget();
+    SetupMonthView(v);
+    if (v) v->window()->installEventFilter(new PopupKeys(v));
+}
+
 void ShowDay(QCalendarWidget* v, const QDate& d) {
+    // The calendar keeps its selection inside its range.
     v->setSelectedDate(d);
-    v->setCurrentPage(d.year(), d.month());
+    const QDate shown = v->selectedDate();
+    v->setCurrentPage(shown.year(), shown.month());
 }
 
 void HideWithTag(QPushButton* b, QDialog* d, QString& tag, const QString& value) {

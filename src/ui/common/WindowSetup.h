@@ -10,8 +10,9 @@
 
 class QCalendarWidget;
 class QComboBox;
-class QLineEdit;
 class QDate;
+class QDateEdit;
+class QLineEdit;
 class QPushButton;
 
 namespace basSub {
@@ -50,9 +51,19 @@ T* NewCtl(QWidget* parent, const char* objectName, QRect geometryPx, Args&&... a
 QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& text, QRect geometryPx);
 
 // A month calendar as the windows show it: Japanese month and weekday names
-// (one letter), no week numbers, a 9-point font that fits the designed box.
+// (one letter), no week numbers, a 9-point font that fits the designed box;
+// set up by SetupMonthView.
 QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geometryPx);
-// Selects day d and turns the calendar to its month.
+// What every month view of the program does, the pop-up calendars of the date
+// boxes included: it offers the days of DayRange only, and it is driven by
+// the mouse and the keys that move in it (arrows, page keys, Home, End,
+// Enter); typed text selects nothing.
+void SetupMonthView(QCalendarWidget* v);
+// A date box as the windows show it: "yyyy/MM/dd", a pop-up month view set
+// up by SetupMonthView, and the days of DayRange.
+void SetupDateBox(QDateEdit* box);
+// Selects day d (the nearest day of the range for one outside it) and turns
+// the calendar to the selected day's month.
 void ShowDay(QCalendarWidget* v, const QDate& d);
 
 // The button hides the dialog, leaving `value` in its Tag for the opener.
