@@ -25,6 +25,27 @@ Money taxFactor() {
     return Money::fromDouble(1.0 + gZeiRate);
 }
 
+const QString kCostTotal = QStringLiteral("原価");
+
+// A line's cost (price times count) added to a total; either beyond the
+// money range fails the total with the ingredient named, so no line drops
+// out of it and no sum wraps.
+void addLineCost(Money& sum, const RecipeLine& l) {
+    const std::optional<Money> c = calc::MulCountChecked(l.KAKAKU, l.CNT < 1 ? 1 : l.CNT);
+    const std::optional<Money> s = c ? calc::AddChecked(sum, *c) : std::nullopt;
+    if (!s) calc::TotalTooLarge(kCostTotal, QStringLiteral("材料「%1」の単価と数量").arg(l.Zai.NAME));
+    sum = *s;
+}
+
+// Side dish, rice and seasoning, and the sheet/cup part when asked for.
+Money partsSum(const GenkaRec& rec, bool withSheet) {
+    std::optional<Money> s = calc::AddChecked(rec.FUKU, rec.KOME);
+    if (s) s = calc::AddChecked(*s, rec.AGI);
+    if (s && withSheet) s = calc::AddChecked(*s, rec.SHEET);
+    if (!s) calc::TotalTooLarge(kCostTotal, QStringLiteral("副食原価、ご飯原価、調味料、シート/カップ"));
+    return *s;
+}
+
 // A money value divided by 100 (a percentage to a fraction), halves to even.
 Money percentToFraction(Money m) {
     const int64_t raw = m.raw();
@@ -155,7 +176,7 @@ Money SumGenka(const std::vector<RecipeLine>& lines, int mode, const QVector<int
     Money sum;
     for (const RecipeLine& l : lines) {
         if (mode != 0 && !InList(l.Zai.BUNRUI, classes)) continue;
-        sum += calc::MulCount(l.KAKAKU, l.CNT < 1 ? 1 : l.CNT);
+        addLineCost(sum, l);
     }
     return sum;
 }
@@ -166,16 +187,8 @@ void CalcGenka(const std::vector<RecipeLine>& lines, GenkaRec& rec) {
     // follows), so the four parts always add up to the lines' total.
     Money fuku, kome, agi, sheet;
     for (const RecipeLine& l : lines) {
-        const Money c = calc::MulCount(l.KAKAKU, l.CNT < 1 ? 1 : l.CNT);
         const int b = l.Zai.BUNRUI;
-        if (IsAgi(b))
-            agi += c;
-        else if (IsGohan(b))
-            kome += c;
-        else if (IsSheet(b))
-            sheet += c;
-        else
-            fuku += c;
+        addLineCost(IsAgi(b) ? agi : IsGohan(b) ? kome : IsSheet(b) ? sheet : fuku, l);
     }
     rec.FUKU = fuku;
     rec.KOME = kome;
@@ -184,8 +197,11 @@ void CalcGenka(const std::vector<RecipeLine>& lines, GenkaRec& rec) {
 }
 
 void CalcGenkaSum(const GenkaRec& rec, Money& total, Money& totalTax, QString& ratioText) {
-    total = ((rec.FUKU + rec.KOME) + rec.AGI) + rec.SHEET;
-    totalTax = total.mul(taxFactor());
+    total = partsSum(rec, true);
+    // Money::mul gives 0 beyond the range: the taxed total fails instead.
+    const std::optional<Money> taxed = calc::MulChecked(total, taxFactor());
+    if (!taxed) calc::TotalTooLarge(kCostTotal, QStringLiteral("副食原価、ご飯原価、調味料、シート/カップ"));
+    totalTax = *taxed;
     if (rec.URI > Money() && rec.Shoku > 0)
         ratioText = Format(totalTax.toDouble() / (rec.URI.toDouble() * rec.Shoku), QStringLiteral("0.0%"));
     else
@@ -200,7 +216,7 @@ void CalcGenkaRate(const GenkaRec& rec, QString& materialText, QString& containe
         return;
     }
     const double p = rec.URI.toDouble() / tax;
-    const double mat = ((rec.FUKU + rec.KOME + rec.AGI).toDouble() / rec.Shoku) / p;
+    const double mat = (partsSum(rec, false).toDouble() / rec.Shoku) / p;
     materialText = Format(mat, QStringLiteral("0.0%"));
     const double cont = (rec.SHEET.toDouble() / rec.Shoku) / p;
     containerText = Format(basSub::NumDbl(Format(cont, QStringLiteral("###.###"))), QStringLiteral("0.0%"));

@@ -45,6 +45,8 @@ void GetGenka(const std::vector<RecipeLine>& lines, GenkaRec& target, GenkaRec& 
 // Sets the target and actual columns of a RECIPE row being written and
 // clears its cached cost-ratio text; the caller inserts or updates the row.
 void SetGenka(const GenkaRec& target, const GenkaRec& actual, DbRow& recipe);
+// The cost sums below throw DbError for a line or a total beyond the money
+// range (the ingredient or the parts named), rather than saturate or wrap.
 void CalcGenka(const std::vector<RecipeLine>& lines, GenkaRec& rec);
 Money SumGenka(const std::vector<RecipeLine>& lines, int mode, const QVector<int>& classes);
 void CalcGenkaSum(const GenkaRec& rec, Money& total, Money& totalTax, QString& ratioText);

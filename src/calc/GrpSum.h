@@ -1,6 +1,8 @@
 #pragma once
 // Weights and costs of dish groups, of a recipe's side dishes and of plain
-// ingredient lists; the batch servings of a dish group.
+// ingredient lists; the batch servings of a dish group. A line or a total
+// beyond the money range throws DbError naming the line; nothing is written
+// then.
 #include "data/Money.h"
 #include "data/Records.h"
 

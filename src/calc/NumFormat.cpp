@@ -1,5 +1,7 @@
 #include "calc/NumFormat.h"
 
+#include "data/Db.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -146,10 +148,11 @@ struct Dec {
         return s;
     }
     double toDouble() const { return std::strtod(plain().c_str(), nullptr); }
-    Money toMoney() const {
+    Money toMoney() const { return toMoneyChecked().value_or(Money()); }
+    std::optional<Money> toMoneyChecked() const {
         Dec c = *this;
         if (c.scale > 4) c.roundTo(4, Mode::HalfAway);
-        return Money::parse(QString::fromStdString(c.plain())).value_or(Money());
+        return Money::parse(QString::fromStdString(c.plain()));
     }
 };
 
@@ -317,6 +320,37 @@ QString Str(double v) {
 
 Money MulCount(Money m, qint64 n) {
     return fromRawWide((__int128)m.raw() * n);
+}
+
+std::optional<Money> IntHalfUpCyChecked(double x, int decimals) {
+    if (!std::isfinite(x)) return std::nullopt;
+    Dec d = Dec::fromDouble(x);
+    d.roundTo(decimals, Dec::Mode::HalfUp);
+    return d.toMoneyChecked();
+}
+
+std::optional<Money> MulCountChecked(Money m, qint64 n) {
+    const __int128 p = (__int128)m.raw() * n;
+    if (p > INT64_MAX || p < -INT64_MAX) return std::nullopt;
+    return Money::fromRaw(static_cast<int64_t>(p));
+}
+
+std::optional<Money> AddChecked(Money a, Money b) {
+    const __int128 s = (__int128)a.raw() + b.raw();
+    if (s > INT64_MAX || s < -INT64_MAX) return std::nullopt;
+    return Money::fromRaw(static_cast<int64_t>(s));
+}
+
+std::optional<Money> MulChecked(Money a, Money b) {
+    const __int128 p = (__int128)a.raw() * b.raw();
+    // Beyond the range, with a margin for the rounding that Money::mul does.
+    if (p / Money::kScale > INT64_MAX - 1 || p / Money::kScale < -(INT64_MAX - 1)) return std::nullopt;
+    return a.mul(b);
+}
+
+void TotalTooLarge(const QString& total, const QString& check) {
+    throw DbError(
+        QStringLiteral("%1の合計が大きすぎて計算できません。%2を確認してください。").arg(total, check));
 }
 
 } // namespace calc

@@ -7,6 +7,7 @@
 #include "data/Money.h"
 
 #include <QString>
+#include <optional>
 
 namespace calc {
 
@@ -33,6 +34,18 @@ QString Str(double v);
 
 // Money times a whole count; saturates instead of overflowing.
 Money MulCount(Money m, qint64 n);
+
+// The checked forms that totals use: nullopt where the result leaves the
+// money range (IntHalfUpCy gives 0 there, MulCount saturates, + wraps), so
+// that no line of a total drops out or turns into another value unseen.
+std::optional<Money> IntHalfUpCyChecked(double x, int decimals);
+std::optional<Money> MulCountChecked(Money m, qint64 n);
+std::optional<Money> AddChecked(Money a, Money b);
+// The product of Money::mul (four decimals, halves to even).
+std::optional<Money> MulChecked(Money a, Money b);
+// The failure of a total beyond the money range: DbError with
+// "<total>の合計が大きすぎて計算できません。<check>を確認してください。".
+[[noreturn]] void TotalTooLarge(const QString& total, const QString& check);
 
 } // namespace calc
 

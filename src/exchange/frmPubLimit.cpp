@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <cmath>
-#include <limits>
 
 using basSub::Px;
 using basSub::PxRect;
@@ -106,10 +105,20 @@ void frmPubLimit::cellClick(int row, int col) {
     mark(row, col, VSFlexGrid1->TextMatrix(row, col).isEmpty());
 }
 
-int frmPubLimit::StoreNumber(const QString& answer) {
-    const double v = std::nearbyint(basSub::Val(answer)); // halves to even
-    if (!std::isfinite(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return 0;
-    return static_cast<int>(v);
+std::optional<int> frmPubLimit::StoreNumber(const QString& answer, QString* why) {
+    if (why) why->clear();
+    if (basSub::Narrow(answer).trimmed().isEmpty()) return std::nullopt;
+    const std::optional<double> v = basSub::ReadNumber(answer);
+    if (!v) {
+        if (why) *why = basSub::kNotNumberMsg;
+        return std::nullopt;
+    }
+    const double n = std::nearbyint(*v); // halves to even
+    if (!(n >= kStoreMin && n <= kStoreMax)) {
+        if (why) *why = basSub::RangeMsg(kStoreMin, kStoreMax);
+        return std::nullopt;
+    }
+    return static_cast<int>(n);
 }
 
 void frmPubLimit::cmdAddClick() {
@@ -117,15 +126,23 @@ void frmPubLimit::cmdAddClick() {
     in.setWindowTitle(QStringLiteral("店番号入力"));
     in.Label1->setText(QStringLiteral("追加する店番号"));
     in.Text1->setText(QStringLiteral("0"));
+    // A text that is no store number is refused in the dialog with the
+    // reason, not read by its leading digits; an empty answer adds nothing.
+    in.Check = [](const QString& t) {
+        QString why;
+        StoreNumber(t, &why);
+        return why;
+    };
     in.exec();
     if (in.Tag != QLatin1String("1")) return;
-    const int mno = StoreNumber(in.Text1->text());
-    if (mno <= 0) return;
-    if (FindMiseRow(mno) != 0) {
-        MsgBox::show(QStringLiteral("すでに登録されています。"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    const std::optional<int> mno = StoreNumber(in.Text1->text());
+    if (!mno) return;
+    if (FindMiseRow(*mno) != 0) {
+        MsgBox::show(QStringLiteral("すでに登録されています。"), QString(), QMessageBox::Ok,
+                     QMessageBox::NoIcon, this);
         return;
     }
-    addRow(mno);
+    addRow(*mno);
 }
 
 void frmPubLimit::cmdRegClick() {
@@ -140,8 +157,8 @@ void frmPubLimit::cmdRegClick() {
                     ins.run({g->cellData(r, 0).toInt(), g->cellData(0, c).toInt()});
         t.commit();
     } catch (const DbError& e) {
-        MsgBox::show(QStringLiteral("公開制限を保存できませんでした。\n") + e.message(),
-                     QString(), QMessageBox::Ok, QMessageBox::Critical, this);
+        MsgBox::show(QStringLiteral("公開制限を保存できませんでした。\n") + e.message(), QString(),
+                     QMessageBox::Ok, QMessageBox::Critical, this);
         return;
     }
     accept();

@@ -13,16 +13,17 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
+#include "ui/common/clsEtext.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <charconv>
+#include <cmath>
 
 namespace {
 using basSub::NewButton;
@@ -40,6 +41,13 @@ QString floatText(float f) {
 // Addresses and accounts go to the settings file; passwords to the user's
 // secret store, which holds any character.
 enum class Kept { InIni, Secret };
+
+// A typed multiplier, read whole within its range.
+std::optional<float> typedMpl(const QString& t, QString* why) {
+    const std::optional<double> v = basSub::ReadEntry(t, 0, frmSetupNet::kMplMax, why);
+    if (!v) return std::nullopt;
+    return static_cast<float>(*v);
+}
 
 QLineEdit* labelledBox(QWidget* parent, const char* name, const QString& label, int top, Kept kept) {
     auto* l = new QLabel(label, parent);
@@ -102,7 +110,24 @@ frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
     lblMiseNo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtMiseNo = NewCtl<QLineEdit>(this, "txtMiseNo", PxRect(6150, 2040, 705, 315));
     txtMiseNo->setAlignment(Qt::AlignCenter);
-    txtMiseNo->setValidator(new QIntValidator(0, 99999, txtMiseNo));
+
+    // Both numbers are read whole (full-width digits and grouping commas
+    // taken) and refused with their range, never by their leading digits.
+    // The multiplier is checked only once its text was changed, so that an
+    // untouched value goes back exactly as the settings file gave it.
+    texts_ = std::make_unique<clsExtTexts>();
+    texts_->Add(txtMpl, 0)->Checker = [](const QString& t) {
+        QString why;
+        if (t != floatText(gPriceMpl)) typedMpl(t, &why);
+        return why;
+    };
+    // A store number set outside the box's range in store.ini stays as it is
+    // until the user changes it.
+    texts_->Add(txtMiseNo, 2, Money::fromInt(0), Money::fromInt(kMiseNoMax))->Checker = [](const QString& t) {
+        return t == QString::number(gMiseNo)
+                   ? QString()
+                   : Etext::Refusal(2, t, Money::fromInt(0), Money::fromInt(kMiseNoMax));
+    };
 
     connect(OKButton, &QPushButton::clicked, this, &frmSetupNet::onOk);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -129,6 +154,8 @@ frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
     txtMiseNo->setText(QString::number(gMiseNo));
 }
 
+frmSetupNet::~frmSetupNet() = default;
+
 QString frmSetupNet::cell(int row, int col) const {
     const QTableWidgetItem* it = VSFlexGrid1->item(row, col);
     return it ? it->text() : QString();
@@ -151,6 +178,8 @@ void frmSetupNet::LoadRnmchg() {
 }
 
 void frmSetupNet::onOk() {
+    // A refused number keeps the window open with nothing stored.
+    if (!texts_->CheckAll()) return;
     QVector<QString> names, names2, logos;
     for (int r = 0; r < kRows; ++r) {
         names << cell(r, ColName);
@@ -170,12 +199,15 @@ void frmSetupNet::onOk() {
     gNetPass = txtPass->text();
     // The multiplier is read back only when its text was changed, so an
     // untouched OK keeps the exact value.
-    if (txtMpl->text() != floatText(gPriceMpl)) gPriceMpl = static_cast<float>(basSub::Val(txtMpl->text()));
+    if (txtMpl->text() != floatText(gPriceMpl))
+        gPriceMpl = typedMpl(txtMpl->text(), nullptr).value_or(gPriceMpl);
     gPassiveMode = chkPassive->isChecked() ? -1 : 0;
     gTestHost = txtTHost->text();
     gTestID = txtTID->text();
     gTestPass = txtTPass->text();
-    const int mise = txtMiseNo->text().toInt();
+    // Checked above: the number shown, a whole number in range, or empty for 0.
+    const int mise = static_cast<int>(
+        std::nearbyint(basSub::ReadEntry(txtMiseNo->text(), 0, kMiseNoMax, nullptr).value_or(gMiseNo)));
     if (mise != gMiseNo) {
         const int old = gMiseNo;
         gMiseNo = mise;

@@ -3,6 +3,7 @@
 // table of received recipe kinds. Settings change in memory only; the
 // settings window writes the file when it closes.
 #include <QDialog>
+#include <memory>
 
 class QLineEdit;
 class QCheckBox;
@@ -10,11 +11,13 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QGroupBox;
+class clsExtTexts;
 
 class frmSetupNet : public QDialog {
     Q_OBJECT
   public:
     explicit frmSetupNet(QWidget* parent = nullptr);
+    ~frmSetupNet() override;
 
     QLineEdit* txtHost = nullptr;
     QLineEdit* txtID = nullptr;
@@ -37,6 +40,10 @@ class frmSetupNet : public QDialog {
     QGroupBox* fraTest = nullptr;
 
     static constexpr int kRows = 10;
+    // The price multiplier of the head office's upload: 0 to 100 times.
+    static constexpr double kMplMax = 100;
+    // The store number, as the transfer file's name carries it.
+    static constexpr int kMiseNoMax = 99999;
     enum Col { ColName = 0, ColLogo = 1, ColName2 = 2 };
 
   private:
@@ -45,4 +52,7 @@ class frmSetupNet : public QDialog {
     void onLogo();
     QString cell(int row, int col) const;
     void setCell(int row, int col, const QString& text);
+
+    // The multiplier and the store number: read whole, refused with the range.
+    std::unique_ptr<clsExtTexts> texts_;
 };

@@ -636,6 +636,9 @@ void frmDishora::PrintDish() {
     const auto& l = WindowLinks::links();
     const bool recipeCard = doc_.EditMode == 2;
     if (recipeCard ? !l.recipeDishCard : !l.dishCard) return;
+    // The card's dish is saved from the boxes: a number a box refuses is
+    // shown as such and kept in its box, never saved by its leading digits.
+    if (!ext_->CheckAll()) return;
     syncTexts();
     // The hourglass while the dish is written and removed, whatever ends it.
     struct Hourglass {

@@ -9,6 +9,7 @@
 #include "data/SummaryGroups.h"
 #include "support/TestEnv.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -384,3 +385,169 @@ TEST_F(GenkaDb, SaveClearsTheCachedText) {
 }
 
 } // namespace
+
+namespace {
+// Money's largest whole amount is 922,337,203,685,477: these lines lie at
+// half of it or beyond.
+constexpr double kHalfTop = 5e14;
+} // namespace
+
+// A line or a total beyond the money range fails the whole sum, naming the
+// line, instead of the line dropping out (Money::fromDouble gives 0), a
+// product saturating or the sum wrapping; nothing is handed out.
+TEST_F(Groups, SumsBeyondTheMoneyRangeFailNamingTheLine) {
+    const QString weight = QStringLiteral(
+        "重量の合計が大きすぎて計算できません。材料「%1」の分量と単位重量を確認してください。");
+    const QString cost =
+        QStringLiteral("金額の合計が大きすぎて計算できません。材料「%1」の単価と分量を確認してください。");
+    const QString genka =
+        QStringLiteral("原価の合計が大きすぎて計算できません。材料「%1」の単価と数量を確認してください。");
+    const QString parts = QStringLiteral("原価の合計が大きすぎて計算できません。副食原価、ご飯原価、調味料、"
+                                         "シート/カップを確認してください。");
+    auto named = [](RecipeLine l, const char* name) {
+        l.Zai.NAME = QString::fromUtf8(name);
+        l.NAME = QString::fromUtf8(name);
+        return l;
+    };
+    auto pieces = [&](float wei, double tw, const char* name) { // a line counted in pieces
+        RecipeLine l = named(line(1, 1, wei, 0), name);
+        l.Zai.TW = Money::fromDouble(tw);
+        return l;
+    };
+    GenkaRec big;
+    big.FUKU = big.KOME = Money::fromDouble(kHalfTop);
+    GenkaRec taxed;
+    taxed.FUKU = Money::fromDouble(9e14); // × 1.05 is beyond
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        QString message;
+    };
+    const Case cases[] = {
+        {"group weight: one line beyond",
+         [&] {
+             std::vector<RecipeLine> ls{named(line(1, 0, 50, 10), "米"), pieces(1e7f, 1e5, "巨大")};
+             const std::vector<RecipeLine> before = ls;
+             try {
+                 basFile::CalcGrpSum(ls, 1000); // 1e7 × 1e5 g × 1000 servings
+             } catch (...) {
+                 EXPECT_EQ(ls[0].GrpWei, before[0].GrpWei) << "no line changed";
+                 throw;
+             }
+         },
+         weight.arg("巨大")},
+        {"group weight: the sum beyond",
+         [&] {
+             std::vector<RecipeLine> ls{named(line(1, 0, 5e6f, 0), "一つ目"),
+                                        named(line(1, 0, 5e6f, 0), "二つ目")};
+             basFile::CalcGrpSum(ls, 100000000);
+         },
+         weight.arg("二つ目")},
+        {"group cost: price times servings beyond",
+         [&] {
+             std::vector<RecipeLine> ls{named(line(1, 0, 0, 1e12), "高価")};
+             basFile::CalcGrpSum(ls, 1000);
+         },
+         cost.arg("高価")},
+        {"ingredient list weight: one line beyond",
+         [&] {
+             ZaiInfo a = line(1, 0, 10, 0).Zai, b = line(1, 0, 9e6f, 0).Zai;
+             a.NAME = "塩";
+             b.NAME = "大量";
+             Money w = Money::fromInt(7), c = w, wp = w, cp = w;
+             try {
+                 basSub::SumLines({a, b}, false, 110000000, w, c, wp, cp); // 9e6 g × 1.1e8
+             } catch (...) {
+                 EXPECT_EQ(w, Money::fromInt(7)) << "no half sum handed out";
+                 EXPECT_EQ(c, Money::fromInt(7));
+                 throw;
+             }
+         },
+         weight.arg("大量")},
+        {"ingredient list cost: line amount times servings beyond",
+         [&] {
+             ZaiInfo z = line(1, 1, 1, 0).Zai;
+             z.NAME = "高価";
+             z.KAKAKU = Money::fromInt(1000000000);
+             Money w, c, wp, cp;
+             basSub::SumLines({z}, false, 1000000, w, c, wp, cp);
+         },
+         cost.arg("高価")},
+        {"recipe weight: the dishes' sum beyond",
+         [&] {
+             std::vector<RecipeLine> ls{named(line(1, 0, 0, 0), "主菜"), named(line(2, 0, 0, 0), "副菜")};
+             ls[0].SUMWF = ls[1].SUMWF = Money::fromDouble(kHalfTop);
+             basSub::RecipeWeight(ls, 1);
+         },
+         QStringLiteral("重量の合計が大きすぎて計算できません。献立「副菜」の分量を確認してください。")},
+        {"recipe cost: price times count beyond",
+         [&] { basFile::SumGenka({named(line(1, 0, 0, kHalfTop, 2), "鯛")}, 0, {}); }, genka.arg("鯛")},
+        {"cost split: a part's sum beyond",
+         [&] {
+             GenkaRec r;
+             basFile::CalcGenka({named(line(1, 0, 0, kHalfTop), "牛"), named(line(2, 0, 0, kHalfTop), "豚")},
+                                r);
+         },
+         genka.arg("豚")},
+        {"cost total of the parts beyond",
+         [&] {
+             Money t, tt;
+             QString ratio;
+             basFile::CalcGenkaSum(big, t, tt, ratio);
+         },
+         parts},
+        {"cost total with tax beyond",
+         [&] {
+             Money t, tt;
+             QString ratio;
+             basFile::CalcGenkaSum(taxed, t, tt, ratio);
+         },
+         parts},
+        {"material ratio of the parts beyond",
+         [&] {
+             GenkaRec r = big;
+             r.URI = Money::fromInt(500);
+             r.Shoku = 1;
+             QString mat, cont;
+             basFile::CalcGenkaRate(r, mat, cont);
+         },
+         parts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no failure";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+// Up to the top of the money range the sums stay exact.
+TEST_F(Groups, SumsNearTheTopOfTheMoneyRangeStayExact) {
+    const Money each = Money::fromRaw(4000000000000000001); // 400,000,000,000,000.0001
+    const Money both = Money::fromRaw(8000000000000000002);
+
+    std::vector<RecipeLine> ls{line(1, 1, 1, 0), line(1, 1, 1, 0)};
+    ls[0].Zai.TW = ls[1].Zai.TW = Money::fromInt(400000000000000);
+    basFile::CalcGrpSum(ls, 1);
+    EXPECT_EQ(ls[1].GrpWei, Money::fromInt(800000000000000));
+    EXPECT_EQ(ls[1].GrpWeiP, Money::fromInt(800000000000000));
+
+    std::vector<RecipeLine> costs{line(1, 0, 0, 0), line(1, 0, 0, 0)};
+    costs[0].KAKAKU = costs[1].KAKAKU = each;
+    EXPECT_EQ(basFile::SumGenka(costs, 0, {}), both);
+    GenkaRec r;
+    basFile::CalcGenka(costs, r);
+    EXPECT_EQ(r.FUKU, both);
+    Money t, tt;
+    QString ratio;
+    basFile::CalcGenkaSum(r, t, tt, ratio);
+    EXPECT_EQ(t, both);
+    EXPECT_EQ(tt, both.mul(Money::fromRaw(10500)));
+    std::vector<RecipeLine> dishes{line(1, 0, 0, 0), line(2, 0, 0, 0)};
+    dishes[0].SUMWF = dishes[1].SUMWF = Money::fromInt(400000000000000);
+    EXPECT_EQ(basSub::RecipeWeight(dishes, 1), Money::fromInt(800000000000000));
+}

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ExFix;
 
@@ -53,15 +54,43 @@ class PubLimit : public ::testing::Test {
         const QRect r = g->visualRect(g->model()->index(row, col));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
     }
-    void add(frmPubLimit& f, const QString& answer, bool ok = true) {
-        onModal<frmInput>([=](frmInput* in) {
+    enum class End { Return, Ok, Cancel };
+    struct Prompt {
+        bool refused = false; // the prompt stayed open after the answer
+        QString textAfter;    // what its box then held
+    };
+    // Answers 追加's prompt as the user does: types over the preset "0" with
+    // real keys (one key per character, as the keyboard layer sends a
+    // full-width one) and ends with Return, a click on OK or on ｷｬﾝｾﾙ. A
+    // refused answer leaves the prompt open; it is then cancelled.
+    Prompt type(frmPubLimit& f, const QString& answer, End end) {
+        Prompt p;
+        onModal<frmInput>([&](frmInput* in) {
             EXPECT_EQ(in->windowTitle(), QStringLiteral("店番号入力"));
             EXPECT_EQ(in->Label1->text(), QStringLiteral("追加する店番号"));
             EXPECT_EQ(in->Text1->text(), QStringLiteral("0"));
-            in->Text1->setText(answer);
-            QTest::mouseClick(ok ? in->OKButton : in->CancelButton, Qt::LeftButton);
+            QTest::keyClick(in->Text1, Qt::Key_Delete); // the preset is selected
+            for (const QChar ch : answer)
+                QTest::sendKeyEvent(QTest::Click, in->Text1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            if (end == End::Return)
+                QTest::keyClick(in->Text1, Qt::Key_Return);
+            else
+                QTest::mouseClick(end == End::Ok ? in->OKButton : in->CancelButton, Qt::LeftButton);
+            p.refused = in->isVisible();
+            p.textAfter = in->Text1->text();
+            if (p.refused) {
+                EXPECT_EQ(in->Text1->selectedText(), answer) << "selected for correction";
+                QTest::mouseClick(in->CancelButton, Qt::LeftButton);
+            }
         });
         QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+        return p;
+    }
+    QString storeRows(const frmPubLimit& f) const {
+        QStringList got;
+        for (int r = 1; r < f.VSFlexGrid1->Rows(); ++r)
+            got << f.VSFlexGrid1->TextMatrix(r, 0);
+        return got.join(',');
     }
 };
 
@@ -104,32 +133,88 @@ TEST_F(PubLimit, LoadToggleAndStore) {
     EXPECT_EQ(table(), (QStringList{"3:" + a, "3:" + c, "5:" + b}));
 }
 
+// The store number is read whole by real keys: a text that is no number or a
+// number outside 1 to 2147483647 is refused in the prompt with the reason and
+// adds nothing (it is never read by its leading digits); an empty answer and a
+// cancel add nothing; halves go to the even store.
 TEST_F(PubLimit, AddStore) {
     frmPubLimit f;
     f.show();
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    const QString range = QStringLiteral("範囲を超えています。(1 ～ 2147483647)");
     struct {
         const char* answer;
-        bool ok;
-        const char* rowsAfter; // store numbers, joined by ","
+        End end;
+        const QString& refusal; // empty: taken (or cancelled)
+        const char* rowsAfter;  // store numbers, joined by ","
     } cases[] = {
-        {"0", true, ""},           {"-3", true, ""},
-        {"abc", true, ""},         {"7", false, ""},        // cancelled
-        {"12.5", true, "12"},      {"13.5", true, "12,14"}, // halves to even
-        {" 3x", true, "12,14,3"},  {"4294967308", true, "12,14,3"}, // beyond 32 bits: nothing
-        {"2147483648", true, "12,14,3"},
+        {"0", End::Return, range, ""},
+        {"-3", End::Ok, range, ""},
+        {"abc", End::Return, notNumber, ""},
+        {"7", End::Cancel, QString(), ""},
+        {"", End::Ok, QString(), ""}, // nothing asked
+        {"12.5", End::Return, QString(), "12"},
+        {"13.5", End::Ok, QString(), "12,14"}, // halves to even
+        {" 3x", End::Return, notNumber, "12,14"},
+        {"1 2", End::Return, notNumber, "12,14"},
+        {"1,2", End::Return, notNumber, "12,14"},
+        {"0.4", End::Return, range, "12,14"},
+        {"4294967308", End::Return, range, "12,14"}, // not cut to 12 by 32 bits
+        {"2147483648", End::Ok, range, "12,14"},
+        {"2147483647", End::Return, QString(), "12,14,2147483647"},
+        {"１，２３４", End::Return, QString(), "12,14,2147483647,1234"},
+        {" 56 ", End::Ok, QString(), "12,14,2147483647,1234,56"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
-        add(f, QString::fromUtf8(c.answer), c.ok);
-        QStringList got;
-        for (int r = 1; r < f.VSFlexGrid1->Rows(); ++r)
-            got << f.VSFlexGrid1->TextMatrix(r, 0);
-        EXPECT_EQ(got.join(','), QString::fromUtf8(c.rowsAfter));
+        MsgBox::clearShown();
+        const Prompt p = type(f, QString::fromUtf8(c.answer), c.end);
+        EXPECT_EQ(p.refused, !c.refusal.isEmpty());
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("設定エラー"));
+            EXPECT_EQ(p.textAfter, QString::fromUtf8(c.answer)) << "kept for correction";
+        }
+        EXPECT_EQ(storeRows(f), QString::fromUtf8(c.rowsAfter));
     }
-    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
-    add(f, QStringLiteral("14"));
+    MsgBox::clearShown();
+    type(f, QStringLiteral("14"), End::Return);
     ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("すでに登録されています。"));
-    EXPECT_EQ(f.VSFlexGrid1->Rows(), 4);
-    EXPECT_EQ(frmPubLimit::StoreNumber(QStringLiteral("2147483647")), 2147483647);
+    EXPECT_EQ(f.VSFlexGrid1->Rows(), 6);
+
+    // What the added stores hold once marked is what 決定 stores.
+    clickCell(f.VSFlexGrid1, 4, 1);
+    clickCell(f.VSFlexGrid1, 3, 2);
+    QTest::mouseClick(f.cmdReg, Qt::LeftButton);
+    EXPECT_EQ(table(), (QStringList{"1234:" + QString::number(w.codes.kindA),
+                                    "2147483647:" + QString::number(w.codes.kindB)}));
+}
+
+TEST(PubLimitNumber, ReadsTheWholeAnswer) {
+    QString why;
+    struct {
+        const char* answer;
+        std::optional<int> n;
+        const char* why;
+    } cases[] = {
+        {"2147483647", 2147483647, ""},
+        {"２，１４７，４８３，６４７", 2147483647, ""},
+        {"1e3", 1000, ""},
+        {"0.5", std::nullopt, "範囲を超えています。(1 ～ 2147483647)"},
+        {"1.5", 2, ""},
+        {"2.5", 2, ""},
+        {"-0", std::nullopt, "範囲を超えています。(1 ～ 2147483647)"},
+        {"12abc", std::nullopt, "数値を入力してください。"},
+        {"1,23", std::nullopt, "数値を入力してください。"},
+        {"　", std::nullopt, ""}, // an ideographic blank is empty too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(frmPubLimit::StoreNumber(QString::fromUtf8(c.answer), &why), c.n);
+        EXPECT_EQ(why, QString::fromUtf8(c.why));
+    }
 }

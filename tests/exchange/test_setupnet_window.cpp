@@ -18,8 +18,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -199,4 +199,143 @@ TEST(frmSetupNet, LogoIsChosenStoredRelativeInsideTheProgramFolderAndRefusedWhen
     w.OKButton->click();
     EXPECT_EQ(rnmchg()[1], QStringLiteral("1|||") + shortOne);
     FileDialog::clearScript();
+}
+
+namespace {
+// Types into a box with real keys, one key per character (a full-width one
+// as the keyboard layer sends it), over what the box held.
+void typeOver(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+} // namespace
+
+// The store number is read whole when the box is left (Return, Tab) and on
+// OK: full-width digits and grouping commas are taken ("1,234" was stored as
+// 0), anything else is refused with the reason or the range while the window
+// stays open, the focus in the box and store.ini as it was.
+TEST(frmSetupNet, StoreNumberIsReadWholeOrRefused) {
+    ProgDir p;
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 99999)");
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    enum class End { Return, Tab, Ok };
+    struct {
+        const char* typed;
+        End end;
+        const QString& refusal; // empty: taken
+        const char* shown;      // the box after Return or Tab
+        int stored;             // the store number after OK
+    } cases[] = {
+        {"12", End::Ok, QString(), "12", 12},
+        {"1,234", End::Ok, QString(), "1234", 1234},
+        {"１２", End::Return, QString(), "12", 12},
+        {"１，２３４", End::Tab, QString(), "1234", 1234},
+        {"12.5", End::Tab, QString(), "12", 12},
+        {"99999", End::Return, QString(), "99999", 99999},
+        {"", End::Ok, QString(), "", 0}, // an empty box gives 0, as it did
+        {"12a", End::Ok, notNumber, "12a", 3},
+        {"1 2", End::Return, notNumber, "1 2", 3},
+        {"1,2", End::Tab, notNumber, "1,2", 3},
+        {"100000", End::Return, range, "100000", 3},
+        {"-1", End::Ok, range, "-1", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gMiseNo = 3;
+        ASSERT_TRUE(basMain::SaveMiseNo());
+        Db::exec("DELETE FROM RNMCHG");
+        MsgBox::startScript();
+        frmSetupNet w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        typeOver(w.txtMiseNo, QString::fromUtf8(c.typed));
+        if (c.end == End::Return) {
+            QTest::keyClick(w.txtMiseNo, Qt::Key_Return);
+        } else if (c.end == End::Tab) {
+            QTest::keyClick(w.txtMiseNo, Qt::Key_Tab);
+            QCoreApplication::processEvents(); // the check runs once the focus has moved
+        }
+        if (c.end != End::Ok) {
+            EXPECT_EQ(w.txtMiseNo->text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(MsgBox::shownBoxes().size(), c.refusal.isEmpty() ? 0 : 1);
+            MsgBox::clearShown();
+        }
+        QTest::mouseClick(w.OKButton, Qt::LeftButton);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("設定エラー"));
+            EXPECT_TRUE(w.isVisible()) << "the window stays open";
+            EXPECT_EQ(QApplication::focusWidget(), w.txtMiseNo);
+            EXPECT_EQ(w.txtMiseNo->text(), QString::fromUtf8(c.typed)) << "kept for correction";
+            EXPECT_TRUE(rnmchg().isEmpty()) << "nothing stored";
+        }
+        EXPECT_EQ(gMiseNo, c.stored);
+        gMiseNo = -1;
+        EXPECT_EQ(basMain::LoadMiseNo(), c.stored) << "store.ini";
+        MsgBox::stopScript();
+    }
+
+    // A number beyond the box's range, set in store.ini, stays on OK.
+    gMiseNo = 123456;
+    MsgBox::startScript();
+    frmSetupNet w;
+    w.show();
+    QTest::mouseClick(w.OKButton, Qt::LeftButton);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(gMiseNo, 123456);
+    MsgBox::stopScript();
+}
+
+// The price multiplier (its box is hidden) is read whole once its text was
+// changed, within 0 to 100 times; a refused text keeps the window open and
+// the settings as they were ("2x" was taken as 2).
+TEST(frmSetupNet, TypedMultiplierIsReadWholeOrRefused) {
+    ProgDir p;
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 100)");
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    struct {
+        const char* typed;
+        const QString& refusal; // empty: taken
+        float stored;           // the multiplier in the settings file after OK
+    } cases[] = {
+        {"1.1", QString(), 1.1f}, {"１．２５", QString(), 1.25f}, {"100", QString(), 100.0f},
+        {"0", QString(), 0.0f},   {"", QString(), 0.0f}, // an empty box gives 0, as it did
+        {"2x", notNumber, 1.5f},  {"1.5倍", notNumber, 1.5f},     {"1 5", notNumber, 1.5f},
+        {"100.5", range, 1.5f},   {"-0.5", range, 1.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        gPriceMpl = 1.5f;
+        gNetHost = "keep";
+        ASSERT_TRUE(basMain::WriteIni());
+        MsgBox::startScript();
+        frmSetupNet w;
+        w.show();
+        w.txtHost->setText("new");
+        typeOver(w.txtMpl, QString::fromUtf8(c.typed));
+        QTest::mouseClick(w.OKButton, Qt::LeftButton);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            EXPECT_EQ(w.result(), QDialog::Accepted);
+            EXPECT_EQ(gNetHost, QStringLiteral("new"));
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(gNetHost, QStringLiteral("keep")) << "nothing taken";
+        }
+        ASSERT_TRUE(basMain::WriteIni());
+        gPriceMpl = -1;
+        basMain::ReadIni();
+        EXPECT_EQ(gPriceMpl, c.stored);
+        MsgBox::stopScript();
+    }
 }

@@ -5,9 +5,11 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/WindowLinks.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -199,4 +201,80 @@ TEST(frmDishoraPrint, FailingCardIsReported) {
     EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("no such table: KPRINT"));
     EXPECT_TRUE(w.isVisible());
+}
+
+// The card's temporary dish is saved from the number boxes: a text a box
+// refuses stops the printing with the reason (it was saved by its leading
+// digits: "12x" people as 12), the focus back in the box; full-width digits
+// and grouping commas are taken.
+TEST(frmDishoraPrint, NumberBoxesAreCheckedBeforeTheCard) {
+    DishDocWorld W;
+    Links links;
+    struct Saved {
+        int kno = -1, qnin = -1;
+        QString qwei, qkk;
+    };
+    QList<Saved> saved;
+    WindowLinks::links().dishCard = [&](QWidget*, int id, int, const QString&, int, const QString&) {
+        QSqlQuery q = Db::exec("SELECT KNO, QNIN, QWEI, QKK FROM KMASTER WHERE ID = ?", {id});
+        ASSERT_TRUE(q.next());
+        saved << Saved{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()};
+    };
+    const int id = W.dish("焼魚", W.clsA1, 3, {{W.zMeat, 80, 1}});
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    struct {
+        const char* box;
+        const char* typed;
+        QString refusal; // empty: printed
+        const char* column;
+        const char* stored;
+    } cases[] = {
+        {"txtQnin", "12x", notNumber, "", ""},
+        {"txtQnin", "0", QStringLiteral("範囲を超えています。(1 ～ 9999)"), "", ""},
+        {"txtNo", "7 8", notNumber, "", ""},
+        {"txtMW", "1,2", notNumber, "", ""},
+        {"txtMM", "500円", notNumber, "", ""},
+        {"txtQnin", "１，２００", QString(), "QNIN", "1200"},
+        {"txtNo", "１２", QString(), "KNO", "12"},
+        {"txtMW", "2,500", QString(), "QWEI", "2500"},
+        {"txtMM", "800", QString(), "QKK", "800"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        saved.clear();
+        MsgBox::clearShown();
+        frmDishora w;
+        w.setCurCode(id);
+        w.SetMode(1, 0);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        auto* box = w.findChild<QLineEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        const int dishes = Db::scalar("SELECT COUNT(*) FROM KMASTER").toInt();
+        QTest::mouseClick(w.cmdPrint, Qt::LeftButton);
+        QCoreApplication::processEvents(); // the check of the box the focus left
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(saved.isEmpty()) << "no card";
+            ASSERT_GE(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            EXPECT_EQ(box->text(), QString::fromUtf8(c.typed));
+        } else {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            ASSERT_EQ(saved.size(), 1);
+            const Saved& s = saved[0];
+            const QString col = QString::fromLatin1(c.column);
+            const QString got = col == "QNIN"   ? QString::number(s.qnin)
+                                : col == "KNO"  ? QString::number(s.kno)
+                                : col == "QWEI" ? s.qwei
+                                                : s.qkk;
+            EXPECT_EQ(got, QString::fromUtf8(c.stored));
+        }
+        EXPECT_EQ(Db::scalar("SELECT COUNT(*) FROM KMASTER").toInt(), dishes) << "no temporary dish left";
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 #include "ui/common/CostGrid.h"
 #include "ui/common/Grid.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/frmGenka.h"
 
@@ -42,6 +43,7 @@ class Genka : public ::testing::Test {
     GenkaRec rec = kindRecord();
 
     void SetUp() override {
+        MsgBox::startScript();
         gZeiRate = 0.05;
         dlg = new frmGenka;
         // As the code-table editor opens it.
@@ -111,16 +113,22 @@ TEST_F(Genka, RiceBoxesRecomputeRiceCostAndRatios) {
     enterIn(dlg->txtGHMO, "");
     EXPECT_EQ(dlg->txtGHMO->text(), "0g");
     EXPECT_EQ(cell(4), "30.4円");
+    // No number, or a negative one: refused, the value before stays.
     enterIn(dlg->txtGHMO, "abc");
-    EXPECT_EQ(dlg->txtGHMO->text(), "0g");
+    EXPECT_EQ(dlg->txtGHMO->text(), "abc");
+    EXPECT_EQ(dlg->KMWEI(), Money());
     enterIn(dlg->txtGHMO, "-200");
-    EXPECT_EQ(cell(4), "30.4円") << "a negative weight divides nothing either";
+    EXPECT_EQ(cell(4), "30.4円");
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, "数値を入力してください。");
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, "範囲を超えています。(0 ～ 922337203685477)");
     enterIn(dlg->txtGHMO, "200");
     enterIn(dlg->txtGHFU, "-2.3");
     EXPECT_EQ(cell(4), "30.4円");
+    EXPECT_EQ(dlg->KMFUE(), Money::fromRaw(23000));
     enterIn(dlg->txtGHTK, "\\420");
     EXPECT_EQ(dlg->txtGHTK->text(), "\\420.00");
-    EXPECT_EQ(cell(4), "30.4円");
+    EXPECT_EQ(cell(4), "36.5円") << "with the rate of 2.3 the refusal kept";
 }
 
 TEST_F(Genka, CellEditsRecomputeAndMoveOn) {
@@ -163,6 +171,146 @@ TEST_F(Genka, TypedEditsGoThroughTheCellEditor) {
     EXPECT_EQ(cell(5), "12.5円");
     EXPECT_EQ(cell(6), "66.8%"); // (280 + 25.5 + 12.5) / (500 / 1.05)
     EXPECT_EQ(g->Row(), 8);
+}
+
+namespace {
+// Real keys, one per character (a full-width one as the keyboard layer sends it).
+void typeKeys(QWidget* w, const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+} // namespace
+
+// A rice box reads its whole text (yen sign and "円" for the price, "g" for
+// the weight, full-width digits and grouping commas) when Return or Tab
+// leaves it; anything else, or a negative number, is refused with the reason,
+// the focus back in the box and its value as before (it was read by its
+// digits: "4２0x" as 420, "1 2" as 12).
+TEST_F(Genka, RiceBoxesReadTheWholeTextOrRefuse) {
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 922337203685477)");
+    enum class End { Return, Tab };
+    struct {
+        QLineEdit* frmGenka::*box;
+        const char* typed;
+        End end;
+        const QString& refusal; // empty: taken
+        const char* shown;      // the box afterwards
+        Money (frmGenka::*value)() const;
+        Money expected;
+    } cases[] = {
+        {&frmGenka::txtGHTK, "￥420", End::Return, QString(), "\\420.00", &frmGenka::KMTAN,
+         Money::fromInt(420)},
+        {&frmGenka::txtGHTK, "１，２００円", End::Tab, QString(), "\\1200.00", &frmGenka::KMTAN,
+         Money::fromInt(1200)},
+        {&frmGenka::txtGHTK, "4２0x", End::Return, notNumber, "4２0x", &frmGenka::KMTAN, Money::fromInt(350)},
+        {&frmGenka::txtGHTK, "1 2", End::Tab, notNumber, "1 2", &frmGenka::KMTAN, Money::fromInt(350)},
+        {&frmGenka::txtGHMO, "180g", End::Return, QString(), "180g", &frmGenka::KMWEI, Money::fromInt(180)},
+        {&frmGenka::txtGHMO, "１８０ｇ", End::Tab, QString(), "180g", &frmGenka::KMWEI, Money::fromInt(180)},
+        {&frmGenka::txtGHMO, "18o", End::Return, notNumber, "18o", &frmGenka::KMWEI, Money::fromInt(200)},
+        {&frmGenka::txtGHMO, "-200", End::Tab, range, "-200", &frmGenka::KMWEI, Money::fromInt(200)},
+        {&frmGenka::txtGHFU, "2.5", End::Return, QString(), "2.5", &frmGenka::KMFUE, Money::fromRaw(25000)},
+        {&frmGenka::txtGHFU, "2.5倍", End::Tab, notNumber, "2.5倍", &frmGenka::KMFUE, Money::fromRaw(23000)},
+        {&frmGenka::txtGHFU, "1,0", End::Return, notNumber, "1,0", &frmGenka::KMFUE, Money::fromRaw(23000)},
+    };
+    dlg->show();
+    QApplication::setActiveWindow(dlg);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dlg->setKMFUE(rec.KMFUE);
+        dlg->setKMTAN(rec.KMTAN);
+        dlg->setKMWEI(rec.KMWEI);
+        MsgBox::clearShown();
+        QLineEdit* box = dlg->*c.box;
+        box->setFocus();
+        box->selectAll();
+        typeKeys(box, QString::fromUtf8(c.typed));
+        if (c.end == End::Return) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCoreApplication::processEvents(); // a refusal waits for the focus change to end
+        }
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ((dlg->*c.value)(), c.expected);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].title, QStringLiteral("設定エラー"));
+            EXPECT_EQ(QApplication::focusWidget(), box);
+        }
+    }
+}
+
+// 登録 with a text a rice box refuses hands nothing back: the box says why.
+TEST_F(Genka, RegisterRefusesWhatARiceBoxCannotRead) {
+    dlg->show();
+    QApplication::setActiveWindow(dlg);
+    dlg->txtGHMO->setFocus();
+    dlg->txtGHMO->selectAll();
+    typeKeys(dlg->txtGHMO, QStringLiteral("2OO"));
+    QTest::mouseClick(dlg->cmdOk, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->Tag, "0");
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 1) << "one message, not one per way of asking";
+    EXPECT_EQ(MsgBox::shownBoxes()[0].text, QStringLiteral("数値を入力してください。"));
+    EXPECT_EQ(QApplication::focusWidget(), dlg->txtGHMO);
+    EXPECT_EQ(dlg->KMWEI(), Money::fromInt(200));
+}
+
+// A cost typed into the grid is read whole; anything else, or a negative
+// amount, is refused and the cell goes on editing with what was typed ("1e3"
+// was read as 13 by its digits, "12x" as 12).
+TEST_F(Genka, CostCellsReadTheWholeTextOrRefuse) {
+    const QString notNumber = QStringLiteral("数値を入力してください。");
+    const QString range = QStringLiteral("範囲を超えています。(0 ～ 922337203685477)");
+    struct {
+        int row;
+        const char* typed;
+        const QString& refusal; // empty: taken
+        const char* shown;      // the cell once taken
+        Money GenkaRec::*field;
+        Money expected;
+    } cases[] = {
+        {3, "１，５００円", QString(), "1,500.0円", &GenkaRec::FUKU, Money::fromInt(1500)},
+        {5, "12x", notNumber, "", &GenkaRec::AGI, Money::fromInt(10)},
+        {8, "-5", range, "", &GenkaRec::SHEET, Money::fromInt(24)},
+        {15, "\\600", QString(), "600.0円", &GenkaRec::URI, Money::fromInt(600)},
+        {3, "1e3", QString(), "1,000.0円", &GenkaRec::FUKU, Money::fromInt(1000)},
+        {5, "12.25", QString(), "12.3円", &GenkaRec::AGI, Money::fromRaw(122500)},
+    };
+    dlg->show();
+    QApplication::setActiveWindow(dlg);
+    Grid* g = dlg->VSFlexGrid1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MsgBox::clearShown();
+        g->setRowCol(c.row, 1);
+        g->editItem(g->item(c.row, 1));
+        QLineEdit* ed = g->cellEditor();
+        ASSERT_NE(ed, nullptr);
+        ed->selectAll();
+        typeKeys(ed, QString::fromUtf8(c.typed));
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits through a queued call
+        GenkaRec b;
+        basFile::GetGenkaCol(*g, b, 1);
+        EXPECT_EQ(b.*c.field, c.expected);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+            EXPECT_EQ(cell(c.row), QString::fromUtf8(c.shown));
+        } else {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_EQ(MsgBox::shownBoxes()[0].text, c.refusal);
+            ASSERT_NE(g->cellEditor(), nullptr) << "still editing";
+            EXPECT_EQ(g->cellEditor()->text(), QString::fromUtf8(c.typed));
+            QTest::keyClick(g->cellEditor(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 TEST_F(Genka, RegisterHandsBackExactValuesCancelAndCloseBoxDoNot) {

@@ -6,16 +6,21 @@
 #include "ui/common/CostGrid.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Grid.h"
+#include "ui/common/MsgBox.h"
 #include "ui/common/Twips.h"
 #include "ui/common/WindowSetup.h"
+#include "ui/common/clsEtext.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -53,7 +58,11 @@ void CalcTargetRate(GenkaRec& rec) {
     if (rec.URI.isZero() || !(tax > 0)) return;
     const double net = rec.URI.toDouble() / tax;
     if (!(net > 0)) return;
-    const double x = (rec.FUKU + rec.KOME + rec.AGI).toDouble() / net;
+    // A sum beyond the money range gives no ratio either.
+    std::optional<Money> parts = calc::AddChecked(rec.FUKU, rec.KOME);
+    if (parts) parts = calc::AddChecked(*parts, rec.AGI);
+    if (!parts) return;
+    const double x = parts->toDouble() / net;
     if (auto m = Money::fromDoubleChecked(calc::IntHalfUp(x, 3))) rec.TGENKA = *m;
 }
 
@@ -108,8 +117,32 @@ frmGenka::frmGenka(QWidget* parent) : PlacedDialog(QStringLiteral("GENKA"), pare
 
     cmdOk = NewButton(this, "cmdOk", QStringLiteral("登録"), PxRect(3510, 2700, 1740, 420));
     cmdCancel = NewButton(this, "cmdCancel", QStringLiteral("取消"), PxRect(3510, 3240, 1740, 420));
-    basSub::HideWithTag(cmdOk, this, Tag, QStringLiteral("1"));
+    // 登録 hands back no value a box refuses: the box says why and keeps the focus.
+    connect(cmdOk, &QPushButton::clicked, this, [this] {
+        for (QLineEdit* box : {txtGHTK, txtGHMO, txtGHFU}) {
+            QString why;
+            if (!reading(box, &why)) {
+                refuse(box, why);
+                return;
+            }
+        }
+        Tag = QStringLiteral("1");
+        hide();
+    });
     basSub::HideWithTag(cmdCancel, this, Tag, QStringLiteral("0"));
+    // A typed cost is read whole (yen signs, "円" and grouping commas taken);
+    // anything else is refused and the cell goes on editing.
+    connect(VSFlexGrid1, &Grid::validateEdit, this, [this](int row, int col, QString* t, bool* cancel) {
+        if (col != 1 || *t == VSFlexGrid1->TextMatrix(row, col)) return;
+        QString why;
+        const std::optional<Money> m = basSub::ReadMoneyEntry(*t, &why);
+        if (!m) {
+            MsgBox::show(why, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Information, this);
+            *cancel = true;
+            return;
+        }
+        *t = m->toString(); // the cost column reads it back as it stands
+    });
     connect(VSFlexGrid1, &Grid::afterEdit, this, &frmGenka::afterEdit);
 
     // Load.
@@ -130,12 +163,41 @@ frmGenka::frmGenka(QWidget* parent) : PlacedDialog(QStringLiteral("GENKA"), pare
     loadPlacement();
 }
 
+// The number a rice box's text holds, read whole, from 0 to the money range:
+// the price per kilogram with its yen sign or "円", the serving weight with
+// "g", the increase rate bare (full-width digits and grouping commas taken).
+std::optional<Money> frmGenka::typedValue(const QLineEdit* box, const QString& text, QString* why) const {
+    if (box == txtGHTK) return basSub::ReadMoneyEntry(text, why);
+    constexpr double top = static_cast<double>(Money::kMaxRaw / Money::kScale);
+    const QStringList units = box == txtGHMO ? QStringList{QStringLiteral("g")} : QStringList{};
+    const std::optional<double> v = basSub::ReadEntry(text, 0, top, why, units);
+    if (!v) return std::nullopt;
+    const std::optional<Money> m = Money::fromDoubleChecked(*v);
+    if (!m && why) *why = basSub::RangeMsg(0, top);
+    return m;
+}
+
 // A rice box shows its value rounded; the exact value written into it is
 // kept beside the text and read back while the text is unchanged.
-Money frmGenka::boxValue(const QLineEdit* box) {
+std::optional<Money> frmGenka::reading(const QLineEdit* box, QString* why) const {
     const QVariant exact = box->property("exactValue");
     if (exact.isValid() && box->property("exactText").toString() == box->text()) return exact.value<Money>();
-    return basSub::NumCy(box->text());
+    return typedValue(box, box->text(), why);
+}
+
+// A text the box refuses leaves the value it had.
+Money frmGenka::boxValue(const QLineEdit* box) const {
+    if (const std::optional<Money> v = reading(box, nullptr)) return *v;
+    const QVariant exact = box->property("exactValue");
+    return exact.isValid() ? exact.value<Money>() : Money();
+}
+
+void frmGenka::refuse(QLineEdit* box, const QString& why) {
+    checking_ = true;
+    MsgBox::show(why, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, this);
+    checking_ = false;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 void frmGenka::setBox(QLineEdit* box, Money v, const QString& canonical) {
@@ -202,15 +264,19 @@ void frmGenka::afterEdit(int row, int col) {
 }
 
 void frmGenka::validate(QLineEdit* box) {
-    const Money v = boxValue(box);
+    QString why;
+    const std::optional<Money> v = reading(box, &why);
+    if (!v) {
+        refuse(box, why);
+        return;
+    }
+    const QString canonical = box == txtGHFU ? canonFue(*v) : box == txtGHMO ? canonWei(*v) : canonTan(*v);
     // A typed value is what the box then shows, as the user sees it.
-    if (box->property("exactText").toString() != box->text()) box->setProperty("exactValue", QVariant());
-    if (box == txtGHFU)
-        box->setText(canonFue(v));
-    else if (box == txtGHMO)
-        box->setText(canonWei(v));
-    else
-        box->setText(canonTan(v));
+    if (box->property("exactText").toString() != box->text()) {
+        box->setProperty("exactValue", QVariant::fromValue(typedValue(box, canonical, nullptr).value_or(*v)));
+        box->setProperty("exactText", canonical);
+    }
+    box->setText(canonical);
     CalcGHTK();
 }
 
@@ -223,8 +289,24 @@ bool frmGenka::eventFilter(QObject* o, QEvent* e) {
                 validate(box);
                 return true;
             }
-        } else if (e->type() == QEvent::FocusOut) {
-            validate(box);
+        } else if (e->type() == QEvent::FocusOut && !checking_) {
+            if (reading(box, nullptr)) {
+                validate(box);
+            } else {
+                // Refused once the focus has moved on, so that no message
+                // box runs inside the focus change; only a move to another
+                // control of the window asks (not a switch of windows).
+                const auto reason = static_cast<QFocusEvent*>(e)->reason();
+                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                    reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
+                    QTimer::singleShot(0, this, [this, box] {
+                        QString why;
+                        if (checking_ || QApplication::focusWidget() == box || !isVisible() ||
+                            reading(box, &why))
+                            return;
+                        refuse(box, why);
+                    });
+            }
         }
     }
     return QDialog::eventFilter(o, e);

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class Grid;
 class QLabel;
@@ -49,10 +50,15 @@ class frmGenka : public PlacedDialog {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
-    static Money boxValue(const QLineEdit* box);
+    std::optional<Money> typedValue(const QLineEdit* box, const QString& text, QString* why) const;
+    std::optional<Money> reading(const QLineEdit* box, QString* why) const;
+    Money boxValue(const QLineEdit* box) const;
     static void setBox(QLineEdit* box, Money v, const QString& canonical);
+    void refuse(QLineEdit* box, const QString& why);
     void validate(QLineEdit* box);
     void afterEdit(int row, int col);
+
+    bool checking_ = false; // a refusal is being shown
 };
 
 namespace basGenka {
