@@ -10,6 +10,7 @@
 #include "support/Files.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
+#include "support/Typing.h"
 #include "ui/common/MsgBox.h"
 
 #include <QCoreApplication>
@@ -21,16 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void key(QWidget* w, const QString& text) {
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
-}
-
-void imeCommit(QWidget* w, const QString& text) {
-    QInputMethodEvent ev;
-    ev.setCommitString(text);
-    QCoreApplication::sendEvent(w, &ev);
-}
 
 // Line n (0 = the notice) of the settings file.
 QString iniLine(int n) {
@@ -90,12 +81,12 @@ TEST(SettingsText, CharactersTheFileCannotHoldAreRefusedAsTheyAreTyped) {
             box->setFocus();
             box->selectAll();
             QTest::keyClicks(box, "ftp.");
-            key(box, QString::fromUtf8("𠮷"));
+            keyText(box, QString::fromUtf8("𠮷"));
             imeCommit(box, QString::fromUtf8("野家"));
             imeCommit(box, QString::fromUtf8("🍙"));
             // One commit is one edit: nothing of it is taken.
             imeCommit(box, QString::fromUtf8("店한"));
-            key(box, QString::fromUtf8("〜")); // CP932 holds it as ～
+            keyText(box, QString::fromUtf8("〜")); // CP932 holds it as ～
             QCoreApplication::processEvents(); // the messages follow the edits
             EXPECT_EQ(box->text(), QString::fromUtf8("ftp.野家〜"));
             for (const auto& s : MsgBox::shownBoxes()) {

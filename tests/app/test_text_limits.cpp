@@ -14,6 +14,7 @@
 #include "recipe/frmKikakuInp.h"
 #include "recipe/frmMain.h"
 #include "support/Modal.h"
+#include "support/Typing.h"
 #include "ui/common/Beep.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
@@ -36,18 +37,6 @@ namespace {
 const QString kKanji = QString::fromUtf8("𠮷"); // outside the basic plane: two units
 const QString kRice = QString::fromUtf8("🍙");
 
-// A key whose text is the whole character, as the keyboard layer sends it.
-void key(QWidget* w, const QString& text) {
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
-}
-
-// Text as the input method commits it.
-void imeCommit(QWidget* w, const QString& text) {
-    QInputMethodEvent ev;
-    ev.setCommitString(text);
-    QCoreApplication::sendEvent(w, &ev);
-}
-
 int width(const char* table, const char* column) {
     return Schema::table(QLatin1String(table))->col(QLatin1String(column))->width;
 }
@@ -63,11 +52,11 @@ QString typeAtTheLimit(QLineEdit* box, int width, bool ime) {
     if (ime)
         imeCommit(box, kKanji);
     else
-        key(box, kKanji);
+        keyText(box, kKanji);
     const QString fitted = box->text();
     EXPECT_EQ(fitted, QString(width - 3, QLatin1Char('a')) + kKanji)
         << "a character that fits is taken whole";
-    key(box, kRice);
+    keyText(box, kRice);
     EXPECT_EQ(box->text(), fitted) << "by key: not taken, no half of it either";
     if (ime) {
         imeCommit(box, kRice);

@@ -466,8 +466,9 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
         EXPECT_EQ(Count("RECIPE"), before);
         EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
         // Last week's file goes only for a whole new one.
-        if (QString::fromLatin1(at).startsWith("STOR"))
+        if (QString::fromLatin1(at).startsWith("STOR")) {
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+        }
         server.reset();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
             QFile::remove(remote(f));

@@ -156,7 +156,7 @@ TEST(frmTouroku, MainClassPrefixKettleShareAndBtFlag) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("釜設定"));
         EXPECT_EQ(d->Text1->text(), QStringLiteral("30%"));
         EXPECT_TRUE(d->Label1->text().startsWith(QStringLiteral("[A:B]\n1釜で作れる量")));
-        QTest::qWaitForWindowActive(d);
+        (void)QTest::qWaitForWindowActive(d); // keys go to the box either way
         for (const char* typed : {"150", "abc"}) {
             d->Text1->selectAll();
             QTest::keyClicks(d->Text1, QString::fromLatin1(typed));

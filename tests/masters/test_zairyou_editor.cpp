@@ -5,6 +5,7 @@
 #include "masters/frmZairyou.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
+#include "support/Typing.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/VbColor.h"
@@ -69,14 +70,6 @@ Codes makeCodes() {
     c.piece = DbRow("TKIND").set("DTV", "個").set("ODR", 1).insert();
     c.grocer = DbRow("SMASTER").set("NAME", "八百屋's").insert();
     return c;
-}
-
-// Text as the input method commits it (full-width forms; QTest types only
-// ASCII keys).
-void imeCommit(QWidget* box, const QString& text) {
-    QInputMethodEvent ev;
-    ev.setCommitString(text);
-    QCoreApplication::sendEvent(box, &ev);
 }
 
 QVariant col(int id, const char* name) {

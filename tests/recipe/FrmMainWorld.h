@@ -4,6 +4,7 @@
 #include "RecipeDocWorld.h"
 #include "recipe/frmMain.h"
 #include "support/Modal.h"
+#include "support/Typing.h"
 #include "ui/common/Beep.h"
 #include "ui/common/DesktopOpen.h"
 #include "ui/common/FileDialog.h"
@@ -22,14 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-// Text as the input method commits it (full-width digits included; QTest
-// types only ASCII keys).
-inline void imeCommit(QWidget* box, const QString& text) {
-    QInputMethodEvent ev;
-    ev.setCommitString(text);
-    QCoreApplication::sendEvent(box, &ev);
-}
 
 struct FrmMainWorld : RecipeDocWorld {
     FrmMainWorld() {

@@ -5,6 +5,7 @@
 #include "calendar/CalLogic.h"
 #include "calendar/frmMenu2W.h"
 #include "calendar/frmToday.h"
+#include "support/Typing.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/Registry.h"
 #include "ui/common/Twips.h"
@@ -17,13 +18,6 @@
 namespace {
 
 struct FrmMain : ::testing::Test, FrmMainWorld {};
-
-// Japanese text comes in as the input method commits it, as a user types it.
-void typeJapanese(QWidget* box, const QString& text) {
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QApplication::sendEvent(box, &e);
-}
 
 int recipeOf(int kind, const QDate& d) {
     return Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ? ORDER BY ID"),
@@ -89,7 +83,7 @@ TEST_F(FrmMain, KindChangeOnAnUntouchedAndOnAModifiedRecipe) {
 
     // After a change the dishes stay; the targets follow the kind.
     w->txtName->clear();
-    typeJapanese(w->txtName, QStringLiteral("手入力"));
+    imeCommit(w->txtName, QStringLiteral("手入力"));
     EXPECT_TRUE(w->Modified());
     chooseKind(*w, bareKind);
     EXPECT_EQ(w->Doc().RcpLines.size(), 4u);
@@ -113,7 +107,7 @@ TEST_F(FrmMain, RegisterLoadAndDeleteWithTheirPrompts) {
         MsgBox::clearShown();
     }
     w->txtName->clear();
-    typeJapanese(w->txtName, QStringLiteral("春の弁当"));
+    imeCommit(w->txtName, QStringLiteral("春の弁当"));
     w->txtQT2->clear();
     QTest::keyClicks(w->txtQT2, QStringLiteral("30"));
     w->cmdReg->click();
@@ -140,7 +134,7 @@ TEST_F(FrmMain, RegisterLoadAndDeleteWithTheirPrompts) {
     // A change: 閉じる asks; No keeps the window, Yes closes with -1.
     MsgBox::clearShown();
     v.txtName->clear();
-    typeJapanese(v.txtName, QStringLiteral("変更"));
+    imeCommit(v.txtName, QStringLiteral("変更"));
     v.show();
     MsgBox::pushAnswer(QMessageBox::No);
     v.cmdClose->click();
