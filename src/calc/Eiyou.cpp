@@ -91,9 +91,7 @@ QHash<int, Nutrients> readNutrients(const std::vector<int>& ids, bool all) {
 // the editor's range).
 Money addRounded(Money sum, double term, const QString& what, const QString& name) {
     if (const std::optional<Money> m = Money::fromDoubleChecked(sum.toDouble() + term)) return *m;
-    throw DbError(
-        QStringLiteral("%1の合計が大きすぎて計算できません。材料「%2」の栄養データと分量を確認してください。")
-            .arg(what, name));
+    calc::TotalTooLarge(what, QStringLiteral("材料「%1」の栄養データと分量").arg(name));
 }
 
 const QString kCalName = QStringLiteral("カロリー");

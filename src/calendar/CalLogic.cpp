@@ -92,20 +92,7 @@ int PageOf(int n) {
 }
 
 std::optional<int> ParseNumber(const QString& text, QString* why) {
-    if (why) why->clear();
-    // An empty answer asks for nothing.
-    if (basSub::Narrow(text).trimmed().isEmpty()) return std::nullopt;
-    const std::optional<double> v = basSub::ReadNumber(text);
-    if (!v) {
-        if (why) *why = basSub::kNotNumberMsg;
-        return std::nullopt;
-    }
-    const double n = std::nearbyint(*v); // halves to even
-    if (!(n >= 1 && n <= kMaxNumber)) {
-        if (why) *why = basSub::RangeMsg(1, kMaxNumber);
-        return std::nullopt;
-    }
-    return static_cast<int>(n);
+    return basSub::ReadWholeEntry(text, 1, kMaxNumber, why);
 }
 
 std::array<int, kCells> Walk(const QVector<int>& rowKeys, const std::array<int, kCells>& cellKeys,

@@ -181,6 +181,22 @@ std::optional<double> ReadEntry(const QString& t, double lo, double hi, QString*
     return v;
 }
 
+std::optional<int> ReadWholeEntry(const QString& t, int lo, int hi, QString* why) {
+    if (why) why->clear();
+    if (Narrow(t).trimmed().isEmpty()) return std::nullopt;
+    const std::optional<double> v = ReadNumber(t);
+    if (!v) {
+        if (why) *why = kNotNumberMsg;
+        return std::nullopt;
+    }
+    const double n = std::nearbyint(*v); // halves to even
+    if (!(n >= lo && n <= hi)) {
+        if (why) *why = RangeMsg(lo, hi);
+        return std::nullopt;
+    }
+    return static_cast<int>(n);
+}
+
 std::optional<Money> ReadMoneyEntry(const QString& t, QString* why) {
     QString s = Narrow(t).trimmed();
     s.remove(QChar(0x5C));

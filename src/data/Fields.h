@@ -50,6 +50,11 @@ inline const QString kNotNumberMsg = QStringLiteral("数値を入力してくだ
 // or the range message) in why.
 std::optional<double> ReadEntry(const QString& t, double lo, double hi, QString* why,
                                 const QStringList& suffixes = {});
+// A typed whole number within lo and hi, the number taken to the nearest
+// whole one (halves to even). nullopt for an empty text, with why left empty
+// (an answer that asks for nothing), and for anything else, with the refusal
+// (not a number, or the range) in why.
+std::optional<int> ReadWholeEntry(const QString& t, int lo, int hi, QString* why);
 // A typed amount of money from 0 to the money range: yen signs ("\\", "¥",
 // "￥"), "円" and separators skipped; nullopt with the refusal in why.
 std::optional<Money> ReadMoneyEntry(const QString& t, QString* why);

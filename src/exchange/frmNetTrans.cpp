@@ -70,7 +70,6 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     basSub::NewCtl<QLabel>(this, "Label1", PxRect(5340, 180, 975, 315), QStringLiteral("転送先を"));
     DTPicker2 = basSub::NewCtl<QDateEdit>(this, "DTPicker2", PxRect(6360, 120, 1635, 375));
     basSub::SetupDateBox(DTPicker2);
-    DTPicker2->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     DTPicker2->setDate(Globals::today());
     auto* label2 = basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));
     // The whole date shows: the picker widens past its design width when

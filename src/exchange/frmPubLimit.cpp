@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <cmath>
 
 using basSub::Px;
 using basSub::PxRect;
@@ -106,19 +105,7 @@ void frmPubLimit::cellClick(int row, int col) {
 }
 
 std::optional<int> frmPubLimit::StoreNumber(const QString& answer, QString* why) {
-    if (why) why->clear();
-    if (basSub::Narrow(answer).trimmed().isEmpty()) return std::nullopt;
-    const std::optional<double> v = basSub::ReadNumber(answer);
-    if (!v) {
-        if (why) *why = basSub::kNotNumberMsg;
-        return std::nullopt;
-    }
-    const double n = std::nearbyint(*v); // halves to even
-    if (!(n >= kStoreMin && n <= kStoreMax)) {
-        if (why) *why = basSub::RangeMsg(kStoreMin, kStoreMax);
-        return std::nullopt;
-    }
-    return static_cast<int>(n);
+    return basSub::ReadWholeEntry(answer, kStoreMin, kStoreMax, why);
 }
 
 void frmPubLimit::cmdAddClick() {

@@ -439,7 +439,7 @@ TEST_F(Menu2W, NumberInputTakesTypedNumberAndEnter) {
         QString preset;
         bool inBox = false;
         onModal<frmInput>([&](frmInput* d) {
-            QTest::qWaitForWindowActive(d);
+            (void)QTest::qWaitForWindowActive(d); // keys go to the box either way
             preset = d->Text1->selectedText();
             QWidget* focus = QApplication::focusWidget();
             inBox = focus == d->Text1;
@@ -477,7 +477,7 @@ TEST_F(Menu2W, NumberInputRefusesWithTheReason) {
     QStringList shown, kept;
     bool stayed = true;
     onModal<frmInput>([&](frmInput* d) {
-        QTest::qWaitForWindowActive(d);
+        (void)QTest::qWaitForWindowActive(d); // keys go to the box either way
         for (const auto& c : cases) {
             MsgBox::clearShown();
             d->Text1->selectAll();
