@@ -71,9 +71,14 @@ QtyEntry ReadQtyEntry(const QString& t, int tani) {
             QStringLiteral("この材料の単位は「%1」です。g や kg を付けずに「%1」の数で入力してください。")
                 .arg(small));
     }
+    // An emptied cell is 0, as it always was; a unit or a divisor typed
+    // alone ("kg", "/3") holds no amount and must not be stored as one.
+    const bool blank = s.isEmpty();
     s.chop(unit.size());
     const int p = s.indexOf(QLatin1Char('/'));
-    const std::optional<double> q = ReadNumber(p < 0 ? s : s.left(p));
+    const QString number = (p < 0 ? s : s.left(p)).trimmed();
+    if (!blank && number.isEmpty()) return refuse(kNotNumberMsg);
+    const std::optional<double> q = ReadNumber(number);
     if (!q) return refuse(kNotNumberMsg);
     if (*q < 0) return refuse(RangeMsg(0, kQtyMax));
     e.qty = *q;

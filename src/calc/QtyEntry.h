@@ -26,9 +26,10 @@ inline constexpr double kQtyMax = 9999999;
 // "ｋｇ", "㎏" as "kg"). The text is read whole (basSub::ReadNumber):
 // the unit name and thousands separators are skipped, anything else that is
 // not part of "q" or "q/n" is refused, as are a negative quantity and a
-// divisor outside 1 to 32767. On a line whose unit has no larger unit and is
-// not grams (本, 個, 枚), a text in "g" or "kg" is refused with a message that
-// names the line's unit.
+// divisor outside 1 to 32767. An empty text is 0; a unit name or a divisor
+// without a quantity before it ("kg", "/3") is no number. On a line whose
+// unit has no larger unit and is not grams (本, 個, 枚), a text in "g" or
+// "kg" is refused with a message that names the line's unit.
 QtyEntry ReadQtyEntry(const QString& t, int tani);
 
 // "" when an amount to be stored is within 0 to kQtyMax, else the range message.

@@ -12,8 +12,14 @@ namespace {
 
 struct QtyEntryRead : ::testing::Test {
     void SetUp() override {
-        gTaniTbl = {{1, "g:kg"}, {2, QStringLiteral("個")}, {3, "ml:L"}, {4, QStringLiteral("本")}, {5, "g"},
-                    {6, "kg"}};
+        gTaniTbl = {{1, "g:kg"},
+                    {2, QStringLiteral("個")},
+                    {3, "ml:L"},
+                    {4, QStringLiteral("本")},
+                    {5, "g"},
+                    {6, "kg"},
+                    {7, QStringLiteral("ケース")},
+                    {8, QStringLiteral("ｐｃ")}};
     }
     void TearDown() override { gTaniTbl.clear(); }
 };
@@ -40,11 +46,17 @@ void ExpectRead(std::initializer_list<Accepted> cases) {
 
 TEST_F(QtyEntryRead, AcceptedTexts) {
     ExpectRead({
-        {"25", 1, 25, false, 1},       {"25g", 1, 25, false, 1},    {"1,200g", 1, 1200, false, 1},
-        {"1.5kg", 1, 1.5, true, 1},    {"1.5/2kg", 1, 1.5, true, 2}, {"1/3", 2, 1, false, 3},
-        {"1/3個", 2, 1, false, 3},     {"2L", 3, 2, true, 1},        {"250ml", 3, 250, false, 1},
-        {"", 1, 0, false, 1},          // a cleared cell is 0
-        {"３０", 1, 30, false, 1},     // typed with the Japanese input method
+        {"25", 1, 25, false, 1},
+        {"25g", 1, 25, false, 1},
+        {"1,200g", 1, 1200, false, 1},
+        {"1.5kg", 1, 1.5, true, 1},
+        {"1.5/2kg", 1, 1.5, true, 2},
+        {"1/3", 2, 1, false, 3},
+        {"1/3個", 2, 1, false, 3},
+        {"2L", 3, 2, true, 1},
+        {"250ml", 3, 250, false, 1},
+        {"", 1, 0, false, 1},           // a cleared cell is 0
+        {"３０", 1, 30, false, 1},      // typed with the Japanese input method
         {"１２０ｇ", 1, 120, false, 1}, //
         {"１／３", 2, 1, false, 3},     //
     });
@@ -54,13 +66,24 @@ TEST_F(QtyEntryRead, AcceptedTexts) {
 // written in kilograms is never read as grams.
 TEST_F(QtyEntryRead, UnitNamesInAnyCaseAndWidth) {
     ExpectRead({
-        {"4.1Kg", 1, 4.1, true, 1},     {"4.1KG", 1, 4.1, true, 1},    {"4.1kG", 1, 4.1, true, 1},
-        {"４．１ｋｇ", 1, 4.1, true, 1}, {"４．１ＫＧ", 1, 4.1, true, 1}, {"4.1㎏", 1, 4.1, true, 1},
-        {"4.1 Kg", 1, 4.1, true, 1},    {"1,200Kg", 1, 1200, true, 1}, {"1.5/2Kg", 1, 1.5, true, 2},
+        {"4.1Kg", 1, 4.1, true, 1},
+        {"4.1KG", 1, 4.1, true, 1},
+        {"4.1kG", 1, 4.1, true, 1},
+        {"４．１ｋｇ", 1, 4.1, true, 1},
+        {"４．１ＫＧ", 1, 4.1, true, 1},
+        {"4.1㎏", 1, 4.1, true, 1},
+        {"4.1 Kg", 1, 4.1, true, 1},
+        {"1,200Kg", 1, 1200, true, 1},
+        {"1.5/2Kg", 1, 1.5, true, 2},
         {"1.5Kg", 3, 1.5, true, 1}, // "kg" on a line counted in ml
-        {"250G", 1, 250, false, 1},     {"250ｇ", 1, 250, false, 1},   {"250Ｇ", 1, 250, false, 1},
-        {"2l", 3, 2, true, 1},          {"2ｌ", 3, 2, true, 1},        {"250ML", 3, 250, false, 1},
-        {"250Ml", 3, 250, false, 1},    {"250ｍｌ", 3, 250, false, 1},
+        {"250G", 1, 250, false, 1},
+        {"250ｇ", 1, 250, false, 1},
+        {"250Ｇ", 1, 250, false, 1},
+        {"2l", 3, 2, true, 1},
+        {"2ｌ", 3, 2, true, 1},
+        {"250ML", 3, 250, false, 1},
+        {"250Ml", 3, 250, false, 1},
+        {"250ｍｌ", 3, 250, false, 1},
     });
     // A unit cut short or misspelt is refused, never read as grams.
     for (const char* in : {"4.1K", "4.1Kgs", "4.1k g", "4.1gk", "4.1Kg/2"}) {
@@ -77,16 +100,40 @@ TEST_F(QtyEntryRead, RefusedTexts) {
     struct Case {
         const char* in;
         QString message;
+        int tani = 1;
     } cases[] = {
-        {"abc", notNumber},  {"1O0", notNumber},   {"12x", notNumber}, // read as 0 or 12 before
-        {"1e", notNumber},   {"1e400", notNumber}, {"1g2", notNumber},
-        {"-5", range},       {"-5g", range}, // a negative amount has no meaning
-        {"1/0", divisor},    {"1/", divisor},      {"1/40000", divisor}, {"1/x", divisor},
+        {"abc", notNumber},
+        {"1O0", notNumber},
+        {"12x", notNumber}, // read as 0 or 12 before
+        {"1e", notNumber},
+        {"1e400", notNumber},
+        {"1g2", notNumber},
+        {"-5", range},
+        {"-5g", range}, // a negative amount has no meaning
+        {"1/0", divisor},
+        {"1/", divisor},
+        {"1/40000", divisor},
+        {"1/x", divisor},
+        // A unit or a divisor alone holds no amount (stored as 0 before).
+        {"kg", notNumber},
+        {"g", notNumber},
+        {"ｋｇ", notNumber},
+        {"㎏", notNumber},
+        {" g ", notNumber},
+        {"/3", notNumber},
+        {"/3g", notNumber},
+        {"/", notNumber},
+        {"個", notNumber, 2},
+        {"/3", notNumber, 2},
+        {"/3個", notNumber, 2},
+        {"L", notNumber, 3},
+        {"ml", notNumber, 3},
+        {"本", notNumber, 4},
     };
     for (const auto& c : cases) {
-        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), 1);
-        EXPECT_FALSE(e.ok) << c.in;
-        EXPECT_EQ(e.Message, c.message) << c.in;
+        const QtyEntry e = ReadQtyEntry(QString::fromUtf8(c.in), c.tani);
+        EXPECT_FALSE(e.ok) << c.in << " on " << c.tani;
+        EXPECT_EQ(e.Message, c.message) << c.in << " on " << c.tani;
     }
     // Read whole: the exponent is part of the number, and the stored amount
     // is then checked against the line's range.
@@ -152,5 +199,11 @@ TEST_F(QtyEntryRead, WeightsOnLinesCountedInPieces) {
         {"1.5kg", 3, 1.5, true, 1},
         // A unit of its own name is no thousand of anything.
         {"2kg", 6, 2, false, 1},
+        // Unit names are compared as typed texts are read: a long-vowel mark
+        // and full-width letters in the table's name.
+        {"3ケース", 7, 3, false, 1},
+        {"1/2ケース", 7, 1, false, 2},
+        {"3ｐｃ", 8, 3, false, 1},
+        {"3pc", 8, 3, false, 1},
     });
 }

@@ -1,5 +1,6 @@
 #include "DishDocWorld.h"
 #include "app/FillLinks.h"
+#include "data/Fields.h"
 #include "masters/frmDishora.h"
 #include "masters/frmDishoraSub.h"
 #include "masters/frmSelect.h"
@@ -507,6 +508,12 @@ TEST(frmDishora, WeightsRefusedOnALineCountedInPieces) {
         {1, QStringLiteral("2Kg"), hon, 2, "2本"},       {1, QStringLiteral("２ｋｇ"), hon, 2, "2本"},
         {1, QStringLiteral("2㎏"), hon, 2, "2本"},       {1, QStringLiteral("3"), {}, 3, "3本"},
         {2, QStringLiteral("1.5kg"), {}, 1500, "1.5kg"}, // grams as ever
+        // A unit or a divisor alone is no amount (stored as 0 before).
+        {1, QStringLiteral("本"), basSub::kNotNumberMsg, 3, "3本"},
+        {1, QStringLiteral("/3"), basSub::kNotNumberMsg, 3, "3本"},
+        {2, QStringLiteral("kg"), basSub::kNotNumberMsg, 1500, "1.5kg"},
+        {2, QStringLiteral("ｋｇ"), basSub::kNotNumberMsg, 1500, "1.5kg"},
+        {2, QStringLiteral("/3g"), basSub::kNotNumberMsg, 1500, "1.5kg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
