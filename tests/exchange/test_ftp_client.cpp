@@ -462,6 +462,12 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.cutLists = {QStringLiteral("t.$$$:100")};
          },
          true, -1, false, false, "t.$$$ が t.MDB になったか確かめられません"},
+        {"no rename onto a file, the old file's delete dropped",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("DELE:1")};
+         },
+         true, -1, true, true, ""},
         {"no rename onto a file, the rename after the delete unanswered",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
@@ -472,6 +478,13 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
+         },
+         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
+        {"no rename onto a file and no deletes, refused with 450",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+             o.refusal = 450;
          },
          true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
         {"the temporary is not what was sent", [](FtpServer::Options&) {}, true, 999, false, false,

@@ -524,6 +524,18 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
      },
      true, false, ".$$$ は"},
+    {"Pure-FTPd -K, refusing with 450",
+     [](FtpServer::Options& o) {
+         o.noDelete = true;
+         o.refusal = 450;
+     },
+     true, true, ""},
+    {"Pure-FTPd -K, the connection lost on the check after a refused delete",
+     [](FtpServer::Options& o) {
+         o.noDelete = true;
+         o.drops = {QStringLiteral("SIZE old.jpg:1")};
+     },
+     false, true, ""},
     // The upload's third store, K7.jpg (new on the server), and every try
     // again after it.
     {"Pure-FTPd -K, a picture's store broken half way at every try",
