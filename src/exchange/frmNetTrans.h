@@ -28,7 +28,8 @@ class frmNetTrans : public NetDialog {
     // The name the upload file travels under until it is complete.
     static const QString kTempName;
     // The end message: "アップロード完了", and the files the server kept
-    // although they should have gone (at most ten named).
+    // although they should have gone, or whose state a lost connection hid
+    // (at most ten named).
     static QString DoneText(const QStringList& kept);
 
     QGroupBox* Frame1 = nullptr;
