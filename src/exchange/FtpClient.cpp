@@ -47,7 +47,7 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
         why = QStringLiteral("サーバーに接続できません。");
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        e.number = 10060;
+        e.number = FtpClient::kTimedOut;
         why = QStringLiteral("サーバーが応答しません。");
         break;
     case CURLE_LOGIN_DENIED:
@@ -285,6 +285,7 @@ struct FtpClient::Impl {
     bool mlsd = false;
     bool lastRefused = false;
     bool lastMissing = false;
+    QString goneTarget; // a Replace deleted it and has not put the new file there yet
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
     FtpError err;
@@ -428,6 +429,61 @@ struct FtpClient::Impl {
         return false;
     }
 
+    // What STAT of one file told.
+    enum class Stat { Found, Absent, NoStat, Failed };
+
+    // STAT with a path: the file's listing line on the control connection,
+    // read whole up to the reply's last line. A reply that names no such
+    // file counts as "none" only where it is the file status (213, or 212)
+    // or a plain 550; 211 may be the server's general status from one that
+    // ignores the path.
+    Stat stat(const QString& remote, qint64& size) {
+        if (!quote({"*STAT " + remote.toUtf8()})) return Stat::Failed;
+        QList<QByteArray> lines;
+        for (QByteArray l : headers.split('\n')) {
+            if (l.endsWith('\r')) l.chop(1);
+            lines << l;
+        }
+        const auto isFinal = [](const QByteArray& t) {
+            return t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
+                   std::isdigit(static_cast<unsigned char>(t[1])) &&
+                   std::isdigit(static_cast<unsigned char>(t[2])) && t[3] == ' ';
+        };
+        qsizetype end = lines.size() - 1;
+        while (end >= 0 && !isFinal(lines[end]))
+            --end;
+        if (end < 0) {
+            err = ownError(20000 + CURLE_QUOTE_ERROR,
+                           QStringLiteral("転送に失敗しました。 (応答がありません)"));
+            return Stat::Failed;
+        }
+        const QByteArray code = lines[end].left(3);
+        if (code == "500" || code == "501" || code == "502" || code == "504") return Stat::NoStat;
+        if (code == "550") return Stat::Absent;
+        if (!code.startsWith('2')) {
+            err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (") +
+                                                          QString::fromUtf8(lines[end]) + QLatin1Char(')'));
+            err.ftpCode = code.toInt();
+            return Stat::Failed;
+        }
+        const QString name = remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1);
+        qsizetype begin = end;
+        while (begin > 0 && !isFinal(lines[begin - 1]))
+            --begin;
+        for (qsizetype i = begin; i < end; ++i) {
+            QByteArray t = lines[i];
+            if (t.startsWith(code + '-')) t = t.mid(4);
+            while (t.startsWith(' '))
+                t.remove(0, 1); // some servers indent the lines
+            FtpEntry e;
+            if (!FtpClient::ParseListLine(QString::fromUtf8(t), e) || e.isDir) continue;
+            if (e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1) != name) continue;
+            size = e.size;
+            return Stat::Found;
+        }
+        return code == "213" || code == "212" ? Stat::Absent : Stat::NoStat;
+    }
+
     // An operation may start: not busy, logged in, names without control
     // characters (which would end the command early).
     bool ready(std::initializer_list<QString> names) {
@@ -486,6 +542,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
         d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
         return false;
     }
+    d->goneTarget.clear();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
     if (d->port < 1 || d->port > 65535) {
         d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
@@ -590,7 +647,24 @@ bool FtpClient::Size(const QString& remote, qint64& size) {
         size = n;
         return true;
     }
-    // No SIZE on this server: the folder's listing tells.
+    // No SIZE on this server. STAT answers for the one file on the control
+    // connection, where a data connection closed early cannot pass for a
+    // whole answer.
+    const QString notThere = QStringLiteral("サーバーに %1 がありません。").arg(remote);
+    switch (d->stat(remote, size)) {
+    case Impl::Stat::Found:
+        return true;
+    case Impl::Stat::Absent:
+        d->lastMissing = true;
+        d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND, notThere);
+        return false;
+    case Impl::Stat::Failed:
+        return false;
+    case Impl::Stat::NoStat:
+        break;
+    }
+    // Neither: the folder's listing gives the size of a file it shows, but
+    // a file it leaves out may be there all the same.
     const int slash = static_cast<int>(remote.lastIndexOf(QLatin1Char('/')));
     const QString name = remote.mid(slash + 1);
     QVector<FtpEntry> entries;
@@ -600,9 +674,7 @@ bool FtpClient::Size(const QString& remote, qint64& size) {
             size = e.size;
             return true;
         }
-    d->lastMissing = true;
-    d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
-                      QStringLiteral("サーバーに %1 がありません。").arg(remote));
+    d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND, notThere);
     return false;
 }
 
@@ -610,7 +682,7 @@ bool FtpClient::fileMissing() const {
     return d->lastMissing;
 }
 
-bool FtpClient::Fetch(const QString& remote, const QString& localPath) {
+bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 size) {
     if (!d->ready({remote})) return false;
     const QFileInfo target(localPath);
     // Hidden and without the target's extension, so no pattern of a reader
@@ -630,6 +702,18 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath) {
     if (std::fclose(f) != 0 && ok) {
         ok = false;
         d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+    }
+    // Without SIZE the server's clean end of the data is all libcurl has to
+    // go by; the size the caller was given tells a file cut short.
+    if (const qint64 got = QFileInfo(temp).size(); ok && size >= 0 && got != size) {
+        ok = false;
+        const QString shortText = QStringLiteral("サーバーとの接続が切れました。 (%1 は %2 バイトのうち %3 "
+                                                 "バイトしか届きませんでした)");
+        const QString longText =
+            QStringLiteral("転送に失敗しました。 (%1 は %2 バイトで、一覧の %3 バイトと違います)");
+        d->err = got < size
+                     ? ownError(kLostConnection, shortText.arg(remote).arg(size).arg(got))
+                     : ownError(20000 + CURLE_FTP_COULDNT_RETR_FILE, longText.arg(remote).arg(got).arg(size));
     }
     std::error_code ec;
     if (ok) {
@@ -701,48 +785,66 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size)
     const int ts = static_cast<int>(temp.lastIndexOf(QLatin1Char('/')));
     const int gs = static_cast<int>(target.lastIndexOf(QLatin1Char('/')));
     if (temp.left(std::max(ts, 0)) != target.left(std::max(gs, 0))) return d->badName(target);
-    if (Rename(temp, target)) return holds(target, size);
-    if (d->passOn()) return false;
+    // From the delete of the old file on, the server may publish nothing:
+    // a server that did not answer in time is asked again, as after a lost
+    // connection.
+    const auto failed = [&] {
+        if (d->goneTarget == target && d->err.number == kTimedOut) d->err.number = kLostConnection;
+        return false;
+    };
+    const auto inPlace = [&] {
+        if (!holds(target, size)) return failed();
+        if (d->goneTarget == target) d->goneTarget.clear();
+        return true;
+    };
+    if (Rename(temp, target)) return inPlace();
+    if (d->passOn()) return failed();
     // Refused: either the server will not rename onto an existing file, or
-    // the rename was done before a lost connection took its answer. Only a
-    // listing read whole tells which.
-    QVector<FtpEntry> entries;
-    if (!List(ts < 0 ? QString() : temp.left(ts), entries)) return false;
-    const QString tempName = temp.mid(ts + 1), targetName = target.mid(gs + 1);
-    bool tempThere = false, targetThere = false;
-    qint64 targetSize = -1;
-    for (const FtpEntry& e : entries) {
-        if (e.isDir) continue;
-        tempThere = tempThere || e.name == tempName;
-        if (e.name == targetName) {
-            targetThere = true;
-            targetSize = e.size;
-        }
+    // the rename was done before a lost connection took its answer. Only
+    // the server's answer for the temporary name itself tells which: a
+    // listing cut short would leave it out as if renamed.
+    qint64 tempSize = -1;
+    if (!Size(temp, tempSize)) {
+        if (d->lastMissing) return inPlace(); // renamed already
+        if (!d->passOn() && d->err.number != kTimedOut)
+            d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
+                              QStringLiteral("転送に失敗しました。 (%1 が %2 になったか確かめられません)")
+                                  .arg(temp, target));
+        return failed();
     }
-    if (!tempThere) {
-        if (targetThere && targetSize == size) return true; // renamed already
-        d->lastMissing = !targetThere;
+    if (tempSize != size) {
         d->err = ownError(
             20000 + CURLE_UPLOAD_FAILED,
-            targetThere
-                ? QStringLiteral(
-                      "転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
-                      .arg(target)
-                      .arg(targetSize)
-                      .arg(size)
-                : QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(target));
+            QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
+                .arg(temp)
+                .arg(tempSize)
+                .arg(size));
         return false;
     }
     // The server will not rename onto the old file: it goes first, now that
-    // the new one is whole on the server.
-    if (targetThere && !DeleteIfExists(target)) {
-        if (d->passOn()) return false;
-        d->err = ownError(
-            20000 + CURLE_UPLOAD_FAILED,
-            QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)").arg(target));
-        return false;
+    // the new one is whole on the server. A delete without an answer may
+    // have been carried out.
+    d->goneTarget = target;
+    if (!Delete(target)) {
+        if (d->passOn() || d->err.number == kTimedOut) return failed();
+        d->goneTarget.clear();
+        qint64 old = -1;
+        if (Size(target, old)) {
+            d->err =
+                ownError(20000 + CURLE_UPLOAD_FAILED,
+                         QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)")
+                             .arg(target));
+            return false;
+        }
+        if (!d->lastMissing) return false;
+        d->goneTarget = target; // none there to delete
     }
-    return Rename(temp, target) && holds(target, size);
+    if (!Rename(temp, target)) return failed();
+    return inPlace();
+}
+
+bool FtpClient::targetGone() const {
+    return !d->goneTarget.isEmpty();
 }
 
 void FtpClient::LogOut() {

@@ -6,7 +6,8 @@
 // nested event loop, so windows repaint and take clicks meanwhile (the only
 // moments they do during a run). A failed operation returns false and leaves
 // its number and text in lastError(); numbers come from one mapping:
-//   10000-10999  no connection (10057: the connection was lost or never made)
+//   10000-10999  no connection (10057: the connection was lost or never made;
+//                10060: the server did not answer in time)
 //   11000-11999  the host name did not resolve
 //   11103        the operation was aborted
 //   12000-12999  the log-in was refused
@@ -36,6 +37,7 @@ struct FtpError {
 class FtpClient {
   public:
     static constexpr int kLostConnection = 10057;
+    static constexpr int kTimedOut = 10060;
     static constexpr int kAborted = 11103;
 
     FtpClient();
@@ -61,8 +63,10 @@ class FtpClient {
     // the new one as "name.1" fails here.
     bool Store(const QString& remote, const QString& localPath);
     // Written to a temporary file beside localPath, which replaces localPath
-    // only once complete.
-    bool Fetch(const QString& remote, const QString& localPath);
+    // only once complete. With size (the size the server gave) a file that
+    // arrives shorter fails as a lost connection, one that arrives longer as
+    // a failed transfer; neither replaces localPath.
+    bool Fetch(const QString& remote, const QString& localPath, qint64 size = -1);
     // Entries of a remote folder ("" for the log-in folder): MLSD where the
     // server offers it, else LIST; lines that do not parse are skipped.
     bool List(const QString& remoteFolder, QVector<FtpEntry>& entries);
@@ -74,13 +78,22 @@ class FtpClient {
     // Puts the whole file stored as temp (in target's folder) in the place
     // of target, keeping the old target until then: renamed over it, or,
     // where the server will not rename onto an existing file, renamed once
-    // the old one is deleted. A rename whose answer was lost is found done.
-    // True only once target holds size bytes and temp is gone; a lost
-    // connection or an abort fails as such, and the call may be repeated.
+    // the old one is deleted. A rename whose answer was lost is found done
+    // when the server says temp is gone (asked for by name, never read from
+    // a listing). True only once target holds size bytes and temp is gone;
+    // a lost connection or an abort fails as such, and the call may be
+    // repeated. Once the old target is deleted, a server that does not
+    // answer in time fails as a lost connection too.
     bool Replace(const QString& temp, const QString& target, qint64 size);
-    // The size of a remote file: SIZE, or its folder's listing where the
-    // server has no SIZE. False when it cannot be told; fileMissing() then
-    // says whether the server has no such file.
+    // A Replace deleted its old target (or found none) and no Replace has
+    // put the new file there since: the server may hold no file of that
+    // name.
+    bool targetGone() const;
+    // The size of a remote file: SIZE, or STAT of that one file where the
+    // server has no SIZE, or its folder's listing where it has neither.
+    // False when it cannot be told; fileMissing() then says whether the
+    // server answered that there is no such file (a listing never does: it
+    // may have been cut short).
     bool Size(const QString& remote, qint64& size);
     bool fileMissing() const;
     // Ends the log-in; harmless without one.

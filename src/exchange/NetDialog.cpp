@@ -67,23 +67,28 @@ void NetDialog::BeginConnection() {
     ftp_.setPassive(gPassiveMode != 0);
 }
 
-bool NetDialog::Guarded(const std::function<bool()>& op) {
+bool NetDialog::Retried(const std::function<bool()>& op) {
     for (;;) {
         if (op()) return true;
-        const FtpError e = ftp_.lastError();
-        if (e.number == FtpClient::kLostConnection && retries_ < kMaxRetries) {
-            ++retries_;
-            continue;
-        }
-        if (e.number == FtpClient::kAborted) {
-            ShowLabel(QStringLiteral("データ転送中断"));
-            MsgBox::show(QStringLiteral("中止しました。"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
-        } else {
-            MsgBox::show(e.text, QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
-        }
-        setBusy(false);
-        return false;
+        if (ftp_.lastError().number != FtpClient::kLostConnection || retries_ >= kMaxRetries) return false;
+        ++retries_;
     }
+}
+
+bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QString()>& note) {
+    if (Retried(op)) return true;
+    const FtpError e = ftp_.lastError();
+    const QString more = note ? note() : QString();
+    const QString tail = more.isEmpty() ? QString() : QStringLiteral("\n\n") + more;
+    if (e.number == FtpClient::kAborted) {
+        ShowLabel(QStringLiteral("データ転送中断"));
+        MsgBox::show(QStringLiteral("中止しました。") + tail, QString(), QMessageBox::Ok, QMessageBox::NoIcon,
+                     this);
+    } else {
+        MsgBox::show(e.text + tail, QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+    }
+    setBusy(false);
+    return false;
 }
 
 void NetDialog::AbortTransfer() {

@@ -45,8 +45,14 @@ class NetDialog : public QDialog {
     // Runs op until it succeeds, repeating it after a lost connection while
     // the run has retries left. Otherwise an abort shows "データ転送中断" and
     // "中止しました。", any other failure its text, the run ends (not busy) and
-    // false is returned.
-    bool Guarded(const std::function<bool()>& op);
+    // false is returned. A text that note gives then follows the message
+    // after a blank line.
+    bool Guarded(const std::function<bool()>& op, const std::function<QString()>& note = {});
+    // For a file the run can go without: op repeated after a lost connection
+    // as Guarded repeats it, on the same count. Any other failure, an abort,
+    // or a lost connection with no retry left returns false and the run
+    // goes on.
+    bool Retried(const std::function<bool()>& op);
     // The abort click: stops the operation in progress, if any.
     void AbortTransfer();
 

@@ -27,18 +27,8 @@ const QString kSubDB = QStringLiteral("SUBDB.MDB");
 struct Pic {
     QString name;
     QString path; // where the received copy goes
+    qint64 size;  // as listed
 };
-
-// Fetches the group's files in order with the bracketed position as prefix;
-// a failed or aborted fetch skips its file.
-void fetchGroup(FtpClient& ftp, QString& prefix, const QString& label, const QVector<Pic>& files) {
-    const int n = static_cast<int>(files.size());
-    for (int j = 1; j <= n; ++j) {
-        prefix = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
-        ftp.Fetch(files[j - 1].name, files[j - 1].path);
-    }
-    prefix.clear();
-}
 
 // Received pictures go under the local names the merge gave their rows.
 void placePictures(const QString& recvDir, const QString& folder, const QVector<QPair<QString, QString>>& pairs) {
@@ -136,9 +126,22 @@ bool frmNetRecive::TransferFiles() {
     const QString temp = NetFiles::TempName(gTransFile);
     if (!Guarded([&] { return ftp_.Store(temp, gTransPath); })) return false;
     const qint64 size = QFileInfo(gTransPath).size();
-    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size); })) return false;
-    // Written beside the old copy and put in its place only when complete.
-    if (!Guarded([&] { return ftp_.Fetch(kSubDB, gSubDBPath); })) return false;
+    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size); },
+                 [&] {
+                     return ftp_.targetGone()
+                                ? QStringLiteral(
+                                      "サーバーには今 %1 がありません。もう一度ダウンロードしてください。")
+                                      .arg(gTransFile)
+                                : QString();
+                 }))
+        return false;
+    // Written beside the old copy and put in its place only when complete:
+    // as big as the server says it is.
+    if (!Guarded([&] {
+            qint64 listed = -1;
+            return ftp_.Size(kSubDB, listed) && ftp_.Fetch(kSubDB, gSubDBPath, listed);
+        }))
+        return false;
 
     // One listing gives the pictures and the workbooks; a failed one gives
     // nothing. Only bare names are used, and only inside their folders.
@@ -160,10 +163,10 @@ bool frmNetRecive::TransferFiles() {
             onServer.insert(e.name);
             const QFileInfo local(path);
             if (local.exists() && local.size() == e.size) continue;
-            (c == QLatin1Char('R') ? rpics : kpics).push_back({e.name, path});
+            (c == QLatin1Char('R') ? rpics : kpics).push_back({e.name, path, e.size});
         } else if (FtpClient::MatchPattern(e.name, QStringLiteral("*.xls"))) {
             const QString path = NetFiles::SafeJoin(gProgDir, e.name, QStringLiteral(".xls"));
-            if (!path.isEmpty()) books.push_back({e.name, path});
+            if (!path.isEmpty()) books.push_back({e.name, path, e.size});
         }
     }
     // Copies of pictures the head office no longer publishes go.
@@ -171,10 +174,22 @@ bool frmNetRecive::TransferFiles() {
         for (const QFileInfo& f : QDir(recv).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files))
             if (!onServer.contains(f.fileName())) QFile::remove(f.filePath());
 
+    // The group's files in order with the bracketed position as prefix. A
+    // file that comes short of its listed size is one more lost connection;
+    // a fetch that still fails, or is aborted, skips its file.
+    const auto fetchGroup = [this](const QString& label, const QVector<Pic>& files) {
+        const int n = static_cast<int>(files.size());
+        for (int j = 1; j <= n; ++j) {
+            const Pic& f = files[j - 1];
+            prefix_ = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
+            Retried([&] { return ftp_.Fetch(f.name, f.path, f.size); });
+        }
+        prefix_.clear();
+    };
     // Each box counts as it is when its step is reached.
-    if (chkRPhoto->isChecked()) fetchGroup(ftp_, prefix_, QStringLiteral("[レシピ写真 "), rpics);
-    if (chkKPhoto->isChecked()) fetchGroup(ftp_, prefix_, QStringLiteral("[献立写真 "), kpics);
-    fetchGroup(ftp_, prefix_, QStringLiteral("[盛付指示表 "), books);
+    if (chkRPhoto->isChecked()) fetchGroup(QStringLiteral("[レシピ写真 "), rpics);
+    if (chkKPhoto->isChecked()) fetchGroup(QStringLiteral("[献立写真 "), kpics);
+    fetchGroup(QStringLiteral("[盛付指示表 "), books);
     ftp_.LogOut();
     return true;
 }

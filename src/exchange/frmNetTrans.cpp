@@ -240,9 +240,12 @@ void frmNetTrans::startClick(bool test) {
 
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
     prefix_ = label;
-    if (ftp_.Store(remote, local))
+    if (Retried([&] { return ftp_.Store(remote, local); }))
         kept_.removeAll(remote); // the name holds this run's file now
-    else if (!ftp_.DeleteIfExists(remote) && !kept_.contains(remote))
+    // A file whose check never got through may be whole: it is named, not
+    // deleted.
+    else if ((ftp_.lastError().number == FtpClient::kLostConnection || !ftp_.DeleteIfExists(remote)) &&
+             !kept_.contains(remote))
         kept_ << remote;
     prefix_.clear();
 }
@@ -286,7 +289,15 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     prefix_.clear();
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
-    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size); })) return;
+    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size); },
+                 [&] {
+                     return ftp_.targetGone()
+                                ? QStringLiteral("サーバーには今 %1 がありません。もう一度アップロードする"
+                                                 "まで、各店舗では公開データが見つかりません。")
+                                      .arg(kSubDB)
+                                : QString();
+                 }))
+        return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     kept_.clear();

@@ -28,7 +28,8 @@ class frmNetTrans : public NetDialog {
     // The name the upload file travels under until it is complete.
     static const QString kTempName;
     // The end message: "アップロード完了", and the files the server kept
-    // although they should have gone (at most ten named).
+    // although they should have gone, or whose state a lost connection hid
+    // (at most ten named).
     static QString DoneText(const QStringList& kept);
 
     QGroupBox* Frame1 = nullptr;
@@ -55,8 +56,10 @@ class frmNetTrans : public NetDialog {
     void InputDate(bool dst);
     void startClick(bool test);
     void ExecTrans(const QString& host, const QString& user, const QString& password);
-    // Sends a file that need not arrive: a failed or aborted one is deleted
-    // on the server, so no half file stays there.
+    // Sends a file that need not arrive, again after a lost connection while
+    // the run has retries left: a failed or aborted one is deleted on the
+    // server, so no half file stays there; one the server keeps, or whose
+    // state a lost connection hides, is named at the end.
     void PutOptional(const QString& local, const QString& remote, const QString& label);
     void PutPic(const QString& name, const QString& label, const QString& folder);
     void updateButtons();

@@ -291,13 +291,19 @@ TEST_F(FtpClientServer, DroppedConnection) {
     c.LogOut();
 }
 
-// The size of a remote file, by SIZE or, on a server without it, by the
-// folder's listing; a missing file is told apart from a failure.
+// The size of a remote file, by SIZE or, on a server without it, by STAT of
+// the file, or by the folder's listing where the server has neither. A
+// missing file is told apart from a failure, but never by a listing, which
+// may be cut short (here before the empty file's line, which STAT still
+// finds).
 TEST_F(FtpClientServer, Size) {
-    for (const bool noSize : {false, true}) {
-        SCOPED_TRACE(noSize ? "listing" : "SIZE");
+    enum By { kSize, kStat, kListing };
+    for (const By by : {kSize, kStat, kListing}) {
+        SCOPED_TRACE(by == kSize ? "SIZE" : by == kStat ? "STAT" : "listing");
         FtpServer::Options o;
-        o.noSize = noSize;
+        o.noSize = by != kSize;
+        o.noStat = by == kListing;
+        if (by == kStat) o.cutLists = {QStringLiteral("empty.csv:100")};
         start(o);
         QDir(home.path()).mkpath(QStringLiteral("市場 A"));
         writeFile(remote(QStringLiteral("市場 A/値 段.csv")), QByteArray(12345, 'x'));
@@ -319,7 +325,7 @@ TEST_F(FtpClientServer, Size) {
             qint64 size = 99;
             EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok) << c.lastError().text.toStdString();
             EXPECT_EQ(size, k.size);
-            EXPECT_EQ(c.fileMissing(), !k.ok);
+            EXPECT_EQ(c.fileMissing(), !k.ok && by != kListing);
         }
         c.LogOut();
         EXPECT_EQ(server->log().count(QStringLiteral("session opened")), 1)
@@ -399,8 +405,10 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
 
 // A whole temporary file put in place of the old one: over it, or after
 // deleting it where the server will not rename onto a file. A lost
-// connection fails as such and the call done again finishes the job; until
-// the new file is in place the old one stays.
+// connection fails as such and the call done again finishes the job; so
+// does a server that hangs once the old file is gone. Until the new file is
+// in place the old one stays. The old file is as big as the new one, so only
+// the server's answers tell them apart.
 TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
     const struct {
         const char* what;
@@ -417,10 +425,53 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          false, true, ""},
         {"the rename's answer lost", [](FtpServer::Options& o) { o.loseReply = QStringLiteral("RNTO:1"); },
          true, -1, true, true, ""},
-        {"no rename onto a file, the checking listing dropped",
+        {"no rename onto a file, the check of the temporary dropped",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
-             o.drops = {QStringLiteral("MLSD:1")};
+             o.drops = {QStringLiteral("SIZE t.$$$:1")};
+         },
+         true, -1, true, true, ""},
+        // A listing is never asked whether the temporary is gone.
+        {"no rename onto a file, every listing cut before the temporary",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.cutLists = {QStringLiteral("t.$$$:100")};
+         },
+         true, -1, false, true, ""},
+        {"no rename onto a file, no SIZE, every listing cut before the temporary",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.cutLists = {QStringLiteral("t.$$$:100")};
+         },
+         true, -1, false, true, ""},
+        // Only a listing is left, and it may show the temporary but never
+        // tell that it is gone.
+        {"no rename onto a file, neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+         },
+         true, -1, false, true, ""},
+        {"no rename onto a file, neither SIZE nor STAT, every listing cut before the temporary",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.cutLists = {QStringLiteral("t.$$$:100")};
+         },
+         true, -1, false, false, "t.$$$ が t.MDB になったか確かめられません"},
+        {"no rename onto a file, the old file's delete dropped",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("DELE:1")};
+         },
+         true, -1, true, true, ""},
+        {"no rename onto a file, the rename after the delete unanswered",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
          },
          true, -1, true, true, ""},
         {"no rename onto a file and no deletes",
@@ -429,20 +480,28 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noDelete = true;
          },
          true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
+        {"no rename onto a file and no deletes, refused with 450",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+             o.refusal = 450;
+         },
+         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
         {"the temporary is not what was sent", [](FtpServer::Options&) {}, true, 999, false, false,
          "1000 バイトで、送った 999 バイトと違います"},
     };
-    const QByteArray body(1000, 'n');
+    const QByteArray body(1000, 'n'), old(1000, 'o');
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         writeFile(remote(QStringLiteral("t.$$$")), body);
-        if (k.target) writeFile(remote(QStringLiteral("t.MDB")), "old");
+        if (k.target) writeFile(remote(QStringLiteral("t.MDB")), old);
         FtpServer::Options o;
         k.set(o);
         start(o);
         FtpClient c;
+        c.setTimeout(3000);
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         const qint64 size = k.size < 0 ? body.size() : k.size;
         if (k.lostFirst) {
@@ -450,17 +509,63 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
             EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
             // The old file stays until the new one has taken its place.
             const bool moved = !QFile::exists(remote(QStringLiteral("t.$$$")));
-            EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), moved ? body : QByteArray("old"));
+            if (QFile::exists(remote(QStringLiteral("t.MDB"))))
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), moved ? body : old);
+            else
+                EXPECT_TRUE(c.targetGone()) << "a missing old file is known as such";
         }
         ASSERT_EQ(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size), k.ok)
             << c.lastError().text.toStdString();
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
             EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.MDB"});
+            EXPECT_FALSE(c.targetGone());
         } else {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
-            if (k.size < 0) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), "old");
+            if (k.size < 0) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            EXPECT_FALSE(c.targetGone());
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// A fetch given the listed size: a file whose data connection ends early
+// with a clean "226" fails as a lost connection and leaves the old copy; the
+// next fetch brings the whole file. Where the server has SIZE, libcurl tells
+// a short file on its own. A file longer than listed fails as such.
+TEST_F(FtpClientServer, FetchComparesTheListedSize) {
+    const struct {
+        const char* what;
+        bool noSize;
+        bool cut;    // the first RETR ends after 700 bytes
+        qint64 size; // given to the fetch
+        int number;  // the first fetch's failure
+    } cases[] = {
+        {"no SIZE, cut short", true, true, 3000, FtpClient::kLostConnection},
+        {"SIZE, cut short", false, true, -1, FtpClient::kLostConnection},
+        {"no SIZE, longer than listed", true, false, 2999, 20000 + 19},
+    };
+    const QByteArray body(3000, 'p');
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(remote(QStringLiteral("R1.jpg")), body);
+        writeFile(at(QStringLiteral("R1.jpg")), "old copy");
+        FtpServer::Options o;
+        o.noSize = k.noSize;
+        if (k.cut) o.cutRetrs = {QStringLiteral("R1.jpg:700")};
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_FALSE(c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), k.size));
+        EXPECT_EQ(c.lastError().number, k.number) << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), "old copy");
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"R1.jpg"});
+        if (k.cut) {
+            EXPECT_TRUE(c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), k.size))
+                << c.lastError().text.toStdString();
+            EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), body);
         }
         c.LogOut();
         server.reset();

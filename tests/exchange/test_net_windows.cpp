@@ -76,6 +76,13 @@ struct LabelWatch {
     }
 };
 
+// An exchange window that waits only ms for the server's answers, so that a
+// server that hangs is seen in seconds.
+template <class Window> class Impatient : public Window {
+  public:
+    explicit Impatient(int ms) { this->ftp_.setTimeout(ms); }
+};
+
 class NetWindows : public ::testing::Test {
   protected:
     ExchangeWorld w;
@@ -485,7 +492,8 @@ struct KeepingServer {
     std::function<void(FtpServer::Options&)> set;
     bool leftover; // a broken run left part of the file under its temporary name
     bool ok;
-    const char* error; // part of the failure's message
+    const char* error;  // part of the failure's message
+    bool cutK7 = false; // the upload leaves K7.jpg cut short and names it at the end
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -516,6 +524,26 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
      },
      true, false, ".$$$ は"},
+    {"Pure-FTPd -K, refusing with 450",
+     [](FtpServer::Options& o) {
+         o.noDelete = true;
+         o.refusal = 450;
+     },
+     true, true, ""},
+    {"Pure-FTPd -K, the connection lost on the check after a refused delete",
+     [](FtpServer::Options& o) {
+         o.noDelete = true;
+         o.drops = {QStringLiteral("SIZE old.jpg:1")};
+     },
+     false, true, ""},
+    // The upload's third store, K7.jpg (new on the server), and every try
+    // again after it.
+    {"Pure-FTPd -K, a picture's store broken half way at every try",
+     [](FtpServer::Options& o) {
+         o.noDelete = true;
+         o.cutStore = QStringLiteral("2:4096:11");
+     },
+     false, true, "", true},
 };
 
 } // namespace
@@ -552,6 +580,101 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
             EXPECT_FALSE(QFileInfo::exists(gSubDBPath)) << "nothing fetched";
         }
         EXPECT_EQ(win.result(), QDialog::Accepted);
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
+// Files cut short on a server without SIZE, whose data connection ends
+// early with a clean "226", and a server that hangs once last week's
+// SZDB7.MDB is deleted. A file shorter than listed is a lost connection:
+// fetched again, never placed; SUBDB.MDB that never comes whole ends the
+// run with the last copy kept, a picture or workbook is skipped.
+TEST_F(NetWindows, DownloadCutShort) {
+    const QString gone =
+        QStringLiteral("サーバーには今 SZDB7.MDB がありません。もう一度ダウンロードしてください。");
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        int timeoutMs; // how long the window waits for an answer; 0: as the program does
+        bool ok;
+        bool whole; // the picture and the workbook arrive whole
+        bool gone;  // the run ends with SZDB7.MDB deleted and says so
+    } cases[] = {
+        {"SUBDB.MDB cut short once",
+         [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")}; }, 0, true, true,
+         false},
+        {"SUBDB.MDB cut short every time",
+         [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000:100")}; }, 0, false, false,
+         false},
+        {"a picture and a workbook cut short once",
+         [](FtpServer::Options& o) {
+             o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
+         },
+         0, true, true, false},
+        {"a picture and a workbook cut short every time",
+         [](FtpServer::Options& o) {
+             o.cutRetrs = {QStringLiteral("R1.jpg:700:100"), QStringLiteral("A260406.xls:3:100")};
+         },
+         0, true, false, false},
+        {"no rename onto a file, the rename after the delete unanswered once",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+         },
+         3000, true, true, false},
+        {"no rename onto a file, the rename after the delete unanswered, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+             o.drops = {QStringLiteral("RNFR:1000:2")};
+         },
+         3000, false, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.noSize = true;
+        k.set(o);
+        start(o);
+        publish();
+        writeFile(remote("SZDB7.MDB"), "last week's");
+        writeFile(gSubDBPath, "previous download");
+        writeFile(QDir(gProgDir).filePath("A260406.xls"), "last book");
+        QDir(NetFiles::ReceivedPicDir()).removeRecursively();
+        for (const QString& f : QDir(gRpicDir).entryList({"RH*.jpg"}, QDir::Files))
+            QFile::remove(QDir(gRpicDir).filePath(f));
+        std::unique_ptr<frmNetRecive> win;
+        if (k.timeoutMs > 0)
+            win = std::make_unique<Impatient<frmNetRecive>>(k.timeoutMs);
+        else
+            win = std::make_unique<frmNetRecive>();
+        download(*win, true);
+        const QString recvR1 = QDir(NetFiles::ReceivedPicDir()).filePath("R1.jpg");
+        if (k.ok) {
+            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            EXPECT_EQ(readFile(gSubDBPath), readFile(remote("SUBDB.MDB")));
+            EXPECT_EQ(received(), 1);
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+            const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+            EXPECT_EQ(readFile(recvR1), k.whole ? hoRecipePic : QByteArray());
+            EXPECT_EQ(QFileInfo::exists(QDir(gRpicDir).filePath(rpic)), k.whole) << "never placed short";
+            EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), k.whole ? "book A" : "last book");
+        } else {
+            ASSERT_EQ(shownTexts().size(), 1);
+            const QString end = shownTexts()[0];
+            EXPECT_TRUE(end.startsWith(QStringLiteral("サーバーとの接続が切れました。")))
+                << end.toStdString();
+            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.gone) << end.toStdString();
+            EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), !k.gone);
+            EXPECT_EQ(readFile(gSubDBPath), "previous download");
+            EXPECT_EQ(received(), 0);
+        }
+        EXPECT_TRUE(QDir(gSubDBDir).entryList({".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_EQ(win->result(), QDialog::Accepted);
         server.reset();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
@@ -610,9 +733,13 @@ class NetUpload : public NetWindows {
         writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), "book 和");
         reopen();
     }
-    // A new window with the two items, as an opener presets it.
-    void reopen() {
-        win = std::make_unique<frmNetTrans>();
+    // A new window with the two items, as an opener presets it; waiting
+    // timeoutMs for the server's answers where given.
+    void reopen(int timeoutMs = 0) {
+        if (timeoutMs > 0)
+            win = std::make_unique<Impatient<frmNetTrans>>(timeoutMs);
+        else
+            win = std::make_unique<frmNetTrans>();
         win->Clear();
         win->SetNdt(w.codes.kindA, kSrc);
         win->SetNdt(w.codes.kindB, kSrc);
@@ -766,17 +893,24 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
         files.sort();
         if (k.ok) {
             // A server without deletes overwrote R1.jpg: only the others stay.
-            const QStringList kept = o.noDelete ? QStringList{"old.jpg", "OLD.XLS"} : QStringList();
-            EXPECT_EQ(end.text, frmNetTrans::DoneText(kept));
+            const QStringList old = o.noDelete ? QStringList{"old.jpg", "OLD.XLS"} : QStringList();
+            QStringList kept = old;
+            if (k.cutK7) kept << QStringLiteral("K7.jpg");
+            kept.sort();
+            // Named in the order the server listed them.
+            QStringList named = end.text.split('\n').mid(3);
+            EXPECT_EQ(end.text, frmNetTrans::DoneText(named));
+            named.sort();
+            EXPECT_EQ(named, kept);
             EXPECT_EQ(end.icon, kept.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning);
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
             EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
-            EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+            EXPECT_EQ(readFile(remote("K7.jpg")), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
             EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
             QStringList want =
                 QStringList{"A" + dst + ".xls", "K7.jpg",    "R1.jpg",
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
-                kept;
+                old;
             want.sort();
             EXPECT_EQ(files, want);
         } else {
@@ -794,37 +928,107 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
     }
 }
 
-// A server that will not rename onto SUBDB.MDB and drops the connection on
-// the listing that tells whether the rename was done: the check is made
-// again on a new connection, never taken as done. Dropped once, the upload
-// then replaces the file; dropped every time, the run ends without
-// "アップロード完了" and last week's publication stays.
-TEST_F(NetUpload, RenameCheckListingDropped) {
+// The connection cut, or the server hanging, at one step of the upload. The
+// new SUBDB.MDB is published once the server says so, never because a
+// listing cut short leaves SUBDB.$$$ out (last week's file is as big as the
+// new one); a step whose connection keeps failing ends the run and says
+// whether the stores now find nothing; a picture or workbook whose check
+// lost the connection is sent again, not deleted.
+TEST_F(NetUpload, ConnectionCutAtOneStep) {
     const QByteArray old = lastWeek();
-    for (const int drops : {1, 1000}) {
-        SCOPED_TRACE(drops);
+    const QString book = QStringLiteral("A") + kSrc.addMonths(1).toString("yyMMdd") + QStringLiteral(".xls");
+    const QString gone =
+        QStringLiteral("サーバーには今 SUBDB.MDB がありません。もう一度アップロードするまで、"
+                       "各店舗では公開データが見つかりません。");
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        int timeoutMs; // how long the window waits for an answer; 0: as the program does
+        bool ok;
+        bool gone;                   // the run ends with SUBDB.MDB deleted and says so
+        const char* named = nullptr; // named at the end: its state stays unknown
+    } cases[] = {
+        {"no rename onto a file, every listing cut before SUBDB.$$$",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.cutLists = {QStringLiteral("SUBDB.$$$:100")};
+         },
+         0, true, false},
+        {"the same without SIZE",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.cutLists = {QStringLiteral("SUBDB.$$$:100")};
+         },
+         0, true, false},
+        // The first SIZE of SUBDB.$$$ checks the store; the second asks
+        // whether the refused rename was done.
+        {"no rename onto a file, the check of SUBDB.$$$ dropped once",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("SIZE SUBDB.$$$:1:1")};
+         },
+         0, true, false},
+        {"no rename onto a file, the check of SUBDB.$$$ dropped every time",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("SIZE SUBDB.$$$:1000:1")};
+         },
+         0, false, false},
+        {"no rename onto a file, the rename after the delete unanswered once",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+         },
+         3000, true, false},
+        {"no rename onto a file, the rename after the delete unanswered, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+             o.drops = {QStringLiteral("RNFR:1000:2")};
+         },
+         3000, false, true},
+        {"the check of a picture dropped",
+         [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:1")}; }, 0, true, false},
+        // Whole on the server, but never seen so: kept and named.
+        {"the check of a picture dropped every time",
+         [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:100")}; }, 0, true, false,
+         "R1.jpg"},
+        {"the check of a workbook dropped",
+         [&](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE ") + book + QStringLiteral(":1")}; }, 0,
+         true, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
         MsgBox::clearShown();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         writeFile(remote("SUBDB.MDB"), old);
         FtpServer::Options o;
-        o.noRenameOver = true;
-        o.drops = {QStringLiteral("MLSD:%1").arg(drops)};
+        k.set(o);
         start(o);
-        reopen();
+        reopen(k.timeoutMs);
         MsgBox::pushAnswer(QMessageBox::Yes);
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(shownTexts().size(), 2);
-        if (drops == 1) {
-            EXPECT_EQ(shownTexts()[1], QStringLiteral("アップロード完了"));
+        const QString end = shownTexts()[1];
+        if (k.ok) {
+            EXPECT_EQ(end, frmNetTrans::DoneText(k.named ? QStringList{QString::fromUtf8(k.named)}
+                                                         : QStringList()));
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
             EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
             EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+            EXPECT_EQ(readFile(remote(book)), "book A");
         } else {
-            EXPECT_TRUE(shownTexts()[1].startsWith(QStringLiteral("サーバーとの接続が切れました。")))
-                << shownTexts()[1].toStdString();
-            EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
-            EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
+            EXPECT_TRUE(end.startsWith(QStringLiteral("サーバーとの接続が切れました。")))
+                << end.toStdString();
+            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.gone) << end.toStdString();
+            if (k.gone)
+                EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.MDB")));
+            else
+                EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+            EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
+            EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after the failure";
         }
         server.reset();
     }

@@ -10,6 +10,12 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--user") << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
     for (const QString& d : o.drops)
         args << QStringLiteral("--drop") << d;
+    for (const QString& s : o.stalls)
+        args << QStringLiteral("--stall") << s;
+    for (const QString& c : o.cutLists)
+        args << QStringLiteral("--cut-list") << c;
+    for (const QString& c : o.cutRetrs)
+        args << QStringLiteral("--cut-retr") << c;
     for (const QString& f : o.forged)
         args << QStringLiteral("--forge") << f;
     if (o.throttle > 0) args << QStringLiteral("--throttle") << QString::number(o.throttle);
@@ -21,7 +27,9 @@ FtpServer::FtpServer(const Options& o) {
     if (o.noOverwrite) args << QStringLiteral("--no-overwrite");
     if (o.autorename) args << QStringLiteral("--autorename");
     if (o.noDelete) args << QStringLiteral("--no-delete");
+    if (o.refusal != 550) args << QStringLiteral("--refusal") << QString::number(o.refusal);
     if (o.noSize) args << QStringLiteral("--no-size");
+    if (o.noStat) args << QStringLiteral("--no-stat");
     if (!o.cutStore.isEmpty()) args << QStringLiteral("--cut-store") << o.cutStore;
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;

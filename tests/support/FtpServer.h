@@ -14,8 +14,12 @@ class FtpServer {
     struct Options {
         QVector<Account> accounts;
         // "LIST:1": drop the connection on the first LIST; "MLSD:1:2": on the
-        // third MLSD (one after the first two).
+        // third MLSD (one after the first two); "SIZE R1.jpg:1": on the
+        // first SIZE of R1.jpg.
         QStringList drops;
+        // The same form as drops: the commands are neither carried out nor
+        // answered, the connection stays open (a server that hangs).
+        QStringList stalls;
         QStringList forged; // names added to every listing ("d:" for a folder)
         int throttle = 0;   // bytes per second of data connections, 0 none
         bool noMlsd = false;
@@ -33,10 +37,19 @@ class FtpServer {
         // stored (Pure-FTPd -r).
         bool autorename = false;
         bool noDelete = false; // DELE refused (Pure-FTPd -K)
+        int refusal = 550;     // the reply code of the refusals above
         bool noSize = false;   // no SIZE command
+        bool noStat = false;   // no STAT command
         // "0:4096": the first STOR keeps only 4096 bytes and drops the
-        // connection, a broken upload's leftover.
+        // connection, a broken upload's leftover; "1:4096:3": the second
+        // STOR and the two after it.
         QString cutStore;
+        // "SUBDB.$$$": the first listing ends cleanly just before that name's
+        // line; "SUBDB.$$$:3": the first three listings.
+        QStringList cutLists;
+        // "R1.jpg:700": the first RETR of R1.jpg sends 700 bytes and ends
+        // cleanly as if complete; "R1.jpg:700:5": the first five.
+        QStringList cutRetrs;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

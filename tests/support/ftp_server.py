@@ -11,7 +11,8 @@ Options:
   --fail-delay S      seconds before a refused log-in is answered (0.1)
   --drop CMD:K[:S]    close the control connection on the first K commands
                       CMD (LIST, MLSD, RETR, STOR, PASS, ...) after the first
-                      S of them (repeatable)
+                      S of them (repeatable); "CMD NAME:K[:S]" counts only
+                      the commands CMD on a path whose last element is NAME
   --throttle N        data connections limited to N bytes per second
   --forge NAME        an entry that does not exist, added to every listing;
                       "d:NAME" adds it as a folder (repeatable)
@@ -29,12 +30,25 @@ Options:
                       ("name.2", ...) and answers as if stored under the name,
                       as Pure-FTPd does with -r
   --no-delete         DELE is refused (550), as Pure-FTPd does with -K
+  --refusal CODE      the reply code of the refusals above (550 by default;
+                      450 as some servers answer)
   --no-size           the server has no SIZE command
-  --cut-store S:N     the (S+1)-th STOR ends after N bytes: the connection
-                      drops and the N bytes stay under the file's name, the
-                      leftover of an upload broken half way
+  --no-stat           the server has no STAT command
+  --cut-store S:N[:K] the (S+1)-th STOR and the K-1 after it (1 by default)
+                      end after N bytes: the connection drops and the N bytes
+                      stay under the file's name, the leftover of an upload
+                      broken half way
+  --cut-list NAME[:K] the first K listings (LIST, MLSD; 1 by default) end
+                      just before the line of NAME, closed cleanly with 226
+                      (repeatable)
+  --cut-retr NAME:N[:K]  the first K RETRs of NAME (1 by default) send its
+                      first N bytes only and end cleanly with 226 (repeatable)
+  --stall CMD:K[:S]   the first K commands CMD after the first S of them are
+                      neither carried out nor answered: the server hangs on
+                      them while the connection stays open (repeatable)
 """
 import argparse
+import io
 import os
 import signal
 import sys
@@ -64,6 +78,11 @@ def main():
     ap.add_argument("--no-delete", action="store_true")
     ap.add_argument("--cut-store", default="")
     ap.add_argument("--no-size", action="store_true")
+    ap.add_argument("--no-stat", action="store_true")
+    ap.add_argument("--refusal", type=int, default=550)
+    ap.add_argument("--cut-list", action="append", default=[])
+    ap.add_argument("--cut-retr", action="append", default=[])
+    ap.add_argument("--stall", action="append", default=[])
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -71,11 +90,24 @@ def main():
         name, password, home = u.split(":", 2)
         auth.add_user(name, password, home, perm="elradfmwMT")
 
-    drops = {}
-    for d in a.drop:
-        parts = d.split(":")
-        drops[parts[0].upper()] = (int(parts[1]), int(parts[2]) if len(parts) > 2 else 0)
+    # Rules that pick commands by name, or by name and the last element of
+    # their path ("SIZE R1.jpg"): (key, command, name or None, K, S).
+    def rules(kind, specs):
+        out = []
+        for d in specs:
+            parts = d.split(":")
+            cmd, _, name = parts[0].partition(" ")
+            out.append((kind + " " + d, cmd.upper(), name or None, int(parts[1]),
+                        int(parts[2]) if len(parts) > 2 else 0))
+        return out
+
+    drops = rules("drop", a.drop)
+    stalls = rules("stall", a.stall)
     forged = list(a.forge)
+    # (name, K) and (name, N bytes, K)
+    cut_lists = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list]
+    cut_retrs = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
+                 for c in a.cut_retr]
 
     owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
 
@@ -87,7 +119,22 @@ def main():
             def get_group_by_gid(self, gid):
                 return gid
 
-        def format_list(self, basedir, listing, ignore_err=True):
+        # The cut is taken when the listing starts: its lines are made later,
+        # while the data connection sends them.
+        def _cut(self, lines):
+            cut = getattr(self.cmd_channel, "cut_list", None)
+            if cut is None:
+                return lines
+            end = (" " + cut + "\r\n").encode("utf8", self.cmd_channel.unicode_errors)
+
+            def until_cut():
+                for line in lines:
+                    if line.endswith(end):
+                        return
+                    yield line
+            return until_cut()
+
+        def _forged_list(self, basedir, listing, ignore_err):
             yield from super().format_list(basedir, listing, ignore_err)
             for f in forged:
                 kind, name = ("d", f[2:]) if f.startswith("d:") else ("-", f)
@@ -95,12 +142,31 @@ def main():
                 yield ("%s   1 %s       10 Jan 01 00:00 %s\r\n" % (perm, owner_group, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
-        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        def _forged_mlsx(self, basedir, listing, perms, facts, ignore_err):
             yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
             for f in forged:
                 kind, name = ("dir", f[2:]) if f.startswith("d:") else ("file", f)
                 yield ("type=%s;size=10;modify=20200101000000; %s\r\n" % (kind, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
+
+        def format_list(self, basedir, listing, ignore_err=True):
+            return self._cut(self._forged_list(basedir, listing, ignore_err))
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err))
+
+        # An armed RETR reads only the file's first N bytes; the transfer
+        # then ends as if complete.
+        def open(self, filename, mode):
+            f = super().open(filename, mode)
+            n = getattr(self.cmd_channel, "cut_retr", None)
+            if n is None or "r" not in mode:
+                return f
+            self.cmd_channel.cut_retr = None
+            with f:
+                head = io.BytesIO(f.read(n))
+            head.name = filename
+            return head
 
     lose_cmd, lose_k = "", 0
     if a.lose_reply:
@@ -109,9 +175,10 @@ def main():
     if a.vanish:
         vanish_cmd, vanish_at = a.vanish.split(":")[0].upper(), int(a.vanish.split(":")[1])
 
-    cut_at, cut_bytes = -1, 0
+    cut_at, cut_bytes, cut_count = -1, 0, 0
     if a.cut_store:
-        cut_at, cut_bytes = int(a.cut_store.split(":")[0]), int(a.cut_store.split(":")[1])
+        parts = a.cut_store.split(":")
+        cut_at, cut_bytes, cut_count = int(parts[0]), int(parts[1]), int(parts[2]) if len(parts) > 2 else 1
 
     base_dtp = ThrottledDTPHandler if a.throttle > 0 else FTPHandler.dtp_handler
 
@@ -158,18 +225,18 @@ def main():
         def ftp_RNTO(self, path):
             if a.no_overwrite and self._rnfr and os.path.exists(path):
                 self._rnfr = None
-                self.respond("550 %s: Rename permission denied" % self.fs.fs2ftp(path))
+                self.respond("%d %s: Rename permission denied" % (a.refusal, self.fs.fs2ftp(path)))
                 return
             if a.no_rename_over and self._rnfr and os.path.exists(path):
                 self._rnfr = None
-                self.respond("550 File exists.")
+                self.respond("%d File exists." % a.refusal)
                 return
             return super().ftp_RNTO(path)
 
         def ftp_STOR(self, file, mode="w"):
             if "w" in mode and not self._restart_position and os.path.exists(file):
                 if a.no_overwrite:
-                    self.respond("550 %s: Overwrite permission denied" % self.fs.fs2ftp(file))
+                    self.respond("%d %s: Overwrite permission denied" % (a.refusal, self.fs.fs2ftp(file)))
                     return
                 if a.autorename:
                     n = 1
@@ -178,9 +245,17 @@ def main():
                     file = "%s.%d" % (file, n)
             return super().ftp_STOR(file, mode)
 
+        # pyftpdlib takes a STAT it does not offer for a Telnet interrupt and
+        # fails on it: the command is refused here instead.
+        def ftp_STAT(self, path):
+            if a.no_stat:
+                self.respond("502 Command not implemented.")
+                return
+            return super().ftp_STAT(path)
+
         def ftp_DELE(self, path):
             if a.no_delete:
-                self.respond("550 Could not delete %s: Operation not permitted" % self.fs.fs2ftp(path))
+                self.respond("%d Could not delete %s: Operation not permitted" % (a.refusal, self.fs.fs2ftp(path)))
                 return
             return super().ftp_DELE(path)
 
@@ -193,7 +268,38 @@ def main():
                 return super().respond(resp)
             return super().respond(resp, logfun)
 
+        # Counts the command against each rule it matches; true when one of
+        # them takes this command.
+        def _hit(self, rules, cmd, arg):
+            hit = False
+            for key, rcmd, name, k, skip in rules:
+                if rcmd != cmd or (name is not None and (arg or "").rstrip("/").split("/")[-1] != name):
+                    continue
+                n = Handler.seen.get(key, 0)
+                Handler.seen[key] = n + 1
+                hit = hit or skip <= n < skip + k
+            return hit
+
+        # The first rule (of NAME, when given) still armed for this command;
+        # every matching rule counts it.
+        def _armed(self, rules, kind, name=None):
+            first = None
+            for rule in rules:
+                if name is not None and rule[0] != name:
+                    continue
+                key = "%s %s" % (kind, rule[0])
+                n = Handler.seen.get(key, 0)
+                Handler.seen[key] = n + 1
+                if first is None and n < rule[-1]:
+                    first = rule
+            return first
+
         def pre_process_command(self, line, cmd, arg):
+            rule = self._armed(cut_lists, "list") if cmd in ("LIST", "MLSD") else None
+            self.cut_list = rule[0] if rule else None
+            if cmd == "RETR":
+                rule = self._armed(cut_retrs, "retr", (arg or "").rstrip("/").split("/")[-1])
+                self.cut_retr = rule[1] if rule else None
             if cmd == lose_cmd:
                 n = Handler.seen.get("lose:" + cmd, 0)
                 Handler.seen["lose:" + cmd] = n + 1
@@ -202,20 +308,18 @@ def main():
             if cmd == "STOR" and cut_at >= 0:
                 n = Handler.seen.get("cut", 0)
                 Handler.seen["cut"] = n + 1
-                if n == cut_at:
+                if cut_at <= n < cut_at + cut_count:
                     self.cut_armed = True
             if cmd == vanish_cmd:
                 n = Handler.seen.get("vanish:" + cmd, 0)
                 Handler.seen["vanish:" + cmd] = n + 1
                 if n == vanish_at:
                     self.vanish_armed = True
-            k, skip = drops.get(cmd, (0, 0))
-            if k:
-                n = Handler.seen.get(cmd, 0)
-                Handler.seen[cmd] = n + 1
-                if skip <= n < skip + k:
-                    self.close()
-                    return
+            if self._hit(drops, cmd, arg):
+                self.close()
+                return
+            if self._hit(stalls, cmd, arg):
+                return
             super().pre_process_command(line, cmd, arg)
 
     left_out = (("MLSD", "MLST") if a.no_mlsd else ()) + (("SIZE",) if a.no_size else ())
