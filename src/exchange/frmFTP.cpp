@@ -47,7 +47,8 @@ bool insideFolder(const QString& root, const QString& path) {
 } // namespace
 
 frmFTP::frmFTP(QWidget* parent) : QDialog(parent) {
-    basSub::SetupDialog(this, QStringLiteral("frmFTP"), QStringLiteral("市況取り込み"), QSize(Px(4590 - 90), Px(3120)));
+    basSub::SetupDialog(this, QStringLiteral("frmFTP"), QStringLiteral("市況取り込み"),
+                        QSize(Px(4590 - 90), Px(3120)));
     List1 = basSub::NewCtl<QListWidget>(this, "List1", PxRect(120, 120, 2895, 2355));
     cmdRead = basSub::NewButton(this, "cmdRead", QStringLiteral("読み込み"), PxRect(3240, 120, 1215, 855));
     cmdSelAll = basSub::NewButton(this, "cmdSelAll", QStringLiteral("全選択"), PxRect(3240, 1080, 1215, 375));
@@ -149,8 +150,8 @@ void frmFTP::cmdReadClick() {
         basFile::ShikyouResult r = basFile::ReadShikyou(*this);
         for (const QString& f : r.unreadable) {
             Q_UNUSED(f);
-            MsgBox::show(QStringLiteral("ファイルの読み込みに失敗しました。"), QStringLiteral("読み込みエラー"),
-                         QMessageBox::Ok, QMessageBox::Critical, this);
+            MsgBox::show(QStringLiteral("ファイルの読み込みに失敗しました。"),
+                         QStringLiteral("読み込みエラー"), QMessageBox::Ok, QMessageBox::Critical, this);
         }
         if (r.ok) r = basFile::UpdateShikyou(*this);
         if (!r.ok) {
@@ -200,17 +201,19 @@ bool frmFTP::fetchMarkets() {
                 break;
             }
             // Plain "*.csv" files with bare names only; others are not counted.
-            QVector<QString> files;
+            QVector<FtpEntry> files;
             for (const FtpEntry& e : entries)
                 if (!e.isDir && e.attr.startsWith(QLatin1Char('-')) && FtpClient::IsBareName(e.name) &&
                     FtpClient::MatchPattern(e.name, QStringLiteral("*.csv")))
-                    files << e.name;
+                    files << e;
             const int c = static_cast<int>(files.size());
             for (int k = 1; k <= c; ++k) {
-                const QString& f = files[k - 1];
+                const QString& f = files[k - 1].name;
                 DispMsg(QLatin1Char('[') + basFile::GetLastPath(f) + QStringLiteral("]転送中"));
                 DispMsg2(m + QLatin1Char(':') + p + QStringLiteral(" (%1/%2)").arg(k).arg(c));
-                if (!ftp_.Fetch(remote + QLatin1Char('/') + f, QDir(local).filePath(f))) {
+                // A file that ends early with a clean close is told by its
+                // listed size; half a price list must not be imported.
+                if (!ftp_.Fetch(remote + QLatin1Char('/') + f, QDir(local).filePath(f), files[k - 1].size)) {
                     ok = false;
                     break;
                 }

@@ -523,7 +523,9 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         } else {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
-            if (k.size < 0) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            if (k.size < 0) {
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            }
             EXPECT_FALSE(c.targetGone());
         }
         c.LogOut();

@@ -217,25 +217,44 @@ TEST_F(FtpWindow, LogInFailures) {
     }
 }
 
-// A connection dropped during a listing ends the run: nothing imported, the
+// A connection dropped during a listing, or a file that ends early with a
+// clean close, ends the run: nothing imported, no part of a file kept, the
 // failure lines shown, never "読み込み完了", and the window idle again.
-TEST_F(FtpWindow, DroppedListingEndsRun) {
-    FtpServer::Options o;
-    o.drops = {QStringLiteral("MLSD:1:2")}; // the third listing: the market list, OSAKA/ORIGIN, then this
-    start(o);
-    Recording w;
-    open(w);
-    tickAll(w);
-    read(w);
-    expectIdle(w);
-    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
-    EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("接続エラー[10057]"));
-    EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
-    EXPECT_EQ(skidx(), 1);
-    // The next run works.
-    read(w);
-    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
-    EXPECT_EQ(skidx(), 4);
+TEST_F(FtpWindow, CutRunEnds) {
+    struct Case {
+        const char* what;
+        QStringList drops, cutRetrs;
+    } const cases[] = {
+        // The third listing: the market list, OSAKA/ORIGIN, then this.
+        {"listing dropped", {QStringLiteral("MLSD:1:2")}, {}},
+        // A server without SIZE: only the listed size tells the file short.
+        {"file cut short", {}, {QStringLiteral("b.csv:10")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(local(QString())).removeRecursively();
+        const int before = skidx();
+        FtpServer::Options o;
+        o.drops = c.drops;
+        o.cutRetrs = c.cutRetrs;
+        o.noSize = true;
+        start(o);
+        Recording w;
+        open(w);
+        tickAll(w);
+        read(w);
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
+        EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("接続エラー[10057]"));
+        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
+        EXPECT_EQ(skidx(), before);
+        EXPECT_FALSE(files(local(QString())).contains(QStringLiteral("東京/ORIGIN/b.csv")));
+        // The next run works.
+        read(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+        EXPECT_EQ(skidx(), 4);
+        w.reject();
+    }
 }
 
 // "中止" during the first file: that file completes, nothing else is fetched,
