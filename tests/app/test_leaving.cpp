@@ -1,10 +1,10 @@
-// Leaving a window with a refused number still in one of its boxes: the
-// buttons and keys that leave or cancel the window run no check of the box,
-// so the user sees one message at a time (the discard question where the
-// window has one) and nothing of the refused text is kept. Where leaving
-// keeps the window's values (the texts page's close box and Esc, the
-// settings window), the box's refusal is that one message and the window
-// stays.
+// Leaving a window with a refused number still in one of its boxes (or an
+// open cell): the buttons and keys that leave or cancel the window run no
+// check of it, so the user sees one message at a time (the discard question
+// where the window has one) and nothing of the refused text is kept. Where
+// leaving keeps the window's values (the texts page's close box and Esc,
+// the settings window), the box's refusal is that one message and the
+// window stays.
 #include "../calc/QtPrint.h"
 #include "app/frmMent.h"
 #include "data/Db.h"
@@ -15,6 +15,7 @@
 #include "masters/frmZairyou.h"
 #include "recipe/frmMain.h"
 #include "support/TestEnv.h"
+#include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/ScreenSize.h"
 #include "ui/common/WindowLinks.h"
@@ -32,7 +33,19 @@
 
 namespace {
 
-enum class Win { Zairyou, Recipe, Dish, TextsPage, SetupNet, Genka, Settings };
+enum class Win {
+    Zairyou,
+    Recipe,
+    Dish,
+    TextsPage,
+    SetupNet,
+    Genka,
+    Settings,
+    // A cell of the window's grid in place of the box.
+    ZairyouCell,
+    RecipeCell,
+    GenkaCell
+};
 enum class Leave {
     Click,          // the leave button, pressed and released together
     PressRelease,   // the leave button pressed, the events run, then released
@@ -41,11 +54,14 @@ enum class Leave {
     OtherThenEscape // a click into another box, and Esc before the events run
 };
 
-// A window under test: the box the refused text goes into, the button that
-// leaves, another box, and what the window keeps of its values.
+// A window under test: the box the refused text goes into (or the grid and
+// column of the cell), the button that leaves, another box, and what the
+// window keeps of its values.
 struct Open {
     std::unique_ptr<QWidget> window;
     QLineEdit* box = nullptr;
+    Grid* grid = nullptr;
+    int col = 0;
     QPushButton* leave = nullptr;
     QWidget* other = nullptr;
     std::function<QString()> kept;
@@ -67,6 +83,21 @@ int firstId(const char* table) {
 Open open(Win win) {
     Open o;
     switch (win) {
+    case Win::ZairyouCell:
+        o = open(Win::Zairyou);
+        o.grid = static_cast<frmZairyou*>(o.window.get())->VSFlexGrid1; // the nutrients, カロリー
+        o.col = 0;
+        break;
+    case Win::RecipeCell:
+        o = open(Win::Recipe);
+        o.grid = static_cast<frmMain*>(o.window.get())->VSFlexGrid1; // a line's quantity
+        o.col = 3;
+        break;
+    case Win::GenkaCell:
+        o = open(Win::Genka);
+        o.grid = static_cast<frmGenka*>(o.window.get())->VSFlexGrid1; // the target prices
+        o.col = 1;
+        break;
     case Win::Zairyou: {
         const int id = firstId("ZMASTER");
         auto w = std::make_unique<frmZairyou>();
@@ -212,6 +243,15 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         {"参考原価 Kg単価, 取消 held", Win::Genka, Leave::PressRelease, {}, true},
         {"参考原価 Kg単価, Esc", Win::Genka, Leave::Escape, {}, true},
         {"参考原価 Kg単価, close box", Win::Genka, Leave::CloseBox, {}, true},
+        // A cell left open: 閉じる and 取消 leave its edit unchecked, and
+        // what is typed there is a change the window asks about.
+        {"材料 カロリー, 閉じる", Win::ZairyouCell, Leave::Click, {discard}, true},
+        {"材料 カロリー, 閉じる held", Win::ZairyouCell, Leave::PressRelease, {discard}, true},
+        {"材料 カロリー, close box", Win::ZairyouCell, Leave::CloseBox, {discard}, true},
+        {"レシピ 数量, 閉じる", Win::RecipeCell, Leave::Click, {discard}, true},
+        {"レシピ 数量, 閉じる held", Win::RecipeCell, Leave::PressRelease, {discard}, true},
+        {"参考原価 目標価格, 取消", Win::GenkaCell, Leave::Click, {}, true},
+        {"参考原価 目標価格, 取消 held", Win::GenkaCell, Leave::PressRelease, {}, true},
         // The settings window stores on closing: the refusal, once.
         {"各種設定 釜, 閉じる", Win::Settings, Leave::Click, {noNumber}, false},
         {"各種設定 釜, 閉じる held", Win::Settings, Leave::PressRelease, {noNumber}, false},
@@ -226,9 +266,20 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
         const QString before = o.kept();
-        o.box->setFocus(Qt::TabFocusReason);
-        o.box->selectAll();
-        QTest::keyClicks(o.box, QStringLiteral("abc"));
+        QLineEdit* box = o.box;
+        if (o.grid) {
+            int row = o.grid->FixedRows();
+            while (row < o.grid->Rows() && !o.grid->cellEditable(row, o.col))
+                ++row;
+            o.grid->setFocus(Qt::MouseFocusReason);
+            o.grid->editCell(row, o.col);
+            box = o.grid->cellEditor();
+            ASSERT_NE(box, nullptr);
+        } else {
+            box->setFocus(Qt::TabFocusReason);
+        }
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("abc"));
         QCoreApplication::processEvents();
         MsgBox::clearShown();
         most = 0;
@@ -242,7 +293,7 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
             QTest::mouseRelease(o.leave, Qt::LeftButton);
             break;
         case Leave::Escape:
-            QTest::keyClick(o.box, Qt::Key_Escape);
+            QTest::keyClick(box, Qt::Key_Escape);
             break;
         case Leave::CloseBox:
             w->close();
@@ -260,7 +311,7 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         EXPECT_LE(most, 1) << "one message box at a time";
         EXPECT_EQ(!w->isVisible(), c.closed);
         if (!c.closed) {
-            EXPECT_EQ(o.box->text(), QStringLiteral("abc")) << "kept for correction";
+            EXPECT_EQ(box->text(), QStringLiteral("abc")) << "kept for correction";
         }
         EXPECT_EQ(o.kept(), before) << "nothing of the refused text kept";
     }
