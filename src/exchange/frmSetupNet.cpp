@@ -130,6 +130,8 @@ frmSetupNet::frmSetupNet(QWidget* parent) : QDialog(parent) {
     };
 
     connect(OKButton, &QPushButton::clicked, this, &frmSetupNet::onOk);
+    // ｷｬﾝｾﾙ keeps nothing, so a number it leaves behind is not checked.
+    Etext::SetCausesValidation(CancelButton, false);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdLogo, &QPushButton::clicked, this, &frmSetupNet::onLogo);
     connect(VSFlexGrid1, &QTableWidget::currentCellChanged, this, [this] { basSub::SetIme(VSFlexGrid1, 1); });

@@ -282,6 +282,8 @@ void frmDishora::buildControls() {
     connect(cmdReg, &QPushButton::clicked, this, [this] { Adopt(); });
     connect(cmdOk, &QPushButton::clicked, this, [this] { RegisterDish(false); });
     connect(cmdAddNew, &QPushButton::clicked, this, [this] { RegisterDish(true); });
+    // 閉じる keeps nothing, so a number it leaves behind is not checked.
+    Etext::SetCausesValidation(cmdClose, false);
     connect(cmdClose, &QPushButton::clicked, this, [this] { Close(); });
     connect(LEAD1, &PictureHolder::doubleClicked, this,
             [this] { zoom(LEAD1, QStringLiteral("盛付イメージ")); });

@@ -115,7 +115,7 @@ frmDishoraSub::frmDishoraSub(QWidget* parent) : QDialog(parent) {
 
     connect(cmdClose, &QPushButton::clicked, this, [this] { hidePage(); });
     // 取消 takes nothing back, so an amount it leaves behind is not checked.
-    cmdCancel->setProperty("CausesValidation", false);
+    Etext::SetCausesValidation(cmdCancel, false);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         ClrModiFlag();
         done(QDialog::Accepted);

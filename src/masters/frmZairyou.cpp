@@ -333,6 +333,8 @@ void frmZairyou::buildControls() {
     connect(cmdSiire, &QPushButton::clicked, this, &frmZairyou::chooseSupplier);
     connect(cmdAddNew, &QPushButton::clicked, this, &frmZairyou::onAddNew);
     connect(cmdRegist, &QPushButton::clicked, this, &frmZairyou::onRegist);
+    // 閉じる keeps nothing, so a price it leaves behind is not checked.
+    Etext::SetCausesValidation(cmdCancel, false);
     connect(cmdCancel, &QPushButton::clicked, this, &frmZairyou::onCancel);
     cmdSiire->setEnabled(static_cast<bool>(WindowLinks::links().select));
 }

@@ -319,6 +319,8 @@ void frmMain::buildControls() {
     cmdClose = NewButton(Frame1, "cmdClose", QStringLiteral("閉じる"), PxRect(13560, 480, 1215, 375));
 
     connect(comboRecipe, &QComboBox::activated, this, [this](int i) { onKindActivated(i); });
+    // 閉じる keeps nothing, so a count it leaves behind is not checked.
+    Etext::SetCausesValidation(cmdClose, false);
     connect(cmdClose, &QPushButton::clicked, this, [this] { onCancel(); });
     connect(cmdReg, &QPushButton::clicked, this, [this] { Register(); });
     connect(cmdDelAll, &QPushButton::clicked, this, [this] { Delete(); });

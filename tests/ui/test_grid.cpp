@@ -10,11 +10,12 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -399,6 +400,50 @@ TEST(GridEdit, LeavingTheEditorConfirmsOnce) {
     EXPECT_EQ(g.Row(), 3);
     EXPECT_EQ(log.count("validate"), 3);
     EXPECT_EQ(log.count("after"), 3);
+}
+
+// A button that leaves the window (it asks for no check) takes the focus
+// without ending the edit; the edit ends once the focus reaches a control
+// that asks, and goes on when it comes back to its editor.
+TEST(GridEdit, AButtonThatLeavesTakesTheFocusWithoutEndingTheEdit) {
+    GridWindow w;
+    Grid& g = *w.g;
+    auto* leave = new QPushButton(QStringLiteral("閉じる"), &w.win);
+    leave->setProperty("CausesValidation", false);
+    w.win.layout()->addWidget(leave);
+    QApplication::processEvents();
+    g.setCellEditable(2, 1, true);
+    EditLog log(g);
+    w.dblclick(2, 1);
+    EXPECT_FALSE(g.editChanged());
+    QTest::keyClicks(g.cellEditor(), "7");
+    EXPECT_TRUE(g.editChanged());
+    QTest::mouseClick(leave, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(leave->hasFocus());
+    ASSERT_TRUE(g.isEditing());
+    EXPECT_TRUE(g.editChanged()) << "what is typed stays a change";
+    EXPECT_EQ(log.count("validate"), 0);
+    EXPECT_EQ(g.TextMatrix(2, 1), "r2c1");
+    QTest::mouseClick(w.other, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(g.isEditing());
+    EXPECT_EQ(log.count("validate"), 1);
+    EXPECT_EQ(g.TextMatrix(2, 1), "7");
+    EXPECT_EQ(log.count("after 2,1"), 1);
+
+    // Back in the editor, the edit goes on and ends as ever.
+    g.setFocus();
+    w.dblclick(2, 1);
+    QTest::keyClicks(g.cellEditor(), "8");
+    QTest::mouseClick(leave, Qt::LeftButton);
+    QTest::mouseClick(g.cellEditor(), Qt::LeftButton);
+    QTest::mouseClick(leave, Qt::LeftButton);
+    EXPECT_EQ(log.count("validate"), 1);
+    g.cellEditor()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(g.cellEditor(), Qt::Key_Return);
+    EXPECT_EQ(log.count("validate"), 2);
+    EXPECT_EQ(g.TextMatrix(2, 1), "8");
 }
 
 TEST(GridEdit, EditCellFromCodeSkipsTheGuard) {

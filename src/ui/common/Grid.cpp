@@ -2,6 +2,7 @@
 
 #include "ui/common/Twips.h"
 #include "ui/common/VbColor.h"
+#include "ui/common/clsEtext.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -129,6 +130,11 @@ class GridDelegate : public QStyledItemDelegate {
             // A message box or a popup taking the focus is no end of the
             // edit: focus comes back to the editor when it closes.
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+            // Nor is a button that leaves the window: it keeps nothing typed.
+            if (!Etext::CausesValidation(QApplication::focusWidget())) {
+                grid_->endEditLater();
+                return false;
+            }
             grid_->finishEdit(Grid::EndHow::FocusLoss, QAbstractItemDelegate::NoHint);
             return false;
         }
@@ -1017,6 +1023,11 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     return QTableWidget::edit(index, trigger, event);
 }
 
+Grid::~Grid() {
+    // Focus changes while the widget goes must not reach it.
+    disconnect(endLater_);
+}
+
 void Grid::editorOpened(QLineEdit* ed, const QModelIndex& index) {
     editor_ = ed;
     editIndex_ = index;
@@ -1030,6 +1041,28 @@ void Grid::editorStarting(QLineEdit* ed, const QModelIndex& index) {
     emit startEdit(index.row(), index.column(), &text);
     ed->setText(text);
     ed->selectAll();
+    startText_ = text;
+}
+
+bool Grid::editChanged() const {
+    return isEditing() && editor_->text() != startText_;
+}
+
+void Grid::endEditLater() {
+    if (endLater_) return;
+    endLater_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+}
+
+// The edit left open by a button that leaves the window ends once the focus
+// reaches a control of the window that asks for checks, as a focus move
+// there would have ended it; back in its editor, it simply goes on.
+void Grid::focusMoved(QWidget* now) {
+    if (editor_ && now != editor_) {
+        if (!now || now->window() != window() || !Etext::CausesValidation(now)) return;
+    }
+    disconnect(endLater_);
+    if (editor_ && now != editor_) finishEdit(EndHow::FocusLoss, QAbstractItemDelegate::NoHint);
 }
 
 bool Grid::validateOpen(EndHow how) {

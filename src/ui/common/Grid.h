@@ -18,6 +18,9 @@
 // keys that leave a cell end an open edit: Enter, Tab and Backtab, Escape,
 // the up and down arrows and the page keys; every other key (modifiers,
 // input-method keys, left and right within the text) stays with the editor.
+// Focus moving to another control ends it too, unless that control asks for
+// no check (a button that leaves the window): the edit then stays open,
+// unchecked, until the focus reaches a control of the window that does.
 #include <QHash>
 #include <QList>
 #include <QPersistentModelIndex>
@@ -34,6 +37,7 @@ class Grid : public QTableWidget {
     Q_OBJECT
   public:
     explicit Grid(QWidget* parent = nullptr);
+    ~Grid() override;
 
     int Rows() const { return rowCount(); }
     void setRows(int n);
@@ -116,6 +120,8 @@ class Grid : public QTableWidget {
     // when the text is refused and the editor stays open; true without one.
     bool commitEdit();
     QLineEdit* cellEditor() const;
+    // An edit is open and its text is no longer the one it started with.
+    bool editChanged() const;
 
     // Whole-row selection of several rows at once (off: single cells).
     void setRowSelection(bool on);
@@ -225,6 +231,9 @@ class Grid : public QTableWidget {
     // any other key.
     bool endEditByKey(int key);
     void closeOpen(QAbstractItemDelegate::EndEditHint hint);
+    // The focus left the open editor for a control that asks for no check.
+    void endEditLater();
+    void focusMoved(QWidget* now);
 
     // Check boxes.
     QRect checkRect(const QModelIndex& index) const;
@@ -254,7 +263,9 @@ class Grid : public QTableWidget {
     bool validating_ = false;
     bool refused_ = false;
     QString refusedText_;
+    QString startText_;
     bool pendingAfterEdit_ = false;
+    QMetaObject::Connection endLater_;
     QPersistentModelIndex checkPress_;
 
     // Frozen panes: fixed rows (scroll sideways with the cells), fixed

@@ -1,5 +1,6 @@
 #include "ui/common/GuardedDialog.h"
 
+#include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
 
 #include <QCloseEvent>
@@ -7,9 +8,17 @@
 GuardedDialog::GuardedDialog(const QString& placeKey, QWidget* parent) : PlacedDialog(placeKey, parent) {}
 
 bool GuardedDialog::confirmDiscard() {
-    if (!isModified()) return true;
+    if (!isModified() && !cellTyped()) return true;
     return MsgBox::askYesNo(QStringLiteral("データが変更されています。破棄しますか？"),
                             QStringLiteral("破棄確認"), this);
+}
+
+// 閉じる takes the focus without ending a cell's edit: what is typed there is
+// a change too.
+bool GuardedDialog::cellTyped() const {
+    for (const Grid* g : findChildren<Grid*>())
+        if (g->window() == this && g->editChanged()) return true;
+    return false;
 }
 
 void GuardedDialog::onCancel() {

@@ -1,6 +1,7 @@
 #pragma once
 // An editor dialog whose 閉じる button, Esc and close box all ask before
-// throwing edits away (isModified() says whether there are any), and whose
+// throwing edits away (isModified() says whether there are any; a cell still
+// being typed in counts too), and whose
 // placement is kept under placeKey. A subclass connects its 閉じる button to
 // onCancel, closes after a save with acceptSaved, and overrides discarded()
 // for what a close without saving leaves for the opener.
@@ -34,5 +35,6 @@ class GuardedDialog : public PlacedDialog {
     void acceptSaved();
 
   private:
+    bool cellTyped() const;
     bool closing_ = false;
 };

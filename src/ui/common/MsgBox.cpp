@@ -19,6 +19,14 @@ Script& script() {
     return s;
 }
 
+int boxesUp = 0;
+struct Up {
+    Up() { ++boxesUp; }
+    ~Up() { --boxesUp; }
+    Up(const Up&) = delete;
+    Up& operator=(const Up&) = delete;
+};
+
 QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons b, QMessageBox::StandardButton dflt) {
     if (dflt != QMessageBox::NoButton && b.testFlag(dflt)) return dflt;
     for (auto x : {QMessageBox::Ok, QMessageBox::Yes})
@@ -61,12 +69,20 @@ QMessageBox::StandardButton show(const QString& text, const QString& title,
     if (s.on) {
         Shown sh{text, t, buttons, icon, buttonTexts(buttons), defaultButton};
         s.shown << sh;
-        if (s.observer) s.observer(sh);
+        if (s.observer) {
+            const Up up;
+            s.observer(sh);
+        }
         return s.answers.isEmpty() ? defaultAnswer(buttons, defaultButton) : s.answers.dequeue();
     }
     QMessageBox box(icon, t, text, buttons, parent ? parent : QApplication::activeWindow());
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    const Up up;
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool isUp() {
+    return boxesUp > 0;
 }
 
 void error(const QString& text, const QString& title, QWidget* parent) {

@@ -31,6 +31,10 @@ QMessageBox::StandardButton show(const QString& text, const QString& title = QSt
                                  QMessageBox::Icon icon = QMessageBox::NoIcon, QWidget* parent = nullptr,
                                  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// True while a box is up (scripted: while the observer runs), so that
+// nothing puts a second box on top of it.
+bool isUp();
+
 // Convenience forms.
 void error(const QString& text, const QString& title = QStringLiteral("エラー"), QWidget* parent = nullptr);
 bool askYesNo(const QString& text, const QString& title, QWidget* parent = nullptr,

@@ -236,6 +236,23 @@ QString RangeText(Money min, Money max) {
     return basSub::RangeMsg(calc::CStr(min), calc::CStr(max));
 }
 
+bool CausesValidation(const QWidget* control) {
+    if (!control) return true;
+    const QVariant cv = control->property("CausesValidation");
+    return !cv.isValid() || cv.toBool();
+}
+
+void SetCausesValidation(QWidget* control, bool on) {
+    control->setProperty("CausesValidation", on);
+}
+
+bool CheckStillDue(const QWidget* box, const QWidget* taker) {
+    if (!box || QApplication::focusWidget() == box) return false;
+    if (!box->isVisible()) return false; // its window was left meanwhile
+    if (MsgBox::isUp()) return false;
+    return CausesValidation(taker) && CausesValidation(QApplication::focusWidget());
+}
+
 } // namespace Etext
 
 // ---------------------------------------------------------------------------
@@ -331,15 +348,10 @@ bool clsEtext::Acceptable() const {
     return refusal(TxtMode >= 2 ? basSub::Narrow(text()) : text()).isEmpty();
 }
 
-void clsEtext::checkAfterFocusLeft() {
-    // Back in the box already (a check of its window took it there): nothing left.
-    if (!box_ || checking_ || QApplication::focusWidget() == box_) return;
-    // A control may declare that taking the focus does not validate (for
-    // example a cancel button).
-    if (QWidget* f = QApplication::focusWidget()) {
-        const QVariant cv = f->property("CausesValidation");
-        if (cv.isValid() && !cv.toBool()) return;
-    }
+void clsEtext::checkAfterFocusLeft(const QPointer<QWidget>& taker) {
+    // Back in the box already (a check of its window took it there), or the
+    // window left or closing: nothing left to say.
+    if (checking_ || !Etext::CheckStillDue(box_, taker)) return;
     Check();
 }
 
@@ -358,12 +370,16 @@ bool clsEtext::eventFilter(QObject* o, QEvent* e) {
     } else if (e->type() == QEvent::FocusOut && !checking_) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         // Only a move to another control of the window validates; switching
-        // windows or opening a popup does not.
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) {
+        // windows or opening a popup does not, nor a move to a control that
+        // asks for no check. That control is known only now: a quick click
+        // on a button that leaves the window runs before the check would.
+        QWidget* taker = QApplication::focusWidget();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+             reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
+            Etext::CausesValidation(taker)) {
             // After the focus change is complete, so a message box does not
             // run inside it.
-            QTimer::singleShot(0, this, &clsEtext::checkAfterFocusLeft);
+            QTimer::singleShot(0, this, [this, t = QPointer<QWidget>(taker)] { checkAfterFocusLeft(t); });
         }
     }
     return false;

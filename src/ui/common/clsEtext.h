@@ -48,6 +48,19 @@ bool RangeOk(int mode, const QString& text, Money min, Money max);
 QString CanoText(int mode, const QString& text);
 // The refusal of a box's range, naming it: "範囲を超えています。(0 ～ 32767)".
 QString RangeText(Money min, Money max);
+
+// Whether a control taking the focus from a box asks for the box's check.
+// The buttons that leave or cancel a window say no (property
+// "CausesValidation" false): they take nothing the box holds, or check it
+// themselves.
+bool CausesValidation(const QWidget* control);
+void SetCausesValidation(QWidget* control, bool on);
+// Whether a check put off until the focus had left box is still due: the
+// box is shown and no longer has the focus, the control that took it
+// (taker) and the one holding it now ask for checks, and no message box is
+// up (its window may be asking whether to close). A window that has been
+// left, or that is closing, hears nothing more from its boxes.
+bool CheckStillDue(const QWidget* box, const QWidget* taker);
 } // namespace Etext
 
 class clsEtext : public QObject {
@@ -92,7 +105,7 @@ class clsEtext : public QObject {
 
   private:
     void selectAll();
-    void checkAfterFocusLeft();
+    void checkAfterFocusLeft(const QPointer<QWidget>& taker);
     QString refusal(const QString& t) const;
 
     QPointer<QWidget> box_;

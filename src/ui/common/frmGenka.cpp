@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -130,6 +131,8 @@ frmGenka::frmGenka(QWidget* parent) : PlacedDialog(QStringLiteral("GENKA"), pare
         hide();
     });
     basSub::HideWithTag(cmdCancel, this, Tag, QStringLiteral("0"));
+    // 取消 hands nothing back, so a value it leaves behind is not checked.
+    Etext::SetCausesValidation(cmdCancel, false);
     // A typed cost is read whole (yen signs, "円" and grouping commas taken);
     // anything else is refused and the cell goes on editing.
     connect(VSFlexGrid1, &Grid::validateEdit, this, [this](int row, int col, QString* t, bool* cancel) {
@@ -296,14 +299,15 @@ bool frmGenka::eventFilter(QObject* o, QEvent* e) {
                 // Refused once the focus has moved on, so that no message
                 // box runs inside the focus change; only a move to another
                 // control of the window asks (not a switch of windows).
+                // Nor a move to 取消, which hands nothing back.
                 const auto reason = static_cast<QFocusEvent*>(e)->reason();
-                if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                    reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
-                    QTimer::singleShot(0, this, [this, box] {
+                QWidget* taker = QApplication::focusWidget();
+                if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
+                    Etext::CausesValidation(taker))
+                    QTimer::singleShot(0, this, [this, box, t = QPointer<QWidget>(taker)] {
                         QString why;
-                        if (checking_ || QApplication::focusWidget() == box || !isVisible() ||
-                            reading(box, &why))
-                            return;
+                        if (checking_ || !Etext::CheckStillDue(box, t) || reading(box, &why)) return;
                         refuse(box, why);
                     });
             }
