@@ -60,7 +60,10 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
 // Enter); typed text selects nothing.
 void SetupMonthView(QCalendarWidget* v);
 // A date box as the windows show it: "yyyy/MM/dd", a pop-up month view set
-// up by SetupMonthView, and the days of DayRange.
+// up by SetupMonthView, and the days of DayRange. A typed date is read whole
+// (ReadDay) when the box is left or Tab, Enter, an arrow or a page key ends
+// it; a text that is no day leaves the box as it was, with a beep. The arrows
+// step the section under the cursor.
 void SetupDateBox(QDateEdit* box);
 // Selects day d (the nearest day of the range for one outside it) and turns
 // the calendar to the selected day's month.
