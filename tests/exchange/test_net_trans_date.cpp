@@ -1,6 +1,6 @@
 // The head-office upload's 転送先 date box: a date typed into it or its
-// pop-up month view is taken right or not at all, and the items follow the
-// day it shows.
+// pop-up month view is taken right or not at all, its steps move the day
+// alone, and the items follow the day it shows.
 #include "data/DayRange.h"
 #include "data/Globals.h"
 #include "exchange/frmNetTrans.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -61,4 +62,10 @@ TEST_F(NetTransDate, ThePopUpMonthViewTakesATypedDateOrKeepsItsDay) {
 TEST_F(NetTransDate, TheBoxTakesTheDayTypedOrKeepsItsDay) {
     TypedDates::checkBox(
         start, [&] { return preset(start); }, [&] { return itemDst(); });
+}
+
+TEST_F(NetTransDate, UpStepsTheDayAloneAndTheItemsFollow) {
+    TypedDates::checkDaySteps(preset(start), [&] { return itemDst(); });
+    ASSERT_EQ(w->List1->count(), 1);
+    EXPECT_TRUE(w->List1->item(0)->text().endsWith(QStringLiteral("--> 2026/03/21(土)")));
 }

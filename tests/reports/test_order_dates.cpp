@@ -1,6 +1,7 @@
 // The order window's date boxes: the whole date shows in the screen font,
 // a date typed into them or their pop-up month views is taken right or not
-// at all, and the order sheets are made for the days shown.
+// at all, the supplier list reloaded on each change leaves the cursor where
+// it is, and the order sheets are made for the days shown.
 #include "ReportsWorld.h"
 #include "data/DayRange.h"
 #include "reports/OrderSheet.h"
@@ -137,10 +138,10 @@ TEST_F(OrderDates, EachBoxTakesTheDayTypedOrKeepsItsDay) {
     EXPECT_EQ(w.TickedKinds(), QVector<int>{kind});
 }
 
-TEST_F(OrderDates, TypedDaysAreTheDaysOfTheOrderSheets) {
+TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
     installTemplates();
     // A recipe on each day meant, and on the days the boxes made of the
-    // typed texts.
+    // typed texts and steps.
     const int sup = addSupplier(QStringLiteral("青果の店"));
     for (const QDate& d :
          {QDate(2026, 1, 12), QDate(2026, 12, 12), QDate(2026, 12, 14), QDate(2026, 12, 16),
@@ -172,7 +173,11 @@ TEST_F(OrderDates, TypedDaysAreTheDaysOfTheOrderSheets) {
     EXPECT_EQ(QApplication::focusWidget(), w.lstKind);
     ASSERT_EQ(w.lstShiire->count(), 1);
 
-    // 出力: the sheets list the lines from 12/14 to 12/19 (their use dates), no other.
+    // Up three times on the first box's day: 12/17.
+    TypedDates::checkDaySteps(w.DTPicker1[0], [&] { return w.DTPicker1[0]->date(); });
+    EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(QDate(2026, 12, 19)));
+
+    // 出力: the sheets list the lines of 12/17 and 12/19 (their use dates), no other.
     QTest::mouseClick(w.cmdSSelectAll, Qt::LeftButton);
     QTest::mouseClick(w.cmdExec, Qt::LeftButton);
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
@@ -184,8 +189,7 @@ TEST_F(OrderDates, TypedDaysAreTheDaysOfTheOrderSheets) {
     for (int r = 1; r <= 200; ++r)
         for (int c = 1; c <= 30; ++c)
             if (const QString t = book.text(r, c); useDate.match(t).hasMatch()) used << t;
-    QStringList want;
-    for (int day : {14, 16, 17, 19})
-        want << Order::UseDateText(QDate(2026, 12, day));
+    const QStringList want = {Order::UseDateText(QDate(2026, 12, 17)),
+                              Order::UseDateText(QDate(2026, 12, 19))};
     EXPECT_EQ(used.join(QLatin1Char(' ')).toStdString(), want.join(QLatin1Char(' ')).toStdString());
 }

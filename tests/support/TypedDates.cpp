@@ -192,4 +192,25 @@ void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
     Beep::setSilent(false);
 }
 
+void checkDaySteps(QDateEdit* box, const std::function<QDate()>& taken) {
+    auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    key(Qt::Key_End);
+    ASSERT_EQ(box->currentSection(), QDateTimeEdit::DaySection);
+    const QDate from = box->date();
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        key(Qt::Key_Up);
+        // A day of the same month (the test picks a day early enough).
+        const QDate want = from.addDays(i);
+        EXPECT_EQ(iso(box->date()), iso(want));
+        EXPECT_EQ(iso(taken()), iso(want));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->currentSection(), QDateTimeEdit::DaySection);
+        EXPECT_EQ(edit->selectedText().toStdString(), want.toString(QStringLiteral("dd")).toStdString());
+    }
+}
+
 } // namespace TypedDates

@@ -70,4 +70,11 @@ void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
 void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
               const std::function<QDate()>& taken);
 
+// The cursor put on a box's day (a click into the box, End) and Up three
+// times, each key as the window system delivers it: each moves the day
+// alone, by one, and the day stays the selected section of the focused box,
+// whatever the window reloads on the change. taken() is the day the window
+// took after each step.
+void checkDaySteps(QDateEdit* box, const std::function<QDate()>& taken);
+
 } // namespace TypedDates

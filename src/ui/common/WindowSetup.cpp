@@ -24,10 +24,10 @@ namespace {
 
 // Gives a date box's pop-up month view the keys whenever it opens or is
 // enabled again while open. Qt focuses it once, when the pop-up is made; a
-// window that disables itself for a moment (the order window reloading its
-// suppliers on every change of date) takes that focus away, and gives it to
-// its own control afterwards: the keys and the input method would then reach
-// no day. The focus comes back at once and again once the window is done.
+// window that disables itself for a moment takes that focus away, and gives
+// it to its own control afterwards: the keys and the input method would then
+// reach no day. The focus comes back at once and again once the window is
+// done.
 class PopupKeys : public QObject {
   public:
     explicit PopupKeys(QWidget* target) : QObject(target), target_(target) {}
