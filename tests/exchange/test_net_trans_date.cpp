@@ -1,6 +1,7 @@
 // The head-office upload's 転送先 date box: a date typed into it or its
 // pop-up month view is taken right or not at all, its steps move the day
-// alone, and the items follow the day it shows.
+// alone, the items follow the day it shows, and its month view speaks
+// Japanese.
 #include "data/DayRange.h"
 #include "data/Globals.h"
 #include "exchange/frmNetTrans.h"
@@ -68,4 +69,20 @@ TEST_F(NetTransDate, UpStepsTheDayAloneAndTheItemsFollow) {
     TypedDates::checkDaySteps(preset(start), [&] { return itemDst(); });
     ASSERT_EQ(w->List1->count(), 1);
     EXPECT_TRUE(w->List1->item(0)->text().endsWith(QStringLiteral("--> 2026/03/21(土)")));
+}
+
+TEST(NetTransDateNames, ThePopUpMonthViewShowsJapaneseNamesWhateverTheMachinesLanguage) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    MsgBox::startScript();
+    const TypedDates::EnglishMachine english;
+    frmNetTrans w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QCalendarWidget* v = TypedDates::popUp(w.DTPicker2);
+    ASSERT_NE(v, nullptr);
+    TypedDates::checkJapaneseNames(v);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(v->isVisible());
+    w.reject();
 }

@@ -193,3 +193,22 @@ TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
                               Order::UseDateText(QDate(2026, 12, 19))};
     EXPECT_EQ(used.join(QLatin1Char(' ')).toStdString(), want.join(QLatin1Char(' ')).toStdString());
 }
+
+TEST_F(OrderDates, ThePopUpMonthViewsShowJapaneseNamesWhateverTheMachinesLanguage) {
+    const TypedDates::EnglishMachine english;
+    frmOrder w;
+    w.SetDt(QDate(2026, 12, 14), 0, 0);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QCalendarWidget* v = TypedDates::popUp(w.DTPicker1[i]);
+        ASSERT_NE(v, nullptr);
+        TypedDates::checkJapaneseNames(v);
+        const QString dir = qEnvironmentVariable("DISHORA_GRAB_DIR");
+        if (!dir.isEmpty() && i == 0) v->window()->grab().save(dir + QStringLiteral("/frmOrder-popup.png"));
+        QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible());
+    }
+}

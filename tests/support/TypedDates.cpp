@@ -8,9 +8,11 @@
 #include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace TypedDates {
@@ -211,6 +213,21 @@ void checkDaySteps(QDateEdit* box, const std::function<QDate()>& taken) {
         EXPECT_EQ(box->currentSection(), QDateTimeEdit::DaySection);
         EXPECT_EQ(edit->selectedText().toStdString(), want.toString(QStringLiteral("dd")).toStdString());
     }
+}
+
+void checkJapaneseNames(QCalendarWidget* v) {
+    ASSERT_NE(v, nullptr);
+    const QLocale ja(QLocale::Japanese, QLocale::Japan);
+    auto* month = v->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toStdString(), ja.standaloneMonthName(v->monthShown()).toStdString());
+    // The header row of the day table: the seven weekdays, Sunday first.
+    QTableView* days = dayTable(v);
+    ASSERT_NE(days, nullptr);
+    QStringList names;
+    for (int col = 0; col < days->model()->columnCount(); ++col)
+        if (const QString t = days->model()->index(0, col).data().toString(); !t.isEmpty()) names << t;
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "日 月 火 水 木 金 土");
 }
 
 } // namespace TypedDates

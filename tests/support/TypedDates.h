@@ -6,6 +6,7 @@
 // window's test opens its month view or presets its box on a start day and
 // reads back the day the window took after Return or Tab.
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <Qt>
 #include <functional>
@@ -76,5 +77,15 @@ void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
 // whatever the window reloads on the change. taken() is the day the window
 // took after each step.
 void checkDaySteps(QDateEdit* box, const std::function<QDate()>& taken);
+
+// A pop-up month view shows Japanese month and weekday names.
+void checkJapaneseNames(QCalendarWidget* v);
+
+// While it lives, the machine's language is English (QLocale's default).
+struct EnglishMachine {
+    EnglishMachine() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~EnglishMachine() { QLocale::setDefault(saved); }
+    const QLocale saved;
+};
 
 } // namespace TypedDates

@@ -214,7 +214,6 @@ QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& t
 QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geometryPx) {
     auto* v = NewCtl<QCalendarWidget>(parent, objectName, geometryPx);
     v->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    v->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     v->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     QFont f = v->font();
     f.setPointSizeF(9);
@@ -225,6 +224,7 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
 
 void SetupMonthView(QCalendarWidget* v) {
     if (!v) return;
+    v->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     v->setDateRange(DayRange::first(), DayRange::last());
     // Qt's keyboard date editor misreads typed dates (a month with a leading
     // zero gives a day thousands of years away): typed text selects nothing.
