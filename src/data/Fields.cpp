@@ -1,10 +1,12 @@
 #include "data/Fields.h"
 
+#include "data/DayRange.h"
 #include "data/Db.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -208,6 +210,23 @@ std::optional<Money> ReadMoneyEntry(const QString& t, QString* why) {
     const std::optional<Money> m = Money::fromDoubleChecked(*v);
     if (!m && why) *why = RangeMsg(0, top);
     return m;
+}
+
+std::optional<QDate> ReadDay(const QString& t) {
+    static const QRegularExpression digits(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+    static const QRegularExpression parts(QStringLiteral("^([0-9]{4})([/.-])([0-9]{1,2})\\2([0-9]{1,2})$"));
+    const QString s = Narrow(t).trimmed();
+    int month = 2, day = 3;
+    QRegularExpressionMatch m = digits.match(s);
+    if (!m.hasMatch()) {
+        m = parts.match(s);
+        month = 3;
+        day = 4;
+    }
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.capturedView(1).toInt(), m.capturedView(month).toInt(), m.capturedView(day).toInt());
+    if (!DayRange::contains(d)) return std::nullopt;
+    return d;
 }
 
 Money ValCy(const QString& t) {

@@ -58,6 +58,11 @@ std::optional<int> ReadWholeEntry(const QString& t, int lo, int hi, QString* why
 // A typed amount of money from 0 to the money range: yen signs ("\\", "¥",
 // "￥"), "円" and separators skipped; nullopt with the refusal in why.
 std::optional<Money> ReadMoneyEntry(const QString& t, QString* why);
+// A typed day read whole: "yyyy/M/d" (the separator "/", "-" or "." used
+// twice, month and day of one or two digits) or the eight digits "yyyyMMdd",
+// full-width forms read as ASCII, blanks around it skipped. nullopt for any
+// other text and for a day outside DayRange.
+std::optional<QDate> ReadDay(const QString& t);
 
 Money ValCy(const QString& t);
 Money NumCy(const QString& t);

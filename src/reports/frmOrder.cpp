@@ -150,10 +150,10 @@ QVector<int> frmOrder::TickedKinds() const {
 }
 
 void frmOrder::LoadShiire() {
+    // The list is rebuilt at once (a failure's message box is modal), so no
+    // input reaches the window meanwhile: it stays enabled, and the focus, the
+    // cursor and the section of a date box stay where the user is.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Disabling moves the focus away; the user goes on where they were.
-    QWidget* focus = focusWidget();
-    setEnabled(false);
     start_ = DTPicker1[0]->date();
     end_ = DTPicker1[1]->date();
     const QVector<int> keep = tickedIds(lstShiire);
@@ -167,8 +167,6 @@ void frmOrder::LoadShiire() {
         MsgBox::error(e.message(), QStringLiteral("エラー"), this);
     }
     if (lstShiire->count() > 0) lstShiire->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    setEnabled(true);
-    if (focus) focus->setFocus();
     QApplication::restoreOverrideCursor();
 }
 

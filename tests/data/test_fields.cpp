@@ -65,6 +65,53 @@ TEST(Fields, ReadNumberReadsWholeOrRefuses) {
         EXPECT_EQ(ReadNumber(QString::fromUtf8(c.in)), c.out) << c.in;
 }
 
+// A typed day is read whole, with or without its separators, or refused;
+// never read as its leading digits or carried into another month.
+TEST(Fields, ReadDayReadsWholeOrRefuses) {
+    const std::optional<QDate> no;
+    struct Case {
+        const char* in;
+        std::optional<QDate> out;
+    } cases[] = {
+        {"2026/12/14", QDate(2026, 12, 14)},
+        {"2027/1/5", QDate(2027, 1, 5)},
+        {"20270112", QDate(2027, 1, 12)},
+        {"2027/01/12", QDate(2027, 1, 12)},
+        {"2027-01-12", QDate(2027, 1, 12)},
+        {"2026.12.13", QDate(2026, 12, 13)},
+        {" 2026/12/14 ", QDate(2026, 12, 14)},
+        {"２０２７０１１２", QDate(2027, 1, 12)},
+        {"２０２６／１２／１４", QDate(2026, 12, 14)},
+        {"2024/2/29", QDate(2024, 2, 29)},
+        {"01000101", QDate(100, 1, 1)},      // the first day the program handles
+        {"9998/12/31", QDate(9998, 12, 31)}, // and the last
+        {"00991231", no},
+        {"99990101", no},
+        {"2026/13/01", no},
+        {"20260230", no},
+        {"2025/2/29", no},
+        {"2026/12/0", no},
+        {"2026/12-14", no}, // two kinds of separator
+        {"2026//12/14", no},
+        {"26/12/14", no}, // a year of two digits
+        {"2026/012/14", no},
+        {"2026/12/14/5", no},
+        {"2026/12", no},
+        {"202701120", no},
+        {"2027011", no},
+        {"12", no},
+        {"", no},
+        {" ", no},
+        {"abc", no},
+        {"x2027/1/5", no},
+        {"2026 12 14", no},
+        {"2026年12月14日", no},
+        {"٢٠٢٧٠١١٢", no}, // digits of another script
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadDay(QString::fromUtf8(c.in)), c.out) << c.in;
+}
+
 // Both ends of a range are taken, as the message gives them; one past either
 // end is refused with that message.
 TEST(Fields, EntryRangeIncludesBothEnds) {

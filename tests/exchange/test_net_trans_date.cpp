@@ -1,5 +1,7 @@
-// The head-office upload's 転送先 date box: its pop-up month view takes a
-// typed date right or not at all.
+// The head-office upload's 転送先 date box: a date typed into it or its
+// pop-up month view is taken right or not at all, its steps move the day
+// alone, the items follow the day it shows, and its month view speaks
+// Japanese.
 #include "data/DayRange.h"
 #include "data/Globals.h"
 #include "exchange/frmNetTrans.h"
@@ -10,25 +12,77 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(frmNetTransDate, ThePopUpMonthViewTakesATypedDateOrKeepsItsDay) {
+namespace {
+
+// The window on its own program folder, active, with one item whose
+// destination follows the box.
+struct NetTransDate : ::testing::Test {
+    void SetUp() override {
+        MsgBox::startScript();
+        w = std::make_unique<frmNetTrans>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    void TearDown() override {
+        w->reject();
+        w.reset();
+    }
+    // The box shows start, and the one item goes to start.
+    QDateEdit* preset(const QDate& start) {
+        w->Clear();
+        w->SetNdt(TestEnv::recipeKinds().value(0), start.addMonths(-1));
+        w->SetRange(start, start);
+        return w->DTPicker2;
+    }
+    QDate itemDst() const { return w->Items().items().value(0).DstDate; }
+
+    ProgDir pd{ProgDir::Db::Fixture};
+    std::unique_ptr<frmNetTrans> w;
+    const QDate start{2026, 3, 18};
+};
+
+} // namespace
+
+TEST_F(NetTransDate, ThePopUpMonthViewTakesATypedDateOrKeepsItsDay) {
+    EXPECT_EQ(w->DTPicker2->minimumDate(), DayRange::first());
+    EXPECT_EQ(w->DTPicker2->maximumDate(), DayRange::last());
+    TypedDates::check(
+        start,
+        [&] {
+            w->SetRange(start, start);
+            return TypedDates::popUp(w->DTPicker2);
+        },
+        [&] { return w->DTPicker2->date(); });
+}
+
+TEST_F(NetTransDate, TheBoxTakesTheDayTypedOrKeepsItsDay) {
+    TypedDates::checkBox(
+        start, [&] { return preset(start); }, [&] { return itemDst(); });
+}
+
+TEST_F(NetTransDate, UpStepsTheDayAloneAndTheItemsFollow) {
+    TypedDates::checkDaySteps(preset(start), [&] { return itemDst(); });
+    ASSERT_EQ(w->List1->count(), 1);
+    EXPECT_TRUE(w->List1->item(0)->text().endsWith(QStringLiteral("--> 2026/03/21(土)")));
+}
+
+TEST(NetTransDateNames, ThePopUpMonthViewShowsJapaneseNamesWhateverTheMachinesLanguage) {
     ProgDir pd(ProgDir::Db::Fixture);
     MsgBox::startScript();
-    const QDate start(2026, 3, 18);
+    const TypedDates::EnglishMachine english;
     frmNetTrans w;
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    EXPECT_EQ(w.DTPicker2->minimumDate(), DayRange::first());
-    EXPECT_EQ(w.DTPicker2->maximumDate(), DayRange::last());
-    TypedDates::check(
-        start,
-        [&] {
-            w.SetRange(start, start);
-            return TypedDates::popUp(w.DTPicker2);
-        },
-        [&] { return w.DTPicker2->date(); });
+    QCalendarWidget* v = TypedDates::popUp(w.DTPicker2);
+    ASSERT_NE(v, nullptr);
+    TypedDates::checkJapaneseNames(v);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(v->isVisible());
     w.reject();
 }

@@ -1,17 +1,25 @@
 // The order window's date boxes: the whole date shows in the screen font,
-// and their pop-up month views take a typed date right or not at all.
+// a date typed into them or their pop-up month views is taken right or not
+// at all, the supplier list reloaded on each change leaves the cursor where
+// it is, and the order sheets are made for the days shown.
 #include "ReportsWorld.h"
 #include "data/DayRange.h"
+#include "reports/OrderSheet.h"
 #include "reports/frmOrder.h"
 #include "support/TypedDates.h"
+#include "ui/common/DesktopOpen.h"
 #include "ui/common/Fonts.h"
+#include "xlsx/Template.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
@@ -21,6 +29,10 @@ namespace {
 using OrderDates = ReportsWorld;
 
 const QDate kMon(2026, 3, 16);
+
+std::string iso(const QDate& d) {
+    return d.toString(Qt::ISODate).toStdString();
+}
 
 QLabel* labelOf(const frmOrder& w, int index) {
     for (QLabel* l : w.findChildren<QLabel*>(QStringLiteral("Label1")))
@@ -104,5 +116,99 @@ TEST_F(OrderDates, ThePopUpMonthViewsTakeATypedDateOrKeepTheirDay) {
             EXPECT_FALSE(v->isVisible());
             EXPECT_EQ(box->date(), before.addDays(8));
         }
+    }
+}
+
+TEST_F(OrderDates, EachBoxTakesTheDayTypedOrKeepsItsDay) {
+    frmOrder w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        // A kind ticked: every change of date reloads the suppliers.
+        TypedDates::checkBox(
+            kMon,
+            [&] {
+                w.SetDt(kMon, 1, kind);
+                return w.DTPicker1[i];
+            },
+            [&] { return w.DTPicker1[i]->date(); });
+    }
+    EXPECT_EQ(w.TickedKinds(), QVector<int>{kind});
+}
+
+TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
+    installTemplates();
+    // A recipe on each day meant, and on the days the boxes made of the
+    // typed texts and steps.
+    const int sup = addSupplier(QStringLiteral("青果の店"));
+    for (const QDate& d :
+         {QDate(2026, 1, 12), QDate(2026, 12, 12), QDate(2026, 12, 14), QDate(2026, 12, 16),
+          QDate(2026, 12, 17), QDate(2026, 12, 19), QDate(2026, 12, 20), QDate(2028, 12, 15)}) {
+        const int z = addIngredient(QStringLiteral("野菜") + d.toString(QStringLiteral("yyMMdd")), sup);
+        addRecipe(kind, d, 100, 100, 0, {{z, 0, 30, 1}});
+    }
+    frmOrder w;
+    w.SetDt(kMon, 1, kind);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.chkShiyou, Qt::LeftButton, Qt::NoModifier, QPoint(6, w.chkShiyou->height() / 2));
+    ASSERT_TRUE(w.chkShiyou->isChecked());
+
+    // Typed into the first box, Tab on into the second (its year selected),
+    // typed there, Tab on to the kinds.
+    auto* edit0 = w.DTPicker1[0]->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edit0, nullptr);
+    QTest::mouseClick(edit0, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit0->height() / 2));
+    TypedDates::keys(QStringLiteral("2026/12/14"));
+    TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(iso(w.DTPicker1[0]->date()), iso(QDate(2026, 12, 14)));
+    ASSERT_EQ(QApplication::focusWidget(), w.DTPicker1[1]);
+    EXPECT_EQ(w.DTPicker1[1]->currentSection(), QDateTimeEdit::YearSection);
+    TypedDates::keys(QStringLiteral("2026/12/19"));
+    TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(QDate(2026, 12, 19)));
+    EXPECT_EQ(QApplication::focusWidget(), w.lstKind);
+    ASSERT_EQ(w.lstShiire->count(), 1);
+
+    // Up three times on the first box's day: 12/17.
+    TypedDates::checkDaySteps(w.DTPicker1[0], [&] { return w.DTPicker1[0]->date(); });
+    EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(QDate(2026, 12, 19)));
+
+    // 出力: the sheets list the lines of 12/17 and 12/19 (their use dates), no other.
+    QTest::mouseClick(w.cmdSSelectAll, Qt::LeftButton);
+    QTest::mouseClick(w.cmdExec, Qt::LeftButton);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+    ASSERT_EQ(DesktopOpen::openedPaths().size(), 1);
+    Xlsx::Template book;
+    ASSERT_TRUE(book.open(DesktopOpen::openedPaths()[0])) << book.error().toStdString();
+    static const QRegularExpression useDate(QStringLiteral("^[0-9]+/[0-9]+\\(.\\)$"));
+    QStringList used;
+    for (int r = 1; r <= 200; ++r)
+        for (int c = 1; c <= 30; ++c)
+            if (const QString t = book.text(r, c); useDate.match(t).hasMatch()) used << t;
+    const QStringList want = {Order::UseDateText(QDate(2026, 12, 17)),
+                              Order::UseDateText(QDate(2026, 12, 19))};
+    EXPECT_EQ(used.join(QLatin1Char(' ')).toStdString(), want.join(QLatin1Char(' ')).toStdString());
+}
+
+TEST_F(OrderDates, ThePopUpMonthViewsShowJapaneseNamesWhateverTheMachinesLanguage) {
+    const TypedDates::EnglishMachine english;
+    frmOrder w;
+    w.SetDt(QDate(2026, 12, 14), 0, 0);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QCalendarWidget* v = TypedDates::popUp(w.DTPicker1[i]);
+        ASSERT_NE(v, nullptr);
+        TypedDates::checkJapaneseNames(v);
+        const QString dir = qEnvironmentVariable("DISHORA_GRAB_DIR");
+        if (!dir.isEmpty() && i == 0) v->window()->grab().save(dir + QStringLiteral("/frmOrder-popup.png"));
+        QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible());
     }
 }

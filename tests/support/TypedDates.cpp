@@ -1,14 +1,18 @@
 #include "support/TypedDates.h"
 
 #include "data/DayRange.h"
+#include "ui/common/Beep.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace TypedDates {
@@ -45,6 +49,13 @@ std::vector<Case> cases(const QDate& start) {
         add(d.toString(QStringLiteral("yyyy/M/d")), d);
     }
     add(QStringLiteral("20261213"), QDate(2026, 12, 13));
+    // Days that a separator typed after the editor moved on made others.
+    add(QStringLiteral("2026/12/14"), QDate(2026, 12, 14));
+    add(QStringLiteral("2026/12/19"), QDate(2026, 12, 19));
+    add(QStringLiteral("2027/1/5"), QDate(2027, 1, 5));
+    // The first and the last day the program handles.
+    add(QStringLiteral("01000101"), DayRange::first());
+    add(QStringLiteral("9998/12/31"), DayRange::last());
     add(QStringLiteral("2027-01-12"), QDate(2027, 1, 12));
     add(QStringLiteral("2026.12.13"), QDate(2026, 12, 13));
     // Full-width digits, as an input method gives them.
@@ -63,8 +74,8 @@ std::vector<Case> cases(const QDate& start) {
     for (const char* t : {"1", "12", "2", "3", "31"})
         add(QString::fromLatin1(t), QDate());
     // Garbage.
-    for (const char* t :
-         {"abc", "2026/13/01", "20260230", "2026/02/30", "-1", "99999999", "x2027", "2027/01/12/5", " "})
+    for (const char* t : {"abc", "2026/13/01", "20260230", "2026/02/30", "-1", "99999999", "x2027",
+                          "2027/01/12/5", " ", "2026/12-14", "26/12/14", "2026/012/14", "2026/12/"})
         add(QString::fromLatin1(t), QDate());
     return out;
 }
@@ -80,17 +91,31 @@ QCalendarWidget* popUp(QDateEdit* box) {
     return v && v->isVisible() ? v : nullptr;
 }
 
-void key(Qt::Key k, const QString& text) {
+void key(Qt::Key k, const QString& text, Qt::KeyboardModifiers mods) {
     QWidget* active = QApplication::activeWindow();
     ASSERT_NE(active, nullptr);
-    QTest::sendKeyEvent(QTest::Click, active->windowHandle(), k, text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, active->windowHandle(), k, text, mods);
 }
 
-void type(const Case& c) {
-    for (const QChar ch : c.text) {
+void keys(const QString& text) {
+    for (const QChar ch : text) {
         const char ascii = ch.toLatin1();
         key(ascii > 0 ? QTest::asciiToKey(ascii) : static_cast<Qt::Key>(ch.unicode()), QString(ch));
     }
+}
+
+void compose(const QString& text) {
+    QObject* to = QGuiApplication::focusObject();
+    ASSERT_NE(to, nullptr);
+    QInputMethodEvent composing(text, {});
+    QCoreApplication::sendEvent(to, &composing);
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QCoreApplication::sendEvent(to, &ev);
+}
+
+void type(const Case& c) {
+    keys(c.text);
     if (c.fullWidth) {
         QObject* to = QGuiApplication::focusObject();
         ASSERT_NE(to, nullptr);
@@ -121,7 +146,9 @@ void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
         // The cell shown as selected is the selected day's.
         const QModelIndexList shown = dayTable(v)->selectionModel()->selectedIndexes();
         EXPECT_EQ(shown.size(), 1);
-        if (shown.size() == 1) EXPECT_EQ(shown[0].data().toInt(), v->selectedDate().day());
+        if (shown.size() == 1) {
+            EXPECT_EQ(shown[0].data().toInt(), v->selectedDate().day());
+        }
         ASSERT_EQ(v->window()->focusWidget(), dayTable(v)) << "the keys go to " << focusName(v);
         key(Qt::Key_Return, QStringLiteral("\r"));
         if (view) {
@@ -131,6 +158,76 @@ void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
         const QDate got = taken();
         EXPECT_TRUE(got == took(start) || (c.names.isValid() && got == took(c.names))) << "took " << iso(got);
     }
+}
+
+void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
+              const std::function<QDate()>& taken) {
+    Beep::setSilent(true);
+    enum class Way { Keys, InputMethod };
+    for (const Case& c : cases(start))
+        for (const Way way : {Way::Keys, Way::InputMethod}) {
+            if (way == Way::InputMethod && !c.fullWidth) continue;
+            SCOPED_TRACE(c.text.toStdString() +
+                         (way == Way::Keys ? " by keys" : " through the input method"));
+            QDateEdit* box = open();
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(iso(box->date()), iso(start));
+            auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(edit, nullptr);
+            QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            Beep::resetCount();
+            if (way == Way::Keys)
+                keys(c.text);
+            else
+                compose(c.text);
+            key(Qt::Key_Tab, QStringLiteral("\t"));
+            const QDate want = c.names.isValid() ? c.names : start;
+            EXPECT_EQ(iso(box->date()), iso(want));
+            EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+            EXPECT_EQ(iso(taken()), iso(want));
+            EXPECT_EQ(Beep::count(), c.names.isValid() ? 0 : 1);
+            if (c.names.isValid()) {
+                EXPECT_NE(QApplication::focusWidget(), box) << "Tab goes on";
+            }
+        }
+    Beep::setSilent(false);
+}
+
+void checkDaySteps(QDateEdit* box, const std::function<QDate()>& taken) {
+    auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    key(Qt::Key_End);
+    ASSERT_EQ(box->currentSection(), QDateTimeEdit::DaySection);
+    const QDate from = box->date();
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        key(Qt::Key_Up);
+        // A day of the same month (the test picks a day early enough).
+        const QDate want = from.addDays(i);
+        EXPECT_EQ(iso(box->date()), iso(want));
+        EXPECT_EQ(iso(taken()), iso(want));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->currentSection(), QDateTimeEdit::DaySection);
+        EXPECT_EQ(edit->selectedText().toStdString(), want.toString(QStringLiteral("dd")).toStdString());
+    }
+}
+
+void checkJapaneseNames(QCalendarWidget* v) {
+    ASSERT_NE(v, nullptr);
+    const QLocale ja(QLocale::Japanese, QLocale::Japan);
+    auto* month = v->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toStdString(), ja.standaloneMonthName(v->monthShown()).toStdString());
+    // The header row of the day table: the seven weekdays, Sunday first.
+    QTableView* days = dayTable(v);
+    ASSERT_NE(days, nullptr);
+    QStringList names;
+    for (int col = 0; col < days->model()->columnCount(); ++col)
+        if (const QString t = days->model()->index(0, col).data().toString(); !t.isEmpty()) names << t;
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "日 月 火 水 木 金 土");
 }
 
 } // namespace TypedDates

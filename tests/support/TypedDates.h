@@ -1,10 +1,14 @@
 #pragma once
-// Dates typed on a month view with real key events. Whatever is typed, a
-// month view selects exactly the day the text names or keeps the day it had;
-// it never selects another day. Each window's test opens its month view on
-// a start day and reads back the day the window took after Return.
+// Dates typed on a month view or into a date box with real key events.
+// Whatever is typed, a month view selects exactly the day the text names or
+// keeps the day it had; it never selects another day. A date box takes
+// exactly the day named, or keeps its day when the text names none. Each
+// window's test opens its month view or presets its box on a start day and
+// reads back the day the window took after Return or Tab.
 #include <QDate>
+#include <QLocale>
 #include <QString>
+#include <Qt>
 #include <functional>
 #include <vector>
 
@@ -34,8 +38,15 @@ QTableView* dayTable(QCalendarWidget* v);
 // arrow; the view when it is up, else nullptr.
 QCalendarWidget* popUp(QDateEdit* box);
 
-// Types the text as the window system delivers it, to the active window
-// (a pop-up's month view gets the keys from there): ASCII as keys,
+// One key as the window system delivers it, to the active window (a pop-up's
+// month view gets the keys from there).
+void key(Qt::Key k, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Each character of the text as a key (a full-width one as a key carrying it).
+void keys(const QString& text);
+// The text as the input method gives it to the focus: shown while it is
+// composed, then committed.
+void compose(const QString& text);
+// Types the text as the window system delivers it: ASCII as keys,
 // full-width characters as keys carrying them and then as the input method
 // commits them to the focus.
 void type(const Case& c);
@@ -49,5 +60,32 @@ void typeAndReturn(const Case& c);
 // offers the days of DayRange.
 void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
            const std::function<QDate()>& taken, const std::function<QDate(const QDate&)>& as = {});
+
+// For every case, typed into a date box as a planner types it, then Tab:
+// ASCII by keys, full-width text by keys and, in a second round, through the
+// input method alone. open() sets the box of the active window to start and
+// returns it; the text goes in after a click into the box. Then the box shows
+// the day named ("yyyy/MM/dd"), no beep is heard and the focus has gone on;
+// or the box shows start again, with one beep. taken() is the day the window
+// took then.
+void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
+              const std::function<QDate()>& taken);
+
+// The cursor put on a box's day (a click into the box, End) and Up three
+// times, each key as the window system delivers it: each moves the day
+// alone, by one, and the day stays the selected section of the focused box,
+// whatever the window reloads on the change. taken() is the day the window
+// took after each step.
+void checkDaySteps(QDateEdit* box, const std::function<QDate()>& taken);
+
+// A pop-up month view shows Japanese month and weekday names.
+void checkJapaneseNames(QCalendarWidget* v);
+
+// While it lives, the machine's language is English (QLocale's default).
+struct EnglishMachine {
+    EnglishMachine() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    ~EnglishMachine() { QLocale::setDefault(saved); }
+    const QLocale saved;
+};
 
 } // namespace TypedDates

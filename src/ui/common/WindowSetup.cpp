@@ -1,14 +1,22 @@
 #include "ui/common/WindowSetup.h"
 
 #include "data/DayRange.h"
+#include "data/Fields.h"
+#include "ui/common/Beep.h"
 
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDateEdit>
 #include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
+#include <QValidator>
+#include <optional>
 
 namespace basSub {
 
@@ -16,10 +24,10 @@ namespace {
 
 // Gives a date box's pop-up month view the keys whenever it opens or is
 // enabled again while open. Qt focuses it once, when the pop-up is made; a
-// window that disables itself for a moment (the order window reloading its
-// suppliers on every change of date) takes that focus away, and gives it to
-// its own control afterwards: the keys and the input method would then reach
-// no day. The focus comes back at once and again once the window is done.
+// window that disables itself for a moment takes that focus away, and gives
+// it to its own control afterwards: the keys and the input method would then
+// reach no day. The focus comes back at once and again once the window is
+// done.
 class PopupKeys : public QObject {
   public:
     explicit PopupKeys(QWidget* target) : QObject(target), target_(target) {}
@@ -43,6 +51,129 @@ class PopupKeys : public QObject {
 
   private:
     QWidget* target_;
+};
+
+// Reads a date typed into a date box whole. Qt's editor takes typed keys
+// section by section and moves on by itself, so a separator typed after it
+// has moved skips a section ("2026/12/14" gives 2026/12/12). Here the first
+// key typed replaces the date shown (Backspace and Delete edit it instead),
+// and the text stays as typed until the focus leaves the box or Tab, Enter,
+// an arrow or a page key ends it: a day of DayRange is then taken, and the
+// cursor stands on its day; any other text leaves the box as it was, with a
+// beep. Escape drops the text. While the text is typed, Qt's editor neither
+// checks it nor follows its cursor: it would take half a date for a whole
+// one.
+class DateTyping : public QObject {
+  public:
+    explicit DateTyping(QDateEdit* box)
+        : QObject(box), box_(box), edit_(box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (!edit_) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            return key(static_cast<QKeyEvent*>(e));
+        case QEvent::InputMethod: {
+            const auto* im = static_cast<QInputMethodEvent*>(e);
+            if (!typing_ && !(im->commitString().isEmpty() && im->preeditString().isEmpty())) begin(true);
+            return false; // the box hands it to its text
+        }
+        case QEvent::FocusOut:
+            // A window closing drops what was typed.
+            if (typing_) box_->isVisible() ? finish() : restore();
+            return false;
+        case QEvent::Hide:
+            if (typing_) restore();
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            // The pop-up and the steps start from the typed day.
+            if (typing_) finish();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+  private:
+    bool key(QKeyEvent* k) {
+        const bool plain = !(k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        if (!typing_) {
+            const bool text = plain && !k->text().isEmpty() && k->text().at(0).isPrint();
+            const bool erase = plain && (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete);
+            if (!text && !erase) return false;
+            begin(text);
+        } else {
+            switch (k->key()) {
+            case Qt::Key_Escape:
+                restore();
+                return false;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                finish(); // the box then acts on the day taken
+                return false;
+            default:
+                break;
+            }
+        }
+        // Straight to the text, as the box itself hands keys on; a key the
+        // text does not take goes the box's way.
+        edit_->event(k);
+        return k->isAccepted();
+    }
+
+    void begin(bool replace) {
+        typing_ = true;
+        section_ = box_->currentSection();
+        validator_ = edit_->validator();
+        edit_->blockSignals(true);
+        edit_->setValidator(nullptr);
+        if (replace) edit_->selectAll(); // the key or the input method's text takes its place
+    }
+
+    void end() {
+        typing_ = false;
+        edit_->setValidator(validator_);
+        edit_->blockSignals(false);
+    }
+
+    void finish() {
+        const QString typed = edit_->text();
+        end();
+        if (const std::optional<QDate> d = basSub::ReadDay(typed)) {
+            box_->setDate(*d); // shown as "yyyy/MM/dd" also when it is the day the box had
+            box_->setCurrentSection(QDateTimeEdit::DaySection);
+        } else {
+            showAgain();
+            Beep::beep();
+        }
+    }
+
+    void restore() {
+        end();
+        showAgain();
+    }
+
+    // The box's own date, with the section that was current before.
+    void showAgain() {
+        box_->setDate(box_->date()); // the text is set again from the date
+        if (section_ != QDateTimeEdit::NoSection) box_->setSelectedSection(section_);
+    }
+
+    QDateEdit* box_;
+    QLineEdit* edit_;
+    QPointer<const QValidator> validator_;
+    bool typing_ = false;
+    QDateTimeEdit::Section section_ = QDateTimeEdit::NoSection;
 };
 
 } // namespace
@@ -83,7 +214,6 @@ QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& t
 QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geometryPx) {
     auto* v = NewCtl<QCalendarWidget>(parent, objectName, geometryPx);
     v->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    v->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     v->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     QFont f = v->font();
     f.setPointSizeF(9);
@@ -94,6 +224,7 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
 
 void SetupMonthView(QCalendarWidget* v) {
     if (!v) return;
+    v->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     v->setDateRange(DayRange::first(), DayRange::last());
     // Qt's keyboard date editor misreads typed dates (a month with a leading
     // zero gives a day thousands of years away): typed text selects nothing.
@@ -107,6 +238,7 @@ void SetupDateBox(QDateEdit* box) {
     QCalendarWidget* v = box->calendarWidget();
     SetupMonthView(v);
     if (v) v->window()->installEventFilter(new PopupKeys(v));
+    box->installEventFilter(new DateTyping(box));
 }
 
 void ShowDay(QCalendarWidget* v, const QDate& d) {

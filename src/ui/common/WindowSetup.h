@@ -55,12 +55,16 @@ QPushButton* NewButton(QWidget* parent, const char* objectName, const QString& t
 // set up by SetupMonthView.
 QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geometryPx);
 // What every month view of the program does, the pop-up calendars of the date
-// boxes included: it offers the days of DayRange only, and it is driven by
-// the mouse and the keys that move in it (arrows, page keys, Home, End,
-// Enter); typed text selects nothing.
+// boxes included: Japanese month and weekday names whatever the machine's
+// language, the days of DayRange only, and it is driven by the mouse and the
+// keys that move in it (arrows, page keys, Home, End, Enter); typed text
+// selects nothing.
 void SetupMonthView(QCalendarWidget* v);
 // A date box as the windows show it: "yyyy/MM/dd", a pop-up month view set
-// up by SetupMonthView, and the days of DayRange.
+// up by SetupMonthView, and the days of DayRange. A typed date is read whole
+// (ReadDay) when the box is left or Tab, Enter, an arrow or a page key ends
+// it; a text that is no day leaves the box as it was, with a beep. The arrows
+// step the section under the cursor.
 void SetupDateBox(QDateEdit* box);
 // Selects day d (the nearest day of the range for one outside it) and turns
 // the calendar to the selected day's month.
