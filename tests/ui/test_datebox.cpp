@@ -123,3 +123,45 @@ TEST_F(DateBox, BackspaceEditsTheDateAndThePopUpOpensOnTheTypedDay) {
     EXPECT_FALSE(v->isVisible());
     EXPECT_EQ(Beep::count(), 0);
 }
+
+// A number alone changes the part of the date the cursor stood on when typing
+// began (Tab steps from the year to the month and the day); a number that
+// makes no day with the rest, or too many digits for the part, changes
+// nothing (a beep).
+TEST_F(DateBox, ANumberAloneChangesThePartUnderTheCursor) {
+    struct Case {
+        int tabs; // 0: the year, 1: the month, 2: the day
+        const char* typed;
+        QDate want;
+    } const cases[] = {
+        {0, "2027", QDate(2027, 12, 14)},
+        {0, "27", QDate()},
+        {0, "20271", QDate()},
+        {1, "3", QDate(2026, 3, 14)},
+        {1, "03", QDate(2026, 3, 14)},
+        {1, "13", QDate()},
+        {1, "0", QDate()},
+        {2, "15", QDate(2026, 12, 15)},
+        {2, "5", QDate(2026, 12, 5)},
+        {2, "31", QDate(2026, 12, 31)},
+        {2, "32", QDate()},
+        {2, "123", QDate()},
+        {2, "1/5", QDate()},
+        {2, "１５", QDate(2026, 12, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " after " + std::to_string(c.tabs) + " Tab");
+        box->setDate(kStart);
+        clickIn();
+        for (int i = 0; i < c.tabs; ++i)
+            TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        Beep::resetCount();
+        TypedDates::keys(QString::fromUtf8(c.typed));
+        TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        const QDate want = c.want.isValid() ? c.want : kStart;
+        EXPECT_EQ(iso(box->date()), iso(want));
+        EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+        EXPECT_EQ(Beep::count(), c.want.isValid() ? 0 : 1);
+    }
+}

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QValidator>
+#include <algorithm>
 #include <optional>
 
 namespace basSub {
@@ -149,13 +150,36 @@ class DateTyping : public QObject {
     void finish() {
         const QString typed = edit_->text();
         end();
-        if (const std::optional<QDate> d = basSub::ReadDay(typed)) {
+        std::optional<QDate> d = basSub::ReadDay(typed);
+        if (!d) d = sectionDay(typed);
+        if (d) {
             box_->setDate(*d); // shown as "yyyy/MM/dd" also when it is the day the box had
             box_->setCurrentSection(QDateTimeEdit::DaySection);
         } else {
             showAgain();
             Beep::beep();
         }
+    }
+
+    // A number alone typed where the cursor stood on one part of the date
+    // ("15" on the day, "3" on the month, "2027" on the year) changes that
+    // part, as in any date box; the rest of the date stays.
+    std::optional<QDate> sectionDay(const QString& typed) const {
+        const QString t = basSub::Narrow(typed).trimmed();
+        const bool digits =
+            !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+        if (!digits) return std::nullopt;
+        const int n = t.toInt();
+        const QDate d = box_->date();
+        QDate to;
+        if (section_ == QDateTimeEdit::DaySection && t.size() <= 2)
+            to = QDate(d.year(), d.month(), n);
+        else if (section_ == QDateTimeEdit::MonthSection && t.size() <= 2)
+            to = QDate(d.year(), n, d.day());
+        else if (section_ == QDateTimeEdit::YearSection && t.size() == 4)
+            to = QDate(n, d.month(), d.day());
+        if (!DayRange::contains(to)) return std::nullopt;
+        return to;
     }
 
     void restore() {
