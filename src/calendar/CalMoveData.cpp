@@ -4,6 +4,7 @@
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "data/RecipeLines.h"
+#include "data/RecipePlace.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -46,9 +47,16 @@ int FindRecipe(int kind, const QDate& day) {
 }
 
 bool Move(int srcKind, const QDate& srcDate, int dstKind, const QDate& dstDate) {
+    // The look at the destination and the move are one.
+    TransGuard g;
     const int id = FindRecipe(srcKind, srcDate);
     if (id == 0) return false;
+    basFile::RecipePlace to = *basFile::GetRecipePlace(id);
+    to.kind = dstKind;
+    to.day = dstDate;
+    basFile::ClaimRecipePlace(id, to);
     DbRow("RECIPE").set("DATE", dstDate).set("KIND", dstKind).update(QStringLiteral("ID = ?"), {id});
+    g.commit();
     return true;
 }
 
@@ -59,6 +67,11 @@ CopyResult Copy(int srcKind, const QDate& srcDate, int dstKind, const QDate& dst
         TransGuard g;
         const int src = FindRecipe(dstKind, dstDate) == 0 ? FindRecipe(srcKind, srcDate) : 0;
         if (src != 0) {
+            // The copy carries the source's number, if any, as well.
+            basFile::RecipePlace to = *basFile::GetRecipePlace(src);
+            to.kind = dstKind;
+            to.day = dstDate;
+            basFile::ClaimRecipePlace(-1, to);
             const QStringList cols = copyColumns(QStringLiteral("RECIPE"));
             Db::exec(QStringLiteral("INSERT INTO RECIPE (%1) SELECT %1 FROM RECIPE WHERE ID = ?")
                          .arg(cols.join(',')),

@@ -12,6 +12,8 @@ int FindRecipe(int kind, const QDate& day);
 
 // Gives the source recipe the destination's date and kind; its dish rows,
 // lines and picture follow by its ID. False when there is no source recipe.
+// Throws basFile::RecipePlaceTaken, with nothing changed, when the
+// destination kind has another recipe on that day.
 bool Move(int srcKind, const QDate& srcDate, int dstKind, const QDate& dstDate);
 
 struct CopyResult {
@@ -22,10 +24,11 @@ struct CopyResult {
 
 // Copies the source recipe with its lines and dish rows (every column but ID,
 // RID pointing at the copy) in one transaction, when the destination is free
-// and the source exists. A failure throws DbError with everything rolled back
-// and no file touched. After the commit the picture file is copied under the
-// copy's name; a source picture that is missing or not a bare file name in
-// Rpic is left out without a message.
+// and the source exists; a copy that would share a special-order number of
+// the destination kind throws basFile::RecipePlaceTaken. A failure throws
+// DbError with everything rolled back and no file touched. After the commit
+// the picture file is copied under the copy's name; a source picture that is
+// missing or not a bare file name in Rpic is left out without a message.
 CopyResult Copy(int srcKind, const QDate& srcDate, int dstKind, const QDate& dstDate);
 
 // Copies the picture srcName of Rpic to dstName in Rpic, replacing a file of

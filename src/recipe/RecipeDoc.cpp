@@ -11,6 +11,7 @@
 #include "data/PreparedQuery.h"
 #include "data/RecipeKinds.h"
 #include "data/RecipeLines.h"
+#include "data/RecipePlace.h"
 #include "data/Schema.h"
 #include "data/SummaryGroups.h"
 #include "data/ZaiLoaders.h"
@@ -800,9 +801,20 @@ DocResult RecipeDoc::SaveRecipe() {
     int id = CurCode;
     try {
         TransGuard tg;
-        if (id != -1 &&
-            Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE ID = ?"), {id}).toInt() == 0)
+        // A stored recipe keeps its day (or number) and may change its kind;
+        // a new one takes the day or number it was opened on.
+        std::optional<basFile::RecipePlace> place;
+        if (id != -1) place = basFile::GetRecipePlace(id);
+        if (!place) {
             id = -1;
+            place.emplace();
+            if (gKndMode == 1)
+                place->spno = SpNo;
+            else
+                place->day = RcpDate;
+        }
+        place->kind = Kind;
+        basFile::ClaimRecipePlace(id, *place);
         if (id == -1) {
             DbRow created(QStringLiteral("RECIPE"));
             if (gKndMode == 1)
@@ -848,6 +860,11 @@ DocResult RecipeDoc::SaveRecipe() {
         basFile::SetDishoraRows(id, RcpLines);
         dropRows(true);
         tg.commit();
+    } catch (const basFile::RecipePlaceTaken& e) {
+        CurCode = before;
+        res.status = DocResult::Refused;
+        res.Message = e.message();
+        return res;
     } catch (const DbError& e) {
         CurCode = before;
         res.status = DocResult::DbFailed;

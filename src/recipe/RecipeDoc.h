@@ -32,8 +32,10 @@ struct CellEdit {
 
 // Outcome of a save or delete. On failure nothing was written (the
 // transaction was rolled back); Message says why, for the window to show.
+// Refused: the kind already has another recipe on the recipe's day (or
+// under its number); shown in the "エラー" box like the other refusals of 登録.
 struct DocResult {
-    enum Status { Ok, DbFailed, PictureFailed };
+    enum Status { Ok, Refused, DbFailed, PictureFailed };
     Status status = Ok;
     QString Message;
     bool ok() const { return status == Ok; }
@@ -181,8 +183,9 @@ class RecipeDoc {
 
     // ---- Save and delete
     // Writes the recipe, its lines and dish rows in one transaction, then its
-    // picture. On a database failure nothing is written and CurCode stays;
-    // on a picture failure the recipe is stored but stays modified.
+    // picture. On a refusal or a database failure nothing is written and
+    // CurCode stays; on a picture failure the recipe is stored but stays
+    // modified.
     DocResult SaveRecipe();
     DocResult DelRecipe();
     // "R" + id + ".jpg" in the recipe picture folder.

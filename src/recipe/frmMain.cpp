@@ -1012,6 +1012,11 @@ void frmMain::Register() {
     if (!ext_->CheckAll()) return;
     syncTexts();
     const DocResult res = doc_.SaveRecipe();
+    if (res.status == DocResult::Refused) {
+        // Nothing stored: the window stays with the recipe as edited.
+        showRefusal(res);
+        return;
+    }
     if (!res.ok()) {
         MsgBox::show(res.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Critical, this);
         if (res.status == DocResult::DbFailed) return;
@@ -1020,6 +1025,10 @@ void frmMain::Register() {
     }
     MsgBox::show(QStringLiteral("登録しました。"), QStringLiteral("レシピデータ"), QMessageBox::Ok,
                  QMessageBox::NoIcon, this);
+}
+
+void frmMain::showRefusal(const DocResult& res) {
+    MsgBox::show(res.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::NoIcon, this);
 }
 
 void frmMain::Delete() {
@@ -1156,6 +1165,10 @@ bool frmMain::askRegisterFirst() {
     if (!ext_->CheckAll()) return false;
     syncTexts();
     const DocResult res = doc_.SaveRecipe();
+    if (res.status == DocResult::Refused) {
+        showRefusal(res);
+        return false;
+    }
     if (res.status == DocResult::DbFailed) {
         MsgBox::show(res.Message, QStringLiteral("エラー"), QMessageBox::Ok, QMessageBox::Critical, this);
         return false;

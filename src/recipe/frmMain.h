@@ -146,6 +146,8 @@ class frmMain : public GuardedDialog {
     void afterLinesChanged(bool cost);
 
     void Register();
+    // A register refused with nothing stored, in the "エラー" box.
+    void showRefusal(const DocResult& res);
     void Delete();
     void AddDishes();
     void DelDish();

@@ -6,6 +6,7 @@
 #include "data/Db.h"
 #include "data/Fields.h"
 #include "data/Globals.h"
+#include "data/RecipePlace.h"
 #include "support/Files.h"
 #include "support/Modal.h"
 #include "support/Pictures.h"
@@ -158,6 +159,35 @@ TEST(CalMoveData, MoveKeepsTheRecipeWithItsLinesAndPicture) {
     const Snapshot s = snapshot();
     EXPECT_EQ(CalMoveData::Copy(k[0], kTue, k[0], kFree).newId, 0);
     EXPECT_EQ(snapshot(), s);
+}
+
+// The command looks first and says so in the move/copy's own words; the
+// writers refuse a taken place themselves, whoever calls them.
+TEST(CalMoveData, AMoveOrCopyOntoAPlaceItsKindHoldsChangesNothing) {
+    ProgDir pd(ProgDir::Db::Fixture);
+    const QVector<int> k = TestEnv::recipeKinds();
+    const int src = CalMoveData::FindRecipe(k[0], kTue);
+    const int other = CalMoveData::FindRecipe(k[1], kTue);
+    const auto srcRow = rows("RECIPE", "ID", src, {});
+    const Snapshot before = snapshot();
+    EXPECT_THROW(CalMoveData::Move(k[0], kTue, k[1], kTue), basFile::RecipePlaceTaken);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(rows("RECIPE", "ID", src, {}), srcRow);
+    EXPECT_EQ(CalMoveData::FindRecipe(k[1], kTue), other);
+
+    // A copy keeps the source's special-order number (a dated recipe of an
+    // older file may carry one): not into a kind that has that number.
+    Db::exec(QStringLiteral("UPDATE RECIPE SET SPNO = 1 WHERE ID = ?"), {other});
+    ASSERT_EQ(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM RECIPE WHERE KIND = ? AND SPNO = 1"), {k[0]}).toInt(),
+        1);
+    const Snapshot numbered = snapshot();
+    EXPECT_THROW(CalMoveData::Copy(k[1], kTue, k[0], kFree), basFile::RecipePlaceTaken);
+    EXPECT_EQ(snapshot(), numbered);
+    EXPECT_EQ(CalMoveData::FindRecipe(k[0], kFree), 0);
+    // Moved within its kind it keeps its own number.
+    EXPECT_TRUE(CalMoveData::Move(k[1], kTue, k[1], kFree));
+    EXPECT_EQ(CalMoveData::FindRecipe(k[1], kFree), other);
 }
 
 TEST(CalMoveData, ACopyFailingHalfWayLeavesTheDatabaseAndRpicAsTheyWere) {

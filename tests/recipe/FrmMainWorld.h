@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 struct FrmMainWorld : RecipeDocWorld {
     FrmMainWorld() {
@@ -59,6 +60,16 @@ struct FrmMainWorld : RecipeDocWorld {
         const int idx = w.comboRecipe->findData(k);
         w.comboRecipe->setCurrentIndex(idx);
         emit w.comboRecipe->activated(idx);
+    }
+    // The user picks kind k in the kind list with the arrow keys.
+    static void pickKind(frmMain& w, int k) {
+        QComboBox* c = w.comboRecipe;
+        const int to = c->findData(k);
+        ASSERT_GE(to, 0);
+        c->setFocus();
+        for (int n = 0; n < c->count() && c->currentIndex() != to; ++n)
+            QTest::keyClick(c, c->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(c->currentIndex(), to);
     }
     static QStringList headers(const Grid* g) {
         QStringList h;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QSqlRecord>
 #include <QTest>
 
 namespace {
@@ -23,6 +24,21 @@ int recipeOf(int kind, const QDate& d) {
     return Db::scalar(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE = ? ORDER BY ID"),
                       {kind, d.toString(Qt::ISODate)})
         .toInt();
+}
+
+// Every row of the recipe tables, to see that a refused register wrote nothing.
+QVector<QVariantList> allRows() {
+    QVector<QVariantList> out;
+    for (const char* t : {"RECIPE", "DISHORA", "ZAIRYOU"}) {
+        QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(t)));
+        while (q.next()) {
+            QVariantList r{QLatin1String(t)};
+            for (int i = 0; i < q.record().count(); ++i)
+                r << q.value(i);
+            out << r;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -191,6 +207,87 @@ TEST_F(FrmMain, RegisterOnADayOutsideTheProgramsDaysFailsAndSaysSo) {
     }
 }
 
+// A kind holds one recipe a day (one a special-order number): 登録 of a
+// recipe whose kind has another one there is refused, naming the kind and
+// the day or number, with nothing stored and the window as edited. On its
+// own kind and day, or where its kind has none, it registers.
+TEST_F(FrmMain, RegisterRefusesAKindThatHasAnotherRecipeOnTheDay) {
+    const QVector<int> k = TestEnv::recipeKinds(); // 幕の内弁当, のり弁当, then the world's kinds
+    const QDate tue(2026, 1, 6), wed(2026, 1, 7);  // every fixture kind has a recipe
+    // A special order No.1 of のり弁当 beside the fixture's No.1 of 幕の内弁当.
+    int numbered = 0;
+    {
+        gKndMode = 1;
+        RecipeDoc d = docWith({dishA});
+        d.Kind = k[1];
+        d.SpNo = 1;
+        ASSERT_TRUE(d.SaveRecipe().ok());
+        numbered = d.CurCode;
+        gKndMode = 0;
+    }
+    const QString takenDay = QStringLiteral("幕の内弁当の2026/01/06(火)にはすでにレシピがあります。\r\n"
+                                            "同じ日に同じレシピ種別のレシピは登録できません。");
+    const QString takenNo = QStringLiteral("幕の内弁当のNo.1にはすでにレシピがあります。\r\n"
+                                           "同じ番号に同じレシピ種別のレシピは登録できません。");
+    struct Case {
+        const char* what;
+        int mode;        // gKndMode
+        int open;        // recipe to open; -1 for a new one
+        int newKind;     // kind of the new recipe
+        QDate newDay;    // its day
+        int pick;        // kind chosen in the list; 0 keeps it
+        QString refusal; // "" registers
+    };
+    const Case cases[] = {
+        {"a stored recipe's kind changed onto a taken day", 0, recipeOf(k[1], tue), 0, {}, k[0], takenDay},
+        {"a new recipe's kind changed onto a taken day", 0, -1, bareKind, tue, k[0], takenDay},
+        {"a special order's kind changed onto a taken number", 1, numbered, 0, {}, k[0], takenNo},
+        {"a stored recipe saved again on its own kind and day", 0, recipeOf(k[0], tue), 0, {}, 0, {}},
+        {"a stored recipe's kind changed onto a kind free that day", 0, recipeOf(k[1], wed), 0, {}, kind, {}},
+        {"a new recipe on a day its kind has none", 0, -1, kind, tue, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgBox::clearShown();
+        gKndMode = c.mode;
+        auto w = c.open == -1 ? newRecipe(c.newKind, c.newDay) : std::make_unique<frmMain>();
+        if (c.open != -1) w->setCurCode(c.open);
+        w->show();
+        if (c.pick) pickKind(*w, c.pick);
+        w->txtName->clear();
+        imeCommit(w->txtName, QStringLiteral("変えた名前"));
+        const int kindShown = basSub::GetComboData(w->comboRecipe);
+        const size_t lines = w->Doc().RcpLines.size();
+        const auto before = allRows();
+
+        QTest::mouseClick(w->cmdReg, Qt::LeftButton);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        const auto& box = MsgBox::shownBoxes()[0];
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(box.text, QStringLiteral("登録しました。"));
+            ASSERT_GT(w->CurCode(), 0);
+            EXPECT_EQ(
+                Db::scalar(QStringLiteral("SELECT KIND FROM RECIPE WHERE ID = ?"), {w->CurCode()}).toInt(),
+                kindShown);
+            EXPECT_FALSE(w->Modified());
+        } else {
+            EXPECT_EQ(box.text, c.refusal);
+            EXPECT_EQ(box.title, QStringLiteral("エラー"));
+            EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+            EXPECT_EQ(allRows(), before) << "nothing stored";
+            // The window stays open with the recipe as edited.
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->CurCode(), c.open);
+            EXPECT_TRUE(w->Modified());
+            EXPECT_EQ(basSub::GetComboData(w->comboRecipe), c.pick);
+            EXPECT_EQ(w->txtName->text(), QStringLiteral("変えた名前"));
+            EXPECT_EQ(w->Doc().RcpLines.size(), lines);
+        }
+        w->hide();
+    }
+    gKndMode = 0;
+}
+
 TEST_F(FrmMain, ServingsAndTheCostTable) {
     auto w = newRecipe();
     Grid* g = w->VSFlexGrid1;
@@ -340,9 +437,12 @@ TEST_F(FrmMain, ServingCountsAreReadWholeOrRefused) {
         QTest::keyClick(box, key);
         QCoreApplication::processEvents(); // the check of a box the focus left
     };
+    // Each case registers a new recipe of the kind: each on a day of its own.
+    QDate day(2026, 3, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sales ? "販売食数 " : "食数 ") + c.typed);
-        auto w = newRecipe();
+        day = day.addDays(1);
+        auto w = newRecipe(kind, day);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

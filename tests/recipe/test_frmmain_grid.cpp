@@ -470,6 +470,23 @@ TEST_F(FrmMainGrid, RegisterFirstQuestionAndTheSetupsDishList) {
     EXPECT_EQ(MsgBox::shownBoxes().last().text,
               QStringLiteral("データが変更されています。上書登録して印刷しますか？"));
     EXPECT_EQ(works, 0);
+
+    // Another recipe of the kind on that day is refused its register and
+    // prints nothing.
+    auto v = newRecipe(bareKind);
+    v->show();
+    pickKind(*v, kind);
+    ASSERT_FALSE(v->Doc().RcpLines.empty());
+    MsgBox::clearShown();
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text,
+              QStringLiteral("テスト弁当の2026/03/05(木)にはすでにレシピがあります。\r\n"
+                             "同じ日に同じレシピ種別のレシピは登録できません。"));
+    EXPECT_EQ(MsgBox::shownBoxes()[1].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(prints, 2);
+    EXPECT_EQ(v->CurCode(), -1);
 }
 
 TEST_F(FrmMainGrid, OrderSheetsInTheOrderViewAndNotInNumberedMode) {
