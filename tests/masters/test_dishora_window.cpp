@@ -370,7 +370,7 @@ TEST(frmDishora, TextsPageAmountsAreReadWholeOrRefused) {
         bool focusKept = false, stayed = false;
         QString kept;
         onModal<frmDishoraSub>([&](frmDishoraSub* p) {
-            QTest::qWaitForWindowActive(p);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(p));
             QLineEdit* box = c.trays ? p->txtNp : p->txtWpp;
             MsgBox::clearShown();
             box->setFocus(Qt::TabFocusReason);
