@@ -101,8 +101,8 @@ TEST_F(OrderDates, ThePopUpMonthViewsTakeATypedDateOrKeepTheirDay) {
                 return box->date();
             });
         // The keys that move reach the pop-up each time it opens and after
-        // each move, though the window disables itself for a moment whenever
-        // a date changes.
+        // each move, though the window reloads its suppliers whenever a date
+        // changes.
         for (int round = 0; round < 2; ++round) {
             const QDate before = box->date();
             QCalendarWidget* v = TypedDates::popUp(box);
