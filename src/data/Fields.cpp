@@ -262,6 +262,13 @@ QString DateLit(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 
+QString DayWithWeekday(const QDate& d) {
+    if (!d.isValid()) return QString();
+    static const QString wd = QStringLiteral("月火水木金土日");
+    return d.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char('(') + wd[d.dayOfWeek() - 1] +
+           QLatin1Char(')');
+}
+
 QDate WeekMonday(const QDate& d) {
     if (!d.isValid()) return d;
     const int weekday = d.dayOfWeek() % 7 + 1;

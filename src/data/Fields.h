@@ -70,6 +70,9 @@ double NumDbl(const QString& t);
 QString StripYen(const QString& t);
 // The form in which a day enters SQL: bound as ISO text 'YYYY-MM-DD'.
 QString DateLit(const QDate& d);
+// A day as the recipe editor's header shows it: "2026/12/15(火)"; "" for an
+// invalid date.
+QString DayWithWeekday(const QDate& d);
 // The Monday of the week of d; a Sunday stands for the week after it (the
 // week counts from Sunday = 1). An invalid date stays invalid.
 QDate WeekMonday(const QDate& d);

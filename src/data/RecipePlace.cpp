@@ -8,13 +8,6 @@ namespace basFile {
 
 namespace {
 
-// The day as the editor's header shows it: 2026/12/15(火).
-QString dayText(const QDate& d) {
-    static const QString wd = QStringLiteral("月火水木金土日");
-    return d.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char('(') + wd[d.dayOfWeek() - 1] +
-           QLatin1Char(')');
-}
-
 QString kindText(int kind) {
     const QString name = GetRKindName(kind);
     return name.isEmpty() ? QStringLiteral("レシピ種別 %1").arg(kind) : name;
@@ -43,7 +36,7 @@ void ClaimRecipePlace(int self, const RecipePlace& to) {
         if (other != 0)
             throw RecipePlaceTaken(QStringLiteral("%1の%2にはすでにレシピがあります。\r\n"
                                                   "同じ日に同じレシピ種別のレシピは登録できません。")
-                                       .arg(kindText(to.kind), dayText(to.day)),
+                                       .arg(kindText(to.kind), basSub::DayWithWeekday(to.day)),
                                    other);
     }
     // Numbers start at 1.

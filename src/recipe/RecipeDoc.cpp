@@ -261,10 +261,7 @@ bool RecipeDoc::ChangeKind(int kind, bool textsModified) {
 
 QString RecipeDoc::HeaderText() const {
     if (gKndMode == 1) return QStringLiteral("No.") + QString::number(SpNo);
-    if (!RcpDate.isValid()) return QString();
-    static const QString wd = QStringLiteral("月火水木金土日");
-    return RcpDate.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("(") +
-           wd[RcpDate.dayOfWeek() - 1] + QStringLiteral(")");
+    return basSub::DayWithWeekday(RcpDate);
 }
 
 // ---------------------------------------------------------------- sums

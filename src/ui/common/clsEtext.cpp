@@ -246,11 +246,24 @@ void SetCausesValidation(QWidget* control, bool on) {
     control->setProperty("CausesValidation", on);
 }
 
-bool CheckStillDue(const QWidget* box, const QWidget* taker) {
-    if (!box || QApplication::focusWidget() == box) return false;
-    if (!box->isVisible()) return false; // its window was left meanwhile
-    if (MsgBox::isUp()) return false;
-    return CausesValidation(taker) && CausesValidation(QApplication::focusWidget());
+void CheckWhenFocusLeft(QObject* context, const QFocusEvent* e, QWidget* box, std::function<void()> check) {
+    const auto reason = e->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason &&
+        reason != Qt::ShortcutFocusReason)
+        return;
+    // The control taking the focus is known only now: a quick click on a
+    // button that leaves the window runs before the check would.
+    QWidget* taker = QApplication::focusWidget();
+    if (!CausesValidation(taker)) return;
+    QTimer::singleShot(
+        0, context,
+        [box = QPointer<QWidget>(box), taker = QPointer<QWidget>(taker), check = std::move(check)] {
+            if (!box || QApplication::focusWidget() == box) return;
+            if (!box->isVisible()) return; // its window was left meanwhile
+            if (MsgBox::isUp()) return;
+            if (!CausesValidation(taker) || !CausesValidation(QApplication::focusWidget())) return;
+            check();
+        });
 }
 
 } // namespace Etext
@@ -348,13 +361,6 @@ bool clsEtext::Acceptable() const {
     return refusal(TxtMode >= 2 ? basSub::Narrow(text()) : text()).isEmpty();
 }
 
-void clsEtext::checkAfterFocusLeft(const QPointer<QWidget>& taker) {
-    // Back in the box already (a check of its window took it there), or the
-    // window left or closing: nothing left to say.
-    if (checking_ || !Etext::CheckStillDue(box_, taker)) return;
-    Check();
-}
-
 bool clsEtext::eventFilter(QObject* o, QEvent* e) {
     if (o != box_) return false;
     if (e->type() == QEvent::KeyPress) {
@@ -368,19 +374,9 @@ bool clsEtext::eventFilter(QObject* o, QEvent* e) {
             return true; // no new line, no default button
         }
     } else if (e->type() == QEvent::FocusOut && !checking_) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        // Only a move to another control of the window validates; switching
-        // windows or opening a popup does not, nor a move to a control that
-        // asks for no check. That control is known only now: a quick click
-        // on a button that leaves the window runs before the check would.
-        QWidget* taker = QApplication::focusWidget();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-             reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
-            Etext::CausesValidation(taker)) {
-            // After the focus change is complete, so a message box does not
-            // run inside it.
-            QTimer::singleShot(0, this, [this, t = QPointer<QWidget>(taker)] { checkAfterFocusLeft(t); });
-        }
+        Etext::CheckWhenFocusLeft(this, static_cast<QFocusEvent*>(e), box_, [this] {
+            if (!checking_) Check();
+        });
     }
     return false;
 }

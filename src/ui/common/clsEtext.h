@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QFocusEvent;
 class QWidget;
 
 namespace Etext {
@@ -55,12 +56,15 @@ QString RangeText(Money min, Money max);
 // themselves.
 bool CausesValidation(const QWidget* control);
 void SetCausesValidation(QWidget* control, bool on);
-// Whether a check put off until the focus had left box is still due: the
-// box is shown and no longer has the focus, the control that took it
-// (taker) and the one holding it now ask for checks, and no message box is
-// up (its window may be asking whether to close). A window that has been
-// left, or that is closing, hears nothing more from its boxes.
-bool CheckStillDue(const QWidget* box, const QWidget* taker);
+// The focus has left box (e, seen by its event filter): runs check once the
+// focus change is complete, so that no message box runs inside it. Only a
+// move to another control of the window that asks for checks counts
+// (switching windows or opening a popup does not). The check is dropped
+// when, by then, the box is hidden or has the focus back, the control
+// holding the focus asks for no check, or a message box is up (its window
+// may be asking whether to close): a window that has been left, or that is
+// closing, hears nothing more from its boxes.
+void CheckWhenFocusLeft(QObject* context, const QFocusEvent* e, QWidget* box, std::function<void()> check);
 } // namespace Etext
 
 class clsEtext : public QObject {
@@ -105,7 +109,6 @@ class clsEtext : public QObject {
 
   private:
     void selectAll();
-    void checkAfterFocusLeft(const QPointer<QWidget>& taker);
     QString refusal(const QString& t) const;
 
     QPointer<QWidget> box_;

@@ -18,10 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 
 namespace {
 
@@ -296,20 +294,14 @@ bool frmGenka::eventFilter(QObject* o, QEvent* e) {
             if (reading(box, nullptr)) {
                 validate(box);
             } else {
-                // Refused once the focus has moved on, so that no message
-                // box runs inside the focus change; only a move to another
-                // control of the window asks (not a switch of windows).
-                // Nor a move to 取消, which hands nothing back.
-                const auto reason = static_cast<QFocusEvent*>(e)->reason();
-                QWidget* taker = QApplication::focusWidget();
-                if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                     reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) &&
-                    Etext::CausesValidation(taker))
-                    QTimer::singleShot(0, this, [this, box, t = QPointer<QWidget>(taker)] {
-                        QString why;
-                        if (checking_ || !Etext::CheckStillDue(box, t) || reading(box, &why)) return;
-                        refuse(box, why);
-                    });
+                // Refused once the focus has moved on to another control
+                // of the window; not on a move to 取消, which hands
+                // nothing back.
+                Etext::CheckWhenFocusLeft(this, static_cast<QFocusEvent*>(e), box, [this, box] {
+                    QString why;
+                    if (checking_ || reading(box, &why)) return;
+                    refuse(box, why);
+                });
             }
         }
     }
