@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <curl/curl.h>
 #include <filesystem>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -47,7 +47,10 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
         why = QStringLiteral("サーバーに接続できません。");
         break;
     case CURLE_OPERATION_TIMEDOUT:
+        // An answer that never comes may follow a command carried out: as
+        // a lost connection, the step is done again and its effect unknown.
         e.number = FtpClient::kTimedOut;
+        e.retry = e.unknown = true;
         why = QStringLiteral("サーバーが応答しません。");
         break;
     case CURLE_LOGIN_DENIED:
@@ -70,6 +73,7 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_PORT_FAILED:
         e.number = FtpClient::kLostConnection;
+        e.retry = e.unknown = true;
         why = QStringLiteral("サーバーとの接続が切れました。");
         break;
     default:
@@ -87,6 +91,15 @@ FtpError ownError(int number, const QString& text) {
     e.number = number;
     e.text = text;
     return e;
+}
+
+// The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
+// "550 busy"; a text of another form is the reason as it stands.
+QString reasonOf(const FtpError& e) {
+    static const QString head = QStringLiteral("転送に失敗しました。 (");
+    if (e.text.startsWith(head) && e.text.endsWith(QLatin1Char(')')))
+        return e.text.mid(head.size(), e.text.size() - head.size() - 1);
+    return e.text;
 }
 
 // A remote path as URL text: every element percent-encoded (UTF-8).
@@ -107,7 +120,8 @@ bool hasControlChar(const QString& s) {
 }
 
 const QRegularExpression& hostRe() {
-    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9._-]+|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^([A-Za-z0-9._-]+|\\[[0-9A-Fa-f:.]+\\])(?::(\\d{1,5}))?$"));
     return re;
 }
 
@@ -245,7 +259,13 @@ class CurlWorker {
             job_ = [&] {
                 job();
                 // The caller leaves its loop only once the job is over.
-                QMetaObject::invokeMethod(&loop, [&] { done = true; loop.quit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &loop,
+                    [&] {
+                        done = true;
+                        loop.quit();
+                    },
+                    Qt::QueuedConnection);
             };
         }
         cv_.notify_one();
@@ -285,7 +305,7 @@ struct FtpClient::Impl {
     bool mlsd = false;
     bool lastRefused = false;
     bool lastMissing = false;
-    QString goneTarget; // a Replace deleted it and has not put the new file there yet
+    ReplaceRecord rec;
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
     FtpError err;
@@ -304,7 +324,11 @@ struct FtpClient::Impl {
             d->lastNow = now;
             auto* prog = d->onProgress;
             QMetaObject::invokeMethod(
-                &d->ctx, [prog, now, total] { if (*prog) (*prog)(now, total); }, Qt::QueuedConnection);
+                &d->ctx,
+                [prog, now, total] {
+                    if (*prog) (*prog)(now, total);
+                },
+                Qt::QueuedConnection);
         }
         return 0;
     }
@@ -426,17 +450,44 @@ struct FtpClient::Impl {
         }
         if (replies.size() == cmds.size()) return true;
         err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (応答がありません)"));
+        err.unknown = true;
         return false;
     }
 
-    // What STAT of one file told.
-    enum class Stat { Found, Absent, NoStat, Failed };
+    // The server's last final reply line ("550 text"), empty when none.
+    QByteArray lastReply() const {
+        const QList<QByteArray> lines = headers.split('\n');
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QByteArray t = lines[i].trimmed();
+            if (t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
+                std::isdigit(static_cast<unsigned char>(t[1])) &&
+                std::isdigit(static_cast<unsigned char>(t[2])) && t[3] == ' ')
+                return t;
+        }
+        return {};
+    }
+
+    // A final reply with this code came during the last operation.
+    bool sawReply(const QByteArray& code) const {
+        for (const QByteArray& line : headers.split('\n')) {
+            const QByteArray t = line.trimmed();
+            if (t.startsWith(code + ' ')) return true;
+        }
+        return false;
+    }
+
+    // What STAT of one file told. Unreadable: the server answered with its
+    // file status, but in lines this client cannot read.
+    enum class Stat { Found, Absent, NoStat, Unreadable, Failed };
 
     // STAT with a path: the file's listing line on the control connection,
-    // read whole up to the reply's last line. A reply that names no such
-    // file counts as "none" only where it is the file status (213, or 212)
-    // or a plain 550; 211 may be the server's general status from one that
-    // ignores the path.
+    // read whole up to the reply's last line. The reply's first line is its
+    // heading ("213-Status of ..."); the lines between it and the last
+    // ("213 End of status") are the listing, with or without "213-" before
+    // each. A file status (213, 212) without listing lines, or a plain 550,
+    // is "none"; one whose lines cannot all be read, or that lists other
+    // names only, tells nothing; 211 may be the server's general status
+    // from one that ignores the path.
     Stat stat(const QString& remote, qint64& size) {
         if (!quote({"*STAT " + remote.toUtf8()})) return Stat::Failed;
         QList<QByteArray> lines;
@@ -455,33 +506,117 @@ struct FtpClient::Impl {
         if (end < 0) {
             err = ownError(20000 + CURLE_QUOTE_ERROR,
                            QStringLiteral("転送に失敗しました。 (応答がありません)"));
+            err.unknown = true;
             return Stat::Failed;
         }
         const QByteArray code = lines[end].left(3);
         if (code == "500" || code == "501" || code == "502" || code == "504") return Stat::NoStat;
-        if (code == "550") return Stat::Absent;
+        if (code == "550") {
+            err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND, QStringLiteral("転送に失敗しました。 (") +
+                                                                    QString::fromUtf8(lines[end]) +
+                                                                    QLatin1Char(')'));
+            err.ftpCode = 550;
+            return Stat::Absent;
+        }
         if (!code.startsWith('2')) {
             err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (") +
                                                           QString::fromUtf8(lines[end]) + QLatin1Char(')'));
             err.ftpCode = code.toInt();
+            err.unknown = true;
             return Stat::Failed;
         }
+        if (code != "213" && code != "212") return Stat::NoStat;
         const QString name = remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1);
+        // The reply's first line: the one after the previous reply's last.
         qsizetype begin = end;
         while (begin > 0 && !isFinal(lines[begin - 1]))
             --begin;
+        bool unreadable = false;
         for (qsizetype i = begin; i < end; ++i) {
             QByteArray t = lines[i];
             if (t.startsWith(code + '-')) t = t.mid(4);
             while (t.startsWith(' '))
                 t.remove(0, 1); // some servers indent the lines
             FtpEntry e;
-            if (!FtpClient::ParseListLine(QString::fromUtf8(t), e) || e.isDir) continue;
-            if (e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1) != name) continue;
+            if (!FtpClient::ParseListLine(QString::fromUtf8(t), e)) {
+                if (i > begin) unreadable = true; // the heading need not be a listing line
+                continue;
+            }
+            if (e.isDir || e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1) != name) {
+                unreadable = true;
+                continue;
+            }
             size = e.size;
             return Stat::Found;
         }
-        return code == "213" || code == "212" ? Stat::Absent : Stat::NoStat;
+        return unreadable ? Stat::Unreadable : Stat::Absent;
+    }
+
+    // What the server shows of one file.
+    enum class Look { Sized, Unsized, Absent, CannotTell, Failed };
+    // By SIZE, else STAT, else (with listing) the folder's listing; err
+    // holds the reason unless the file was seen.
+    Look look(FtpClient& c, const QString& remote, qint64& size, bool listing) {
+        size = -1;
+        resetOp();
+        const QByteArray url = base + encodePath(remote);
+        QByteArray facts; // libcurl hands the size on as header lines too
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &facts);
+        if (!perform()) {
+            // 550 is the server's word that there is no such file (it may
+            // also mean busy or no access: the callers say so with its text).
+            if (err.ftpCode == 550 && !err.retry) {
+                // In the server's own words.
+                if (const QByteArray r = lastReply(); !r.isEmpty()) {
+                    err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
+                                   QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(r) +
+                                       QLatin1Char(')'));
+                    err.ftpCode = 550;
+                }
+                return Look::Absent;
+            }
+            if (!err.retry && err.number != FtpClient::kAborted) err.unknown = true;
+            return Look::Failed;
+        }
+        curl_off_t n = -1;
+        curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n);
+        if (n >= 0) {
+            size = n;
+            return Look::Sized;
+        }
+        // No SIZE on this server. STAT answers for the one file on the
+        // control connection, where a data connection closed early cannot
+        // pass for a whole answer.
+        switch (stat(remote, size)) {
+        case Stat::Found:
+            return Look::Sized;
+        case Stat::Absent:
+            return Look::Absent;
+        case Stat::Failed:
+            return Look::Failed;
+        case Stat::Unreadable: // a listing may still show the file
+        case Stat::NoStat:
+            break;
+        }
+        if (!listing) return Look::CannotTell;
+        // Neither: the folder's listing gives the size of a file it shows,
+        // but a file it leaves out may be there all the same.
+        const int slash = static_cast<int>(remote.lastIndexOf(QLatin1Char('/')));
+        const QString name = remote.mid(slash + 1);
+        QVector<FtpEntry> entries;
+        if (!c.List(slash < 0 ? QString() : remote.left(slash), entries)) {
+            if (!err.retry && err.number != FtpClient::kAborted) err.unknown = true;
+            return Look::Failed;
+        }
+        for (const FtpEntry& e : entries)
+            if (!e.isDir && e.name == name) {
+                size = e.size;
+                return size < 0 ? Look::Unsized : Look::Sized;
+            }
+        return Look::CannotTell;
     }
 
     // An operation may start: not busy, logged in, names without control
@@ -494,13 +629,13 @@ struct FtpClient::Impl {
         return true;
     }
 
-    // A failure the caller must see as such: the step may be repeated.
-    bool passOn() const {
-        return err.number == FtpClient::kLostConnection || err.number == FtpClient::kAborted;
-    }
+    // A failure that is no answer of the server's: the step may be done
+    // again, or the user stopped it.
+    bool passOn() const { return err.retry || err.number == FtpClient::kAborted; }
 
     bool notConnected() {
         err = ownError(FtpClient::kLostConnection, QStringLiteral("サーバーに接続していません。"));
+        err.retry = true;
         return false;
     }
     bool busyRefused() {
@@ -542,7 +677,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
         d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
         return false;
     }
-    d->goneTarget.clear();
+    d->rec = ReplaceRecord();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
     if (d->port < 1 || d->port > 65535) {
         d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
@@ -610,13 +745,19 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
 bool FtpClient::holds(const QString& remote, qint64 size) {
     qint64 got = -1;
     if (Size(remote, got)) {
-        if (got == size) return true;
+        // A server that shows the name without a size took the store as it
+        // answered it: no file is refused for a size never given.
+        if (got < 0 || got == size) return true;
         d->err = ownError(
             20000 + CURLE_UPLOAD_FAILED,
             QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
                 .arg(remote)
                 .arg(got)
                 .arg(size));
+        // Held short: the data connection broke although the server answered
+        // as if complete. Longer: kept under the name by the server's own
+        // rule (appended, or another file's), which sending again won't mend.
+        d->err.retry = got < size;
         return false;
     }
     if (d->lastMissing)
@@ -630,51 +771,25 @@ bool FtpClient::Size(const QString& remote, qint64& size) {
     size = -1;
     d->lastMissing = false;
     if (!d->ready({remote})) return false;
-    d->resetOp();
-    const QByteArray url = d->base + encodePath(remote);
-    QByteArray facts; // libcurl hands the size on as header lines too
-    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(d->h, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
-    curl_easy_setopt(d->h, CURLOPT_WRITEDATA, &facts);
-    if (!d->perform()) {
-        d->lastMissing = d->err.ftpCode == 550;
-        return false;
-    }
-    curl_off_t n = -1;
-    curl_easy_getinfo(d->h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n);
-    if (n >= 0) {
-        size = n;
+    switch (d->look(*this, remote, size, true)) {
+    case Impl::Look::Sized:
+    case Impl::Look::Unsized:
+        d->err = FtpError();
         return true;
-    }
-    // No SIZE on this server. STAT answers for the one file on the control
-    // connection, where a data connection closed early cannot pass for a
-    // whole answer.
-    const QString notThere = QStringLiteral("サーバーに %1 がありません。").arg(remote);
-    switch (d->stat(remote, size)) {
-    case Impl::Stat::Found:
-        return true;
-    case Impl::Stat::Absent:
+    case Impl::Look::Absent:
         d->lastMissing = true;
-        d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND, notThere);
+        if (d->err.ftpCode != 550)
+            d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
+                              QStringLiteral("サーバーに %1 がありません。").arg(remote));
         return false;
-    case Impl::Stat::Failed:
+    case Impl::Look::CannotTell:
+        d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
+                          QStringLiteral("サーバーの %1 の大きさを確かめられません。").arg(remote));
+        d->err.unknown = true;
         return false;
-    case Impl::Stat::NoStat:
-        break;
+    case Impl::Look::Failed:
+        return false;
     }
-    // Neither: the folder's listing gives the size of a file it shows, but
-    // a file it leaves out may be there all the same.
-    const int slash = static_cast<int>(remote.lastIndexOf(QLatin1Char('/')));
-    const QString name = remote.mid(slash + 1);
-    QVector<FtpEntry> entries;
-    if (!List(slash < 0 ? QString() : remote.left(slash), entries)) return false;
-    for (const FtpEntry& e : entries)
-        if (!e.isDir && e.name == name) {
-            size = e.size;
-            return true;
-        }
-    d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND, notThere);
     return false;
 }
 
@@ -687,10 +802,12 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
     const QFileInfo target(localPath);
     // Hidden and without the target's extension, so no pattern of a reader
     // takes a half-written file.
-    const QString temp = target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
+    const QString temp =
+        target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
     FILE* f = std::fopen(QFile::encodeName(temp).constData(), "wb");
     if (!f) {
-        d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを作成できません: ") + localPath);
+        d->err =
+            ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを作成できません: ") + localPath);
         return false;
     }
     d->resetOp();
@@ -701,10 +818,20 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
     bool ok = d->perform();
     if (std::fclose(f) != 0 && ok) {
         ok = false;
-        d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+        d->err =
+            ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
     }
     // Without SIZE the server's clean end of the data is all libcurl has to
-    // go by; the size the caller was given tells a file cut short.
+    // go by: the size the caller was given tells a file cut short, or, where
+    // the listing gave none, the size the server gives now.
+    if (ok && size < 0) {
+        qint64 asked = -1;
+        if (d->look(*this, remote, asked, false) == Impl::Look::Sized)
+            size = asked;
+        else if (d->passOn())
+            ok = false;
+        d->err = ok ? FtpError() : d->err;
+    }
     if (const qint64 got = QFileInfo(temp).size(); ok && size >= 0 && got != size) {
         ok = false;
         const QString shortText = QStringLiteral("サーバーとの接続が切れました。 (%1 は %2 バイトのうち %3 "
@@ -714,14 +841,16 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
         d->err = got < size
                      ? ownError(kLostConnection, shortText.arg(remote).arg(size).arg(got))
                      : ownError(20000 + CURLE_FTP_COULDNT_RETR_FILE, longText.arg(remote).arg(got).arg(size));
+        d->err.retry = got < size;
     }
     std::error_code ec;
     if (ok) {
-        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(localPath).toStdString(),
-                                ec);
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(),
+                                QFile::encodeName(localPath).toStdString(), ec);
         if (ec) {
             ok = false;
-            d->err = ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+            d->err =
+                ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
         }
     }
     if (!ok) QFile::remove(temp);
@@ -733,20 +862,36 @@ bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
     d->lastRefused = false;
     if (!d->ready({})) return false;
     if (hasControlChar(remoteFolder)) return d->badName(remoteFolder);
-    d->resetOp();
     QString folder = remoteFolder;
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const QByteArray url = d->base + (folder.isEmpty() ? QByteArray() : encodePath(folder) + "/");
-    QByteArray data;
-    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(d->h, CURLOPT_TRANSFERTEXT, 1L);
-    if (d->mlsd) curl_easy_setopt(d->h, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
-    curl_easy_setopt(d->h, CURLOPT_WRITEDATA, &data);
-    if (!d->perform()) {
+    const auto fetch = [&](QByteArray& data) {
+        d->resetOp();
+        curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(d->h, CURLOPT_TRANSFERTEXT, 1L);
+        if (d->mlsd) curl_easy_setopt(d->h, CURLOPT_CUSTOMREQUEST, "MLSD");
+        curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
+        curl_easy_setopt(d->h, CURLOPT_WRITEDATA, &data);
+        if (d->perform()) return true;
         d->lastRefused = d->err.ftpCode == 550 || (d->mlsd && d->err.ftpCode == 501);
         return false;
+    };
+    // Every line of a listing ends with its line end: data that stops
+    // inside a line was cut, whatever the server answered after it.
+    const auto cut = [](const QByteArray& data) { return !data.isEmpty() && !data.endsWith('\n'); };
+    QByteArray data;
+    if (!fetch(data)) return false;
+    if (cut(data)) {
+        QByteArray again;
+        if (!fetch(again)) return false;
+        if (cut(again) && again != data) {
+            d->err = ownError(kLostConnection,
+                              QStringLiteral("サーバーとの接続が切れました。 (一覧が途中で切れました)"));
+            d->err.retry = d->err.unknown = true;
+            return false;
+        }
+        data = again;
     }
     for (const QByteArray& raw : data.split('\n')) {
         const QString line = QString::fromUtf8(raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw);
@@ -764,13 +909,23 @@ bool FtpClient::Delete(const QString& remote) {
 bool FtpClient::DeleteIfExists(const QString& remote) {
     if (Delete(remote)) return true;
     if (d->passOn()) return false;
+    // Refused: by a server without deletes, or because there is no such
+    // file. Only the server's word for the name itself tells which.
     const FtpError refused = d->err;
     qint64 size = -1;
     if (Size(remote, size)) {
         d->err = refused; // still there: the delete was refused
         return false;
     }
-    if (!d->lastMissing) return false;
+    if (!d->lastMissing) {
+        if (!d->passOn()) {
+            d->err =
+                ownError(refused.number,
+                         refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(remote));
+            d->err.unknown = true;
+        }
+        return false;
+    }
     d->err = FtpError();
     return true;
 }
@@ -780,39 +935,98 @@ bool FtpClient::Rename(const QString& from, const QString& to) {
     return d->ask({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
 }
 
+bool FtpClient::renameStep(const QString& temp, const QString& target) {
+    using Step = ReplaceRecord::Step;
+    if (Rename(temp, target)) {
+        d->rec.rename = Step::Confirmed;
+        return true;
+    }
+    // A rename stopped or without its answer may have been carried out, once
+    // RNTO went out: it goes only after RNFR's 350. A refusal is judged by
+    // the caller, from what temp is now.
+    if (d->passOn() && d->sawReply("350")) {
+        d->rec.rename = Step::Unanswered;
+        d->rec.renameWentUnanswered = true;
+    }
+    return false;
+}
+
+bool FtpClient::deleteOld(const QString& target) {
+    using Step = ReplaceRecord::Step;
+    if (Delete(target)) {
+        d->rec.oldDelete = Step::Confirmed;
+        return true;
+    }
+    if (d->passOn()) {
+        d->rec.oldDelete = Step::Unanswered;
+        return false;
+    }
+    // Refused: nothing was deleted now. Either a server without deletes
+    // keeps the old file, or there is none (an earlier delete of this run
+    // whose answer was lost may have taken it).
+    const FtpError refused = d->err;
+    qint64 old = -1;
+    if (Size(target, old)) {
+        d->rec.oldDelete = Step::NotDone;
+        d->err = ownError(
+            refused.number,
+            QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)").arg(target));
+        d->err.ftpCode = refused.ftpCode;
+        return false;
+    }
+    if (d->lastMissing) {
+        d->rec.oldDelete = Step::Confirmed; // none there
+        return true;
+    }
+    if (!d->passOn()) {
+        d->err = ownError(refused.number,
+                          refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(target));
+        d->err.unknown = true;
+    }
+    return false;
+}
+
 bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size) {
+    using Step = ReplaceRecord::Step;
     if (!d->ready({temp, target})) return false;
     const int ts = static_cast<int>(temp.lastIndexOf(QLatin1Char('/')));
     const int gs = static_cast<int>(target.lastIndexOf(QLatin1Char('/')));
     if (temp.left(std::max(ts, 0)) != target.left(std::max(gs, 0))) return d->badName(target);
-    // From the delete of the old file on, the server may publish nothing:
-    // a server that did not answer in time is asked again, as after a lost
-    // connection.
-    const auto failed = [&] {
-        if (d->goneTarget == target && d->err.number == kTimedOut) d->err.number = kLostConnection;
-        return false;
-    };
+    ReplaceRecord& r = d->rec;
+    if (r.temp != temp || r.target != target) {
+        r = ReplaceRecord();
+        r.temp = temp;
+        r.target = target;
+    }
+    r.published = false;
     const auto inPlace = [&] {
-        if (!holds(target, size)) return failed();
-        if (d->goneTarget == target) d->goneTarget.clear();
+        if (!holds(target, size)) return false;
+        r.published = true;
         return true;
     };
-    if (Rename(temp, target)) return inPlace();
-    if (d->passOn()) return failed();
+    // The server put the new file there: only the final name is checked.
+    if (r.rename == Step::Confirmed) return inPlace();
+    if (renameStep(temp, target)) return inPlace();
+    if (d->passOn()) return false;
     // Refused: either the server will not rename onto an existing file, or
-    // the rename was done before a lost connection took its answer. Only
-    // the server's answer for the temporary name itself tells which: a
-    // listing cut short would leave it out as if renamed.
+    // temp is gone because a rename of this run was carried out though its
+    // answer was lost. Only the server's answer for temp itself tells,
+    // never a listing (one cut short would leave it out).
     qint64 tempSize = -1;
     if (!Size(temp, tempSize)) {
-        if (d->lastMissing) return inPlace(); // renamed already
-        if (!d->passOn() && d->err.number != kTimedOut)
+        if (d->lastMissing && r.renameWentUnanswered) return inPlace(); // renamed already
+        if (!d->passOn()) {
             d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
-                              QStringLiteral("転送に失敗しました。 (%1 が %2 になったか確かめられません)")
-                                  .arg(temp, target));
-        return failed();
+                              QStringLiteral("転送に失敗しました。 (%1 が %2 になったか確かめられません。%3)")
+                                  .arg(temp, target, reasonOf(d->err)));
+            d->err.unknown = true;
+        }
+        return false;
     }
-    if (tempSize != size) {
+    r.rename = Step::NotDone; // temp is still there
+    // A size the server never gave refuses nothing: the store was checked
+    // as far as it could be.
+    if (tempSize >= 0 && tempSize != size) {
         d->err = ownError(
             20000 + CURLE_UPLOAD_FAILED,
             QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
@@ -822,29 +1036,29 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size)
         return false;
     }
     // The server will not rename onto the old file: it goes first, now that
-    // the new one is whole on the server. A delete without an answer may
-    // have been carried out.
-    d->goneTarget = target;
-    if (!Delete(target)) {
-        if (d->passOn() || d->err.number == kTimedOut) return failed();
-        d->goneTarget.clear();
-        qint64 old = -1;
-        if (Size(target, old)) {
-            d->err =
-                ownError(20000 + CURLE_UPLOAD_FAILED,
-                         QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)")
-                             .arg(target));
-            return false;
-        }
-        if (!d->lastMissing) return false;
-        d->goneTarget = target; // none there to delete
-    }
-    if (!Rename(temp, target)) return failed();
+    // the new one is whole on the server.
+    if (!deleteOld(target)) return false;
+    if (!renameStep(temp, target)) return false;
     return inPlace();
 }
 
-bool FtpClient::targetGone() const {
-    return !d->goneTarget.isEmpty();
+const ReplaceRecord& FtpClient::replaceRecord() const {
+    return d->rec;
+}
+
+FtpClient::TargetState FtpClient::targetState() const {
+    using Step = ReplaceRecord::Step;
+    const ReplaceRecord& r = d->rec;
+    if (r.published || r.rename == Step::Confirmed) return TargetState::Replaced;
+    switch (r.oldDelete) {
+    case Step::Confirmed:
+        return r.rename == Step::Unanswered ? TargetState::MaybeMissing : TargetState::Missing;
+    case Step::Unanswered:
+        return TargetState::MaybeMissing;
+    case Step::NotDone:
+        break;
+    }
+    return TargetState::Kept;
 }
 
 void FtpClient::LogOut() {
@@ -878,8 +1092,8 @@ bool FtpClient::folderRefused() const {
 }
 
 bool FtpClient::ParseListLine(const QString& line, FtpEntry& e) {
-    static const QRegularExpression dosRe(
-        QStringLiteral("^(\\d{2}-\\d{2}-\\d{2,4})\\s+(\\d{1,2}:\\d{2}\\s*[AaPp][Mm])\\s+(<DIR>|\\d+)\\s+(.+)$"));
+    static const QRegularExpression dosRe(QStringLiteral(
+        "^(\\d{2}-\\d{2}-\\d{2,4})\\s+(\\d{1,2}:\\d{2}\\s*[AaPp][Mm])\\s+(<DIR>|\\d+)\\s+(.+)$"));
     if (parseUnixLine(line, e)) return true;
     if (const auto m = dosRe.match(line); m.hasMatch()) {
         e.name = m.captured(4);
@@ -895,7 +1109,7 @@ bool FtpClient::ParseMlsdLine(const QString& line, FtpEntry& e) {
     const int sp = line.indexOf(QLatin1Char(' '));
     if (sp <= 0 || sp + 1 >= line.size()) return false;
     QString type;
-    qint64 size = 0;
+    qint64 size = -1; // the "size" fact is optional
     int mode = -1;
     for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = fact.indexOf(QLatin1Char('='));
@@ -903,9 +1117,11 @@ bool FtpClient::ParseMlsdLine(const QString& line, FtpEntry& e) {
         const QString key = fact.left(eq).toLower(), val = fact.mid(eq + 1);
         if (key == QLatin1String("type"))
             type = val.toLower();
-        else if (key == QLatin1String("size"))
-            size = val.toLongLong();
-        else if (key == QLatin1String("unix.mode")) {
+        else if (key == QLatin1String("size")) {
+            bool ok = false;
+            const qint64 v = val.toLongLong(&ok);
+            if (ok && v >= 0) size = v;
+        } else if (key == QLatin1String("unix.mode")) {
             bool ok = false;
             const int v = val.toInt(&ok, 8);
             if (ok) mode = v & 0777;

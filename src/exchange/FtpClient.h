@@ -12,6 +12,9 @@
 //   11103        the operation was aborted
 //   12000-12999  the log-in was refused
 //   20000+       other failures (20000 + libcurl's code)
+// Whether a failure may be tried again, and whether it leaves the server's
+// state unknown, is said by the error itself (FtpError::retry, ::unknown),
+// never by rewriting its number.
 // The account and password go only to libcurl's user name and password
 // options: never into a URL, a log or an error text.
 #include <QString>
@@ -21,7 +24,8 @@
 
 struct FtpEntry {
     QString name;
-    qint64 size = 0;
+    // -1 when the listing gives no size (MLSD's "size" fact is optional).
+    qint64 size = -1;
     // The permission text of the "ls -l" form ("drwxr-xr-x"); built in that
     // form for DOS and MLSD listings, so folders start with a lowercase "d".
     QString attr;
@@ -32,6 +36,35 @@ struct FtpError {
     int number = 0;
     QString text;
     int ftpCode = 0; // the server's last answer, 0 when there was none
+    // The step may be done again: the connection was lost, an answer never
+    // came in time, or data arrived short of its size.
+    bool retry = false;
+    // What the step did on the server is not known: an answer never came,
+    // or the server's answer could not be read.
+    bool unknown = false;
+};
+
+// What a run has learnt of the two names a Replace works on, kept across
+// the run's retries of it (a new log-in, or another pair of names, starts a
+// new record). Only the server's answers count as known: a command whose
+// answer never came may or may not have been carried out.
+struct ReplaceRecord {
+    enum class Step {
+        NotDone,    // not sent, or refused with an answer
+        Confirmed,  // answered 2xx
+        Unanswered, // sent, its answer lost: may have been carried out
+    };
+    QString temp, target;
+    // The last rename of temp onto target.
+    Step rename = Step::NotDone;
+    // Some rename of this run went unanswered: only then may a temp the
+    // server says is gone be taken as renamed.
+    bool renameWentUnanswered = false;
+    // The delete of the old target (Confirmed too when the server showed
+    // that there was none).
+    Step oldDelete = Step::NotDone;
+    // target was seen holding the new file.
+    bool published = false;
 };
 
 class FtpClient {
@@ -60,40 +93,62 @@ class FtpClient {
     // deleted first (a refusal is left to the store, which a server without
     // deletes may still allow). Done only once the server shows the name
     // holding the bytes sent, so a server that keeps the old file and stores
-    // the new one as "name.1" fails here.
+    // the new one as "name.1" fails here. A file the server holds short (its
+    // data connection broke, yet it answered 226) fails as one to send
+    // again; a server that gives no size for the name takes the store as it
+    // answered it.
     bool Store(const QString& remote, const QString& localPath);
     // Written to a temporary file beside localPath, which replaces localPath
     // only once complete. With size (the size the server gave) a file that
-    // arrives shorter fails as a lost connection, one that arrives longer as
-    // a failed transfer; neither replaces localPath.
+    // arrives shorter fails as one to fetch again, one that arrives longer
+    // as a failed transfer; neither replaces localPath. Without it (-1: the
+    // listing gave none) the server is asked for the size (SIZE, STAT)
+    // after the transfer; where it cannot tell, its clean end is taken.
     bool Fetch(const QString& remote, const QString& localPath, qint64 size = -1);
     // Entries of a remote folder ("" for the log-in folder): MLSD where the
-    // server offers it, else LIST; lines that do not parse are skipped.
+    // server offers it, else LIST; lines that do not parse are skipped. A
+    // listing whose data ends inside a line was cut: it is asked for again,
+    // and taken only when whole or when the server sends the same text
+    // twice (one whose listings always end so); otherwise the call fails as
+    // one to do again. (A cut at a line's end cannot be told from a whole
+    // listing by any client.)
     bool List(const QString& remoteFolder, QVector<FtpEntry>& entries);
     bool Delete(const QString& remote);
     // Deletes the remote file when there is one: true once no file of the
-    // name is left (a delete refused because there was none counts as done).
+    // name is left (a delete refused because the server says there is none
+    // counts as done). A refusal of a file still there fails with
+    // lastError().unknown false; a failure that leaves it untold whether the
+    // file is there (no answer, or one that cannot be read) with it true.
     bool DeleteIfExists(const QString& remote);
     bool Rename(const QString& from, const QString& to);
     // Puts the whole file stored as temp (in target's folder) in the place
     // of target, keeping the old target until then: renamed over it, or,
     // where the server will not rename onto an existing file, renamed once
-    // the old one is deleted. A rename whose answer was lost is found done
-    // when the server says temp is gone (asked for by name, never read from
-    // a listing). True only once target holds size bytes and temp is gone;
-    // a lost connection or an abort fails as such, and the call may be
-    // repeated. Once the old target is deleted, a server that does not
-    // answer in time fails as a lost connection too.
+    // the old one is deleted (temp's size is checked first). What the
+    // server confirmed is kept in replaceRecord() across repeated calls: a
+    // confirmed rename is checked on target alone; temp gone counts as
+    // renamed only after a rename of this run whose answer was lost, and
+    // only when the server answers that there is no such file. True once
+    // target holds size bytes. A failure with lastError().retry may be
+    // repeated (the connection was lost, or an answer never came).
     bool Replace(const QString& temp, const QString& target, qint64 size);
-    // A Replace deleted its old target (or found none) and no Replace has
-    // put the new file there since: the server may hold no file of that
-    // name.
-    bool targetGone() const;
+    const ReplaceRecord& replaceRecord() const;
+    // What the last Replace left under its target, as far as the server's
+    // answers tell.
+    enum class TargetState {
+        Kept,         // the old file, as far as known (or none was there)
+        Missing,      // the old file's delete was confirmed; nothing put there since
+        MaybeMissing, // a delete, or a rename after one, went unanswered
+        Replaced,     // the new file was put there
+    };
+    TargetState targetState() const;
     // The size of a remote file: SIZE, or STAT of that one file where the
     // server has no SIZE, or its folder's listing where it has neither.
-    // False when it cannot be told; fileMissing() then says whether the
+    // True when the server shows the file: with its size, or -1 where the
+    // listing gives none. False otherwise: fileMissing() says whether the
     // server answered that there is no such file (a listing never does: it
-    // may have been cut short).
+    // may have been cut short); an answer that cannot be read tells
+    // nothing (lastError().unknown).
     bool Size(const QString& remote, qint64& size);
     bool fileMissing() const;
     // Ends the log-in; harmless without one.
@@ -124,8 +179,15 @@ class FtpClient {
     static bool MatchPattern(const QString& name, const QString& pattern);
 
   private:
-    // The remote file has size bytes; otherwise false with the reason.
+    // The remote file has size bytes, or the server shows it without a
+    // size; otherwise false with the reason (a file held short is one to
+    // send again).
     bool holds(const QString& remote, qint64 size);
+    // The rename of temp onto target, its outcome recorded.
+    bool renameStep(const QString& temp, const QString& target);
+    // The old target deleted before the rename, its outcome recorded; true
+    // also when the server shows there is none.
+    bool deleteOld(const QString& target);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -8,6 +8,33 @@
 #include <QFontMetricsF>
 #include <QLabel>
 
+void RunFiles::forget(const QString& name) {
+    kept.removeAll(name);
+    notDone.removeAll(name);
+    unknown.removeAll(name);
+}
+
+void RunFiles::note(Group g, const QString& name) {
+    forget(name);
+    (g == Kept ? kept : g == NotDone ? notDone : unknown) << name;
+}
+
+QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const {
+    constexpr int kNamed = 10;
+    QString t = done;
+    const auto group = [&](const QString& heading, const QStringList& names) {
+        if (names.isEmpty()) return;
+        t += QStringLiteral("\n\n") + heading;
+        for (int i = 0; i < names.size() && i < kNamed; ++i)
+            t += QLatin1Char('\n') + names[i];
+        if (names.size() > kNamed) t += QStringLiteral("\nほか%1件").arg(names.size() - kNamed);
+    };
+    group(QStringLiteral("サーバーから削除できなかったファイルが残っています:"), kept);
+    group(notDoneHeading, notDone);
+    group(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"), unknown);
+    return t;
+}
+
 NetDialog::NetDialog(QWidget* parent) : QDialog(parent) {
     ftp_.onProgress = [this](qint64 done, qint64 total) {
         const QString t = ProgressText(prefix_, done, total);
@@ -70,7 +97,7 @@ void NetDialog::BeginConnection() {
 bool NetDialog::Retried(const std::function<bool()>& op) {
     for (;;) {
         if (op()) return true;
-        if (ftp_.lastError().number != FtpClient::kLostConnection || retries_ >= kMaxRetries) return false;
+        if (!ftp_.lastError().retry || retries_ >= kMaxRetries) return false;
         ++retries_;
     }
 }

@@ -6,9 +6,26 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QLabel;
+
+// The files a run could not leave as it meant to, grouped by what the
+// server's answers tell of them, and named under its end message. A name
+// is in one group: the last one noted.
+struct RunFiles {
+    enum Group { Kept, NotDone, Unknown };
+    QStringList kept;    // the server refused to delete them: still there
+    QStringList notDone; // not sent (or not fetched)
+    QStringList unknown; // an answer never came: what the server holds is not known
+    void note(Group g, const QString& name);
+    void forget(const QString& name);
+    bool empty() const { return kept.isEmpty() && notDone.isEmpty() && unknown.isEmpty(); }
+    // done, then each group that has names under its heading, ten names at
+    // most a group; notDoneHeading names the second group.
+    QString Text(const QString& done, const QString& notDoneHeading) const;
+};
 
 class NetDialog : public QDialog {
     Q_OBJECT
@@ -42,16 +59,16 @@ class NetDialog : public QDialog {
     // "サーバーに接続しています", the retry counter to 0, passive mode from
     // the settings.
     void BeginConnection();
-    // Runs op until it succeeds, repeating it after a lost connection while
-    // the run has retries left. Otherwise an abort shows "データ転送中断" and
+    // Runs op until it succeeds, repeating it while its failure may be
+    // retried (a lost connection, an answer that never came, data short of
+    // its size: FtpError::retry) and the run has retries left. Otherwise an abort shows "データ転送中断" and
     // "中止しました。", any other failure its text, the run ends (not busy) and
     // false is returned. A text that note gives then follows the message
     // after a blank line.
     bool Guarded(const std::function<bool()>& op, const std::function<QString()>& note = {});
-    // For a file the run can go without: op repeated after a lost connection
-    // as Guarded repeats it, on the same count. Any other failure, an abort,
-    // or a lost connection with no retry left returns false and the run
-    // goes on.
+    // For a file the run can go without: op repeated as Guarded repeats
+    // it, on the same count. Any other failure, an abort, or one to retry
+    // with no retry left returns false and the run goes on.
     bool Retried(const std::function<bool()>& op);
     // The abort click: stops the operation in progress, if any.
     void AbortTransfer();

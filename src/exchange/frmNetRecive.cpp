@@ -31,7 +31,8 @@ struct Pic {
 };
 
 // Received pictures go under the local names the merge gave their rows.
-void placePictures(const QString& recvDir, const QString& folder, const QVector<QPair<QString, QString>>& pairs) {
+void placePictures(const QString& recvDir, const QString& folder,
+                   const QVector<QPair<QString, QString>>& pairs) {
     for (const auto& [server, local] : pairs) {
         const QString src = NetFiles::SafeJoin(recvDir, server, QStringLiteral(".jpg"));
         const QString dst = NetFiles::SafeJoin(folder, local, QStringLiteral(".jpg"));
@@ -68,7 +69,8 @@ void frmNetRecive::cmdExecClick() {
         AbortTransfer();
         return;
     }
-    if (!CheckSettings(gNetHost, gNetID, gNetPass, QStringLiteral("ネットワーク設定がされていません"))) return;
+    if (!CheckSettings(gNetHost, gNetID, gNetPass, QStringLiteral("ネットワーク設定がされていません")))
+        return;
     setBusy(true);
     ExecRecive();
     if (busy()) setBusy(false);
@@ -96,8 +98,8 @@ void frmNetRecive::ExecRecive() {
         placePictures(NetFiles::ReceivedPicDir(), gKpicDir, out.dishPics);
     };
     Exchange::MergeOutput out;
-    const Exchange::Result r =
-        Exchange::MergeReceived(gSubDBPath, out, [this](const QString& t) { ShowLabel(t); }, opt);
+    const Exchange::Result r = Exchange::MergeReceived(
+        gSubDBPath, out, [this](const QString& t) { ShowLabel(t); }, opt);
     if (!r.ok()) {
         ShowLabel(QString());
         MsgBox::show(r.text, QString(), QMessageBox::Ok, QMessageBox::Critical, this);
@@ -107,14 +109,35 @@ void frmNetRecive::ExecRecive() {
     ShowLabel(QStringLiteral("データ転送完了"));
     if (!listError_.isEmpty()) {
         // The database is merged, but without the list nothing else came.
-        MsgBox::show(QStringLiteral("献立データは取り込みましたが、サーバーのファイル一覧を取得できなかったため、"
-                                    "写真と盛付指示表は取得していません。\n") +
-                         listError_,
-                     QString(), QMessageBox::Ok, QMessageBox::Warning, this);
+        MsgBox::show(
+            QStringLiteral("献立データは取り込みましたが、サーバーのファイル一覧を取得できなかったため、"
+                           "写真と盛付指示表は取得していません。\n") +
+                listError_,
+            QString(), QMessageBox::Ok, QMessageBox::Warning, this);
     } else {
-        MsgBox::show(QStringLiteral("ダウンロード完了"), QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        MsgBox::show(DoneText(left_), QString(), QMessageBox::Ok,
+                     left_.empty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
     }
     setBusy(false);
+}
+
+QString frmNetRecive::DoneText(const RunFiles& files) {
+    return files.Text(QStringLiteral("ダウンロード完了"),
+                      QStringLiteral("取得できなかったファイルがあります:"));
+}
+
+QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
+    switch (s) {
+    case FtpClient::TargetState::Missing:
+        return QStringLiteral("サーバーには今 %1 がありません。もう一度ダウンロードしてください。").arg(name);
+    case FtpClient::TargetState::MaybeMissing:
+        return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度ダウンロードしてください。")
+            .arg(name);
+    case FtpClient::TargetState::Kept:
+    case FtpClient::TargetState::Replaced:
+        break;
+    }
+    return QString();
 }
 
 bool frmNetRecive::TransferFiles() {
@@ -127,13 +150,7 @@ bool frmNetRecive::TransferFiles() {
     if (!Guarded([&] { return ftp_.Store(temp, gTransPath); })) return false;
     const qint64 size = QFileInfo(gTransPath).size();
     if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size); },
-                 [&] {
-                     return ftp_.targetGone()
-                                ? QStringLiteral(
-                                      "サーバーには今 %1 がありません。もう一度ダウンロードしてください。")
-                                      .arg(gTransFile)
-                                : QString();
-                 }))
+                 [&] { return SentNote(ftp_.targetState(), gTransFile); }))
         return false;
     // Written beside the old copy and put in its place only when complete:
     // as big as the server says it is.
@@ -148,7 +165,8 @@ bool frmNetRecive::TransferFiles() {
     const QString recv = NetFiles::ReceivedPicDir();
     QDir().mkpath(recv);
     QVector<FtpEntry> entries;
-    const bool listed = ftp_.List(QString(), entries);
+    left_ = RunFiles();
+    const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
     listError_ = listed ? QString() : ftp_.lastError().text;
     if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");
     QVector<Pic> rpics, kpics, books;
@@ -175,14 +193,16 @@ bool frmNetRecive::TransferFiles() {
             if (!onServer.contains(f.fileName())) QFile::remove(f.filePath());
 
     // The group's files in order with the bracketed position as prefix. A
-    // file that comes short of its listed size is one more lost connection;
-    // a fetch that still fails, or is aborted, skips its file.
+    // file that comes short of its size, or whose data stalls, is fetched
+    // again as after a lost connection; a fetch that still fails, or is
+    // aborted, skips its file and names it at the end.
     const auto fetchGroup = [this](const QString& label, const QVector<Pic>& files) {
         const int n = static_cast<int>(files.size());
         for (int j = 1; j <= n; ++j) {
             const Pic& f = files[j - 1];
             prefix_ = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
-            Retried([&] { return ftp_.Fetch(f.name, f.path, f.size); });
+            if (!Retried([&] { return ftp_.Fetch(f.name, f.path, f.size); }))
+                left_.note(RunFiles::NotDone, f.name);
         }
         prefix_.clear();
     };

@@ -23,6 +23,11 @@ class frmNetRecive : public NetDialog {
     // transfer database fetched (false when one of these failed, the run
     // ends), then listing, pictures, workbooks and log-out.
     bool TransferFiles();
+    // The end message of a run whose database was merged.
+    static QString DoneText(const RunFiles& files);
+    // What the server may hold under the store's file after a failed send,
+    // put after the failure's message (empty when it is known to be there).
+    static QString SentNote(FtpClient::TargetState s, const QString& name);
 
   protected:
     void SetTransMode() override;
@@ -30,5 +35,5 @@ class frmNetRecive : public NetDialog {
   private:
     void cmdExecClick();
     QString listError_; // why the server's file list could not be read
-
+    RunFiles left_;     // pictures and workbooks not fetched
 };

@@ -38,7 +38,8 @@ const QString kSubDB = QStringLiteral("SUBDB.MDB");
 frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     basSub::SetupDialog(this, QStringLiteral("frmNetTrans"), QStringLiteral("ネットワーク"),
                         QSize(Px(9720 - 90), Px(7215)));
-    Frame1 = basSub::NewCtl<QGroupBox>(this, "Frame1", PxRect(120, 540, 2835, 5055), QStringLiteral("送信レシピ種類"));
+    Frame1 = basSub::NewCtl<QGroupBox>(this, "Frame1", PxRect(120, 540, 2835, 5055),
+                                       QStringLiteral("送信レシピ種類"));
     // Kinds beyond the frame's height are reached by scrolling.
     scrKinds = new QScrollArea(Frame1);
     scrKinds->setObjectName(QStringLiteral("scrKinds"));
@@ -71,7 +72,8 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     DTPicker2 = basSub::NewCtl<QDateEdit>(this, "DTPicker2", PxRect(6360, 120, 1635, 375));
     basSub::SetupDateBox(DTPicker2);
     DTPicker2->setDate(Globals::today());
-    auto* label2 = basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));
+    auto* label2 =
+        basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));
     // The whole date shows: the picker widens past its design width when
     // the font needs it, and the label after it moves along.
     if (const int need = DTPicker2->sizeHint().width(); need > DTPicker2->width()) {
@@ -82,7 +84,8 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
     cmdDel = basSub::NewButton(this, "cmdDel", QStringLiteral("削除"), PxRect(3180, 6240, 735, 375));
     cmdSrc = basSub::NewButton(this, "cmdSrc", QStringLiteral("転送元変更"), PxRect(4080, 5820, 1335, 375));
     cmdDst = basSub::NewButton(this, "cmdDst", QStringLiteral("転送先変更"), PxRect(4080, 6240, 1335, 375));
-    cmdNetStart = basSub::NewButton(this, "cmdNetStart", QStringLiteral("アップロード"), PxRect(5880, 5820, 1515, 375));
+    cmdNetStart =
+        basSub::NewButton(this, "cmdNetStart", QStringLiteral("アップロード"), PxRect(5880, 5820, 1515, 375));
     cmdTest = basSub::NewButton(this, "cmdTest", QStringLiteral("テスト"), PxRect(5880, 6300, 1515, 375));
     cmdEnd = basSub::NewButton(this, "cmdEnd", QStringLiteral("閉じる"), PxRect(8100, 6300, 1515, 375));
     cmdLimit = basSub::NewButton(this, "cmdLimit", QStringLiteral("制限設定"), PxRect(240, 5820, 1275, 375));
@@ -158,8 +161,10 @@ void frmNetTrans::ShowItems() {
 void frmNetTrans::RefreshList() {
     const int row = List1->currentRow();
     ShowItems();
-    if (row >= 0 && row < List1->count()) List1->setCurrentRow(row);
-    else if (row >= List1->count() && List1->count() > 0) List1->setCurrentRow(List1->count() - 1);
+    if (row >= 0 && row < List1->count())
+        List1->setCurrentRow(row);
+    else if (row >= List1->count() && List1->count() > 0)
+        List1->setCurrentRow(List1->count() - 1);
     updateButtons();
 }
 
@@ -240,25 +245,39 @@ void frmNetTrans::startClick(bool test) {
 
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
     prefix_ = label;
-    if (Retried([&] { return ftp_.Store(remote, local); }))
-        kept_.removeAll(remote); // the name holds this run's file now
-    // A file whose check never got through may be whole: it is named, not
-    // deleted.
-    else if ((ftp_.lastError().number == FtpClient::kLostConnection || !ftp_.DeleteIfExists(remote)) &&
-             !kept_.contains(remote))
-        kept_ << remote;
+    if (Retried([&] { return ftp_.Store(remote, local); })) {
+        left_.forget(remote); // the name holds this run's file now
+    } else if (ftp_.lastError().unknown) {
+        // Possibly whole: a file whose check got no answer is never deleted.
+        left_.note(RunFiles::Unknown, remote);
+    } else if (ftp_.DeleteIfExists(remote)) {
+        left_.note(RunFiles::NotDone, remote);
+    } else {
+        left_.note(ftp_.lastError().unknown ? RunFiles::Unknown : RunFiles::Kept, remote);
+    }
     prefix_.clear();
 }
 
-QString frmNetTrans::DoneText(const QStringList& kept) {
-    constexpr int kNamed = 10;
-    QString t = QStringLiteral("アップロード完了");
-    if (kept.isEmpty()) return t;
-    t += QStringLiteral("\n\nサーバーから削除できなかったファイルが残っています:");
-    for (int i = 0; i < kept.size() && i < kNamed; ++i)
-        t += QLatin1Char('\n') + kept[i];
-    if (kept.size() > kNamed) t += QStringLiteral("\nほか%1件").arg(kept.size() - kNamed);
-    return t;
+QString frmNetTrans::DoneText(const RunFiles& files) {
+    return files.Text(QStringLiteral("アップロード完了"),
+                      QStringLiteral("送信できなかったファイルがあります:"));
+}
+
+QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
+    switch (s) {
+    case FtpClient::TargetState::Missing:
+        return QStringLiteral("サーバーには今 %1 がありません。もう一度アップロードするまで、"
+                              "各店舗では公開データが見つかりません。")
+            .arg(kSubDB);
+    case FtpClient::TargetState::MaybeMissing:
+        return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度アップロードするまで、"
+                              "各店舗では公開データが見つからないことがあります。")
+            .arg(kSubDB);
+    case FtpClient::TargetState::Kept:
+    case FtpClient::TargetState::Replaced:
+        break;
+    }
+    return QString();
 }
 
 void frmNetTrans::PutPic(const QString& name, const QString& label, const QString& folder) {
@@ -270,9 +289,8 @@ void frmNetTrans::PutPic(const QString& name, const QString& label, const QStrin
 void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QString& password) {
     setBusy(true);
     Exchange::BuildOutput built;
-    const Exchange::Result b = Exchange::BuildTransfer(items_.items(), built, [this](const QString& t) {
-        ShowLabel(t);
-    });
+    const Exchange::Result b =
+        Exchange::BuildTransfer(items_.items(), built, [this](const QString& t) { ShowLabel(t); });
     if (!b.ok()) {
         // Nothing is sent from a failed build.
         ShowLabel(QString());
@@ -290,33 +308,28 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
     if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size); },
-                 [&] {
-                     return ftp_.targetGone()
-                                ? QStringLiteral("サーバーには今 %1 がありません。もう一度アップロードする"
-                                                 "まで、各店舗では公開データが見つかりません。")
-                                      .arg(kSubDB)
-                                : QString();
-                 }))
+                 [&] { return PublishedNote(ftp_.targetState()); }))
         return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
-    kept_.clear();
+    left_ = RunFiles();
     QVector<FtpEntry> entries;
-    ftp_.List(QString(), entries);
+    Retried([&] { return ftp_.List(QString(), entries); });
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.
             if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name) &&
-                !ftp_.DeleteIfExists(e.name) && !kept_.contains(e.name))
-                kept_ << e.name;
+                !ftp_.DeleteIfExists(e.name))
+                left_.note(ftp_.lastError().unknown ? RunFiles::Unknown : RunFiles::Kept, e.name);
 
     for (const Exchange::TransItem& it : items_.items()) {
-        QSqlQuery q = Db::exec(QStringLiteral("SELECT KIND, PIC, DATE FROM RECIPE WHERE DATE = ? AND KIND = ?"),
-                               {it.SrcDate.toString(Qt::ISODate), it.KIND});
+        QSqlQuery q =
+            Db::exec(QStringLiteral("SELECT KIND, PIC, DATE FROM RECIPE WHERE DATE = ? AND KIND = ?"),
+                     {it.SrcDate.toString(Qt::ISODate), it.KIND});
         while (q.next()) {
             const QDate d = readDate(q.value(2));
-            const QString label = QStringLiteral("[レシピ写真 ") + QString::number(d.month()) + QStringLiteral("月") +
-                                  QString::number(d.day()) + QStringLiteral("日") +
+            const QString label = QStringLiteral("[レシピ写真 ") + QString::number(d.month()) +
+                                  QStringLiteral("月") + QString::number(d.day()) + QStringLiteral("日") +
                                   basFile::GetRKindName(readLong(q.value(0))) + QStringLiteral("] ");
             PutPic(readText(q.value(1)), label, gRpicDir);
         }
@@ -331,13 +344,14 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     }
     for (const auto& [local, remote] : built.workbooks) {
         if (!QFileInfo(local).isFile() || !FtpClient::IsBareName(remote)) continue;
-        PutOptional(local, remote, QStringLiteral("[盛付指示書 ") + QFileInfo(local).completeBaseName() + QLatin1Char(']'));
+        PutOptional(local, remote,
+                    QStringLiteral("[盛付指示書 ") + QFileInfo(local).completeBaseName() + QLatin1Char(']'));
     }
 
     ftp_.LogOut();
     ShowLabel(QStringLiteral("データ転送完了"));
     // Files the server kept are not a failed publication, but are named.
-    MsgBox::show(DoneText(kept_), QString(), QMessageBox::Ok,
-                 kept_.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
+    MsgBox::show(DoneText(left_), QString(), QMessageBox::Ok,
+                 left_.empty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
     setBusy(false);
 }

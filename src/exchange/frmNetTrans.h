@@ -28,9 +28,12 @@ class frmNetTrans : public NetDialog {
     // The name the upload file travels under until it is complete.
     static const QString kTempName;
     // The end message: "アップロード完了", and the files the server kept
-    // although they should have gone, or whose state a lost connection hid
-    // (at most ten named).
-    static QString DoneText(const QStringList& kept);
+    // although they should have gone, those not sent, and those whose state
+    // no answer told (at most ten named a group).
+    static QString DoneText(const RunFiles& files);
+    // What the server may hold under SUBDB.MDB after a failed publication,
+    // put after the failure's message (empty when it is known to be there).
+    static QString PublishedNote(FtpClient::TargetState s);
 
     QGroupBox* Frame1 = nullptr;
     QScrollArea* scrKinds = nullptr;
@@ -56,15 +59,16 @@ class frmNetTrans : public NetDialog {
     void InputDate(bool dst);
     void startClick(bool test);
     void ExecTrans(const QString& host, const QString& user, const QString& password);
-    // Sends a file that need not arrive, again after a lost connection while
-    // the run has retries left: a failed or aborted one is deleted on the
-    // server, so no half file stays there; one the server keeps, or whose
-    // state a lost connection hides, is named at the end.
+    // Sends a file that need not arrive, again while its failure may be
+    // retried and the run has retries left: a failed or aborted one is
+    // deleted on the server, so no half file stays there, and named as not
+    // sent; one the server keeps is named as such; one whose state no
+    // answer told is never deleted, and named as unknown.
     void PutOptional(const QString& local, const QString& remote, const QString& label);
     void PutPic(const QString& name, const QString& label, const QString& folder);
     void updateButtons();
 
     NetTransItems items_;
     QVector<int> linePos_; // the item of each line of List1
-    QStringList kept_;     // files of the run the server would not delete
+    RunFiles left_;        // files of the run not left as meant
 };

@@ -29,29 +29,37 @@ TEST(FtpListing, UnixAndDosLines) {
          "-rw-r--r--", 10},
         // no group column
         {"-rw-r--r--   1 owner          77 Jan 01 00:00 x.csv", true, "x.csv", "-rw-r--r--", 77},
-        {"lrwxrwxrwx   1 owner    group           5 Jan 01 00:00 link -> target", true, "link", "lrwxrwxrwx", 5},
+        {"lrwxrwxrwx   1 owner    group           5 Jan 01 00:00 link -> target", true, "link", "lrwxrwxrwx",
+         5},
         // owner and group as numbers (many Linux servers list them so): the
         // size is the number before the date, not the group
-        {"-rw-r--r--    1 1001     1001         3000 Dec 13 00:25 R3.jpg", true, "R3.jpg", "-rw-r--r--", 3000},
-        {"-rw-r--r--    1 0        0            3000 Dec 13  2025 K1.jpg", true, "K1.jpg", "-rw-r--r--", 3000},
-        {"-rw-r--r--    1 1001         3000 Dec 13 00:25 nogroup.jpg", true, "nogroup.jpg", "-rw-r--r--", 3000},
-        {"-rw-r--r--    1 ftp      1001     12345678 Mar  5 09:07 big.xls", true, "big.xls", "-rw-r--r--", 12345678},
-        {"-rw-r--r--    1 1001     1001     12345678 Mar  5  2024 a b  c.xls", true, "a b  c.xls", "-rw-r--r--",
+        {"-rw-r--r--    1 1001     1001         3000 Dec 13 00:25 R3.jpg", true, "R3.jpg", "-rw-r--r--",
+         3000},
+        {"-rw-r--r--    1 0        0            3000 Dec 13  2025 K1.jpg", true, "K1.jpg", "-rw-r--r--",
+         3000},
+        {"-rw-r--r--    1 1001         3000 Dec 13 00:25 nogroup.jpg", true, "nogroup.jpg", "-rw-r--r--",
+         3000},
+        {"-rw-r--r--    1 ftp      1001     12345678 Mar  5 09:07 big.xls", true, "big.xls", "-rw-r--r--",
          12345678},
+        {"-rw-r--r--    1 1001     1001     12345678 Mar  5  2024 a b  c.xls", true, "a b  c.xls",
+         "-rw-r--r--", 12345678},
         // leading blanks are part of the name: one blank ends the date
-        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25   lead.jpg", true, "  lead.jpg", "-rw-r--r--",
-         10},
-        {"-rw-r--r--    1 1001     1001           10 Dec 13  2025  lead.jpg", true, " lead.jpg", "-rw-r--r--", 10},
-        // a name that looks like a date and a size
-        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25 99 Dec 13 00:25 x", true, "99 Dec 13 00:25 x",
+        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25   lead.jpg", true, "  lead.jpg",
          "-rw-r--r--", 10},
+        {"-rw-r--r--    1 1001     1001           10 Dec 13  2025  lead.jpg", true, " lead.jpg", "-rw-r--r--",
+         10},
+        // a name that looks like a date and a size
+        {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25 99 Dec 13 00:25 x", true,
+         "99 Dec 13 00:25 x", "-rw-r--r--", 10},
         {"lrwxrwxrwx    1 0        0               5 Dec 13 00:25 a -> b", true, "a", "lrwxrwxrwx", 5},
         {"drwxr-xr-x    2 1001     1001         4096 Dec 13 00:25 TOKYO", true, "TOKYO", "drwxr-xr-x", 4096},
-        {"drwxr-xr-x    2 1001     1001         4096 Dec 13  2025 市場 A", true, "市場 A", "drwxr-xr-x", 4096},
+        {"drwxr-xr-x    2 1001     1001         4096 Dec 13  2025 市場 A", true, "市場 A", "drwxr-xr-x",
+         4096},
         // devices carry "major, minor" in the size's place
         {"crw-rw-rw-    1 0        0          1,   3 Dec 13 00:25 null", true, "null", "crw-rw-rw-", 0},
         {"brw-rw----    1 root     disk       8,0 Dec 13  2025 sda", true, "sda", "brw-rw----", 0},
-        {"-rw-r--r--+   1 1001     1001           10 Dec 13 00:25 acl.jpg", true, "acl.jpg", "-rw-r--r--", 10},
+        {"-rw-r--r--+   1 1001     1001           10 Dec 13 00:25 acl.jpg", true, "acl.jpg", "-rw-r--r--",
+         10},
         {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25 ", false, "", "", 0},
         {"-rw-r--r--    1 1001     1001           10 Dec 13 00:25", false, "", "", 0},
         {"-rw-r--r--    1 1001     1001           10 Foo 13 00:25 x", false, "", "", 0},
@@ -87,6 +95,9 @@ TEST(FtpListing, MlsdLines) {
         {"type=cdir; .", false, "", "", 0},
         {"type=pdir; ..", false, "", "", 0},
         {"type=file;size=1;", false, "", "", 0},
+        // the size fact is optional: a size unknown, never 0
+        {"type=file;modify=20260101000000; nosize.jpg", true, "nosize.jpg", "-rw-r--r--", -1},
+        {"type=file;size=;modify=20260101000000; blank.jpg", true, "blank.jpg", "-rw-r--r--", -1},
         {"no facts here", false, "", "", 0},
     };
     for (const auto& c : cases) {
@@ -168,7 +179,8 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
         writeFile(at(QStringLiteral("got.csv")), "old");
         ASSERT_TRUE(c.Fetch(QStringLiteral("市場 A/値 段.csv"), at(QStringLiteral("got.csv"))));
         EXPECT_EQ(readFile(at(QStringLiteral("got.csv"))), body);
-        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << "no temporary file left";
 
         ASSERT_TRUE(c.Rename(QStringLiteral("市場 A/値 段.csv"), QStringLiteral("新.csv")));
         EXPECT_TRUE(QFile::exists(remote(QStringLiteral("新.csv"))));
@@ -295,15 +307,63 @@ TEST_F(FtpClientServer, DroppedConnection) {
 // the file, or by the folder's listing where the server has neither. A
 // missing file is told apart from a failure, but never by a listing, which
 // may be cut short (here before the empty file's line, which STAT still
-// finds).
+// finds). A STAT reply that cannot be read, or a general status that lists
+// nothing, tells nothing: the listing is asked then. A listing without
+// sizes shows the file with its size unknown.
 TEST_F(FtpClientServer, Size) {
-    enum By { kSize, kStat, kListing };
-    for (const By by : {kSize, kStat, kListing}) {
-        SCOPED_TRACE(by == kSize ? "SIZE" : by == kStat ? "STAT" : "listing");
+    // kStatThenListing: STAT says when there is no such file, but its
+    // listing lines cannot be read, so the listing gives the size.
+    enum By { kSize, kStat, kStatThenListing, kListing, kUnknown };
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        By by;
+    } servers[] = {
+        {"SIZE", [](FtpServer::Options&) {}, kSize},
+        {"STAT",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.cutLists = {QStringLiteral("empty.csv:100")};
+         },
+         kStat},
+        {"STAT with \"213-\" on every line",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.statForm = QStringLiteral("dash");
+             o.cutLists = {QStringLiteral("empty.csv:100")};
+         },
+         kStat},
+        {"listing",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+         },
+         kListing},
+        {"STAT answering its general status (211)",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.statForm = QStringLiteral("general");
+         },
+         kListing},
+        {"STAT with dates in Japanese, the listing by LIST",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noMlsd = true;
+             o.statForm = QStringLiteral("jdate");
+         },
+         kStatThenListing},
+        {"neither SIZE nor STAT, MLSD without sizes",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+         },
+         kUnknown},
+    };
+    for (const auto& srv : servers) {
+        SCOPED_TRACE(srv.what);
         FtpServer::Options o;
-        o.noSize = by != kSize;
-        o.noStat = by == kListing;
-        if (by == kStat) o.cutLists = {QStringLiteral("empty.csv:100")};
+        srv.set(o);
         start(o);
         QDir(home.path()).mkpath(QStringLiteral("市場 A"));
         writeFile(remote(QStringLiteral("市場 A/値 段.csv")), QByteArray(12345, 'x'));
@@ -324,12 +384,87 @@ TEST_F(FtpClientServer, Size) {
             SCOPED_TRACE(k.name);
             qint64 size = 99;
             EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok) << c.lastError().text.toStdString();
-            EXPECT_EQ(size, k.size);
-            EXPECT_EQ(c.fileMissing(), !k.ok && by != kListing);
+            EXPECT_EQ(size, k.ok && srv.by == kUnknown ? -1 : k.size);
+            const bool told = srv.by == kSize || srv.by == kStat || srv.by == kStatThenListing;
+            EXPECT_EQ(c.fileMissing(), !k.ok && told);
+            // Only the server's word makes a file missing; a size that could
+            // not be read says so.
+            if (!k.ok && !told) {
+                EXPECT_TRUE(c.lastError().unknown);
+                EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("がありません")))
+                    << c.lastError().text.toStdString();
+            }
         }
         c.LogOut();
         EXPECT_EQ(server->log().count(QStringLiteral("session opened")), 1)
             << "missing files keep the connection";
+        server.reset();
+    }
+}
+
+// A delete of a file that may not be there: done when the server deletes it
+// or says there is none; a refusal of a file still there is the server's
+// answer; a reply that cannot be read tells nothing, so the file is never
+// taken as gone.
+TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool there; // the file exists
+        bool ok;
+        bool unknown;
+    } cases[] = {
+        {"plain", [](FtpServer::Options&) {}, true, true, false},
+        {"none there", [](FtpServer::Options& o) { o.noDelete = true; }, false, true, false},
+        {"no deletes", [](FtpServer::Options& o) { o.noDelete = true; }, true, false, false},
+        {"no deletes, no SIZE (STAT)",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.noSize = true;
+         },
+         true, false, false},
+        // STAT's line cannot be read; the listing shows the file.
+        {"no deletes, no SIZE, STAT with dates in Japanese",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.noSize = true;
+             o.noMlsd = true;
+             o.statForm = QStringLiteral("jdate");
+         },
+         true, false, false},
+        {"no deletes, no SIZE, STAT with dates in Japanese, the listing cut before the file",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.noSize = true;
+             o.statForm = QStringLiteral("jdate");
+             o.cutLists = {QStringLiteral("R1.jpg:100")};
+         },
+         true, false, true},
+        {"no deletes, no SIZE, STAT's general status, the listing cut before the file",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.noSize = true;
+             o.statForm = QStringLiteral("general");
+             o.cutLists = {QStringLiteral("R1.jpg:100")};
+         },
+         true, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QFile::remove(remote(QStringLiteral("R1.jpg")));
+        if (k.there) writeFile(remote(QStringLiteral("R1.jpg")), "picture");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_EQ(c.DeleteIfExists(QStringLiteral("R1.jpg")), k.ok) << c.lastError().text.toStdString();
+        if (!k.ok) {
+            EXPECT_EQ(c.lastError().unknown, k.unknown) << c.lastError().text.toStdString();
+            EXPECT_FALSE(c.lastError().retry);
+        }
+        EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))), k.there && !k.ok);
+        c.LogOut();
         server.reset();
     }
 }
@@ -415,7 +550,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         std::function<void(FtpServer::Options&)> set;
         bool target;    // an old file is there
         qint64 size;    // the size the caller sent; -1: the temporary's
-        bool lostFirst; // the first call fails as a lost connection
+        bool lostFirst; // the first call fails as one to do again
         bool ok;        // the end
         const char* error;
     } cases[] = {
@@ -480,6 +615,61 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noDelete = true;
          },
          true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
+        // An unanswered delete of the old file may have been carried out:
+        // done again, never taken for a refusal.
+        {"no rename onto a file, the old file's delete unanswered",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("DELE t.MDB:1")};
+         },
+         true, -1, true, true, ""},
+        // The check of the old file after a refused delete lost its
+        // connection: that says nothing of the old file.
+        {"no rename onto a file and no deletes, the check of the old file dropped",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+             o.drops = {QStringLiteral("SIZE t.MDB:1")};
+         },
+         true, -1, true, false, "t.MDB の上書きも削除も拒否しました"},
+        // The temporary's size is compared before the old file goes.
+        {"no rename onto a file, the temporary is not what was sent",
+         [](FtpServer::Options& o) { o.noRenameOver = true; }, true, 999, false, false,
+         "1000 バイトで、送った 999 バイトと違います"},
+        // A Windows server refuses the rename onto the old file (RNFR had
+        // answered 350: the temporary is there) and answers "550 in use"
+        // for the temporary while a scanner holds it. That is no rename.
+        {"no rename onto a file, the temporary busy",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+         },
+         true, -1, false, false, "being used by another process"},
+        {"no rename onto a file, the temporary busy, no SIZE",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.noSize = true;
+         },
+         true, -1, false, false, "being used by another process"},
+        // Confirmed: the new file is in place, and only its name is checked
+        // again, here where only a listing can show it.
+        {"the rename confirmed, its check dropped, neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("MLSD:1")};
+         },
+         true, -1, true, true, ""},
+        {"no rename onto a file, the rename after the delete confirmed, its check dropped, neither SIZE nor "
+         "STAT",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("MLSD:1:1")};
+         },
+         true, -1, true, true, ""},
         {"no rename onto a file and no deletes, refused with 450",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
@@ -506,27 +696,31 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         const qint64 size = k.size < 0 ? body.size() : k.size;
         if (k.lostFirst) {
             EXPECT_FALSE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size));
-            EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
-            // The old file stays until the new one has taken its place.
+            EXPECT_TRUE(c.lastError().retry) << c.lastError().text.toStdString();
+            // The old file stays until the new one has taken its place, and
+            // a missing one is known as such, or as maybe missing.
             const bool moved = !QFile::exists(remote(QStringLiteral("t.$$$")));
             if (QFile::exists(remote(QStringLiteral("t.MDB"))))
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), moved ? body : old);
             else
-                EXPECT_TRUE(c.targetGone()) << "a missing old file is known as such";
+                EXPECT_NE(c.targetState(), FtpClient::TargetState::Kept);
         }
         ASSERT_EQ(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size), k.ok)
             << c.lastError().text.toStdString();
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
             EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.MDB"});
-            EXPECT_FALSE(c.targetGone());
+            EXPECT_EQ(c.targetState(), FtpClient::TargetState::Replaced);
         } else {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
-            if (k.size < 0) {
+            EXPECT_FALSE(c.lastError().retry);
+            // (A plain server renames first and finds the size wrong after.)
+            if (k.size < 0 || o.noRenameOver) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+                EXPECT_TRUE(QFile::exists(remote(QStringLiteral("t.$$$"))));
+                EXPECT_EQ(c.targetState(), FtpClient::TargetState::Kept);
             }
-            EXPECT_FALSE(c.targetGone());
         }
         c.LogOut();
         server.reset();
@@ -548,6 +742,8 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         {"no SIZE, cut short", true, true, 3000, FtpClient::kLostConnection},
         {"SIZE, cut short", false, true, -1, FtpClient::kLostConnection},
         {"no SIZE, longer than listed", true, false, 2999, 20000 + 19},
+        // The listing gave no size: STAT tells it after the transfer.
+        {"no SIZE, size unknown, cut short", true, true, -1, FtpClient::kLostConnection},
     };
     const QByteArray body(3000, 'p');
     for (const auto& k : cases) {
@@ -562,6 +758,7 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         EXPECT_FALSE(c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), k.size));
         EXPECT_EQ(c.lastError().number, k.number) << c.lastError().text.toStdString();
+        EXPECT_EQ(c.lastError().retry, k.cut);
         EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), "old copy");
         EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"R1.jpg"});
         if (k.cut) {
@@ -571,6 +768,110 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         }
         c.LogOut();
         server.reset();
+    }
+}
+
+// A store the server answered 226 although it kept the file short (its
+// data connection broke): found by the check after it, by SIZE or STAT, and
+// failed as one to send again; the next store brings the whole file. A
+// server that shows the name without a size takes the store as answered.
+TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool told; // the server tells the size
+    } cases[] = {
+        {"SIZE", [](FtpServer::Options&) {}, true},
+        {"STAT", [](FtpServer::Options& o) { o.noSize = true; }, true},
+        {"listing",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+         },
+         true},
+        {"a listing without sizes",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+         },
+         false},
+    };
+    const QByteArray body(5000, 'k');
+    writeFile(at(QStringLiteral("K7.jpg")), body);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QFile::remove(remote(QStringLiteral("K7.jpg")));
+        FtpServer::Options o;
+        o.shortStores = {QStringLiteral("K7.jpg:4096")};
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        if (k.told) {
+            EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
+            EXPECT_TRUE(c.lastError().retry) << c.lastError().text.toStdString();
+            EXPECT_FALSE(c.lastError().unknown);
+            EXPECT_EQ(QFileInfo(remote(QStringLiteral("K7.jpg"))).size(), 4096);
+            EXPECT_TRUE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))))
+                << c.lastError().text.toStdString();
+            EXPECT_EQ(readFile(remote(QStringLiteral("K7.jpg"))), body);
+        } else {
+            EXPECT_TRUE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))))
+                << c.lastError().text.toStdString();
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// A listing whose data ends inside a line was cut, whatever the server
+// answered: it is asked for again and the whole one taken. Two cuts at
+// different places fail as one to do again; a server that ends every
+// listing without the last line's end gives the same text twice, which is
+// taken, last line included.
+TEST_F(FtpClientServer, ListingCutInsideALine) {
+    const struct {
+        const char* what;
+        QStringList cuts;
+        bool mlsd;
+        bool ok;
+    } cases[] = {
+        {"MLSD cut once", {QStringLiteral("R1.jpg")}, true, true},
+        {"LIST cut once", {QStringLiteral("R1.jpg")}, false, true},
+        {"cut at two places", {QStringLiteral("R1.jpg:1"), QStringLiteral("K7.jpg:1")}, true, false},
+        {"every listing without its last line end", {QStringLiteral("*:100:2")}, true, true},
+        {"every LIST without its last line end", {QStringLiteral("*:100:2")}, false, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const char* n : {"K7.jpg", "R1.jpg", "R2.jpg"})
+            writeFile(remote(QString::fromLatin1(n)), QByteArray(100, 'x'));
+        FtpServer::Options o;
+        o.cutListsInside = k.cuts;
+        o.noMlsd = !k.mlsd;
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        QVector<FtpEntry> es;
+        ASSERT_EQ(c.List(QString(), es), k.ok) << c.lastError().text.toStdString();
+        if (k.ok) {
+            QStringList names;
+            for (const FtpEntry& e : es) {
+                names << e.name;
+                EXPECT_EQ(e.size, 100) << e.name.toStdString();
+            }
+            names.sort();
+            EXPECT_EQ(names, (QStringList{"K7.jpg", "R1.jpg", "R2.jpg"}));
+        } else {
+            EXPECT_TRUE(c.lastError().retry);
+            EXPECT_TRUE(c.List(QString(), es)) << "whole the third time";
+            EXPECT_EQ(es.size(), 3);
+        }
+        c.LogOut();
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
     }
 }
 

@@ -8,12 +8,12 @@
 
 #include "app/FillLinks.h"
 #include "support/Files.h"
-#include "support/Modal.h"
-#include "ui/common/Registry.h"
-#include "ui/common/WindowLinks.h"
 #include "support/FtpServer.h"
+#include "support/Modal.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
+#include "ui/common/Registry.h"
+#include "ui/common/WindowLinks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +47,9 @@ class Recording : public frmFTP {
 
 QByteArray csv(int code, const QString& market) {
     QStringList rows = {QStringLiteral("見出し"), QStringLiteral("見出し")};
-    rows << QStringLiteral("20121105,13300,%1,%2,,,,,,千葉,,1000,800,600,5,秀,L,キャベツ").arg(market).arg(code);
+    rows << QStringLiteral("20121105,13300,%1,%2,,,,,,千葉,,1000,800,600,5,秀,L,キャベツ")
+                .arg(market)
+                .arg(code);
     return Codec::toCp932(rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
@@ -77,7 +80,8 @@ class FtpWindow : public ::testing::Test {
                           .set(QStringLiteral("NAME"), QStringLiteral("キャベツ"))
                           .set(QStringLiteral("SCODE"), QStringLiteral("1"))
                           .insert());
-        Db::exec(QStringLiteral("INSERT INTO SKIDX (DATE, SCODE, CODE, KAKAKU, TANKA) VALUES ('2000-01-01', 1, 1, 1, 7)"));
+        Db::exec(QStringLiteral(
+            "INSERT INTO SKIDX (DATE, SCODE, CODE, KAKAKU, TANKA) VALUES ('2000-01-01', 1, 1, 1, 7)"));
         gShikyouID = QStringLiteral("market");
         gShikyouPass = QStringLiteral("pw");
     }
@@ -85,7 +89,8 @@ class FtpWindow : public ::testing::Test {
 
     void start(FtpServer::Options o = {}) {
         o.accounts.push_back({QStringLiteral("market"), QStringLiteral("pw"), home.path()});
-        o.accounts.push_back({QStringLiteral("bare"), QStringLiteral("pw"), QDir(home.path()).filePath("empty")});
+        o.accounts.push_back(
+            {QStringLiteral("bare"), QStringLiteral("pw"), QDir(home.path()).filePath("empty")});
         server = std::make_unique<FtpServer>(o);
         ASSERT_TRUE(server->started());
         gShikyouHost = server->host();
@@ -124,8 +129,8 @@ class FtpWindow : public ::testing::Test {
 
 TEST_F(FtpWindow, MarketListAndRun) {
     FtpServer::Options o;
-    o.forged = {QStringLiteral("d:../escape"), QStringLiteral("../evil.csv"), QStringLiteral("d:.hidden"),
-                QStringLiteral("sub/x.csv"), QStringLiteral("..\\evil2.csv"), QStringLiteral(".evil3.csv"),
+    o.forged = {QStringLiteral("d:../escape"),  QStringLiteral("../evil.csv"),   QStringLiteral("d:.hidden"),
+                QStringLiteral("sub/x.csv"),    QStringLiteral("..\\evil2.csv"), QStringLiteral(".evil3.csv"),
                 QStringLiteral("evil4\x01.csv")};
     start(o);
     writeFile(QDir(gProgDir).filePath("stale.txt"), "keep");
@@ -150,8 +155,8 @@ TEST_F(FtpWindow, MarketListAndRun) {
     EXPECT_FALSE(w.lblMsg2->isVisible());
     // Plain *.csv files only, forged names neither fetched nor counted; the
     // market without MODIFY passed over; the old local copy gone.
-    EXPECT_EQ(files(local(QString())),
-              (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv", "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
+    EXPECT_EQ(files(local(QString())), (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv",
+                                                    "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
     EXPECT_TRUE(QFile::exists(QDir(gProgDir).filePath("stale.txt")));
     const int iTokyo = w.List1->item(0)->text() == QStringLiteral("東京") ? 0 : 1;
     Q_UNUSED(iTokyo);
@@ -164,7 +169,8 @@ TEST_F(FtpWindow, MarketListAndRun) {
     EXPECT_EQ(w.lines.last(), QStringLiteral("読み込み完了"));
     // Imported and applied.
     EXPECT_EQ(skidx(), 4);
-    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT SIJOU FROM SKIDX WHERE CODE = 4")).toString(), QStringLiteral("大阪"));
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT SIJOU FROM SKIDX WHERE CODE = 4")).toString(),
+              QStringLiteral("大阪"));
     EXPECT_EQ(readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage})),
               Money::fromInt(200));
     EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
@@ -206,7 +212,8 @@ TEST_F(FtpWindow, LogInFailures) {
         EXPECT_TRUE(w.lblMsg->isVisible());
         EXPECT_TRUE(w.lblMsg2->isVisible());
         if (c.line2.isEmpty())
-            EXPECT_TRUE(w.lblMsg2->text().startsWith(QStringLiteral("エラーコード["))) << w.lblMsg2->text().toStdString();
+            EXPECT_TRUE(w.lblMsg2->text().startsWith(QStringLiteral("エラーコード[")))
+                << w.lblMsg2->text().toStdString();
         else
             EXPECT_EQ(w.lblMsg2->text(), c.line2);
         EXPECT_FALSE(w.lblMsg2->text().contains(c.pass));
@@ -217,18 +224,26 @@ TEST_F(FtpWindow, LogInFailures) {
     }
 }
 
-// A connection dropped during a listing, or a file that ends early with a
-// clean close, ends the run: nothing imported, no part of a file kept, the
+// A connection dropped during a listing, a listing cut inside a line (at
+// another place when listed again), or a file that ends early with a clean
+// close, ends the run: nothing imported, no part of a file kept, the
 // failure lines shown, never "読み込み完了", and the window idle again.
 TEST_F(FtpWindow, CutRunEnds) {
     struct Case {
         const char* what;
-        QStringList drops, cutRetrs;
+        QStringList drops, cutRetrs, cutInside;
+        bool mlsdNoSize = false;
     } const cases[] = {
         // The third listing: the market list, OSAKA/ORIGIN, then this.
         {"listing dropped", {QStringLiteral("MLSD:1:2")}, {}},
         // A server without SIZE: only the listed size tells the file short.
         {"file cut short", {}, {QStringLiteral("b.csv:10")}},
+        // Listed without sizes: STAT tells it after the transfer.
+        {"file cut short, listed without sizes", {}, {QStringLiteral("b.csv:10")}, {}, true},
+        {"listing cut inside a line, at two places",
+         {},
+         {},
+         {QStringLiteral("b.csv:1"), QStringLiteral("a.CSV:1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +252,8 @@ TEST_F(FtpWindow, CutRunEnds) {
         FtpServer::Options o;
         o.drops = c.drops;
         o.cutRetrs = c.cutRetrs;
+        o.cutListsInside = c.cutInside;
+        o.mlsdNoSize = c.mlsdNoSize;
         o.noSize = true;
         start(o);
         Recording w;
@@ -253,6 +270,46 @@ TEST_F(FtpWindow, CutRunEnds) {
         read(w);
         EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
         EXPECT_EQ(skidx(), 4);
+        w.reject();
+    }
+}
+
+// A listing cut inside a line once is listed again, and the run imports
+// every file; so does one whose listings give no sizes.
+TEST_F(FtpWindow, ListingsReadWhole) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+    } cases[] = {
+        {"cut inside a line once",
+         [](FtpServer::Options& o) { o.cutListsInside = {QStringLiteral("b.csv")}; }},
+        {"LIST cut inside a line once",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.cutListsInside = {QStringLiteral("b.csv")};
+         }},
+        {"without sizes", [](FtpServer::Options& o) { o.mlsdNoSize = true; }},
+        {"without sizes, neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.noStat = true;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(local(QString())).removeRecursively();
+        FtpServer::Options o;
+        o.noSize = true;
+        c.set(o);
+        start(o);
+        Recording w;
+        open(w);
+        tickAll(w);
+        read(w);
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+        EXPECT_EQ(skidx(), 4);
+        EXPECT_TRUE(files(local(QString())).contains(QStringLiteral("東京/ORIGIN/b.csv")));
         w.reject();
     }
 }
@@ -311,8 +368,8 @@ TEST_F(FtpWindow, NumericOwnerListing) {
     tickAll(w);
     read(w);
     expectIdle(w);
-    EXPECT_EQ(files(local(QString())),
-              (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv", "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
+    EXPECT_EQ(files(local(QString())), (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv",
+                                                    "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
     EXPECT_EQ(skidx(), 4);
     EXPECT_FALSE(server->log().contains(QStringLiteral("MLSD")));
 }

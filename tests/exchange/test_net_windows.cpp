@@ -1,5 +1,6 @@
 // The store download, the head-office upload and the publication limits
 // against a real FTP server on 127.0.0.1 and real database files.
+#include "app/FillLinks.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "exchange/NetDialog.h"
@@ -8,7 +9,6 @@
 #include "exchange/frmNetRecive.h"
 #include "exchange/frmNetTrans.h"
 #include "exchange/frmPubLimit.h"
-#include "app/FillLinks.h"
 #include "ui/common/WindowLinks.h"
 
 #include "support/ExchangeFixture.h"
@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -53,6 +54,32 @@ QStringList shownTexts() {
     for (const MsgBox::Shown& s : MsgBox::shownBoxes())
         out << s.text;
     return out;
+}
+
+// The names under each heading of an end message ("...:"), sorted: the
+// server lists files in an order of its own.
+QMap<QString, QStringList> groupsOf(const QString& text) {
+    QMap<QString, QStringList> out;
+    QString heading;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char(':'))) {
+            heading = line;
+            out[heading];
+        } else if (!heading.isEmpty() && !line.isEmpty()) {
+            out[heading] << line;
+        }
+    }
+    for (QStringList& names : out)
+        names.sort();
+    return out;
+}
+
+RunFiles runFiles(const QStringList& kept, const QStringList& notDone = {}, const QStringList& unknown = {}) {
+    RunFiles f;
+    f.kept = kept;
+    f.notDone = notDone;
+    f.unknown = unknown;
+    return f;
 }
 
 // Watches a label while the event loop runs and may act on a text once.
@@ -165,7 +192,8 @@ TEST(NetDialogText, ProgressLabel) {
         {"[x]", 5, 0, ""},                                  // unknown total: label unchanged
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NetDialog::ProgressText(QString::fromUtf8(c.prefix), c.done, c.total), QString::fromUtf8(c.want));
+        EXPECT_EQ(NetDialog::ProgressText(QString::fromUtf8(c.prefix), c.done, c.total),
+                  QString::fromUtf8(c.want));
     EXPECT_TRUE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("  "), QStringLiteral("p")));
     EXPECT_TRUE(NetDialog::SettingsMissing(QStringLiteral(" "), QStringLiteral("u"), QStringLiteral("p")));
     EXPECT_FALSE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("u"), QStringLiteral(" p ")));
@@ -175,8 +203,8 @@ TEST(NetDialogText, ProgressLabel) {
 // no picture fetched twice). Forged listing entries are never used.
 TEST_F(NetWindows, DownloadEndToEnd) {
     FtpServer::Options o;
-    o.forged = {QStringLiteral("../evil.xls"), QStringLiteral(".hidden.jpg"), QStringLiteral("Rx/../../y.jpg"),
-                QStringLiteral("d:Kdir.jpg")};
+    o.forged = {QStringLiteral("../evil.xls"), QStringLiteral(".hidden.jpg"),
+                QStringLiteral("Rx/../../y.jpg"), QStringLiteral("d:Kdir.jpg")};
     start(o);
     publish();
     const int before = Count("RECIPE");
@@ -201,7 +229,8 @@ TEST_F(NetWindows, DownloadEndToEnd) {
     EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
     EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
     EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("../evil.xls")));
-    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty()) << "no picture without the boxes";
+    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty())
+        << "no picture without the boxes";
 
     MsgBox::clearShown();
     {
@@ -268,7 +297,7 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
 // copy kept from earlier downloads is deleted and no success is claimed.
 TEST_F(NetWindows, DownloadListingFails) {
     FtpServer::Options o;
-    o.drops = {QStringLiteral("MLSD:5")};
+    o.drops = {QStringLiteral("MLSD:100")}; // past every retry of the run
     start(o);
     publish();
     QDir().mkpath(NetFiles::ReceivedPicDir());
@@ -277,7 +306,8 @@ TEST_F(NetWindows, DownloadListingFails) {
     frmNetRecive win;
     download(win, true);
     ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("献立データは取り込みましたが"))) << shownTexts()[0].toStdString();
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("献立データは取り込みましたが")))
+        << shownTexts()[0].toStdString();
     EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Warning);
     EXPECT_EQ(received(), 1);
     QStringList recv = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files);
@@ -494,6 +524,9 @@ struct KeepingServer {
     bool ok;
     const char* error;  // part of the failure's message
     bool cutK7 = false; // the upload leaves K7.jpg cut short and names it at the end
+    // The check after old.jpg's refused delete got no answer: whether the
+    // server still holds it is not known.
+    bool oldUnknown = false;
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -535,7 +568,7 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
          o.drops = {QStringLiteral("SIZE old.jpg:1")};
      },
-     false, true, ""},
+     false, true, "", false, true},
     // The upload's third store, K7.jpg (new on the server), and every try
     // again after it.
     {"Pure-FTPd -K, a picture's store broken half way at every try",
@@ -588,50 +621,83 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
 }
 
 // Files cut short on a server without SIZE, whose data connection ends
-// early with a clean "226", and a server that hangs once last week's
-// SZDB7.MDB is deleted. A file shorter than listed is a lost connection:
-// fetched again, never placed; SUBDB.MDB that never comes whole ends the
-// run with the last copy kept, a picture or workbook is skipped.
+// early with a clean "226", files that stall, listings without sizes or cut
+// inside a line, and a server that hangs once last week's SZDB7.MDB is
+// deleted. A file shorter than its size, or that stalls, is fetched again,
+// never placed; SUBDB.MDB that never comes whole ends the run with the last
+// copy kept, a picture or workbook is skipped and named at the end. A
+// listing cut inside a line is asked for again.
 TEST_F(NetWindows, DownloadCutShort) {
     const QString gone =
         QStringLiteral("サーバーには今 SZDB7.MDB がありません。もう一度ダウンロードしてください。");
+    const QString maybeGone =
+        QStringLiteral("サーバーには今 SZDB7.MDB がないかもしれません。もう一度ダウンロードしてください。");
+    enum Note { kNone, kGone, kMaybeGone };
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         int timeoutMs; // how long the window waits for an answer; 0: as the program does
         bool ok;
-        bool whole; // the picture and the workbook arrive whole
-        bool gone;  // the run ends with SZDB7.MDB deleted and says so
+        bool whole;        // the picture and the workbook arrive whole
+        Note note = kNone; // what the failure says of SZDB7.MDB
     } cases[] = {
         {"SUBDB.MDB cut short once",
-         [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")}; }, 0, true, true,
-         false},
+         [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")}; }, 0, true, true},
         {"SUBDB.MDB cut short every time",
-         [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000:100")}; }, 0, false, false,
-         false},
+         [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000:100")}; }, 0, false, false},
         {"a picture and a workbook cut short once",
          [](FtpServer::Options& o) {
              o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
          },
-         0, true, true, false},
+         0, true, true},
         {"a picture and a workbook cut short every time",
          [](FtpServer::Options& o) {
              o.cutRetrs = {QStringLiteral("R1.jpg:700:100"), QStringLiteral("A260406.xls:3:100")};
          },
-         0, true, false, false},
+         0, true, false},
+        {"a picture and a workbook stalled once",
+         [](FtpServer::Options& o) {
+             o.stalls = {QStringLiteral("RETR R1.jpg:1"), QStringLiteral("RETR A260406.xls:1")};
+         },
+         3000, true, true},
+        {"a listing without sizes, a picture and a workbook cut short once",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
+         },
+         0, true, true},
+        {"a listing without sizes, neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.noStat = true;
+         },
+         0, true, true},
+        {"the listing cut inside a line once",
+         [](FtpServer::Options& o) { o.cutListsInside = {QStringLiteral("R1.jpg")}; }, 0, true, true},
+        {"the listing cut inside a line twice, at two places",
+         [](FtpServer::Options& o) {
+             o.cutListsInside = {QStringLiteral("R1.jpg:1"), QStringLiteral("A260406.xls:1")};
+         },
+         0, true, true},
         {"no rename onto a file, the rename after the delete unanswered once",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.stalls = {QStringLiteral("RNTO:1:1")};
          },
-         3000, true, true, false},
+         3000, true, true},
         {"no rename onto a file, the rename after the delete unanswered, then no connection",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.stalls = {QStringLiteral("RNTO:1:1")};
              o.drops = {QStringLiteral("RNFR:1000:2")};
          },
-         3000, false, false, true},
+         3000, false, false, kMaybeGone},
+        {"no rename onto a file, the delete confirmed, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("RNFR:1000:1")};
+         },
+         0, false, false, kGone},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -655,7 +721,11 @@ TEST_F(NetWindows, DownloadCutShort) {
         download(*win, true);
         const QString recvR1 = QDir(NetFiles::ReceivedPicDir()).filePath("R1.jpg");
         if (k.ok) {
-            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            const RunFiles left =
+                runFiles({}, k.whole ? QStringList() : QStringList{"R1.jpg", "A260406.xls"});
+            EXPECT_EQ(groupsOf(shownTexts().value(0)), groupsOf(frmNetRecive::DoneText(left)));
+            EXPECT_EQ(shownTexts().size(), 1);
+            EXPECT_TRUE(shownTexts().value(0).startsWith(QStringLiteral("ダウンロード完了")));
             EXPECT_EQ(readFile(gSubDBPath), readFile(remote("SUBDB.MDB")));
             EXPECT_EQ(received(), 1);
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
@@ -663,13 +733,18 @@ TEST_F(NetWindows, DownloadCutShort) {
             EXPECT_EQ(readFile(recvR1), k.whole ? hoRecipePic : QByteArray());
             EXPECT_EQ(QFileInfo::exists(QDir(gRpicDir).filePath(rpic)), k.whole) << "never placed short";
             EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), k.whole ? "book A" : "last book");
+            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), hoDishPic);
+            EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))),
+                      QByteArray("book 和"));
         } else {
             ASSERT_EQ(shownTexts().size(), 1);
             const QString end = shownTexts()[0];
             EXPECT_TRUE(end.startsWith(QStringLiteral("サーバーとの接続が切れました。")))
                 << end.toStdString();
-            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.gone) << end.toStdString();
-            EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), !k.gone);
+            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.note == kGone) << end.toStdString();
+            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == kMaybeGone)
+                << end.toStdString();
+            EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), k.note == kNone);
             EXPECT_EQ(readFile(gSubDBPath), "previous download");
             EXPECT_EQ(received(), 0);
         }
@@ -683,7 +758,8 @@ TEST_F(NetWindows, DownloadCutShort) {
 }
 
 // A server that vanishes during a picture: that picture keeps its old copy,
-// the failed log-out is ignored and the database is merged.
+// the failed log-out is ignored, the database is merged, and the files not
+// fetched are named.
 TEST_F(NetWindows, DownloadServerVanishesInPicture) {
     FtpServer::Options o;
     o.vanish = QStringLiteral("RETR:1"); // the first picture, after SUBDB.MDB
@@ -694,7 +770,12 @@ TEST_F(NetWindows, DownloadServerVanishesInPicture) {
     frmNetRecive win;
     download(win, true);
     EXPECT_TRUE(server->gone());
-    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    ASSERT_EQ(shownTexts().size(), 1);
+    const QStringList notFetched =
+        groupsOf(shownTexts()[0]).value(QStringLiteral("取得できなかったファイルがあります:"));
+    EXPECT_TRUE(notFetched.contains(QStringLiteral("K7.jpg")) &&
+                notFetched.contains(QStringLiteral("R1.jpg")))
+        << shownTexts()[0].toStdString();
     EXPECT_EQ(received(), 1);
     EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), "earlier copy");
     EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
@@ -711,7 +792,8 @@ TEST_F(NetWindows, DownloadMergeRefused) {
     frmNetRecive win;
     download(win, true);
     ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("受信したデータを取り込めません"))) << shownTexts()[0].toStdString();
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("受信したデータを取り込めません")))
+        << shownTexts()[0].toStdString();
     EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(Count("RECIPE"), before);
     EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
@@ -894,15 +976,17 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
         if (k.ok) {
             // A server without deletes overwrote R1.jpg: only the others stay.
             const QStringList old = o.noDelete ? QStringList{"old.jpg", "OLD.XLS"} : QStringList();
-            QStringList kept = old;
-            if (k.cutK7) kept << QStringLiteral("K7.jpg");
-            kept.sort();
-            // Named in the order the server listed them.
-            QStringList named = end.text.split('\n').mid(3);
-            EXPECT_EQ(end.text, frmNetTrans::DoneText(named));
-            named.sort();
-            EXPECT_EQ(named, kept);
-            EXPECT_EQ(end.icon, kept.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning);
+            // K7.jpg's stores lost their connection: what the server holds
+            // of it is not known.
+            QStringList kept = old, unknown = k.cutK7 ? QStringList{"K7.jpg"} : QStringList();
+            if (k.oldUnknown) {
+                kept.removeAll(QStringLiteral("old.jpg"));
+                unknown << QStringLiteral("old.jpg");
+            }
+            const RunFiles left = runFiles(kept, {}, unknown);
+            EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
+            EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
+            EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
             EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
             EXPECT_EQ(readFile(remote("K7.jpg")), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
@@ -928,77 +1012,38 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
     }
 }
 
-// The connection cut, or the server hanging, at one step of the upload. The
-// new SUBDB.MDB is published once the server says so, never because a
-// listing cut short leaves SUBDB.$$$ out (last week's file is as big as the
-// new one); a step whose connection keeps failing ends the run and says
-// whether the stores now find nothing; a picture or workbook whose check
-// lost the connection is sent again, not deleted.
-TEST_F(NetUpload, ConnectionCutAtOneStep) {
-    const QByteArray old = lastWeek();
-    const QString book = QStringLiteral("A") + kSrc.addMonths(1).toString("yyMMdd") + QStringLiteral(".xls");
-    const QString gone =
-        QStringLiteral("サーバーには今 SUBDB.MDB がありません。もう一度アップロードするまで、"
-                       "各店舗では公開データが見つかりません。");
-    const struct {
-        const char* what;
-        std::function<void(FtpServer::Options&)> set;
-        int timeoutMs; // how long the window waits for an answer; 0: as the program does
-        bool ok;
-        bool gone;                   // the run ends with SUBDB.MDB deleted and says so
-        const char* named = nullptr; // named at the end: its state stays unknown
-    } cases[] = {
-        {"no rename onto a file, every listing cut before SUBDB.$$$",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.cutLists = {QStringLiteral("SUBDB.$$$:100")};
-         },
-         0, true, false},
-        {"the same without SIZE",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.noSize = true;
-             o.cutLists = {QStringLiteral("SUBDB.$$$:100")};
-         },
-         0, true, false},
-        // The first SIZE of SUBDB.$$$ checks the store; the second asks
-        // whether the refused rename was done.
-        {"no rename onto a file, the check of SUBDB.$$$ dropped once",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.drops = {QStringLiteral("SIZE SUBDB.$$$:1:1")};
-         },
-         0, true, false},
-        {"no rename onto a file, the check of SUBDB.$$$ dropped every time",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.drops = {QStringLiteral("SIZE SUBDB.$$$:1000:1")};
-         },
-         0, false, false},
-        {"no rename onto a file, the rename after the delete unanswered once",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.stalls = {QStringLiteral("RNTO:1:1")};
-         },
-         3000, true, false},
-        {"no rename onto a file, the rename after the delete unanswered, then no connection",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.stalls = {QStringLiteral("RNTO:1:1")};
-             o.drops = {QStringLiteral("RNFR:1000:2")};
-         },
-         3000, false, true},
-        {"the check of a picture dropped",
-         [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:1")}; }, 0, true, false},
-        // Whole on the server, but never seen so: kept and named.
-        {"the check of a picture dropped every time",
-         [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:100")}; }, 0, true, false,
-         "R1.jpg"},
-        {"the check of a workbook dropped",
-         [&](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE ") + book + QStringLiteral(":1")}; }, 0,
-         true, false},
-    };
-    for (const auto& k : cases) {
+namespace {
+
+QString uploadBook() {
+    return QStringLiteral("A") + kSrc.addMonths(1).toString("yyMMdd") + QStringLiteral(".xls");
+}
+
+// One step of the upload that goes wrong, and how the run ends.
+struct UploadCut {
+    enum Note { kNone, kGone, kMaybeGone }; // what a failure says of SUBDB.MDB
+    enum Old { kOld, kNew, kNone_ };        // what SUBDB.MDB holds after a failed run
+    const char* what;
+    std::function<void(FtpServer::Options&)> set;
+    int timeoutMs; // how long the window waits for an answer; 0: as the program does
+    bool ok;
+    Note note = kNone;
+    const char* error = "サーバーとの接続が切れました。"; // how a failure starts
+    Old after = kOld;
+    RunFiles files = {}; // named at the end of a run that published
+    bool r1 = true;      // R1.jpg is on the server, whole
+};
+
+class NetUploadCut : public NetUpload {
+  protected:
+    void run(const UploadCut& k) {
+        const QByteArray old = lastWeek();
+        const QString book = uploadBook();
+        const QString gone =
+            QStringLiteral("サーバーには今 SUBDB.MDB がありません。もう一度アップロードするまで、"
+                           "各店舗では公開データが見つかりません。");
+        const QString maybeGone =
+            QStringLiteral("サーバーには今 SUBDB.MDB がないかもしれません。もう一度アップロードするまで、"
+                           "各店舗では公開データが見つからないことがあります。");
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
@@ -1013,25 +1058,185 @@ TEST_F(NetUpload, ConnectionCutAtOneStep) {
         ASSERT_EQ(shownTexts().size(), 2);
         const QString end = shownTexts()[1];
         if (k.ok) {
-            EXPECT_EQ(end, frmNetTrans::DoneText(k.named ? QStringList{QString::fromUtf8(k.named)}
-                                                         : QStringList()));
+            EXPECT_EQ(end, frmNetTrans::DoneText(k.files));
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
             EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
-            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+            if (k.r1)
+                EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+            else
+                EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "a short picture is not left";
+            EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
             EXPECT_EQ(readFile(remote(book)), "book A");
         } else {
-            EXPECT_TRUE(end.startsWith(QStringLiteral("サーバーとの接続が切れました。")))
+            EXPECT_TRUE(end.startsWith(QString::fromUtf8(k.error))) << end.toStdString();
+            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.note == UploadCut::kGone)
                 << end.toStdString();
-            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.gone) << end.toStdString();
-            if (k.gone)
-                EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.MDB")));
-            else
+            EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == UploadCut::kMaybeGone)
+                << end.toStdString();
+            switch (k.after) {
+            case UploadCut::kOld:
                 EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
-            EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
+                EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
+                break;
+            case UploadCut::kNew:
+                EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+                break;
+            case UploadCut::kNone_:
+                EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.MDB")));
+                break;
+            }
             EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after the failure";
         }
         server.reset();
     }
+};
+
+} // namespace
+
+// The connection cut, the server hanging, or answering oddly, at one step of
+// the upload. The new SUBDB.MDB is published once the server says so, never
+// because a listing cut short leaves SUBDB.$$$ out or because SUBDB.$$$
+// cannot be sized (last week's file is as big as the new one); a rename the
+// server confirmed is checked on SUBDB.MDB alone; a step that keeps failing
+// ends the run and says what the stores may now find; a picture or workbook
+// whose check got no answer is sent again, never deleted, and one the server
+// keeps short is sent again.
+TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
+    const UploadCut cases[] = {
+        {"no rename onto a file, every listing cut before SUBDB.$$$",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.cutLists = {QStringLiteral("SUBDB.$$$:100")};
+         },
+         0, true},
+        {"the same without SIZE",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.cutLists = {QStringLiteral("SUBDB.$$$:100")};
+         },
+         0, true},
+        // The first SIZE of SUBDB.$$$ checks the store; the second asks for
+        // its size before the old file is deleted.
+        {"no rename onto a file, the check of SUBDB.$$$ dropped once",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("SIZE SUBDB.$$$:1:1")};
+         },
+         0, true},
+        {"no rename onto a file, the check of SUBDB.$$$ dropped every time",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("SIZE SUBDB.$$$:1000:1")};
+         },
+         0, false},
+        // A Windows server: RNFR answers 350, RNTO onto the old file is
+        // refused, and SUBDB.$$$ is "in use" while a scanner holds it.
+        {"no rename onto a file, SUBDB.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+         },
+         0, false, UploadCut::kNone, "転送に失敗しました。"},
+        {"no rename onto a file, the delete confirmed, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.drops = {QStringLiteral("RNFR:1000:1")};
+         },
+         0, false, UploadCut::kGone, "サーバーとの接続が切れました。", UploadCut::kNone_},
+        // The rename confirmed, its check lost: where only a listing shows
+        // files, SUBDB.MDB is asked for again, not SUBDB.$$$.
+        {"neither SIZE nor STAT, the check after a confirmed rename dropped",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("MLSD:1:1")};
+         },
+         0, true},
+        {"neither SIZE nor STAT, the check after a confirmed rename dropped every time",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("MLSD:1000:1")};
+         },
+         0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
+        {"the check of a picture dropped",
+         [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:1")}; }, 0, true},
+        // Whole on the server, but never seen so: kept and named.
+        {"the check of a picture dropped every time",
+         [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:100")}; }, 0, true,
+         UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {}, {"R1.jpg"})},
+        {"the check of a workbook dropped",
+         [](FtpServer::Options& o) {
+             o.drops = {QStringLiteral("SIZE ") + uploadBook() + QStringLiteral(":1")};
+         },
+         0, true},
+        // The server answered 226, but kept the file short.
+        {"a picture kept short once",
+         [](FtpServer::Options& o) { o.shortStores = {QStringLiteral("R1.jpg:4096")}; }, 0, true},
+        {"a picture kept short, without SIZE",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.shortStores = {QStringLiteral("R1.jpg:4096")};
+         },
+         0, true},
+        {"a workbook kept short once",
+         [](FtpServer::Options& o) { o.shortStores = {uploadBook() + QStringLiteral(":3")}; }, 0, true},
+        {"a picture kept short every time",
+         [](FtpServer::Options& o) { o.shortStores = {QStringLiteral("R1.jpg:4096:100")}; }, 0, true,
+         UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {"R1.jpg"}), false},
+    };
+    for (const UploadCut& k : cases)
+        run(k);
+}
+
+// The same where the server leaves one answer unanswered: the program waits
+// three seconds here.
+TEST_F(NetUploadCut, ServerHangsAtOneStep) {
+    const UploadCut cases[] = {
+        {"no rename onto a file, the old file's delete unanswered once",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("DELE SUBDB.MDB:1")};
+         },
+         3000, true},
+        // The delete never reached the file: it may be missing, no more.
+        {"no rename onto a file, the old file's delete unanswered, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("DELE SUBDB.MDB:1")};
+             o.drops = {QStringLiteral("RNFR:1000:1")};
+         },
+         3000, false, UploadCut::kMaybeGone},
+        {"no rename onto a file, the rename after the delete unanswered once",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+         },
+         3000, true},
+        // Deleted, then a rename whose answer never came: maybe in place.
+        {"no rename onto a file, the rename after the delete unanswered, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+             o.drops = {QStringLiteral("RNFR:1000:2")};
+         },
+         3000, false, UploadCut::kMaybeGone, "サーバーとの接続が切れました。", UploadCut::kNone_},
+        {"the check of a picture unanswered once",
+         [](FtpServer::Options& o) { o.stalls = {QStringLiteral("SIZE R1.jpg:1")}; }, 3000, true},
+        {"the check of a picture unanswered every time",
+         [](FtpServer::Options& o) { o.stalls = {QStringLiteral("SIZE R1.jpg:11")}; }, 3000, true,
+         UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {}, {"R1.jpg"})},
+        {"the check of a workbook unanswered once",
+         [](FtpServer::Options& o) {
+             o.stalls = {QStringLiteral("SIZE ") + uploadBook() + QStringLiteral(":1")};
+         },
+         3000, true},
+        {"a picture's store unanswered once",
+         [](FtpServer::Options& o) { o.stalls = {QStringLiteral("STOR R1.jpg:1")}; }, 3000, true},
+    };
+    for (const UploadCut& k : cases)
+        run(k);
 }
 
 // No to the question: nothing is built or sent and the window stays.
@@ -1046,8 +1251,9 @@ TEST_F(NetUpload, AskedFirst) {
     EXPECT_FALSE(server->log().contains("USER"));
 }
 
-// 中  止 while a picture travels: that picture is deleted on the server and
-// the run goes on. The window is locked meanwhile, but for the abort buttons.
+// 中  止 while a picture travels: that picture is deleted on the server,
+// named as not sent, and the run goes on. The window is locked meanwhile,
+// but for the abort buttons.
 TEST_F(NetUpload, AbortInPicture) {
     FtpServer::Options o;
     o.throttle = 100000;
@@ -1071,7 +1277,8 @@ TEST_F(NetUpload, AbortInPicture) {
     };
     QTest::mouseClick(win->cmdTest, Qt::LeftButton);
     EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
-    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("アップロード完了")}); // no question for the test server
+    // No question for the test server.
+    EXPECT_EQ(shownTexts(), QStringList{frmNetTrans::DoneText(runFiles({}, {"R1.jpg"}))});
     EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
     EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
     EXPECT_TRUE(QFileInfo::exists(remote("SUBDB.MDB")));
@@ -1169,24 +1376,49 @@ TEST_F(NetUpload, Items) {
     Globals::setToday(QDate());
 }
 
-// The end of an upload names the files the server kept, ten at most.
+// The end of a run names the files it could not leave as meant, by what is
+// known of them, ten at most a group; a name is in one group, the last
+// noted.
 TEST(NetTransText, DoneText) {
     QStringList twelve;
     for (int i = 1; i <= 12; ++i)
         twelve << QStringLiteral("R%1.jpg").arg(i);
+    const QString kept = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
+    const QString unknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
     const struct {
-        QStringList kept;
-        QString want;
+        RunFiles files;
+        QString upload, download;
     } cases[] = {
-        {{}, QStringLiteral("アップロード完了")},
-        {{"old.jpg", "OLD.XLS"},
-         QStringLiteral(
-             "アップロード完了\n\nサーバーから削除できなかったファイルが残っています:\nold.jpg\nOLD.XLS")},
-        {twelve, QStringLiteral("アップロード完了\n\nサーバーから削除できなかったファイルが残っています:\n") +
-                     twelve.mid(0, 10).join('\n') + QStringLiteral("\nほか2件")},
+        {{}, QStringLiteral("アップロード完了"), QStringLiteral("ダウンロード完了")},
+        {runFiles({"old.jpg", "OLD.XLS"}),
+         QStringLiteral("アップロード完了\n\n") + kept + QStringLiteral("\nold.jpg\nOLD.XLS"), QString()},
+        {runFiles(twelve),
+         QStringLiteral("アップロード完了\n\n") + kept + QLatin1Char('\n') + twelve.mid(0, 10).join('\n') +
+             QStringLiteral("\nほか2件"),
+         QString()},
+        {runFiles({"old.jpg"}, {"K7.jpg"}, {"R1.jpg"}),
+         QStringLiteral("アップロード完了\n\n") + kept +
+             QStringLiteral("\nold.jpg\n\n送信できなかったファイルがあります:\nK7.jpg\n\n") + unknown +
+             QStringLiteral("\nR1.jpg"),
+         QString()},
+        {runFiles({}, {"R1.jpg", "A260406.xls"}), QString(),
+         QStringLiteral("ダウンロード完了\n\n取得できなかったファイルがあります:\nR1.jpg\nA260406.xls")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(frmNetTrans::DoneText(c.kept), c.want);
+    for (const auto& c : cases) {
+        if (!c.upload.isEmpty()) {
+            EXPECT_EQ(frmNetTrans::DoneText(c.files), c.upload);
+        }
+        if (!c.download.isEmpty()) {
+            EXPECT_EQ(frmNetRecive::DoneText(c.files), c.download);
+        }
+    }
+    RunFiles f;
+    f.note(RunFiles::Unknown, QStringLiteral("R1.jpg"));
+    f.note(RunFiles::NotDone, QStringLiteral("R1.jpg"));
+    EXPECT_EQ(f.notDone, QStringList{"R1.jpg"});
+    EXPECT_TRUE(f.unknown.isEmpty());
+    f.forget(QStringLiteral("R1.jpg"));
+    EXPECT_TRUE(f.empty());
 }
 
 TEST(NetTransItems, Rules) {

@@ -7,7 +7,8 @@
 FtpServer::FtpServer(const Options& o) {
     QStringList args{QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/ftp_server.py"))};
     for (const Account& a : o.accounts)
-        args << QStringLiteral("--user") << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
+        args << QStringLiteral("--user")
+             << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
     for (const QString& d : o.drops)
         args << QStringLiteral("--drop") << d;
     for (const QString& s : o.stalls)
@@ -31,6 +32,13 @@ FtpServer::FtpServer(const Options& o) {
     if (o.noSize) args << QStringLiteral("--no-size");
     if (o.noStat) args << QStringLiteral("--no-stat");
     if (!o.cutStore.isEmpty()) args << QStringLiteral("--cut-store") << o.cutStore;
+    if (o.busySource) args << QStringLiteral("--busy-source");
+    for (const QString& c : o.shortStores)
+        args << QStringLiteral("--short-store") << c;
+    if (o.mlsdNoSize) args << QStringLiteral("--mlsd-no-size");
+    for (const QString& c : o.cutListsInside)
+        args << QStringLiteral("--cut-list-inside") << c;
+    if (!o.statForm.isEmpty()) args << QStringLiteral("--stat-form") << o.statForm;
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

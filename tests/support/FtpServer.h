@@ -50,6 +50,21 @@ class FtpServer {
         // "R1.jpg:700": the first RETR of R1.jpg sends 700 bytes and ends
         // cleanly as if complete; "R1.jpg:700:5": the first five.
         QStringList cutRetrs;
+        // Once an RNTO is refused, SIZE and STAT of its source answer "550
+        // ... being used by another process" (a Windows server while a
+        // scanner holds the file).
+        bool busySource = false;
+        // "R1.jpg:4096": the first STOR of R1.jpg keeps 4096 bytes and is
+        // answered 226; "R1.jpg:4096:3": the first three.
+        QStringList shortStores;
+        bool mlsdNoSize = false; // MLSD lines without the "size" fact
+        // "R1.jpg": the first listing that shows R1.jpg ends in the middle
+        // of its line, closed cleanly; "R1.jpg:100": the first hundred;
+        // "*:100:2": every listing ends with its last line's end left out.
+        QStringList cutListsInside;
+        // STAT of a file: "general" (211, whatever the path), "dash" ("213-"
+        // on every line), "jdate" (dates in Japanese); empty as pyftpdlib.
+        QString statForm;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -46,16 +46,34 @@ Options:
   --stall CMD:K[:S]   the first K commands CMD after the first S of them are
                       neither carried out nor answered: the server hangs on
                       them while the connection stays open (repeatable)
+  --busy-source       once an RNTO is refused, SIZE and STAT of its RNFR's
+                      source answer "550 The process cannot access the file
+                      because it is being used by another process.", as a
+                      Windows server does while a scanner holds the file
+  --short-store NAME:N[:K]  the first K STORs of NAME (1 by default) keep
+                      only the first N bytes of the file and answer 226, as
+                      a server does whose data connection broke
+  --mlsd-no-size      MLSD lines give no "size" fact (it is optional)
+  --cut-list-inside NAME[:K[:N]]  the first K listings (1 by default) that
+                      show NAME end inside its line ("*": every listing,
+                      inside its last line), the line's last N bytes left out
+                      (half the line by default; 2: only its line end),
+                      closed cleanly with 226 (repeatable)
+  --stat-form FORM    how STAT of a file answers: "general" (the server's
+                      general status, 211, whatever the path), "dash" ("213-"
+                      before every line), "jdate" (the date in Japanese,
+                      "12月 13 10:00")
 """
 import argparse
 import io
 import os
+import re
 import signal
 import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -83,6 +101,11 @@ def main():
     ap.add_argument("--cut-list", action="append", default=[])
     ap.add_argument("--cut-retr", action="append", default=[])
     ap.add_argument("--stall", action="append", default=[])
+    ap.add_argument("--busy-source", action="store_true")
+    ap.add_argument("--short-store", action="append", default=[])
+    ap.add_argument("--mlsd-no-size", action="store_true")
+    ap.add_argument("--cut-list-inside", action="append", default=[])
+    ap.add_argument("--stat-form", default="")
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -108,6 +131,10 @@ def main():
     cut_lists = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list]
     cut_retrs = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
                  for c in a.cut_retr]
+    cut_insides = [(c.split(":")[0], int(c.split(":")[2]) if c.count(":") > 1 else 0,
+                    int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list_inside]
+    short_stores = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
+                    for c in a.short_store]
 
     owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
 
@@ -123,15 +150,44 @@ def main():
         # while the data connection sends them.
         def _cut(self, lines):
             cut = getattr(self.cmd_channel, "cut_list", None)
-            if cut is None:
+            insides = getattr(self.cmd_channel, "cut_insides", None)
+            if cut is None and not insides:
                 return lines
-            end = (" " + cut + "\r\n").encode("utf8", self.cmd_channel.unicode_errors)
+            enc = self.cmd_channel.unicode_errors
+
+            # A cut inside a line counts only the listings that show its
+            # line (every listing for "*").
+            def armed(name, k):
+                key = "inside " + name
+                n = Handler.seen.get(key, 0)
+                if n >= k:
+                    return False
+                Handler.seen[key] = n + 1
+                return True
+
+            def inside(line, drop):
+                return line[:len(line) - drop] if drop else line[:len(line) // 2]
 
             def until_cut():
+                last = None
                 for line in lines:
-                    if line.endswith(end):
+                    if last is not None:
+                        yield last
+                        last = None
+                    if cut is not None and line.endswith((" " + cut + "\r\n").encode("utf8", enc)):
                         return
-                    yield line
+                    for name, drop, k in insides or ():
+                        if name != "*" and line.endswith((" " + name + "\r\n").encode("utf8", enc)) and \
+                                armed(name, k):
+                            yield inside(line, drop)
+                            return
+                    last = line
+                if last is not None:
+                    for name, drop, k in insides or ():
+                        if name == "*" and armed(name, k):
+                            yield inside(last, drop)
+                            return
+                    yield last
             return until_cut()
 
         def _forged_list(self, basedir, listing, ignore_err):
@@ -146,13 +202,16 @@ def main():
             yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
             for f in forged:
                 kind, name = ("dir", f[2:]) if f.startswith("d:") else ("file", f)
-                yield ("type=%s;size=10;modify=20200101000000; %s\r\n" % (kind, name)).encode(
+                size = "" if a.mlsd_no_size else "size=10;"
+                yield ("type=%s;%smodify=20200101000000; %s\r\n" % (kind, size, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
         def format_list(self, basedir, listing, ignore_err=True):
             return self._cut(self._forged_list(basedir, listing, ignore_err))
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            if a.mlsd_no_size:
+                facts = [f for f in facts if f != "size"]
             return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err))
 
         # An armed RETR reads only the file's first N bytes; the transfer
@@ -194,6 +253,16 @@ def main():
             self._maybe_vanish()
             return r
 
+        # An armed short store keeps the first N bytes of what arrived; the
+        # answer that follows is the usual 226.
+        def close(self):
+            n = getattr(self.cmd_channel, "short_store", None)
+            if n is not None and self.receive and self.file_obj is not None and not self.file_obj.closed:
+                self.cmd_channel.short_store = None
+                self.file_obj.flush()
+                os.truncate(self.file_obj.name, min(n, os.path.getsize(self.file_obj.name)))
+            return super().close()
+
         def handle_read(self):
             super().handle_read()
             self._maybe_vanish()
@@ -222,7 +291,12 @@ def main():
         dtp_handler = Dtp
         use_sendfile = False
 
+        busy = set()
+
         def ftp_RNTO(self, path):
+            refused = self._rnfr and os.path.exists(path) and (a.no_overwrite or a.no_rename_over)
+            if refused and a.busy_source:
+                Handler.busy.add(self._rnfr)
             if a.no_overwrite and self._rnfr and os.path.exists(path):
                 self._rnfr = None
                 self.respond("%d %s: Rename permission denied" % (a.refusal, self.fs.fs2ftp(path)))
@@ -232,6 +306,18 @@ def main():
                 self.respond("%d File exists." % a.refusal)
                 return
             return super().ftp_RNTO(path)
+
+        def _busy(self, path):
+            if path in Handler.busy:
+                self.respond("550 The process cannot access the file because it is being used by another "
+                             "process.")
+                return True
+            return False
+
+        def ftp_SIZE(self, path):
+            if self._busy(path):
+                return
+            return super().ftp_SIZE(path)
 
         def ftp_STOR(self, file, mode="w"):
             if "w" in mode and not self._restart_position and os.path.exists(file):
@@ -251,7 +337,28 @@ def main():
             if a.no_stat:
                 self.respond("502 Command not implemented.")
                 return
-            return super().ftp_STAT(path)
+            if path and self._busy(path):
+                return
+            if not path or not a.stat_form:
+                return super().ftp_STAT(path)
+            if a.stat_form == "general":
+                return super().ftp_STAT("")
+            try:
+                self.fs.lstat(path)
+            except (OSError, FilesystemError) as err:
+                self.respond("550 %s." % err)
+                return
+            basedir, filename = os.path.split(path)
+            lines = [l.decode("utf8").rstrip("\r\n") for l in self.fs.format_list(basedir, [filename])]
+            if a.stat_form == "jdate":
+                months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+                lines = [re.sub(r" (%s) " % "|".join(months), lambda m: " %d月 " % (months.index(m.group(1)) + 1),
+                                l, count=1) for l in lines]
+            dash = "213-" if a.stat_form == "dash" else ""
+            self.push('213-Status of "%s":\r\n' % self.fs.fs2ftp(path))
+            self.push("".join("%s%s\r\n" % (dash, l) for l in lines))
+            self.respond("213 End of status.")
+            return path
 
         def ftp_DELE(self, path):
             if a.no_delete:
@@ -297,6 +404,10 @@ def main():
         def pre_process_command(self, line, cmd, arg):
             rule = self._armed(cut_lists, "list") if cmd in ("LIST", "MLSD") else None
             self.cut_list = rule[0] if rule else None
+            self.cut_insides = cut_insides if cmd in ("LIST", "MLSD") else None
+            if cmd == "STOR":
+                rule = self._armed(short_stores, "short", (arg or "").rstrip("/").split("/")[-1])
+                self.short_store = rule[1] if rule else None
             if cmd == "RETR":
                 rule = self._armed(cut_retrs, "retr", (arg or "").rstrip("/").split("/")[-1])
                 self.cut_retr = rule[1] if rule else None
