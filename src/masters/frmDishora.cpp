@@ -576,7 +576,10 @@ void frmDishora::PasteLines() {
     ShowList();
 }
 
+// 分量調整 reads 人数 and its target through the boxes' checks: a refused
+// number is said once and scales nothing.
 void frmDishora::AdjustWeight() {
+    if (!ext_->Accepted({txtQnin, txtMW})) return;
     syncTexts();
     const QString msg = doc_.AdjustWeight();
     if (!msg.isEmpty()) {
@@ -587,6 +590,7 @@ void frmDishora::AdjustWeight() {
 }
 
 void frmDishora::AdjustPrice() {
+    if (!ext_->Accepted({txtQnin, txtMM})) return;
     syncTexts();
     const QString msg = doc_.AdjustPrice();
     if (!msg.isEmpty()) {

@@ -1093,6 +1093,9 @@ void frmMain::DishMaster() {
     const auto& link = WindowLinks::links().dishEditor;
     const int i = CurLine();
     if (!link || i < 0) return;
+    // The dish is edited for the servings count: read through its box's
+    // check, so that a refused count is said once and opens nothing.
+    if (!qtText_->Accepted()) return;
     syncTexts();
     const DishHandOver h = doc_.DishEditArgs(i, comboRecipe->currentText());
     WindowLinks::Links::DishEditRequest r;

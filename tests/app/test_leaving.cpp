@@ -23,10 +23,12 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,6 +55,8 @@ enum class Leave {
     CloseBox,       // the window's close box
     OtherThenEscape // a click into another box, and Esc before the events run
 };
+// The message boxes: scripted, or the real ones, answered as a user would.
+enum class Boxes { Scripted, Real };
 
 // A window under test: the box the refused text goes into (or the grid and
 // column of the cell), the button that leaves, another box, and what the
@@ -187,6 +191,30 @@ Open open(Win win) {
     return o;
 }
 
+// Real message boxes, each answered (Yes, else OK) once it is the active
+// modal window, in its own event loop; what they said, in the order they
+// came up, and how many were up at once.
+struct RealBoxes {
+    QStringList shown;
+    int most = 0;
+    QTimer poll;
+    RealBoxes() {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!b || !b->isVisible()) return;
+            int up = 0;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox*>(t) && t->isVisible()) ++up;
+            most = std::max(most, up);
+            shown << b->windowTitle() + QStringLiteral(": ") + b->text();
+            QAbstractButton* yes = b->button(QMessageBox::Yes);
+            (yes ? yes : b->button(QMessageBox::Ok))->click();
+        });
+        poll.start();
+    }
+};
+
 } // namespace
 
 TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
@@ -198,11 +226,15 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
     // A box is up until its user answers: the events run meanwhile, as in
     // its own event loop, and any box shown then is on top of it.
     int up = 0, most = 0;
-    MsgBox::setObserver([&](const MsgBox::Shown&) {
-        most = std::max(most, ++up);
-        QCoreApplication::processEvents();
-        --up;
-    });
+    const auto scriptBoxes = [&] {
+        MsgBox::startScript();
+        MsgBox::setObserver([&](const MsgBox::Shown&) {
+            most = std::max(most, ++up);
+            QCoreApplication::processEvents();
+            --up;
+        });
+    };
+    scriptBoxes();
 
     const QString discard = QStringLiteral("破棄確認: データが変更されています。破棄しますか？");
     const QString noNumber = QStringLiteral("設定エラー: 数値を入力してください。");
@@ -213,6 +245,7 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         Leave how;
         QStringList shown;
         bool closed;
+        Boxes boxes = Boxes::Scripted;
     } cases[] = {
         // 材料's 閉じる, Esc and close box ask before discarding, and only that.
         {"材料 単価, 閉じる", Win::Zairyou, Leave::Click, {discard}, true},
@@ -221,6 +254,9 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         {"材料 単価, close box", Win::Zairyou, Leave::CloseBox, {discard}, true},
         // The check of the box left for 名前 falls due while the window asks.
         {"材料 単価, 名前 then Esc", Win::Zairyou, Leave::OtherThenEscape, {discard}, true},
+        // The same with the real boxes: the question's own event loop runs
+        // the check, which must see that a box is up.
+        {"材料 単価, real boxes", Win::Zairyou, Leave::OtherThenEscape, {discard}, true, Boxes::Real},
         {"レシピ 食数, 閉じる", Win::Recipe, Leave::Click, {discard}, true},
         {"レシピ 食数, 閉じる held", Win::Recipe, Leave::PressRelease, {discard}, true},
         {"レシピ 食数, Esc", Win::Recipe, Leave::Escape, {discard}, true},
@@ -283,6 +319,11 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         QCoreApplication::processEvents();
         MsgBox::clearShown();
         most = 0;
+        std::unique_ptr<RealBoxes> real;
+        if (c.boxes == Boxes::Real) {
+            MsgBox::stopScript();
+            real = std::make_unique<RealBoxes>();
+        }
         switch (c.how) {
         case Leave::Click:
             QTest::mouseClick(o.leave, Qt::LeftButton);
@@ -307,6 +348,12 @@ TEST(Leaving, ButtonsAndKeysThatLeaveRunNoCheckOfABox) {
         QStringList shown;
         for (const auto& b : MsgBox::shownBoxes())
             shown << b.title + QStringLiteral(": ") + b.text;
+        if (real) {
+            shown = real->shown;
+            most = real->most;
+            real.reset();
+            scriptBoxes();
+        }
         EXPECT_EQ(shown, c.shown);
         EXPECT_LE(most, 1) << "one message box at a time";
         EXPECT_EQ(!w->isVisible(), c.closed);

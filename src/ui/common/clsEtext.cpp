@@ -105,6 +105,15 @@ QStringList suffixes(int mode) {
 // The largest whole amount money holds.
 constexpr int64_t kMoneyWhole = Money::kMaxRaw / Money::kScale;
 
+void selectText(QWidget* box) {
+    if (auto* le = qobject_cast<QLineEdit*>(box))
+        le->selectAll();
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(box))
+        pe->selectAll();
+    else if (auto* te = qobject_cast<QTextEdit*>(box))
+        te->selectAll();
+}
+
 } // namespace
 
 int Tenths(const QString& text) {
@@ -266,6 +275,14 @@ void CheckWhenFocusLeft(QObject* context, const QFocusEvent* e, QWidget* box, st
         });
 }
 
+void ShowRefusal(QWidget* box, const QString& why) {
+    const QPointer<QWidget> kept(box);
+    MsgBox::show(why, kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, box->window());
+    if (!kept) return;
+    selectText(kept);
+    kept->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace Etext
 
 // ---------------------------------------------------------------------------
@@ -306,15 +323,6 @@ void clsEtext::setText(const QString& t) {
         te->setPlainText(t);
 }
 
-void clsEtext::selectAll() {
-    if (auto* le = qobject_cast<QLineEdit*>(box_))
-        le->selectAll();
-    else if (auto* pe = qobject_cast<QPlainTextEdit*>(box_))
-        pe->selectAll();
-    else if (auto* te = qobject_cast<QTextEdit*>(box_))
-        te->selectAll();
-}
-
 void clsEtext::Cano() {
     if (!box_) return;
     setText(Etext::CanoText(TxtMode, text()));
@@ -342,13 +350,14 @@ bool clsEtext::Check() {
         return true;
     }
     checking_ = true;
-    MsgBox::show(why, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, box_->window());
+    Etext::ShowRefusal(box_, why);
     checking_ = false;
-    if (box_) {
-        selectAll();
-        box_->setFocus(Qt::OtherFocusReason);
-    }
     return false;
+}
+
+std::optional<QString> clsEtext::Accepted() {
+    if (!Check()) return std::nullopt;
+    return text();
 }
 
 QString clsEtext::refusal(const QString& t) const {
@@ -369,7 +378,7 @@ bool clsEtext::eventFilter(QObject* o, QEvent* e) {
                            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (enter && TxtMode != 1) {
             const bool ok = Check();
-            selectAll();
+            Etext::selectText(box_);
             if (ok) emit Entered();
             return true; // no new line, no default button
         }
@@ -405,6 +414,15 @@ bool clsExtTexts::CheckAll() {
     return true;
 }
 
+bool clsExtTexts::Accepted(std::initializer_list<const QWidget*> boxes) {
+    for (const QWidget* b : boxes) {
+        clsEtext* e = Of(b);
+        Q_ASSERT(e); // only boxes of the collection are read through it
+        if (e && !e->Accepted()) return false;
+    }
+    return true;
+}
+
 bool clsExtTexts::ModiFlag() const {
     for (const auto& e : items_)
         if (e.obj->ModiFlag) return true;
@@ -430,5 +448,12 @@ clsEtext* clsExtTexts::Item(const QString& key) const {
     if (key.isEmpty()) return nullptr;
     for (const auto& e : items_)
         if (e.key == key) return e.obj.get();
+    return nullptr;
+}
+
+clsEtext* clsExtTexts::Of(const QWidget* box) const {
+    if (!box) return nullptr;
+    for (const auto& e : items_)
+        if (e.obj->txtAny() == box) return e.obj.get();
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,9 @@ void SetCausesValidation(QWidget* control, bool on);
 // may be asking whether to close): a window that has been left, or that is
 // closing, hears nothing more from its boxes.
 void CheckWhenFocusLeft(QObject* context, const QFocusEvent* e, QWidget* box, std::function<void()> check);
+// Shows why box refuses its text ("設定エラー", over the box's window), then
+// selects the text and gives the box the focus back, for correction.
+void ShowRefusal(QWidget* box, const QString& why);
 } // namespace Etext
 
 class clsEtext : public QObject {
@@ -95,6 +99,14 @@ class clsEtext : public QObject {
     // True when the text would pass the check (nothing shown, nothing
     // rewritten).
     bool Acceptable() const;
+    // What an action takes from the box: the text once the check accepts it
+    // (canonical), or nothing when it refuses it, the refusal shown once
+    // with the text selected and the focus in the box. An action reads a box
+    // through here, never trusting the check put off until the focus left
+    // the box: a click whose press and release arrive together runs first.
+    // That check then falls due while the refusal is up, or finds the focus
+    // back in its box, and says nothing more.
+    std::optional<QString> Accepted();
 
     QString text() const;
     void setText(const QString& t);
@@ -108,7 +120,6 @@ class clsEtext : public QObject {
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
-    void selectAll();
     QString refusal(const QString& t) const;
 
     QPointer<QWidget> box_;
@@ -126,6 +137,10 @@ class clsExtTexts {
     // Check of every box in order; false at the first refusal (its box keeps
     // the focus), so that a save never stores a refused value.
     bool CheckAll();
+    // The boxes an action reads, each through Accepted, in order: false at
+    // the first refusal (the only message shown), and the action then does
+    // nothing.
+    bool Accepted(std::initializer_list<const QWidget*> boxes);
     bool ModiFlag() const;
     void Cano();
     int Bcolor() const { return bcolor_; }
@@ -134,6 +149,8 @@ class clsExtTexts {
     int count() const { return static_cast<int>(items_.size()); }
     clsEtext* Item(int i) const;
     clsEtext* Item(const QString& key) const;
+    // The wrapper of a box, or nullptr.
+    clsEtext* Of(const QWidget* box) const;
 
   private:
     struct Entry {

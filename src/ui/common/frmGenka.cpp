@@ -195,10 +195,8 @@ Money frmGenka::boxValue(const QLineEdit* box) const {
 
 void frmGenka::refuse(QLineEdit* box, const QString& why) {
     checking_ = true;
-    MsgBox::show(why, Etext::kRangeTitle, QMessageBox::Ok, QMessageBox::Warning, this);
+    Etext::ShowRefusal(box, why);
     checking_ = false;
-    box->setFocus(Qt::OtherFocusReason);
-    box->selectAll();
 }
 
 void frmGenka::setBox(QLineEdit* box, Money v, const QString& canonical) {
