@@ -1,7 +1,7 @@
-// The head-office upload's 転送先 date box: a date typed into it or its
-// pop-up month view is taken right or not at all, its steps move the day
-// alone, the items follow the day it shows, and its month view speaks
-// Japanese.
+// The head-office upload's 転送先 date box: a date typed, pasted or dropped
+// into it or typed on its pop-up month view is taken right or not at all,
+// its steps move the part under the cursor alone, the items follow the day
+// it shows, and its month view speaks Japanese.
 #include "data/DayRange.h"
 #include "data/Globals.h"
 #include "exchange/frmNetTrans.h"
@@ -62,6 +62,11 @@ TEST_F(NetTransDate, ThePopUpMonthViewTakesATypedDateOrKeepsItsDay) {
 
 TEST_F(NetTransDate, TheBoxTakesTheDayTypedOrKeepsItsDay) {
     TypedDates::checkBox(
+        start, [&] { return preset(start); }, [&] { return itemDst(); });
+}
+
+TEST_F(NetTransDate, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
+    TypedDates::checkStepEnds(
         start, [&] { return preset(start); }, [&] { return itemDst(); });
 }
 

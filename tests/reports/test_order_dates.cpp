@@ -7,6 +7,7 @@
 #include "reports/OrderSheet.h"
 #include "reports/frmOrder.h"
 #include "support/TypedDates.h"
+#include "ui/common/Beep.h"
 #include "ui/common/DesktopOpen.h"
 #include "ui/common/Fonts.h"
 #include "xlsx/Template.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +140,67 @@ TEST_F(OrderDates, EachBoxTakesTheDayTypedOrKeepsItsDay) {
     EXPECT_EQ(w.TickedKinds(), QVector<int>{kind});
 }
 
+TEST_F(OrderDates, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
+    frmOrder w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TypedDates::checkStepEnds(
+            kMon,
+            [&] {
+                w.SetDt(kMon, 1, kind);
+                return w.DTPicker1[i];
+            },
+            [&] { return w.DTPicker1[i]->date(); });
+    }
+}
+
+// The window opens with the cursor on the first box's year, and Tab enters
+// the second on its year: a month and day typed there is that day of the
+// box's year, four digits near it are a year.
+TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsThatDayOfTheBoxsYear) {
+    const struct {
+        const char* first;
+        const char* second;
+        QDate want0, want1; // null: no day, the box's own kept with a beep
+    } cases[] = {
+        {"1214", "0112", QDate(2026, 12, 14), QDate(2026, 1, 12)},
+        {"2027", "1231", QDate(2027, 3, 16), QDate(2026, 12, 31)},
+        {"1232", "5000", QDate(), QDate()},
+    };
+    Beep::setSilent(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        frmOrder w;
+        w.SetDt(kMon, 0, 0); // to 03/22
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        Beep::resetCount();
+        ASSERT_EQ(QApplication::focusWidget(), w.DTPicker1[0]);
+        ASSERT_EQ(w.DTPicker1[0]->currentSection(), QDateTimeEdit::YearSection);
+        TypedDates::keys(QString::fromLatin1(c.first));
+        TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        if (!c.want0.isValid()) {
+            // The cursor is back on the year: Tab goes on to the month,
+            // then the day, then the next box.
+            EXPECT_EQ(QApplication::focusWidget(), w.DTPicker1[0]);
+            TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+            TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        }
+        ASSERT_EQ(QApplication::focusWidget(), w.DTPicker1[1]);
+        ASSERT_EQ(w.DTPicker1[1]->currentSection(), QDateTimeEdit::YearSection);
+        TypedDates::keys(QString::fromLatin1(c.second));
+        TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        EXPECT_EQ(iso(w.DTPicker1[0]->date()), iso(c.want0.isValid() ? c.want0 : kMon));
+        EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(c.want1.isValid() ? c.want1 : kMon.addDays(6)));
+        EXPECT_EQ(Beep::count(), int(!c.want0.isValid()) + int(!c.want1.isValid()));
+    }
+    Beep::setSilent(false);
+}
+
 TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
     installTemplates();
     // A recipe on each day meant, and on the days the boxes made of the
@@ -161,6 +224,8 @@ TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
     // typed there, Tab on to the kinds.
     auto* edit0 = w.DTPicker1[0]->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(edit0, nullptr);
+    auto* edit1 = w.DTPicker1[1]->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edit1, nullptr);
     QTest::mouseClick(edit0, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit0->height() / 2));
     TypedDates::keys(QStringLiteral("2026/12/14"));
     TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
@@ -176,6 +241,18 @@ TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
     // Up three times on the first box's day: 12/17.
     TypedDates::checkDaySteps(w.DTPicker1[0], [&] { return w.DTPicker1[0]->date(); });
     EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(QDate(2026, 12, 19)));
+
+    // A day the month does not have, pasted into the second box, changes
+    // nothing (a beep).
+    Beep::setSilent(true);
+    Beep::resetCount();
+    QTest::mouseClick(edit1, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit1->height() / 2));
+    QGuiApplication::clipboard()->setText(QStringLiteral("2026/11/31"));
+    TypedDates::key(Qt::Key_V, QString(), Qt::ControlModifier);
+    EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(QDate(2026, 12, 19)));
+    EXPECT_EQ(edit1->text().toStdString(), "2026/12/19");
+    EXPECT_EQ(Beep::count(), 1);
+    Beep::setSilent(false);
 
     // 出力: the sheets list the lines of 12/17 and 12/19 (their use dates), no other.
     QTest::mouseClick(w.cmdSSelectAll, Qt::LeftButton);

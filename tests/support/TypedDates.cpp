@@ -5,14 +5,22 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateEdit>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace TypedDates {
@@ -61,6 +69,10 @@ std::vector<Case> cases(const QDate& start) {
     // Full-width digits, as an input method gives them.
     out.push_back({fullWidth(QStringLiteral("20270112")), QDate(2027, 1, 12), true});
     out.push_back({fullWidth(QStringLiteral("2026/12/13")), QDate(2026, 12, 13), true});
+    out.push_back({fullWidth(QStringLiteral("2026/12/14")), QDate(2026, 12, 14), true});
+    // Days the month does not have: Qt's editor made its last day of them.
+    add(QStringLiteral("2026/2/30"), QDate());
+    add(QStringLiteral("2026/11/31"), QDate());
     out.push_back({QStringLiteral("12"), QDate(), true});
     // Today (Qt's editor starts from it) and the day already shown.
     const QDate today = QDate::currentDate();
@@ -72,6 +84,20 @@ std::vector<Case> cases(const QDate& start) {
     add(QStringLiteral("99991231"), QDate());
     // A day number alone, digits the day table's own search would match.
     for (const char* t : {"1", "12", "2", "3", "31"})
+        add(QString::fromLatin1(t), QDate());
+    // Four digits alone: typed on a box's year, a month and day of its year
+    // (a planner's "1214"), a year when it is near the box's, else nothing.
+    const int y = start.year();
+    const auto yearOf = [&](int year) {
+        return std::abs(year - y) <= 10 ? QDate(year, start.month(), start.day()) : QDate();
+    };
+    add(QStringLiteral("1214"), QDate(y, 12, 14));
+    add(QStringLiteral("0112"), QDate(y, 1, 12));
+    add(QStringLiteral("0229"), QDate(y, 2, 29)); // a day only in a leap year
+    add(QStringLiteral("2027"), yearOf(2027));
+    for (const int year : {y - 10, y + 10, y + 11})
+        add(QString::number(year), yearOf(year));
+    for (const char* t : {"1232", "1300", "0000", "0100", "9998"})
         add(QString::fromLatin1(t), QDate());
     // Garbage.
     for (const char* t : {"abc", "2026/13/01", "20260230", "2026/02/30", "-1", "99999999", "x2027",
@@ -160,37 +186,222 @@ void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
     }
 }
 
+std::string wayName(Way way) {
+    switch (way) {
+    case Way::Keys:
+        return "by keys";
+    case Way::InputMethod:
+        return "through the input method";
+    case Way::CtrlV:
+        return "pasted by Ctrl+V";
+    case Way::ShiftInsert:
+        return "pasted by Shift+Insert";
+    case Way::Menu:
+        return "pasted by the context menu";
+    case Way::Drop:
+        return "dropped";
+    }
+    return {};
+}
+
+namespace {
+
+QLineEdit* textOf(QDateEdit* box) {
+    return box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void enter(QDateEdit* box, const QString& text, Way way) {
+    switch (way) {
+    case Way::Keys:
+        keys(text);
+        return;
+    case Way::InputMethod:
+        compose(text);
+        return;
+    default:
+        break;
+    }
+    if (way == Way::Drop) {
+        drop(box, text);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    if (way == Way::CtrlV)
+        key(Qt::Key_V, QString(), Qt::ControlModifier);
+    else if (way == Way::ShiftInsert)
+        key(Qt::Key_Insert, QString(), Qt::ShiftModifier);
+    else
+        pasteByMenu(box);
+}
+
+void pasteByMenu(QDateEdit* box) {
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    bool chosen = false;
+    QPointer<QTimer> timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, &chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QStringLiteral("貼り付け")) && a->isEnabled()) {
+                chosen = true;
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+    timer->start();
+    // Through the window, where a right click makes the context menu.
+    QWidget* w = edit->window();
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      edit->mapTo(w, QPoint(3, edit->height() / 2)));
+    delete timer;
+    EXPECT_TRUE(chosen) << "the context menu offers 貼り付け";
+    // A desktop's window keeps its activation while a menu is up; the
+    // offscreen platform leaves no window active once the menu has gone.
+    if (QGuiApplication::focusWindow() != w->windowHandle()) {
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+}
+
+void drop(QDateEdit* box, const QString& text, int x) {
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(x, edit->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the box takes a dropped text";
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
+void wheel(QDateEdit* box, int steps) {
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    const QPoint at = edit->mapTo(box, QPoint(3, edit->height() / 2));
+    QWheelEvent ev(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &ev);
+}
+
 void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
               const std::function<QDate()>& taken) {
     Beep::setSilent(true);
-    enum class Way { Keys, InputMethod };
     for (const Case& c : cases(start))
-        for (const Way way : {Way::Keys, Way::InputMethod}) {
+        for (const Way way :
+             {Way::Keys, Way::InputMethod, Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop}) {
             if (way == Way::InputMethod && !c.fullWidth) continue;
-            SCOPED_TRACE(c.text.toStdString() +
-                         (way == Way::Keys ? " by keys" : " through the input method"));
+            SCOPED_TRACE(c.text.toStdString() + " " + wayName(way));
             QDateEdit* box = open();
             ASSERT_NE(box, nullptr);
             ASSERT_EQ(iso(box->date()), iso(start));
-            auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+            QLineEdit* edit = textOf(box);
             ASSERT_NE(edit, nullptr);
             QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
             ASSERT_EQ(QApplication::focusWidget(), box);
+            ASSERT_EQ(box->currentSection(), QDateTimeEdit::YearSection);
             Beep::resetCount();
-            if (way == Way::Keys)
-                keys(c.text);
-            else
-                compose(c.text);
-            key(Qt::Key_Tab, QStringLiteral("\t"));
+            enter(box, c.text, way);
             const QDate want = c.names.isValid() ? c.names : start;
+            const std::string shown = want.toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+            if (way != Way::Keys && way != Way::InputMethod) {
+                // Read at once, the focus kept.
+                EXPECT_EQ(edit->text().toStdString(), shown);
+                EXPECT_EQ(Beep::count(), c.names.isValid() ? 0 : 1);
+                EXPECT_EQ(QApplication::focusWidget(), box);
+            }
+            key(Qt::Key_Tab, QStringLiteral("\t"));
             EXPECT_EQ(iso(box->date()), iso(want));
-            EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+            EXPECT_EQ(edit->text().toStdString(), shown);
             EXPECT_EQ(iso(taken()), iso(want));
             EXPECT_EQ(Beep::count(), c.names.isValid() ? 0 : 1);
             if (c.names.isValid()) {
                 EXPECT_NE(QApplication::focusWidget(), box) << "Tab goes on";
             }
         }
+    Beep::setSilent(false);
+}
+
+void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
+                   const std::function<QDate()>& taken) {
+    using S = QDateTimeEdit::Section;
+    struct Row {
+        S part;
+        const char* typed;
+        const char* ends;
+        std::function<void(QDateEdit*)> end;
+        QDate read; // the day the text names; null when it names none (a beep)
+        QDate want; // after the step
+    };
+    const auto press = [](Qt::Key k) { return [k](QDateEdit*) { key(k); }; };
+    const auto roll = [](int steps) { return [steps](QDateEdit* box) { wheel(box, steps); }; };
+    const int y = start.year(), m = start.month(), d = start.day();
+    const std::string next = std::to_string(y + 1);
+    const Row rows[] = {
+        {S::YearSection, "2027/1/5", "Up", press(Qt::Key_Up), QDate(2027, 1, 5), QDate(2028, 1, 5)},
+        {S::YearSection, "2027/1/5", "Page Down", press(Qt::Key_PageDown), QDate(2027, 1, 5),
+         QDate(2017, 1, 5)},
+        {S::YearSection, "2027/1/5", "a wheel step up", roll(1), QDate(2027, 1, 5), QDate(2028, 1, 5)},
+        {S::YearSection, next.c_str(), "Down", press(Qt::Key_Down), QDate(y + 1, m, d), start},
+        {S::YearSection, next.c_str(), "a wheel step down", roll(-1), QDate(y + 1, m, d), start},
+        {S::YearSection, "1214", "Up", press(Qt::Key_Up), QDate(y, 12, 14), QDate(y + 1, 12, 14)},
+        {S::MonthSection, "3", "Up", press(Qt::Key_Up), QDate(y, 3, d), QDate(y, 4, d)},
+        {S::MonthSection, "3", "a wheel step down", roll(-1), QDate(y, 3, d), QDate(y, 2, d)},
+        {S::DaySection, "15", "Page Up", press(Qt::Key_PageUp), QDate(y, m, 15), QDate(y, m, 25)},
+        {S::DaySection, "15", "Down", press(Qt::Key_Down), QDate(y, m, 15), QDate(y, m, 14)},
+        // No day: the box's own day steps.
+        {S::YearSection, "2027/2/30", "Up", press(Qt::Key_Up), QDate(), QDate(y + 1, m, d)},
+        {S::YearSection, "abc", "a wheel step up", roll(1), QDate(), QDate(y + 1, m, d)},
+        {S::MonthSection, "13", "a wheel step down", roll(-1), QDate(), QDate(y, m - 1, d)},
+    };
+    const auto partName = [](S p) {
+        return p == S::YearSection ? "year" : p == S::MonthSection ? "month" : "day";
+    };
+    Beep::setSilent(true);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.typed) + " on the " + partName(r.part) + ", then " + r.ends);
+        QDateEdit* box = open();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(iso(box->date()), iso(start));
+        QLineEdit* edit = textOf(box);
+        ASSERT_NE(edit, nullptr);
+        // A click at the start puts the cursor on the year; Tab goes on
+        // within the box.
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+        for (S at = S::YearSection; at != r.part; at = at == S::YearSection ? S::MonthSection : S::DaySection)
+            key(Qt::Key_Tab, QStringLiteral("\t"));
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        ASSERT_EQ(box->currentSection(), r.part);
+        Beep::resetCount();
+        QSignalSpy changes(box, &QDateEdit::dateChanged);
+        keys(QString::fromLatin1(r.typed));
+        r.end(box);
+        EXPECT_EQ(iso(box->date()), iso(r.want));
+        EXPECT_EQ(edit->text().toStdString(), r.want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+        EXPECT_EQ(iso(taken()), iso(r.want));
+        EXPECT_EQ(Beep::count(), r.read.isValid() ? 0 : 1);
+        // One change for the day read, one for the step, each when it moved the day.
+        const QDate from = r.read.isValid() ? r.read : start;
+        EXPECT_EQ(changes.count(), int(from != start) + int(r.want != from));
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->currentSection(), r.part) << "the cursor stays on the part it stood on";
+        const char* shown = r.part == S::YearSection ? "yyyy" : r.part == S::MonthSection ? "MM" : "dd";
+        EXPECT_EQ(edit->selectedText().toStdString(),
+                  r.want.toString(QString::fromLatin1(shown)).toStdString());
+    }
     Beep::setSilent(false);
 }
 

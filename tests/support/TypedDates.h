@@ -10,6 +10,7 @@
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCalendarWidget;
@@ -21,14 +22,17 @@ namespace TypedDates {
 
 struct Case {
     QString text;
-    QDate names;            // the day the text names; null when it names none
+    QDate names;            // the day the text names; null (or invalid) when it names none
     bool fullWidth = false; // typed through the input method (keys carrying the text, then its commit)
 };
 
 // The texts typed on a view that shows start: every month with and without
 // separators (leading-zero months among them), full-width digits, today's
 // date (as Qt's calendar knows today), the day shown, days outside the range
-// of days, a day number alone, garbage.
+// of days, days a month does not have, a day number alone, four digits alone,
+// garbage. A number alone names the day it makes when typed on the year of a
+// date box: one or two digits none; four digits a year within ten years of
+// start's, else a month and day of start's year.
 std::vector<Case> cases(const QDate& start);
 
 // The day table of a month view, where its keys go.
@@ -61,15 +65,44 @@ void typeAndReturn(const Case& c);
 void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
            const std::function<QDate()>& taken, const std::function<QDate(const QDate&)>& as = {});
 
-// For every case, typed into a date box as a planner types it, then Tab:
-// ASCII by keys, full-width text by keys and, in a second round, through the
-// input method alone. open() sets the box of the active window to start and
-// returns it; the text goes in after a click into the box. Then the box shows
-// the day named ("yyyy/MM/dd"), no beep is heard and the focus has gone on;
-// or the box shows start again, with one beep. taken() is the day the window
-// took then.
+// The ways a text reaches a date box: typed as keys, committed by the input
+// method, pasted from the clipboard by Ctrl+V, by Shift+Insert or by the
+// 貼り付け of the box's context menu (opened by a right click), or dropped on
+// the box's text.
+enum class Way { Keys, InputMethod, CtrlV, ShiftInsert, Menu, Drop };
+std::string wayName(Way way);
+// Puts the text into the focused box the given way, each as the window
+// system delivers it.
+void enter(QDateEdit* box, const QString& text, Way way);
+// The box's context menu opened by a right click on its text, and its
+// 貼り付け chosen with the mouse.
+void pasteByMenu(QDateEdit* box);
+// The text dragged over the box's text and dropped there, at x.
+void drop(QDateEdit* box, const QString& text, int x = 3);
+// Wheel steps (up when positive) over the box's text, as the window system
+// hands them to the box: its text takes no wheel.
+void wheel(QDateEdit* box, int steps);
+
+// For every case, put into a date box as a planner does it, then Tab: ASCII
+// by keys, full-width text by keys and, in a second round, through the input
+// method alone; every text also pasted by Ctrl+V, by Shift+Insert and by the
+// context menu, and dropped. open() sets the box of the active window to
+// start and returns it; the text goes in after a click into the box, which
+// puts the cursor on the year. A pasted or dropped text is read at once.
+// Then the box shows the day named ("yyyy/MM/dd"), no beep is heard and the
+// focus has gone on; or the box shows start again, with one beep. taken() is
+// the day the window took then.
 void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
               const std::function<QDate()>& taken);
+
+// A text typed where the cursor stands on one part of the date, then ended
+// by an arrow, a page key or the wheel: the text is read (a beep when it
+// names no day) and the key or the wheel then steps the part the cursor
+// stood on; the cursor stays on that part. open() sets the box of the active
+// window to start (a day up to the 28th of a month from March to December)
+// and returns it; taken() is the day the window took after the step.
+void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
+                   const std::function<QDate()>& taken);
 
 // The cursor put on a box's day (a click into the box, End) and Up three
 // times, each key as the window system delivers it: each moves the day

@@ -1,12 +1,14 @@
 // A date box set up by SetupDateBox, alone: what ends a typed date (Tab,
-// Enter, an arrow, a click elsewhere or on the pop-up's arrow, Escape),
-// editing the shown date, and one change of date per date taken.
+// Enter, an arrow, a page key, the wheel, a click elsewhere or on the
+// pop-up's arrow, Escape), editing the shown date, text pasted or dropped
+// into a typed one, and one change of date per date taken.
 #include "support/TypedDates.h"
 #include "ui/common/Beep.h"
 #include "ui/common/WindowSetup.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -76,14 +78,10 @@ TEST_F(DateBox, WhatEndsATypedDate) {
         // Enter signals the day once more, as in any of Qt's date boxes.
         {"2027/1/5", "Enter", key(Qt::Key_Return, "\r"), QDate(2027, 1, 5), 0, 2},
         {"2027/1/5", "a click elsewhere", clickOther, QDate(2027, 1, 5), 0, 1},
-        // The typed day, then a step of its day.
-        {"2027/1/5", "Up", key(Qt::Key_Up), QDate(2027, 1, 6), 0, 2},
-        {"2027/1/5", "Page Down", key(Qt::Key_PageDown), QDate(2027, 1, 1), 0, 2},
         {"2026/12/14", "Tab", key(Qt::Key_Tab, "\t"), QDate(2026, 12, 14), 0, 0},
         {"2027/1/5", "Escape", key(Qt::Key_Escape, "\x1b"), QDate(2026, 12, 14), 0, 0},
         {"2027/2/30", "Tab", key(Qt::Key_Tab, "\t"), QDate(2026, 12, 14), 1, 0},
         {"2027/2/30", "a click elsewhere", clickOther, QDate(2026, 12, 14), 1, 0},
-        {"2027/2/30", "Up", key(Qt::Key_Up), QDate(2027, 12, 14), 1, 1}, // the box's own section steps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + ", then " + c.ends);
@@ -100,6 +98,20 @@ TEST_F(DateBox, WhatEndsATypedDate) {
         EXPECT_EQ(Beep::count(), c.beeps);
         EXPECT_EQ(changes.count(), c.changes);
     }
+}
+
+// An arrow, a page key or the wheel that ends a typed date steps the part of
+// the date the cursor stood on, and the cursor stays there ("3" on the month
+// of 2026/12/14, then Up: 2026/04/14; "2027" on the year, then Down:
+// 2026/12/14).
+TEST_F(DateBox, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
+    TypedDates::checkStepEnds(
+        kStart,
+        [&] {
+            box->setDate(kStart);
+            return box;
+        },
+        [&] { return box->date(); });
 }
 
 // Backspace edits the date shown rather than replacing it; the pop-up opened
@@ -159,6 +171,107 @@ TEST_F(DateBox, ANumberAloneChangesThePartUnderTheCursor) {
         Beep::resetCount();
         TypedDates::keys(QString::fromUtf8(c.typed));
         TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        const QDate want = c.want.isValid() ? c.want : kStart;
+        EXPECT_EQ(iso(box->date()), iso(want));
+        EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+        EXPECT_EQ(Beep::count(), c.want.isValid() ? 0 : 1);
+    }
+}
+
+// Text pasted by a key or dropped while a date is typed joins the typed text
+// at the cursor (a drop: where it is dropped), and the whole is read at once;
+// an empty clipboard pastes nothing and ends nothing. (The context menu, once
+// opened, has ended the typed text: its steps start from the typed day.)
+TEST_F(DateBox, TextPastedOrDroppedIntoATypedDateJoinsIt) {
+    using Way = TypedDates::Way;
+    struct Case {
+        const char* typed;
+        const char* added;
+        QDate want; // null: a beep, the box as it was
+    } const cases[] = {
+        {"2027/", "1/5", QDate(2027, 1, 5)},
+        {"2027/1/", "５", QDate(2027, 1, 5)},
+        {"20", "270112", QDate(2027, 1, 12)},
+        {"2027/1", "3/5", QDate()},
+        {"2027/", "abc", QDate()},
+    };
+    for (const Case& c : cases)
+        for (const Way way : {Way::CtrlV, Way::ShiftInsert, Way::Drop}) {
+            SCOPED_TRACE(std::string(c.typed) + " + " + c.added + " " + TypedDates::wayName(way));
+            box->setDate(kStart);
+            clickIn();
+            Beep::resetCount();
+            TypedDates::keys(QString::fromLatin1(c.typed));
+            if (way == Way::Drop)
+                // At the end of the typed text.
+                TypedDates::drop(box, QString::fromUtf8(c.added), edit->width() - 3);
+            else
+                TypedDates::enter(box, QString::fromUtf8(c.added), way);
+            const QDate want = c.want.isValid() ? c.want : kStart;
+            EXPECT_EQ(iso(box->date()), iso(want));
+            EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+            EXPECT_EQ(Beep::count(), c.want.isValid() ? 0 : 1);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+        }
+
+    // Nothing on the clipboard: the typed text stays, read when Tab ends it.
+    box->setDate(kStart);
+    clickIn();
+    Beep::resetCount();
+    TypedDates::keys(QStringLiteral("2027/1/5"));
+    QGuiApplication::clipboard()->clear();
+    TypedDates::key(Qt::Key_V, QString(), Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), "2027/1/5");
+    TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(iso(box->date()), "2027-01-05");
+    EXPECT_EQ(Beep::count(), 0);
+}
+
+// A text dropped on a box that does not have the focus is read at once: the
+// window's other controls see the day, or the box's day with a beep.
+TEST_F(DateBox, ADropOnABoxWithoutTheFocusIsReadAtOnce) {
+    const struct {
+        const char* dropped;
+        QDate want;
+    } cases[] = {{"2027/1/5", QDate(2027, 1, 5)}, {"2026/11/31", QDate()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        box->setDate(kStart);
+        other->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), other);
+        Beep::resetCount();
+        QSignalSpy changes(box, &QDateEdit::dateChanged);
+        TypedDates::drop(box, QString::fromLatin1(c.dropped));
+        const QDate want = c.want.isValid() ? c.want : kStart;
+        EXPECT_EQ(iso(box->date()), iso(want));
+        EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+        EXPECT_EQ(changes.count(), c.want.isValid() ? 1 : 0);
+        EXPECT_EQ(Beep::count(), c.want.isValid() ? 0 : 1);
+        EXPECT_EQ(QApplication::focusWidget(), other);
+        EXPECT_FALSE(edit->hasSelectedText()) << "the box without the cursor shows no selection";
+        const QString dir = qEnvironmentVariable("DISHORA_GRAB_DIR");
+        if (!dir.isEmpty())
+            window.grab().save(
+                dir + QStringLiteral("/datebox-dropped-%1.png").arg(c.want.isValid() ? "taken" : "refused"));
+    }
+}
+
+// Where the window system has a selection, the middle button pastes it
+// through the same reading.
+TEST_F(DateBox, TheMiddleButtonPastesTheSelectionThroughTheReading) {
+    QClipboard* clip = QGuiApplication::clipboard();
+    if (!clip->supportsSelection()) GTEST_SKIP() << "no selection on this platform";
+    const struct {
+        const char* selected;
+        QDate want;
+    } cases[] = {{"2027/1/5", QDate(2027, 1, 5)}, {"2026/2/30", QDate()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        box->setDate(kStart);
+        clip->setText(QString::fromLatin1(c.selected), QClipboard::Selection);
+        Beep::resetCount();
+        QTest::mouseClick(window.windowHandle(), Qt::MiddleButton, Qt::NoModifier,
+                          edit->mapTo(&window, QPoint(3, edit->height() / 2)));
         const QDate want = c.want.isValid() ? c.want : kStart;
         EXPECT_EQ(iso(box->date()), iso(want));
         EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());

@@ -4,19 +4,27 @@
 #include "data/Fields.h"
 #include "ui/common/Beep.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDate>
 #include <QDateEdit>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QValidator>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace basSub {
@@ -59,19 +67,38 @@ class PopupKeys : public QObject {
 // has moved skips a section ("2026/12/14" gives 2026/12/12). Here the first
 // key typed replaces the date shown (Backspace and Delete edit it instead),
 // and the text stays as typed until the focus leaves the box or Tab, Enter,
-// an arrow or a page key ends it: a day of DayRange is then taken, and the
-// cursor stands on its day; any other text leaves the box as it was, with a
-// beep. Escape drops the text. While the text is typed, Qt's editor neither
-// checks it nor follows its cursor: it would take half a date for a whole
-// one.
+// an arrow, a page key or the wheel ends it: a day of DayRange is then taken;
+// any other text leaves the box as it was, with a beep. Escape drops the
+// text. While the text is typed, Qt's editor neither checks it nor follows
+// its cursor: it would take half a date for a whole one.
+//
+// Text that comes in at once (pasted by Ctrl+V, Shift+Insert, the context
+// menu's 貼り付け or the middle button, or dropped) enters as typed text
+// does, in place of the date shown or at the cursor of a text being typed,
+// and is read at once. Qt's editor would otherwise make a day of it by its
+// own rules: "2026/2/30" became 2026/02/28, and "2027/1/5" was lost.
+//
+// After a text is read the cursor stands on its day. An arrow, a page key or
+// the wheel that ends a text then steps the part of the date the cursor
+// stood on when typing began, and the cursor stays there, as a step does
+// with nothing typed ("3" on the month of 2026/12/01, then Up, gives
+// 2026/04/01).
 class DateTyping : public QObject {
   public:
     explicit DateTyping(QDateEdit* box)
-        : QObject(box), box_(box), edit_(box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {}
+        : QObject(box), box_(box), edit_(box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+        box->installEventFilter(this);
+        if (!edit_) return;
+        // Qt's date box takes no drop; a text dropped on it is a day like
+        // any other.
+        edit_->setAcceptDrops(true);
+        edit_->installEventFilter(this);
+    }
 
   protected:
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (!edit_) return false;
+        if (o == edit_) return textEvent(e);
         switch (e->type()) {
         case QEvent::KeyPress:
             return key(static_cast<QKeyEvent*>(e));
@@ -82,17 +109,20 @@ class DateTyping : public QObject {
         }
         case QEvent::FocusOut:
             // A window closing drops what was typed.
-            if (typing_) box_->isVisible() ? finish() : restore();
+            if (typing_) box_->isVisible() ? finish(Cursor::OnDay) : restore();
             return false;
         case QEvent::Hide:
             if (typing_) restore();
             return false;
+        case QEvent::Wheel:
+            // The box then steps the part the cursor stood on.
+            if (typing_) finish(Cursor::Stays);
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
         case QEvent::ContextMenu:
-            // The pop-up and the steps start from the typed day.
-            if (typing_) finish();
+            // The pop-up and the menu start from the typed day.
+            if (typing_) finish(Cursor::OnDay);
             return false;
         default:
             return false;
@@ -100,7 +130,58 @@ class DateTyping : public QObject {
     }
 
   private:
+    enum class Cursor { OnDay, Stays };
+
+    // What reaches the box's text itself rather than the box: drops, the
+    // middle button's paste, and the context menu, made on the text.
+    bool textEvent(QEvent* e) {
+        switch (e->type()) {
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (!d->mimeData()->hasText()) return false;
+            // The text draws no drop cursor any more.
+            QDragLeaveEvent leave;
+            edit_->event(&leave);
+            d->acceptProposedAction();
+            enter(d->mimeData()->text(), edit_->cursorPositionAt(d->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const QClipboard* clip = QGuiApplication::clipboard();
+            if (m->button() != Qt::MiddleButton || !clip->supportsSelection()) return false;
+            enter(clip->text(QClipboard::Selection), edit_->cursorPositionAt(m->position().toPoint()));
+            return true;
+        }
+        case QEvent::ChildPolished:
+            // The box's context menu, made by the text just before it shows.
+            if (auto* menu = qobject_cast<QMenu*>(static_cast<QChildEvent*>(e)->child())) takePaste(menu);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    // The menu's 貼り付け pastes through here; Qt's own hands the clipboard
+    // to its editor.
+    void takePaste(QMenu* menu) {
+        const QString paste = QLineEdit::tr("&Paste");
+        for (QAction* a : menu->actions()) {
+            if (a->text().section(QLatin1Char('\t'), 0, 0) != paste) continue;
+            auto* ours = new QAction(a->icon(), a->text(), menu);
+            ours->setEnabled(a->isEnabled());
+            connect(ours, &QAction::triggered, this,
+                    [this] { enter(QGuiApplication::clipboard()->text(QClipboard::Clipboard)); });
+            menu->insertAction(a, ours);
+            menu->removeAction(a);
+        }
+    }
+
     bool key(QKeyEvent* k) {
+        if (k->matches(QKeySequence::Paste)) {
+            enter(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+            return true;
+        }
         const bool plain = !(k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
         if (!typing_) {
             const bool text = plain && !k->text().isEmpty() && k->text().at(0).isPrint();
@@ -116,11 +197,13 @@ class DateTyping : public QObject {
             case Qt::Key_Backtab:
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                finish(Cursor::OnDay); // the box then acts on the day taken
+                return false;
             case Qt::Key_Up:
             case Qt::Key_Down:
             case Qt::Key_PageUp:
             case Qt::Key_PageDown:
-                finish(); // the box then acts on the day taken
+                finish(Cursor::Stays); // the box then steps the part the cursor stood on
                 return false;
             default:
                 break;
@@ -130,6 +213,19 @@ class DateTyping : public QObject {
         // text does not take goes the box's way.
         edit_->event(k);
         return k->isAccepted();
+    }
+
+    // Text that came in at once, put where a typed text would be (at `at`
+    // when a text is being typed) and read. An empty paste changes nothing,
+    // as in any text box.
+    void enter(const QString& text, int at = -1) {
+        if (text.isEmpty()) return;
+        if (!typing_)
+            begin(true);
+        else if (at >= 0)
+            edit_->setCursorPosition(at);
+        edit_->insert(text);
+        finish(Cursor::OnDay);
     }
 
     void begin(bool replace) {
@@ -147,14 +243,16 @@ class DateTyping : public QObject {
         edit_->blockSignals(false);
     }
 
-    void finish() {
+    void finish(Cursor cursor) {
         const QString typed = edit_->text();
         end();
         std::optional<QDate> d = basSub::ReadDay(typed);
         if (!d) d = sectionDay(typed);
         if (d) {
             box_->setDate(*d); // shown as "yyyy/MM/dd" also when it is the day the box had
-            box_->setCurrentSection(QDateTimeEdit::DaySection);
+            box_->setCurrentSection(cursor == Cursor::Stays && section_ != QDateTimeEdit::NoSection
+                                        ? section_
+                                        : QDateTimeEdit::DaySection);
         } else {
             showAgain();
             Beep::beep();
@@ -162,8 +260,17 @@ class DateTyping : public QObject {
     }
 
     // A number alone typed where the cursor stood on one part of the date
-    // ("15" on the day, "3" on the month, "2027" on the year) changes that
-    // part, as in any date box; the rest of the date stays.
+    // changes that part, as in any date box; the rest of the date stays:
+    // one or two digits on the day ("15") or the month ("3"), four on the
+    // year.
+    //
+    // Four digits on the year are a year only when it lies within ten years
+    // (kNearYears) of the box's year ("2027" on 2026/12/14); any other four
+    // digits are a month and day of the box's year ("1214" gives 2026/12/14,
+    // "0112" 2026/01/12); what is neither ("2040", "1232") changes nothing.
+    // The cursor stands on the year when a box is entered, and a planner who
+    // types a month and day there means that day of the year shown, never a
+    // year centuries away.
     std::optional<QDate> sectionDay(const QString& typed) const {
         const QString t = basSub::Narrow(typed).trimmed();
         const bool digits =
@@ -177,20 +284,24 @@ class DateTyping : public QObject {
         else if (section_ == QDateTimeEdit::MonthSection && t.size() <= 2)
             to = QDate(d.year(), n, d.day());
         else if (section_ == QDateTimeEdit::YearSection && t.size() == 4)
-            to = QDate(n, d.month(), d.day());
+            to = std::abs(n - d.year()) <= kNearYears ? QDate(n, d.month(), d.day())
+                                                      : QDate(d.year(), n / 100, n % 100);
         if (!DayRange::contains(to)) return std::nullopt;
         return to;
     }
+    static constexpr int kNearYears = 10;
 
     void restore() {
         end();
         showAgain();
     }
 
-    // The box's own date, with the section that was current before.
+    // The box's own date, with the section that was current before selected
+    // where the box has the cursor (a text dropped on another control's
+    // turn leaves no selection behind).
     void showAgain() {
         box_->setDate(box_->date()); // the text is set again from the date
-        if (section_ != QDateTimeEdit::NoSection) box_->setSelectedSection(section_);
+        if (section_ != QDateTimeEdit::NoSection && box_->hasFocus()) box_->setSelectedSection(section_);
     }
 
     QDateEdit* box_;
@@ -262,7 +373,7 @@ void SetupDateBox(QDateEdit* box) {
     QCalendarWidget* v = box->calendarWidget();
     SetupMonthView(v);
     if (v) v->window()->installEventFilter(new PopupKeys(v));
-    box->installEventFilter(new DateTyping(box));
+    new DateTyping(box);
 }
 
 void ShowDay(QCalendarWidget* v, const QDate& d) {

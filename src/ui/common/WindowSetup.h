@@ -62,9 +62,11 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
 void SetupMonthView(QCalendarWidget* v);
 // A date box as the windows show it: "yyyy/MM/dd", a pop-up month view set
 // up by SetupMonthView, and the days of DayRange. A typed date is read whole
-// (ReadDay) when the box is left or Tab, Enter, an arrow or a page key ends
-// it; a text that is no day leaves the box as it was, with a beep. The arrows
-// step the section under the cursor.
+// (ReadDay, or a number alone for the part under the cursor) when the box is
+// left or Tab, Enter, an arrow, a page key or the wheel ends it; a text
+// pasted or dropped is read the same way at once. A text that is no day
+// leaves the box as it was, with a beep. The arrows and the wheel step the
+// section under the cursor, also when they end a typed text.
 void SetupDateBox(QDateEdit* box);
 // Selects day d (the nearest day of the range for one outside it) and turns
 // the calendar to the selected day's month.
