@@ -17,10 +17,18 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace Bench {
+
+void Stop(const QString& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "benchmark stopped: %s\n", what.toUtf8().constData());
+    std::fflush(stderr);
+    std::exit(1);
+}
 
 bool runChild(const char* var, const QStringList& args, int msecs) {
     QProcess child;
@@ -41,13 +49,15 @@ GuiChild::GuiChild(const char* name) : name_(name) {
 }
 
 void buildLarge(const QString& path, const QString& conn, const std::function<void(QSqlDatabase&)>& more) {
-    {
-        QSqlDatabase db = Db::createFile(conn, path);
-        Schema::createCurrent(db);
-        FixtureBuilder(db).build(FixtureBuilder::Size::Large);
-        if (more) more(db);
-    }
-    Db::closeConn(conn);
+    Guarded("the large fixture could not be built", [&] {
+        {
+            QSqlDatabase db = Db::createFile(conn, path);
+            Schema::createCurrent(db);
+            FixtureBuilder(db).build(FixtureBuilder::Size::Large);
+            if (more) more(db);
+        }
+        Db::closeConn(conn);
+    });
 }
 
 QString sharedFile() {
@@ -66,20 +76,31 @@ void openSharedLarge() {
         built = true;
     }
     Globals::setPaths(dir.path());
-    if (sharedFile() != gDBPath) Db::openShared(gDBPath);
+    if (sharedFile() != gDBPath)
+        Guarded("the large fixture could not be opened", [] { Db::openShared(gDBPath); });
 }
 
 int recipeOf40Lines() {
-    QVariant v =
-        Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"));
-    if (!v.isValid())
-        v = Db::scalar(
-            QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID ORDER BY ABS(COUNT(*) - 40) LIMIT 1"));
+    const QVariant v = Guarded("no recipe of 40 lines could be looked for", [] {
+        QVariant r =
+            Db::scalar(QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID HAVING COUNT(*) = 40 LIMIT 1"));
+        if (!r.isValid())
+            r = Db::scalar(
+                QStringLiteral("SELECT RID FROM ZAIRYOU GROUP BY RID ORDER BY ABS(COUNT(*) - 40) LIMIT 1"));
+        return r;
+    });
+    Require(v.toInt() > 0, "the shared database has no recipe with lines");
     return v.toInt();
 }
 
+int storedLines(int rid) {
+    return Guarded("a recipe's lines could not be counted", [rid] {
+        return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU WHERE RID = ?"), {rid}).toInt();
+    });
+}
+
 SwapShared::SwapShared(const QString& path) : prevDir_(gProgDir), prevDb_(sharedFile()) {
-    Db::openShared(path);
+    Guarded("a benchmark's database could not be opened", [&] { Db::openShared(path); });
 }
 
 SwapShared::~SwapShared() {

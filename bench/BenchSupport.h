@@ -7,10 +7,34 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <exception>
 #include <functional>
 #include <memory>
 
 namespace Bench {
+
+// A benchmark whose setup did not do what it needs would time something else
+// (a refused save, an empty document, a query that found nothing): the run
+// stops instead, with what on standard error and exit code 1.
+[[noreturn]] void Stop(const QString& what);
+// Stops the run with what unless ok. With a plain text nothing is built
+// unless it fails: cheap enough to check timed work as it runs.
+inline void Require(bool ok, const char* what) {
+    if (!ok) Stop(QString::fromUtf8(what));
+}
+inline void Require(bool ok, const QString& what) {
+    if (!ok) Stop(what);
+}
+
+// Runs f, a step of a benchmark, and gives back what it returns; an exception
+// from it stops the run as a failed Require does, with what and its text.
+template <class F> decltype(auto) Guarded(const char* what, F&& f) {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        Stop(QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromUtf8(e.what())));
+    }
+}
 
 // Builds the large fixture into a new file at path through connection conn;
 // more, when given, works on it before the connection closes.
@@ -26,8 +50,10 @@ void openSharedLarge();
 QString sharedFile();
 
 // A recipe of 40 lines in the shared database (the nearest in size when none
-// has exactly 40).
+// has exactly 40); the run stops when there is no recipe with lines.
 int recipeOf40Lines();
+// The lines stored for recipe rid: what a load of it must give.
+int storedLines(int rid);
 
 // The statements that load a recipe's lines (lines, ingredients, dishes,
 // dish rows, suppliers), their values read as they come, no records filled.
@@ -52,6 +78,7 @@ class SwapShared {
 
 // A benchmark's child run: this program started again with the variable var
 // set and args given, waited for up to msecs; true when it ended with 0.
+// A child that stopped has said why on standard error.
 bool runChild(const char* var, const QStringList& args, int msecs);
 
 // The GUI application of a child run: offscreen, with settings and home in a

@@ -22,23 +22,25 @@ struct CalcDb {
     QVariantList halfMonth; // 14 recipe IDs of one kind in date order
 };
 
+CalcDb makeCalcDb() {
+    CalcDb db;
+    Bench::openSharedLarge();
+    gZeiRate = 0.05;
+    basFile::LoadSyuBun();
+    db.rid = Bench::recipeOf40Lines();
+    const int kind = Db::scalar(QStringLiteral("SELECT KIND FROM RECIPE WHERE ID = ?"), {db.rid}).toInt();
+    Bench::Require(kind > 0, "calc: the recipe of 40 lines has no kind");
+    QSqlQuery q = Db::exec(
+        QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE IS NOT NULL ORDER BY DATE LIMIT 14"),
+        {kind});
+    while (q.next())
+        db.halfMonth << q.value(0);
+    Bench::Require(db.halfMonth.size() == 14, "calc: the kind has fewer than 14 recipes on days");
+    return db;
+}
+
 CalcDb& calcDb() {
-    static CalcDb db;
-    static bool ready = false;
-    if (!ready) {
-        Bench::openSharedLarge();
-        gZeiRate = 0.05;
-        basFile::LoadSyuBun();
-        db.rid = Bench::recipeOf40Lines();
-        const int kind = Db::scalar(QStringLiteral("SELECT KIND FROM RECIPE WHERE ID = ?"), {db.rid}).toInt();
-        QSqlQuery q =
-            Db::exec(QStringLiteral(
-                         "SELECT ID FROM RECIPE WHERE KIND = ? AND DATE IS NOT NULL ORDER BY DATE LIMIT 14"),
-                     {kind});
-        while (q.next())
-            db.halfMonth << q.value(0);
-        ready = true;
-    }
+    static CalcDb db = Bench::Guarded("calc: the recipes could not be read", makeCalcDb);
     return db;
 }
 

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -32,39 +33,48 @@ struct CalDb {
     QString jpeg; // 1280 x 960
 };
 
-CalDb& calDb() {
-    static CalDb db;
-    static bool ready = false;
-    if (!ready) {
-        Bench::openSharedLarge();
-        gZeiRate = 0.05;
-        basFile::LoadSyuBun();
-        db.kind = Db::scalar(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR")).toInt();
-        // 16 to 31 March 2026: fourteen working days, all with a recipe.
-        db.start = CalLogic::GetHalfStart(QDate(2026, 3, 20));
-        const CalLogic::HalfDays days = CalLogic::Days(db.start);
-        for (int i = 0; i < kCells; ++i) {
-            db.keys[i] = days[i].day;
-            db.visible[i] = days[i].visible;
-        }
-        QSqlQuery q = Db::exec(
-            QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE >= ? AND DATE <= ? ORDER BY DATE"),
-            {db.kind, basSub::DateLit(db.start), basSub::DateLit(CalLogic::GetHalfEnd(db.start))});
-        while (q.next())
-            db.ids << q.value(0);
-
-        // A photograph-like picture: gradients and edges, so that decoding does real work.
-        static QTemporaryDir picDir;
-        db.jpeg = QDir(picDir.path()).filePath(QStringLiteral("R1.jpg"));
-        QImage img(1280, 960, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                line[x] = qRgb((x * 7 + y) & 0xFF, (y * 3 + (x ^ y)) & 0xFF, ((x * y) >> 6) & 0xFF);
-        }
-        img.save(db.jpeg, "JPG", 85);
-        ready = true;
+CalDb makeCalDb() {
+    CalDb db;
+    Bench::openSharedLarge();
+    gZeiRate = 0.05;
+    basFile::LoadSyuBun();
+    db.kind = Db::scalar(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR")).toInt();
+    Bench::Require(db.kind > 0, "calendar: the shared database has no recipe kind");
+    // 16 to 31 March 2026: fourteen working days, all with a recipe.
+    db.start = CalLogic::GetHalfStart(QDate(2026, 3, 20));
+    const CalLogic::HalfDays days = CalLogic::Days(db.start);
+    for (int i = 0; i < kCells; ++i) {
+        db.keys[i] = days[i].day;
+        db.visible[i] = days[i].visible;
     }
+    QSqlQuery q = Db::exec(
+        QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE >= ? AND DATE <= ? ORDER BY DATE"),
+        {db.kind, basSub::DateLit(db.start), basSub::DateLit(CalLogic::GetHalfEnd(db.start))});
+    while (q.next())
+        db.ids << q.value(0);
+    Bench::Require(db.ids.size() == 14, "calendar: the half month does not hold 14 recipes of the kind");
+    const CalLogic::HalfCells cells = CalLogic::ReadCells(db.kind, 0, db.start, 1, db.keys, db.visible);
+    Bench::Require(std::count_if(cells.begin(), cells.end(),
+                                 [](const CalLogic::CellData& c) { return c.has; }) == db.ids.size(),
+                   "calendar: the fill does not show the half month's 14 recipes");
+
+    // A photograph-like picture: gradients and edges, so that decoding does real work.
+    static QTemporaryDir picDir;
+    db.jpeg = QDir(picDir.path()).filePath(QStringLiteral("R1.jpg"));
+    QImage img(1280, 960, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 0xFF, (y * 3 + (x ^ y)) & 0xFF, ((x * y) >> 6) & 0xFF);
+    }
+    Bench::Require(img.save(db.jpeg, "JPG", 85), "calendar: the picture could not be written");
+    Bench::Require(ctrlCalDate::ReadPicture(db.jpeg).size() == img.size(),
+                   "calendar: the picture written does not read back");
+    return db;
+}
+
+CalDb& calDb() {
+    static CalDb db = Bench::Guarded("calendar: the half month could not be read", makeCalDb);
     return db;
 }
 

@@ -27,10 +27,8 @@ struct DishDb {
     int kid = 0; // a dish of 20 lines
 };
 
-DishDb& dishDb() {
-    static DishDb db;
-    static bool ready = false;
-    if (ready) return db;
+DishDb makeDishDb() {
+    DishDb db;
     Bench::openSharedLarge();
     basFile::LoadSyuBun();
     basFile::LoadTani();
@@ -42,13 +40,22 @@ DishDb& dishDb() {
     QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM ZMASTER ORDER BY ID LIMIT 20 OFFSET 500"));
     while (q.next())
         d.AddZai(q.value(0).toInt());
+    Bench::Require(d.ZaiList.size() == 20,
+                   "dish document: the shared database has fewer than 20 ingredients past the first 500");
     for (size_t i = 0; i < d.ZaiList.size(); ++i) {
         d.ZaiList[i].WEI = 10.0f + i;
         d.ZaiList[i].WEI2 = (i % 5 == 4) ? 2 : 1;
     }
-    d.SaveDish(0, false);
+    const DishResult saved = d.SaveDish(0, false);
+    Bench::Require(saved.ok(),
+                   QStringLiteral("dish document: the dish was not saved: %1").arg(saved.Message));
     db.kid = d.CurCode;
-    ready = true;
+    Bench::Require(db.kid > 0, "dish document: the saved dish has no number");
+    return db;
+}
+
+DishDb& dishDb() {
+    static DishDb db = Bench::Guarded("dish document: the dish could not be made", makeDishDb);
     return db;
 }
 
@@ -140,16 +147,22 @@ void BM_DishDoc(benchmark::State& st) {
     DishDoc saved;
     saved.FormLoad();
     saved.SetCurCode(db.kid);
+    Bench::Require(saved.CurCode == db.kid && saved.GetListCount() == 20,
+                   "dish document: the dish did not load with its 20 lines");
+    // A save that fails would time the failure.
+    auto resave = [&] {
+        Bench::Require(saved.SaveDish(0, false).ok(), "dish document: a save of the dish failed");
+    };
     for (auto _ : st) {
         const auto [open, reads] = medians([&] { docOpen(db.kid); }, [&] { bareReads(db.kid); }, 301);
-        const auto [save, writes] =
-            medians([&] { saved.SaveDish(0, false); }, [&] { bareWrites(db.kid, saved.ZaiList); }, 201);
+        const auto [save, writes] = medians(
+            resave, [&] { bareWrites(db.kid, saved.ZaiList); }, 201);
         const QVariant sync = Db::scalar(QStringLiteral("PRAGMA synchronous"));
         Db::exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        const auto [saveCpu, writesCpu] =
-            medians([&] { saved.SaveDish(0, false); }, [&] { bareWrites(db.kid, saved.ZaiList); }, 201);
+        const auto [saveCpu, writesCpu] = medians(
+            resave, [&] { bareWrites(db.kid, saved.ZaiList); }, 201);
         Db::exec(QStringLiteral("PRAGMA synchronous = %1").arg(sync.toInt()));
-        saved.SaveDish(0, false);
+        resave();
         std::printf(
             "dish document, %d lines: open (load, lines, row texts, totals) %.1f us, bare reads %.1f us, "
             "ratio %.2f (medians)\n",

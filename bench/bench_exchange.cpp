@@ -60,13 +60,16 @@ struct Files {
         large = dir.filePath(QStringLiteral("large.db"));
         Bench::buildLarge(large, kConn);
         QVector<int> kinds;
-        {
-            QSqlDatabase db = Db::openFile(kConn, large);
-            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
-            while (q.next())
-                kinds << q.value(0).toInt();
-        }
-        Db::closeConn(kConn);
+        Bench::Guarded("exchange: the kinds could not be read", [&] {
+            {
+                QSqlDatabase db = Db::openFile(kConn, large);
+                QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
+                while (q.next())
+                    kinds << q.value(0).toInt();
+            }
+            Db::closeConn(kConn);
+        });
+        Bench::Require(!kinds.isEmpty(), "exchange: the fixture has no recipe kind");
         // March 2026: 26 days without Sundays; destinations four years on.
         for (int k : kinds)
             for (QDate d(2026, 3, 1); d.month() == 3; d = d.addDays(1))
@@ -77,8 +80,8 @@ struct Files {
         const QString prog = dir.filePath(name);
         QDir(prog).removeRecursively();
         QDir().mkpath(prog);
-        if (!QFile::copy(large, QDir(prog).filePath(QStringLiteral("RECIPE.MDB"))))
-            throw DbError(QStringLiteral("copy failed"));
+        Bench::Require(QFile::copy(large, QDir(prog).filePath(QStringLiteral("RECIPE.MDB"))),
+                       QStringLiteral("exchange: the fixture could not be copied into %1").arg(prog));
         return prog;
     }
 };
@@ -98,7 +101,8 @@ struct UseProg {
         QDir().mkpath(gSubDBDir);
         QDir().mkpath(gRpicDir);
         QDir().mkpath(gKpicDir);
-        Db::openShared(gDBPath);
+        Bench::Guarded("exchange: a program folder's database could not be opened",
+                       [] { Db::openShared(gDBPath); });
     }
     ~UseProg() {
         Db::closeShared();
@@ -112,6 +116,36 @@ const char* const kSent[][2] = {{"CUKIND", "CUKIND"},     {"KKIND", "KKIND"},   
                                 {"SYUGOHAN", "SYUGOHAN"}, {"SYUSHEET", "SYUSHEET"}, {"SYUMISO", "SYUMISO"},
                                 {"ZUNIT", "TKIND"},       {"ZKIND", "ZKIND"},       {"ZKIND2", "ZKIND2"},
                                 {"SYSITEM", "SYSITEM"},   {"SYSMEMO", "SYSMEMO"},   {"PUBLIMIT", "PUBLIMIT"}};
+
+// The recipes in the transfer database just built.
+int sentRecipes() {
+    int n = 0;
+    Bench::Guarded("exchange: the transfer database could not be read", [&] {
+        {
+            QSqlDatabase db = Db::openFile(kConn, gSubDBPath);
+            n = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM RECIPE")).toInt();
+        }
+        Db::closeConn(kConn);
+    });
+    return n;
+}
+
+// The recipes of a build of the items that went as it should: a failed build
+// or a file without every item's recipe would leave the figures of
+// something else.
+int checkBuilt(const Exchange::Result& r) {
+    Bench::Require(r.ok(), QStringLiteral("exchange: the transfer database was not built: %1").arg(r.text));
+    const int recipes = sentRecipes();
+    Bench::Require(recipes == files().items.size(),
+                   "exchange: the transfer database lacks recipes of the month");
+    return recipes;
+}
+
+// Kept for the merge: the transfer database the build left in the program folder.
+void keepSent(const QString& received) {
+    QFile::remove(received);
+    Bench::Require(QFile::copy(gSubDBPath, received), "exchange: the transfer database could not be kept");
+}
 
 // The bare copy: the same tables and rows, nothing computed.
 void bareBuild(const QString& out) {
@@ -203,18 +237,13 @@ void BM_ExchangeBuild(benchmark::State& st) {
         t.start();
         const Exchange::Result r = Exchange::BuildTransfer(f.items, out);
         const double s = seconds(t);
-        if (!r.ok()) st.SkipWithError(r.text.toStdString().c_str());
+        recipes = checkBuilt(r);
         st.SetIterationTime(s);
         build += s;
+        keepSent(QDir(f.dir.path()).filePath(QStringLiteral("SUBDB.MDB")));
         t.restart();
         bareBuild(QDir(prog).filePath(QStringLiteral("bare.MDB")));
         bare += seconds(t);
-        {
-            QSqlDatabase db = Db::openFile(kConn, gSubDBPath);
-            recipes = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM RECIPE")).toInt();
-        }
-        Db::closeConn(kConn);
-        QFile::copy(gSubDBPath, QDir(f.dir.path()).filePath(QStringLiteral("SUBDB.MDB")));
     }
     const double n = static_cast<double>(st.iterations());
     st.counters["build_s"] = build / n;
@@ -230,9 +259,13 @@ void BM_ExchangeMerge(benchmark::State& st) {
     if (!QFile::exists(received)) {
         UseProg use(f.freshProg(QStringLiteral("ho")));
         Exchange::BuildOutput out;
-        Exchange::BuildTransfer(f.items, out);
-        QFile::copy(gSubDBPath, received);
+        checkBuilt(Exchange::BuildTransfer(f.items, out));
+        keepSent(received);
     }
+    // The received recipes stand from the first destination day on.
+    QDate firstDst = f.items.value(0).DstDate;
+    for (const Exchange::TransItem& it : f.items)
+        firstDst = std::min(firstDst, it.DstDate);
     double merge = 0, purge = 0, bare = 0;
     for (auto _ : st) {
         {
@@ -244,7 +277,8 @@ void BM_ExchangeMerge(benchmark::State& st) {
             noPurge.purge = false;
             const Exchange::Result r = Exchange::MergeReceived(received, out, {}, noPurge);
             const double s = seconds(t);
-            if (!r.ok()) st.SkipWithError(r.text.toStdString().c_str());
+            Bench::Require(r.ok(), QStringLiteral("exchange: the merge failed: %1").arg(r.text));
+            Bench::Require(out.firstDate == firstDst, "exchange: the merge took no received recipe");
             st.SetIterationTime(s);
             merge += s;
             t.restart();
@@ -281,8 +315,11 @@ void preparePurge() {
         const QString dir = QLatin1String(sql).contains(QLatin1String("RECIPE")) ? gRpicDir : gKpicDir;
         QSqlQuery q = Db::exec(QLatin1String(sql));
         while (q.next()) {
-            QFile p(QDir(dir).filePath(q.value(0).toString()));
-            if (p.open(QIODevice::WriteOnly)) p.write("jpg");
+            const QString name = q.value(0).toString();
+            if (name.isEmpty()) continue; // a recipe without a picture
+            QFile p(QDir(dir).filePath(name));
+            Bench::Require(p.open(QIODevice::WriteOnly) && p.write("jpg") == 3,
+                           "exchange: a picture for the purge could not be written");
         }
     }
 }
@@ -365,6 +402,9 @@ void BM_PurgeWithPictures(benchmark::State& st) {
             for (const QString& p : picsBefore)
                 if (!picsAfter.contains(p)) gone.files << p;
             lines = gone.keys.value(QStringLiteral("ZAIRYOU")).size();
+            // A purge that found nothing old would leave the figure of a look.
+            Bench::Require(lines > 0 && !gone.files.isEmpty(),
+                           "exchange: the purge removed no line or picture");
         }
         {
             UseProg use(f.freshProg(QStringLiteral("purge")));
@@ -398,7 +438,8 @@ struct FtpWorld {
             for (char& c : b)
                 c = static_cast<char>(gen.generate());
             QFile f(path);
-            if (f.open(QIODevice::WriteOnly)) f.write(b);
+            Bench::Require(f.open(QIODevice::WriteOnly) && f.write(b) == size,
+                           QStringLiteral("exchange: %1 could not be written for the server").arg(path));
         };
         put(QDir(home.path()).filePath(QStringLiteral("SUBDB.MDB")), 2000000);
         for (int i = 0; i < 100; ++i)
@@ -488,37 +529,37 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
     FtpServer::Options o;
     o.accounts = {{QStringLiteral("ex"), QStringLiteral("pw"), w.home.path()}};
     FtpServer server(o);
-    if (!server.started()) {
-        st.SkipWithError("no FTP server");
-        return;
-    }
+    Bench::Require(server.started(), "exchange: the local FTP server did not start");
     gNetHost = server.host();
     gNetID = QStringLiteral("ex");
     gNetPass = QStringLiteral("pw");
     gPassiveMode = passive ? -1 : 0;
     constexpr int kRuns = 7;
     std::vector<double> ftp, bare;
-    bool ok = true;
     for (auto _ : st) {
         for (int i = 0; i < kRuns + 1; ++i) { // the first of each is a warm-up
             w.clearLocal();
             QElapsedTimer t;
+            bool ok = true;
             {
                 frmNetRecive win;
                 win.chkRPhoto->setChecked(true);
                 win.chkKPhoto->setChecked(true);
                 t.start();
-                ok = win.TransferFiles() && ok;
+                ok = win.TransferFiles();
                 if (i) ftp.push_back(seconds(t));
             }
-            ok = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).size() == w.pics.size() && ok;
+            // A download that failed or fetched fewer pictures times something else.
+            Bench::Require(ok, "exchange: the store download failed");
+            Bench::Require(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).size() == w.pics.size(),
+                           "exchange: the store download did not fetch every picture");
             w.clearLocal();
             t.start();
-            ok = bareTransfer(w, server.host(), passive) && ok;
+            ok = bareTransfer(w, server.host(), passive);
             if (i) bare.push_back(seconds(t));
+            Bench::Require(ok, "exchange: the bare transfer failed");
         }
     }
-    if (!ok) st.SkipWithError("a transfer failed");
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];

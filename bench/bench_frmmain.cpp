@@ -28,18 +28,22 @@
 namespace {
 
 struct EditorDb {
-    int rid = 0; // a recipe of 40 lines
+    int rid = 0;   // a recipe of 40 lines
+    int lines = 0; // its stored lines
 };
 
-EditorDb& editorDb() {
-    static EditorDb db;
-    static bool ready = false;
-    if (ready) return db;
+EditorDb makeEditorDb() {
+    EditorDb db;
     Bench::openSharedLarge();
     basFile::LoadSyuBun();
     basFile::LoadTani();
     db.rid = Bench::recipeOf40Lines();
-    ready = true;
+    db.lines = Bench::storedLines(db.rid);
+    return db;
+}
+
+EditorDb& editorDb() {
+    static EditorDb db = Bench::Guarded("recipe editor: the recipe could not be found", makeEditorDb);
     return db;
 }
 
@@ -54,10 +58,8 @@ double medianOf(std::vector<double> v) {
 }
 
 void BM_RecipeEditor(benchmark::State& st) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        st.SkipWithError("needs a QApplication");
-        return;
-    }
+    Bench::Require(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr,
+                   "recipe editor: the editor needs a QApplication");
     EditorDb& db = editorDb();
     for (auto _ : st) {
         // Construction.
@@ -85,6 +87,11 @@ void BM_RecipeEditor(benchmark::State& st) {
         }
         // CurCode on a constructed editor, beside the bare reads, alternately.
         frmMain w;
+        w.setCurCode(db.rid);
+        Bench::Require(w.Doc().CurCode == db.rid && int(w.Doc().RcpLines.size()) == db.lines,
+                       "recipe editor: the recipe did not load with its lines");
+        // The quantity edits below go to the first 40 lines.
+        Bench::Require(db.lines >= 40, "recipe editor: the recipe has fewer than 40 lines to edit");
         const auto [l, r] = Bench::medians(
             [&] {
                 w.setCurCode(db.rid);
@@ -105,6 +112,7 @@ void BM_RecipeEditor(benchmark::State& st) {
             emit g->afterEdit(row, 3);
             fitted(w);
             edit.push_back(t.nsecsElapsed() / 1000.0);
+            Bench::Require(!cancel, "recipe editor: a quantity edit was refused");
         }
         std::printf("recipe editor, %zu lines: CurCode (load, cost split, grid with merges, cost table, "
                     "strip, columns fitted) %.1f us, bare reads %.1f us, ratio %.2f (medians)\n",

@@ -115,6 +115,7 @@ double median(std::vector<double> v) {
 
 void listFigures(const QString& out) {
     const QVector<int> groups = foodGroups();
+    Bench::Require(!groups.isEmpty(), "lists: the shared database has no food group");
     const int ingredients = Db::scalar(QStringLiteral("SELECT COUNT(*) FROM ZMASTER")).toInt();
     Printers::TestPrinter tp;
     tp.pdfPath = QDir(out).filePath(QStringLiteral("list.pdf"));
@@ -135,10 +136,12 @@ void listFigures(const QString& out) {
         ok = ok && Printers::PrintDocument(w.Doc(), &w, w.Doc().Title()) == Printers::Result::Done;
     };
     list();
+    Bench::Require(ok, "lists: the ingredient master list did not print");
     const QVector<QStringList> texts = docTexts(w.Doc());
     int count = 0;
     for (const QStringList& p : texts)
         count += p.size();
+    Bench::Require(count > 0, "lists: the ingredient master list has no texts");
     const QString barePdf = QDir(out).filePath(QStringLiteral("bare.pdf"));
     auto bare = [&] {
         for (int g : groups)
@@ -156,7 +159,7 @@ void listFigures(const QString& out) {
         bare();
         tb.push_back(t.nsecsElapsed() / 1000.0);
     }
-    if (!ok) std::printf("lists: the ingredient master list did not print\n");
+    Bench::Require(ok, "lists: the ingredient master list did not print");
     Bench::printRatio(QStringLiteral("lists: ingredient master list 基本, %1 ingredients in %2 food groups, %3 "
                                      "page(s), %4 texts: Setup, DrawTbl per group, Commit and PDF")
                           .arg(ingredients)
@@ -174,12 +177,14 @@ void cardFigures(const QString& out) {
     // A dish of the fixture with its lines and a picture.
     const int id =
         Db::scalar(QStringLiteral("SELECT KID FROM KZMASTER GROUP BY KID ORDER BY COUNT(*) DESC, KID LIMIT 1")).toInt();
+    Bench::Require(id > 0, "lists: the shared database has no dish with lines");
     QImage pic(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < pic.height(); ++y)
         for (int x = 0; x < pic.width(); ++x)
             pic.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, (x + y) % 256));
     QDir().mkpath(gKpicDir);
-    pic.save(QDir(gKpicDir).filePath(QStringLiteral("bench_card.jpg")), "JPG", 85);
+    Bench::Require(pic.save(QDir(gKpicDir).filePath(QStringLiteral("bench_card.jpg")), "JPG", 85),
+                   "lists: the dish's picture could not be written");
     Db::exec(QStringLiteral("UPDATE KMASTER SET PIC2 = 'bench_card.jpg' WHERE ID = ?"), {id});
     const int lines = Db::scalar(QStringLiteral("SELECT COUNT(*) FROM KZMASTER WHERE KID = ?"), {id}).toInt();
     Printers::TestPrinter tp;
@@ -206,6 +211,8 @@ void cardFigures(const QString& out) {
             }
         };
         card();
+        Bench::Require(ok, "lists: a dish card did not print");
+        Bench::Require(!texts.value(0).isEmpty(), "lists: a dish card has no texts");
         const auto [a, b] = Bench::medians(
             card,
             [&] {
@@ -213,6 +220,7 @@ void cardFigures(const QString& out) {
                 bareTexts(texts, barePdf, Print::PaperA4, Print::Portrait, 4, 40, false);
             },
             21);
+        Bench::Require(ok, "lists: a dish card did not print");
         Bench::printRatio(QStringLiteral("lists: %1 of a dish of %2 lines with a 1600x1200 picture, %3 texts: "
                                          "reads, layout and PDF")
                               .arg(kind == 0 ? QStringLiteral("dish card on the layout grid")
@@ -222,7 +230,6 @@ void cardFigures(const QString& out) {
                           a, QStringLiteral("bare reads and texts drawn at fixed places into a PDF"), b,
                           " (medians; goal within 2x and under 40 ms)");
     }
-    if (!ok) std::printf("lists: a dish card did not print\n");
     Printers::clearTest();
 }
 
@@ -230,18 +237,26 @@ int runChild() {
     Bench::GuiChild child("bench_lists");
     MsgBox::startScript(); // a message would wait for a click
     Bench::openSharedLarge();
-    basFile::LoadTani();
-    basFile::LoadSyuBun();
+    Bench::Guarded("lists: the unit and summary names could not be read", [] {
+        basFile::LoadTani();
+        basFile::LoadSyuBun();
+    });
     for (const char* f : {"zp1.fmt", "kp1.fmt"}) {
         const QString to = QDir(gProgDir).filePath(QString::fromLatin1(f));
         QFile::remove(to);
-        QFile::copy(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res/") + QString::fromLatin1(f)), to);
+        Bench::Require(
+            QFile::copy(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res/") + QString::fromLatin1(f)),
+                        to),
+            QStringLiteral("lists: the layout file %1 could not be put in the program folder")
+                .arg(QLatin1String(f)));
     }
     for (const auto& b : MsgBox::shownBoxes())
         std::printf("lists: message %s\n", qPrintable(b.text));
     QTemporaryDir out;
-    cardFigures(out.path());
-    listFigures(out.path());
+    Bench::Guarded("lists: the figures could not be made", [&] {
+        cardFigures(out.path());
+        listFigures(out.path());
+    });
     std::fflush(stdout);
     return 0;
 }
@@ -251,8 +266,8 @@ int runChild() {
 void BM_Lists(benchmark::State& st) {
     if (qEnvironmentVariableIsSet(kChildVar)) std::exit(runChild());
     for (auto _ : st)
-        if (!Bench::runChild(kChildVar, {QStringLiteral("--benchmark_filter=^BM_Lists/")}, 600000))
-            st.SkipWithError("the lists benchmark's child run failed");
+        Bench::Require(Bench::runChild(kChildVar, {QStringLiteral("--benchmark_filter=^BM_Lists/")}, 600000),
+                       "lists: the child run failed");
 }
 BENCHMARK(BM_Lists)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -17,14 +17,21 @@ namespace {
 
 struct LargeDb {
     int rid = 0;
-    LargeDb() {
-        Bench::openSharedLarge();
-        rid = Bench::recipeOf40Lines();
-    }
 };
 
+LargeDb makeLargeDb() {
+    LargeDb db;
+    Bench::openSharedLarge();
+    db.rid = Bench::recipeOf40Lines();
+    RecipeLines lines;
+    basFile::LoadRecipeLines(db.rid, lines, 2);
+    Bench::Require(int(lines.size()) == Bench::storedLines(db.rid),
+                   "load: the recipe did not load with its lines");
+    return db;
+}
+
 LargeDb& large() {
-    static LargeDb db;
+    static LargeDb db = Bench::Guarded("load: the recipe could not be loaded", makeLargeDb);
     return db;
 }
 

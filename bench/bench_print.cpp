@@ -97,15 +97,17 @@ int sheetRecipe() {
     basFile::LoadTani();
     const QString fmt = QDir(gProgDir).filePath(RecipeSheet::kLayoutFile);
     QFile::remove(fmt);
-    if (!QFile::copy(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res/") + RecipeSheet::kLayoutFile),
-                     fmt))
-        return 0;
+    Bench::Require(
+        QFile::copy(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("res/") + RecipeSheet::kLayoutFile),
+                    fmt),
+        "print: the recipe sheet's layout file could not be put in the program folder");
     QImage pic(1600, 1200, QImage::Format_RGB32);
     for (int y = 0; y < pic.height(); ++y) // a gradient: a flat colour would compress unlike a photo
         for (int x = 0; x < pic.width(); ++x)
             pic.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, (x + y) % 256));
     QDir().mkpath(gRpicDir);
-    if (!pic.save(QDir(gRpicDir).filePath(QStringLiteral("bench.jpg")), "JPG", 85)) return 0;
+    Bench::Require(pic.save(QDir(gRpicDir).filePath(QStringLiteral("bench.jpg")), "JPG", 85),
+                   "print: the recipe's picture could not be written");
     const int rid = Bench::recipeOf40Lines();
     Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {QStringLiteral("bench.jpg"), rid});
     return rid;
@@ -129,11 +131,7 @@ void bareTexts(const QStringList& texts, const QString& path) {
 }
 
 void sheetFigures() {
-    const int rid = sheetRecipe();
-    if (rid <= 0) {
-        std::printf("print: the recipe sheet's fixture could not be made\n");
-        return;
-    }
+    const int rid = Bench::Guarded("print: the recipe sheet's fixture could not be made", sheetRecipe);
     QTemporaryDir out;
     Printers::TestPrinter tp;
     tp.pdfPath = QDir(out.path()).filePath(QStringLiteral("sheet.pdf"));
@@ -147,9 +145,13 @@ void sheetFigures() {
         printed = printed && status == 0 && Printers::PrintDocument(w.Doc(), &w) == Printers::Result::Done;
     };
     sheet();
+    Bench::Require(printed, "print: the recipe sheet did not print");
+    Bench::Require(int(w.Lines().size()) == Bench::storedLines(rid),
+                   "print: the recipe sheet did not load the recipe's lines");
     QStringList texts;
     for (int pg = 0; pg < w.Doc().PageCount(); ++pg)
         texts << w.Doc().PageTexts(pg);
+    Bench::Require(!texts.isEmpty(), "print: the recipe sheet has no texts");
     const QString barePdf = QDir(out.path()).filePath(QStringLiteral("bare.pdf"));
     const auto [a, b] = Bench::medians(
         sheet,
@@ -163,8 +165,11 @@ void sheetFigures() {
     QFile picFile(QDir(gRpicDir).filePath(QStringLiteral("bench.jpg")));
     std::vector<double> fresh;
     QElapsedTimer t;
-    for (int i = 1; i <= 11 && picFile.open(QIODevice::ReadWrite); ++i) {
-        picFile.setFileTime(QDateTime::currentDateTime().addSecs(i), QFileDevice::FileModificationTime);
+    for (int i = 1; i <= 11; ++i) {
+        Bench::Require(picFile.open(QIODevice::ReadWrite) &&
+                           picFile.setFileTime(QDateTime::currentDateTime().addSecs(i),
+                                               QFileDevice::FileModificationTime),
+                       "print: the time of the recipe's picture could not be moved on");
         picFile.close();
         t.start();
         sheet();
@@ -172,7 +177,7 @@ void sheetFigures() {
     }
     std::sort(fresh.begin(), fresh.end());
     Printers::clearTest();
-    if (!printed) std::printf("print: the recipe sheet did not print\n");
+    Bench::Require(printed, "print: the recipe sheet did not print");
     Bench::printRatio(
         QStringLiteral("print: A3 recipe sheet of %1 lines with a 1600x1200 picture, %2 page(s), "
                        "%3 texts: load, costs, nutrition, layout and PDF")
@@ -181,9 +186,8 @@ void sheetFigures() {
             .arg(texts.size()),
         a, QStringLiteral("bare reads and texts drawn on one PDF page"), b,
         " (medians; goal within 2x and under 60 ms)");
-    if (!fresh.empty())
-        std::printf("print: the same sheet with its picture not yet decoded %.1f us (median)\n",
-                    fresh[fresh.size() / 2]);
+    std::printf("print: the same sheet with its picture not yet decoded %.1f us (median)\n",
+                fresh[fresh.size() / 2]);
 }
 
 int runChild() {
@@ -238,7 +242,7 @@ const bool kChild = [] {
 
 void BM_PrintReplayPreview(benchmark::State& st) {
     for (auto _ : st)
-        if (!Bench::runChild(kChildVar, {}, 120000)) st.SkipWithError("the print benchmark's child run failed");
+        Bench::Require(Bench::runChild(kChildVar, {}, 120000), "print: the child run failed");
 }
 BENCHMARK(BM_PrintReplayPreview)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // the same rows in one transaction.
 #include "BenchSupport.h"
 #include "data/Db.h"
+#include "data/Fields.h"
 #include "data/Globals.h"
 #include "data/MemoTani.h"
 #include "data/PreparedQuery.h"
@@ -17,24 +18,40 @@
 namespace {
 
 struct DocDb {
-    int rid = 0;  // the fixture's recipe of 40 lines (only read)
-    int copy = 0; // a saved copy of it, written over and over
+    int rid = 0;   // the fixture's recipe of 40 lines (only read)
+    int lines = 0; // its stored lines
+    int copy = 0;  // a saved copy of it, written over and over
 };
 
-DocDb& docDb() {
-    static DocDb db;
-    static bool ready = false;
-    if (ready) return db;
+DocDb makeDocDb() {
+    DocDb db;
     Bench::openSharedLarge();
     basFile::LoadSyuBun();
     basFile::LoadTani();
     db.rid = Bench::recipeOf40Lines();
+    db.lines = Bench::storedLines(db.rid);
     RecipeDoc d;
     d.LoadRecipe(db.rid);
+    Bench::Require(d.CurCode == db.rid && int(d.RcpLines.size()) == db.lines,
+                   "recipe document: the recipe did not load with its lines");
+    // A kind holds one recipe a day: the copy stands on the day after the
+    // kind's last recipe, where nothing refuses it.
+    const QDate last =
+        readDate(Db::scalar(QStringLiteral("SELECT MAX(DATE) FROM RECIPE WHERE KIND = ?"), {d.Kind}));
+    Bench::Require(last.isValid(), "recipe document: the recipe's kind has no recipe on a day");
     d.CurCode = -1;
-    d.SaveRecipe();
+    d.RcpDate = last.addDays(1);
+    const DocResult saved = d.SaveRecipe();
+    Bench::Require(saved.ok(),
+                   QStringLiteral("recipe document: the copy was not saved: %1").arg(saved.Message));
     db.copy = d.CurCode;
-    ready = true;
+    Bench::Require(db.copy > 0 && db.copy != db.rid && Bench::storedLines(db.copy) == db.lines,
+                   "recipe document: the copy was not stored with the recipe's lines");
+    return db;
+}
+
+DocDb& docDb() {
+    static DocDb db = Bench::Guarded("recipe document: the copy of the recipe could not be made", makeDocDb);
     return db;
 }
 
@@ -115,18 +132,24 @@ void BM_RecipeDoc(benchmark::State& st) {
     DocDb& db = docDb();
     RecipeDoc saved;
     saved.LoadRecipe(db.copy);
+    Bench::Require(saved.CurCode == db.copy && int(saved.RcpLines.size()) == db.lines,
+                   "recipe document: the copy did not load with its lines");
+    // A save that fails would time the failure.
+    auto resave = [&] {
+        Bench::Require(saved.SaveRecipe().ok(), "recipe document: a save of the copy failed");
+    };
     for (auto _ : st) {
         const auto [load, reads] = medians([&] { docLoad(db.rid); }, [&] { bareReads(db.rid); }, 301);
-        const auto [save, writes] =
-            medians([&] { saved.SaveRecipe(); }, [&] { bareWrites(db.copy, saved.RcpLines); }, 201);
+        const auto [save, writes] = medians(
+            resave, [&] { bareWrites(db.copy, saved.RcpLines); }, 201);
         // The same without waiting for the disk: the work of the statements alone.
         const QVariant sync = Db::scalar(QStringLiteral("PRAGMA synchronous"));
         Db::exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        const auto [saveCpu, writesCpu] =
-            medians([&] { saved.SaveRecipe(); }, [&] { bareWrites(db.copy, saved.RcpLines); }, 201);
+        const auto [saveCpu, writesCpu] = medians(
+            resave, [&] { bareWrites(db.copy, saved.RcpLines); }, 201);
         Db::exec(QStringLiteral("PRAGMA synchronous = %1").arg(sync.toInt()));
         // Put the copy back as the document stores it.
-        saved.SaveRecipe();
+        resave();
         Bench::printRatio(
             QStringLiteral("recipe document, %1 lines: load + cost split").arg(saved.RcpLines.size()), load,
             QStringLiteral("bare reads"), reads, " (medians)");

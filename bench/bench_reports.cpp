@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,20 +29,30 @@ struct World {
     QString templ;
     QTemporaryDir out;
     World() {
+        Bench::Guarded("reports: the month could not be read", [this] { read(); });
+        templ =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../prog/発注表L2.xlsx"));
+        Bench::Require(QFile::exists(templ),
+                       QStringLiteral("reports: no order-sheet template at %1").arg(templ));
+    }
+    void read() {
         Bench::openSharedLarge();
         QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR"));
         while (q.next())
             kinds << q.value(0).toInt();
+        Bench::Require(!kinds.isEmpty(), "reports: the shared database has no recipe kind");
         kind = kinds.value(0);
         const QDate first = readDate(Db::scalar(QStringLiteral("SELECT MIN(DATE) FROM RECIPE WHERE KIND = ?"), {kind}));
+        Bench::Require(first.isValid(), "reports: the first kind has no recipe on a day");
         month = SumXL::MakePeriod(first.addMonths(1), true);
         QSqlQuery r = Db::exec(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE >= ? AND DATE < ? ORDER BY DATE, ID"),
                                {kind, basSub::DateLit(month.start), basSub::DateLit(month.end)});
         while (r.next())
             recipes << r.value(0).toInt();
+        Bench::Require(!recipes.isEmpty(), "reports: the first kind has no recipe in the month");
         for (const Order::Supplier& s : Order::LoadShiire(kinds, month.start, month.end.addDays(-1)))
             suppliers << s.id;
-        templ = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../prog/発注表L2.xlsx"));
+        Bench::Require(!suppliers.isEmpty(), "reports: no supplier delivers for the month");
     }
 };
 
@@ -50,11 +61,12 @@ World& world() {
     return w;
 }
 
+// A summary that is not written would time the failure: the run stops.
 void summary(bool nutrients) {
     World& w = world();
     const QString err = SumXL::WriteSummary(w.out.filePath(QStringLiteral("s.xlsx")), w.kind, QStringLiteral("弁当"),
                                             w.month, nutrients);
-    if (!err.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(err));
+    if (!err.isEmpty()) Bench::Stop(QStringLiteral("reports: the summary was not written: %1").arg(err));
 }
 
 // The recipe rows and the reads of each recipe's lines.
@@ -79,8 +91,10 @@ QString orderBook() {
     return Order::WriteBook(w.templ, w.out.filePath(QStringLiteral("o.xlsx")), orderLines(), 1, true, {});
 }
 
+// A workbook that is not written would time the failure: the run stops.
 void orderSheets() {
-    orderBook();
+    if (const QString err = orderBook(); !err.isEmpty())
+        Bench::Stop(QStringLiteral("reports: the order sheets were not written: %1").arg(err));
 }
 
 // The same line queries and one ingredient read per line, values read as they come.
@@ -114,17 +128,14 @@ void orderBare() {
 }
 
 void BM_SummaryCost(benchmark::State& st) {
+    world(); // the month is read before the timing
     for (auto _ : st)
         summary(false);
 }
 BENCHMARK(BM_SummaryCost)->Unit(benchmark::kMillisecond);
 
 void BM_OrderSheets(benchmark::State& st) {
-    // A failing write would time the failure: the benchmark says so instead.
-    if (const QString err = orderBook(); !err.isEmpty()) {
-        st.SkipWithError(err.toStdString().c_str());
-        return;
-    }
+    Bench::Require(!orderLines().isEmpty(), "reports: the month has no order line");
     for (auto _ : st)
         orderSheets();
 }
@@ -145,11 +156,8 @@ void BM_ReportsRatios(benchmark::State& st) {
                                   .arg(w.recipes.isEmpty() ? 0 : lines / w.recipes.size()),
                               full, QStringLiteral("bare reads"), bare, " (goal: within 2.5x, under 300 ms)");
         }
-        if (const QString err = orderBook(); !err.isEmpty()) {
-            std::printf("order sheets: no ratio, the workbook was not written: %s\n", qPrintable(err));
-            continue;
-        }
         const int n = orderLines().size();
+        Bench::Require(n > 0, "reports: the month has no order line");
         const auto [full, bare] = Bench::medians(orderSheets, orderBare, 7);
         Bench::printRatio(QStringLiteral("order sheets, large form with use dates, %1 lines of %2 suppliers, to a file")
                               .arg(n)

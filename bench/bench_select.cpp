@@ -29,11 +29,23 @@ struct SelectDb {
             QSqlQuery q =
                 Db::exec(db, QStringLiteral("SELECT BUNRUI, COUNT(*) FROM ZMASTER WHERE BUNRUI < 100000 "
                                             "GROUP BY BUNRUI ORDER BY 2 DESC LIMIT 1"));
-            q.next();
+            Bench::Require(q.next(), "select: the fixture has no classified ingredient");
             largestClass = q.value(0).toInt();
             classRows = q.value(1).toInt();
             unclassified =
                 Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZMASTER WHERE BUNRUI >= 100000")).toInt();
+            Bench::Require(unclassified > 0, "select: no ingredient was left without its class");
+        });
+        // The lists must find what they are timed on.
+        Bench::SwapShared use(path);
+        Bench::Guarded("select: the lists could not be loaded", [this] {
+            SelectList cls;
+            cls.LoadClass(largestClass);
+            Bench::Require(cls.count() > 0, "select: the largest class lists nothing");
+            SelectList gone;
+            gone.LoadUnclassified();
+            Bench::Require(gone.count() == unclassified,
+                           "select: 削除された分類 does not list the ingredients without their class");
         });
     }
 };

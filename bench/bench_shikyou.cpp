@@ -34,8 +34,20 @@ struct ShikyouDb {
                 codes << q.value(0).toInt();
         });
         coded = static_cast<int>(codes.size());
-        FixtureBuilder::writeShikyouDelivery(shikyou, {{QStringLiteral("TOKYO"), 13300}, {QStringLiteral("OSAKA"), 27340}},
-                                             10, 1000, codes);
+        Bench::Require(coded > 0, "shikyou: the fixture has no ingredient with a market item code");
+        Bench::Guarded("shikyou: the delivery could not be written", [&] {
+            FixtureBuilder::writeShikyouDelivery(
+                shikyou, {{QStringLiteral("TOKYO"), 13300}, {QStringLiteral("OSAKA"), 27340}}, 10, 1000,
+                codes);
+        });
+        int files = 0;
+        QDirIterator it(QDir(shikyou).filePath(QStringLiteral("SEIKA-SHIJYO")), {QStringLiteral("*.csv")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            ++files;
+        }
+        Bench::Require(files == 40, "shikyou: the delivery was not written as 40 files");
     }
 };
 
@@ -55,12 +67,15 @@ struct UseShikyouDb : Bench::SwapShared {
     ~UseShikyouDb() { gShikyouDir = prev; }
 };
 
+// An import or update that fails would time the failure: the run stops.
 void importAndUpdate() {
     NoProgress p;
     const auto r = basFile::ReadShikyou(p);
-    if (!r.ok || r.rows == 0) std::fprintf(stderr, "import failed: %s\n", qPrintable(r.error));
+    if (!r.ok || r.rows != 40000 || !r.unreadable.isEmpty())
+        Bench::Stop(QStringLiteral("shikyou: the import did not take the 40,000 lines: %1").arg(r.error));
     const auto u = basFile::UpdateShikyou(p);
-    if (!u.ok) std::fprintf(stderr, "update failed: %s\n", qPrintable(u.error));
+    if (!u.ok || u.rows == 0)
+        Bench::Stop(QStringLiteral("shikyou: the update changed no ingredient: %1").arg(u.error));
 }
 
 // The same files decoded, their lines cut and inserted as they stand, then

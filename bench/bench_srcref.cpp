@@ -30,26 +30,35 @@ struct RefDb {
             unused = Db::scalar(db, QStringLiteral("SELECT MAX(ID) + 1 FROM ZMASTER")).toInt();
             QSqlQuery q = Db::exec(
                 db, QStringLiteral("SELECT ZID, COUNT(*) FROM ZAIRYOU GROUP BY ZID ORDER BY 2 DESC LIMIT 1"));
-            q.next();
+            Bench::Require(q.next(), "where-used search: the fixture has no recipe line");
             zid = q.value(0).toInt();
             zidUses = q.value(1).toInt();
             q = Db::exec(
                 db, QStringLiteral("SELECT KID, COUNT(*) FROM DISHORA GROUP BY KID ORDER BY 2 DESC LIMIT 1"));
-            q.next();
+            Bench::Require(q.next(), "where-used search: the fixture has no dish in a recipe");
             kid = q.value(0).toInt();
             kidUses = q.value(1).toInt();
             q.finish();
             lines = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU")).toLongLong();
         });
         bare = dir.filePath(QStringLiteral("noindex.db"));
-        QFile::copy(path, bare);
-        {
-            QSqlDatabase db = Db::openFile(QStringLiteral("bench-srcref"), bare);
-            for (const IndexDef& i : Schema::indexes())
-                if (i.name == QLatin1String("ZAIRYOU_ZID") || i.name == QLatin1String("DISHORA_KID"))
-                    Db::exec(db, QStringLiteral("DROP INDEX %1").arg(i.name));
-        }
-        Db::closeConn(QStringLiteral("bench-srcref"));
+        Bench::Require(QFile::copy(path, bare),
+                       "where-used search: the copy without indexes could not be made");
+        // Both indexes must go, or the copy times the indexed search again.
+        int dropped = 0;
+        Bench::Guarded("where-used search: the indexes could not be dropped", [&] {
+            {
+                QSqlDatabase db = Db::openFile(QStringLiteral("bench-srcref"), bare);
+                for (const IndexDef& i : Schema::indexes())
+                    if (i.name == QLatin1String("ZAIRYOU_ZID") || i.name == QLatin1String("DISHORA_KID")) {
+                        Db::exec(db, QStringLiteral("DROP INDEX %1").arg(i.name));
+                        ++dropped;
+                    }
+            }
+            Db::closeConn(QStringLiteral("bench-srcref"));
+        });
+        Bench::Require(dropped == 2,
+                       "where-used search: the copy still has an index by ingredient or by dish");
     }
 };
 

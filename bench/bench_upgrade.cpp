@@ -39,6 +39,18 @@ void oldGradeTexts(const QString& path, bool linesCopied) {
     Db::closeConn(kConn);
 }
 
+// Whether the file at path has been through the upgrade: the last step
+// before the speed indexes leaves its marker table.
+bool upgraded(const QString& path) {
+    bool marked = false;
+    {
+        QSqlDatabase db = Db::openFile(kConn, path);
+        marked = Db::tableExists(db, QStringLiteral("IDXWORK"));
+    }
+    Db::closeConn(kConn);
+    return marked;
+}
+
 struct OldFiles {
     QTemporaryDir dir;
     QString oldest, beforeConv;
@@ -48,14 +60,20 @@ struct OldFiles {
         Bench::buildLarge(current, kConn, [this](QSqlDatabase& db) {
             lines = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZAIRYOU")).toLongLong();
         });
-        oldest = dir.filePath(QStringLiteral("oldest.db"));
-        FixtureBuilder::writeOldLayout(oldest, 0);
-        FixtureBuilder::copyRowsInto(current, oldest);
-        oldGradeTexts(oldest, false);
-        beforeConv = dir.filePath(QStringLiteral("step43.db"));
-        FixtureBuilder::writeOldLayout(beforeConv, 43);
-        FixtureBuilder::copyRowsInto(current, beforeConv);
-        oldGradeTexts(beforeConv, true);
+        Bench::Require(lines > 0, "upgrade: the fixture has no recipe line");
+        Bench::Guarded("upgrade: the old files could not be written", [&] {
+            oldest = dir.filePath(QStringLiteral("oldest.db"));
+            FixtureBuilder::writeOldLayout(oldest, 0);
+            FixtureBuilder::copyRowsInto(current, oldest);
+            oldGradeTexts(oldest, false);
+            beforeConv = dir.filePath(QStringLiteral("step43.db"));
+            FixtureBuilder::writeOldLayout(beforeConv, 43);
+            FixtureBuilder::copyRowsInto(current, beforeConv);
+            oldGradeTexts(beforeConv, true);
+            // A file the upgrade finds done would time a look at it.
+            for (const QString& f : {oldest, beforeConv})
+                Bench::Require(!upgraded(f), "upgrade: an old file has the upgrade's marker already");
+        });
         QFile::remove(current);
     }
 };
@@ -68,7 +86,7 @@ OldFiles& oldFiles() {
 QString freshCopy(const QString& from) {
     const QString to = oldFiles().dir.filePath(QStringLiteral("work.db"));
     QFile::remove(to);
-    if (!QFile::copy(from, to)) throw DbError(QStringLiteral("copy failed: %1").arg(from));
+    Bench::Require(QFile::copy(from, to), QStringLiteral("upgrade: %1 could not be copied").arg(from));
     return to;
 }
 
@@ -82,9 +100,12 @@ double timeUpgrade(const QString& from) {
     gDBPath = work;
     QElapsedTimer t;
     t.start();
-    basFile::UpdateTables();
+    Bench::Guarded("upgrade: the upgrade failed", [] { basFile::UpdateTables(); });
     const double s = seconds(t);
     gDBPath = keep;
+    Bench::Require(
+        Bench::Guarded("upgrade: the upgraded file could not be read", [&] { return upgraded(work); }),
+        "upgrade: the upgrade left the file as it was");
     return s;
 }
 
