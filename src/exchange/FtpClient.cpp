@@ -93,6 +93,13 @@ FtpError ownError(int number, const QString& text) {
     return e;
 }
 
+// A reply's last line: three digits and a blank ("550 text").
+bool isFinalReply(const QByteArray& t) {
+    return t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
+           std::isdigit(static_cast<unsigned char>(t[1])) && std::isdigit(static_cast<unsigned char>(t[2])) &&
+           t[3] == ' ';
+}
+
 // The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
 // "550 busy"; a text of another form is the reason as it stands.
 QString reasonOf(const FtpError& e) {
@@ -434,10 +441,7 @@ struct FtpClient::Impl {
         QList<QByteArray> replies; // final lines "ddd text"
         for (const QByteArray& line : headers.split('\n')) {
             const QByteArray t = line.trimmed();
-            if (t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
-                std::isdigit(static_cast<unsigned char>(t[1])) &&
-                std::isdigit(static_cast<unsigned char>(t[2])) && t[3] == ' ')
-                replies << t;
+            if (isFinalReply(t)) replies << t;
         }
         replies = replies.mid(std::max<qsizetype>(0, replies.size() - cmds.size()));
         for (qsizetype i = 0; i < replies.size(); ++i) {
@@ -459,10 +463,7 @@ struct FtpClient::Impl {
         const QList<QByteArray> lines = headers.split('\n');
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
             const QByteArray t = lines[i].trimmed();
-            if (t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
-                std::isdigit(static_cast<unsigned char>(t[1])) &&
-                std::isdigit(static_cast<unsigned char>(t[2])) && t[3] == ' ')
-                return t;
+            if (isFinalReply(t)) return t;
         }
         return {};
     }
@@ -495,13 +496,8 @@ struct FtpClient::Impl {
             if (l.endsWith('\r')) l.chop(1);
             lines << l;
         }
-        const auto isFinal = [](const QByteArray& t) {
-            return t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
-                   std::isdigit(static_cast<unsigned char>(t[1])) &&
-                   std::isdigit(static_cast<unsigned char>(t[2])) && t[3] == ' ';
-        };
         qsizetype end = lines.size() - 1;
-        while (end >= 0 && !isFinal(lines[end]))
+        while (end >= 0 && !isFinalReply(lines[end]))
             --end;
         if (end < 0) {
             err = ownError(20000 + CURLE_QUOTE_ERROR,
@@ -529,7 +525,7 @@ struct FtpClient::Impl {
         const QString name = remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1);
         // The reply's first line: the one after the previous reply's last.
         qsizetype begin = end;
-        while (begin > 0 && !isFinal(lines[begin - 1]))
+        while (begin > 0 && !isFinalReply(lines[begin - 1]))
             --begin;
         bool unreadable = false;
         for (qsizetype i = begin; i < end; ++i) {
@@ -1040,10 +1036,6 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size)
     if (!deleteOld(target)) return false;
     if (!renameStep(temp, target)) return false;
     return inPlace();
-}
-
-const ReplaceRecord& FtpClient::replaceRecord() const {
-    return d->rec;
 }
 
 FtpClient::TargetState FtpClient::targetState() const {

@@ -125,14 +125,13 @@ class FtpClient {
     // of target, keeping the old target until then: renamed over it, or,
     // where the server will not rename onto an existing file, renamed once
     // the old one is deleted (temp's size is checked first). What the
-    // server confirmed is kept in replaceRecord() across repeated calls: a
+    // server confirmed is kept in a ReplaceRecord across repeated calls: a
     // confirmed rename is checked on target alone; temp gone counts as
     // renamed only after a rename of this run whose answer was lost, and
     // only when the server answers that there is no such file. True once
     // target holds size bytes. A failure with lastError().retry may be
     // repeated (the connection was lost, or an answer never came).
     bool Replace(const QString& temp, const QString& target, qint64 size);
-    const ReplaceRecord& replaceRecord() const;
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {

@@ -11,6 +11,7 @@
 #include "masters/frmDishoraSub.h"
 #include "masters/frmZairyou.h"
 #include "recipe/frmMain.h"
+#include "support/DbRows.h"
 #include "support/TestEnv.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
@@ -41,15 +42,6 @@ struct Open {
     QPushButton* save = nullptr;
     std::function<QString()> saved;
 };
-
-QString rows(const QString& sql, const QVariantList& args) {
-    QSqlQuery q = Db::exec(sql, args);
-    QStringList out;
-    while (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            out << q.value(i).toString();
-    return out.join(QLatin1Char('|'));
-}
 
 int idOf(const char* sql) {
     return Db::scalar(QString::fromLatin1(sql)).toInt();
@@ -95,7 +87,7 @@ Open open(Win win) {
             return out.join(QLatin1Char('|'));
         };
         o.stored = [id, lines] {
-            return rows(QStringLiteral("SELECT * FROM KMASTER WHERE ID = ?"), {id}) + QLatin1Char('#') +
+            return storedRows(QStringLiteral("SELECT * FROM KMASTER WHERE ID = ?"), {id}) + QLatin1Char('#') +
                    lines();
         };
         o.save = w->cmdOk;
@@ -116,8 +108,9 @@ Open open(Win win) {
                 .arg(m->Doc().RcpLines.size());
         };
         o.stored = [id] {
-            return rows(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {id}) + QLatin1Char('#') +
-                   rows(QStringLiteral("SELECT ZID, QT, QT2 FROM ZAIRYOU WHERE RID = ? ORDER BY ODR"), {id});
+            return storedRows(QStringLiteral("SELECT * FROM RECIPE WHERE ID = ?"), {id}) + QLatin1Char('#') +
+                   storedRows(QStringLiteral("SELECT ZID, QT, QT2 FROM ZAIRYOU WHERE RID = ? ORDER BY ODR"),
+                              {id});
         };
         o.window = std::move(w);
         break;
@@ -129,8 +122,8 @@ Open open(Win win) {
         frmZairyou* z = w.get();
         o.state = [z] { return QString::number(z->CurCode()); };
         o.stored = [id] {
-            return rows(QStringLiteral("SELECT * FROM ZMASTER WHERE ID = ?"), {id}) + QLatin1Char('#') +
-                   rows(QStringLiteral("SELECT COUNT(*) FROM ZMASTER"), {});
+            return storedRows(QStringLiteral("SELECT * FROM ZMASTER WHERE ID = ?"), {id}) + QLatin1Char('#') +
+                   storedRows(QStringLiteral("SELECT COUNT(*) FROM ZMASTER"), {});
         };
         o.window = std::move(w);
         break;

@@ -14,6 +14,7 @@
 #include "masters/frmDishoraSub.h"
 #include "masters/frmZairyou.h"
 #include "recipe/frmMain.h"
+#include "support/DbRows.h"
 #include "support/TestEnv.h"
 #include "ui/common/Grid.h"
 #include "ui/common/MsgBox.h"
@@ -72,12 +73,7 @@ struct Open {
 };
 
 QString rowOf(const char* table, int id) {
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id});
-    QStringList out;
-    while (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            out << q.value(i).toString();
-    return out.join(QLatin1Char('|'));
+    return storedRows(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(QLatin1String(table)), {id});
 }
 
 int firstId(const char* table) {

@@ -231,7 +231,7 @@ TEST_F(FtpWindow, LogInFailures) {
 TEST_F(FtpWindow, CutRunEnds) {
     struct Case {
         const char* what;
-        QStringList drops, cutRetrs, cutInside;
+        QStringList drops = {}, cutRetrs = {}, cutInside = {};
         bool mlsdNoSize = false;
     } const cases[] = {
         // The third listing: the market list, OSAKA/ORIGIN, then this.
