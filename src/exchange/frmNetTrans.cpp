@@ -6,6 +6,7 @@
 #include "data/RecipeKinds.h"
 #include "exchange/NetFiles.h"
 #include "exchange/frmPubLimit.h"
+#include "ui/common/DateBox.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/OneClick.h"
@@ -69,8 +70,7 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
 
     List1 = basSub::NewCtl<QListWidget>(this, "List1", PxRect(3120, 660, 5655, 4905));
     basSub::NewCtl<QLabel>(this, "Label1", PxRect(5340, 180, 975, 315), QStringLiteral("転送先を"));
-    DTPicker2 = basSub::NewCtl<QDateEdit>(this, "DTPicker2", PxRect(6360, 120, 1635, 375));
-    basSub::SetupDateBox(DTPicker2);
+    DTPicker2 = basSub::NewCtl<basSub::DateBox>(this, "DTPicker2", PxRect(6360, 120, 1635, 375));
     DTPicker2->setDate(Globals::today());
     auto* label2 =
         basSub::NewCtl<QLabel>(this, "Label2", PxRect(8040, 180, 1000, 315), QStringLiteral("からへ"));

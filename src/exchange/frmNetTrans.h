@@ -4,10 +4,10 @@
 // the pictures and the arrangement-instruction workbooks.
 #include "exchange/NetDialog.h"
 #include "exchange/NetTransItems.h"
+#include "ui/common/DateBox.h"
 
 #include <QVector>
 
-class QDateEdit;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
@@ -39,7 +39,7 @@ class frmNetTrans : public NetDialog {
     QScrollArea* scrKinds = nullptr;
     QVector<QRadioButton*> optRknd;
     QListWidget* List1 = nullptr;
-    QDateEdit* DTPicker2 = nullptr;
+    basSub::DateBox* DTPicker2 = nullptr;
     QPushButton* cmdAdd = nullptr;
     QPushButton* cmdDel = nullptr;
     QPushButton* cmdSrc = nullptr;

@@ -5,6 +5,7 @@
 #include "data/RecipeKinds.h"
 #include "reports/HandOver.h"
 #include "reports/OrderSheet.h"
+#include "ui/common/DateBox.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/OneClick.h"
@@ -60,9 +61,8 @@ frmOrder::frmOrder(QWidget* parent) : QDialog(parent) {
         labels[i]->setProperty("Index", i);
     }
     for (int i = 0; i < 2; ++i) {
-        DTPicker1[i] = NewCtl<QDateEdit>(this, "DTPicker1", PxRect(i == 0 ? 1500 : 3540, 240, 1695, 315));
+        DTPicker1[i] = NewCtl<basSub::DateBox>(this, "DTPicker1", PxRect(i == 0 ? 1500 : 3540, 240, 1695, 315));
         DTPicker1[i]->setProperty("Index", i);
-        basSub::SetupDateBox(DTPicker1[i]);
         connect(DTPicker1[i], &QDateEdit::dateChanged, this, [this] { LoadShiire(); });
     }
     lstKind = NewCtl<QListWidget>(this, "lstKind", PxRect(1500, 780, 3495, 1590));

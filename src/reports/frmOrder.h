@@ -3,12 +3,13 @@
 // suppliers; the ordered lines go per supplier into a workbook made from our
 // template, which opens in the desktop's spreadsheet application. The
 // opener creates it, calls SetDt, exec()s it and deletes it.
+#include "ui/common/DateBox.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QVector>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -27,7 +28,7 @@ class frmOrder : public QDialog {
     // Ticked kinds in list order.
     QVector<int> TickedKinds() const;
 
-    QDateEdit* DTPicker1[2] = {};
+    basSub::DateBox* DTPicker1[2] = {};
     QListWidget* lstKind = nullptr;
     QListWidget* lstShiire = nullptr;
     QPushButton* cmdSSelectAll = nullptr;

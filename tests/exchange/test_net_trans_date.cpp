@@ -70,6 +70,10 @@ TEST_F(NetTransDate, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
         start, [&] { return preset(start); }, [&] { return itemDst(); });
 }
 
+TEST_F(NetTransDate, EditsAndTheTurnOfTheYearGoThroughTheReading) {
+    TypedDates::checkEdits([&](const QDate& d) { return preset(d); }, [&] { return itemDst(); });
+}
+
 TEST_F(NetTransDate, UpStepsTheDayAloneAndTheItemsFollow) {
     TypedDates::checkDaySteps(preset(start), [&] { return itemDst(); });
     ASSERT_EQ(w->List1->count(), 1);

@@ -157,24 +157,44 @@ TEST_F(OrderDates, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
     }
 }
 
+TEST_F(OrderDates, EditsAndTheTurnOfTheYearGoThroughTheReading) {
+    frmOrder w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TypedDates::checkEdits(
+            [&](const QDate& d) {
+                w.SetDt(d, 1, kind);
+                return w.DTPicker1[i];
+            },
+            [&] { return w.DTPicker1[i]->date(); });
+    }
+}
+
 // The window opens with the cursor on the first box's year, and Tab enters
-// the second on its year: a month and day typed there is that day of the
-// box's year, four digits near it are a year.
-TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsThatDayOfTheBoxsYear) {
+// the second on its year: a month and day typed there is the nearest such
+// day to the box's day, four digits near its year are a year. A period never
+// ends before it starts for want of a year typed.
+TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsTheNearestSuchDay) {
     const struct {
+        QDate opened; // the first box; the second shows six days later
         const char* first;
         const char* second;
         QDate want0, want1; // null: no day, the box's own kept with a beep
     } cases[] = {
-        {"1214", "0112", QDate(2026, 12, 14), QDate(2026, 1, 12)},
-        {"2027", "1231", QDate(2027, 3, 16), QDate(2026, 12, 31)},
-        {"1232", "5000", QDate(), QDate()},
+        {kMon, "1214", "0112", QDate(2025, 12, 14), QDate(2026, 1, 12)},
+        {kMon, "2027", "2027", QDate(2027, 3, 16), QDate(2027, 3, 22)},
+        {kMon, "1232", "5000", QDate(), QDate()},
+        // Opened by the calendar on the last week of the year.
+        {QDate(2026, 12, 28), "0105", "0109", QDate(2027, 1, 5), QDate(2027, 1, 9)},
     };
     Beep::setSilent(true);
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        SCOPED_TRACE(iso(c.opened) + " " + c.first + " " + c.second);
         frmOrder w;
-        w.SetDt(kMon, 0, 0); // to 03/22
+        w.SetDt(c.opened, 0, 0); // to six days later
         w.show();
         QApplication::setActiveWindow(&w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -194,8 +214,11 @@ TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsThatDayOfTheBoxsYear) {
         ASSERT_EQ(w.DTPicker1[1]->currentSection(), QDateTimeEdit::YearSection);
         TypedDates::keys(QString::fromLatin1(c.second));
         TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
-        EXPECT_EQ(iso(w.DTPicker1[0]->date()), iso(c.want0.isValid() ? c.want0 : kMon));
-        EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(c.want1.isValid() ? c.want1 : kMon.addDays(6)));
+        const QDate from = c.want0.isValid() ? c.want0 : c.opened;
+        const QDate to = c.want1.isValid() ? c.want1 : c.opened.addDays(6);
+        EXPECT_EQ(iso(w.DTPicker1[0]->date()), iso(from));
+        EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(to));
+        EXPECT_LE(from, to) << "the period ends before it starts";
         EXPECT_EQ(Beep::count(), int(!c.want0.isValid()) + int(!c.want1.isValid()));
     }
     Beep::setSilent(false);

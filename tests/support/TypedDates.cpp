@@ -85,15 +85,17 @@ std::vector<Case> cases(const QDate& start) {
     // A day number alone, digits the day table's own search would match.
     for (const char* t : {"1", "12", "2", "3", "31"})
         add(QString::fromLatin1(t), QDate());
-    // Four digits alone: typed on a box's year, a month and day of its year
-    // (a planner's "1214"), a year when it is near the box's, else nothing.
+    // Four digits alone: typed on a box's year, a year when it is near the
+    // box's, else a month and day: the nearest such day to start (a day
+    // from March to May), so never half a year away.
     const int y = start.year();
     const auto yearOf = [&](int year) {
         return std::abs(year - y) <= 10 ? QDate(year, start.month(), start.day()) : QDate();
     };
-    add(QStringLiteral("1214"), QDate(y, 12, 14));
+    add(QStringLiteral("1214"), QDate(y - 1, 12, 14)); // the December just gone
     add(QStringLiteral("0112"), QDate(y, 1, 12));
-    add(QStringLiteral("0229"), QDate(y, 2, 29)); // a day only in a leap year
+    add(QStringLiteral("0701"), QDate(y, 7, 1));
+    add(QStringLiteral("0229"), QDate::isLeapYear(y) ? QDate(y, 2, 29) : QDate());
     add(QStringLiteral("2027"), yearOf(2027));
     for (const int year : {y - 10, y + 10, y + 11})
         add(QString::number(year), yearOf(year));
@@ -237,23 +239,30 @@ void enter(QDateEdit* box, const QString& text, Way way) {
 }
 
 void pasteByMenu(QDateEdit* box) {
+    chooseFromMenu(box, QStringLiteral("貼り付け"));
+}
+
+void chooseFromMenu(QDateEdit* box, const QString& item) {
     QLineEdit* edit = textOf(box);
     ASSERT_NE(edit, nullptr);
     bool chosen = false;
+    QStringList offered;
     QPointer<QTimer> timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, &chosen] {
+    QObject::connect(timer, &QTimer::timeout, [timer, &chosen, &offered, item] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
         timer->stop();
         timer->deleteLater();
-        for (QAction* a : menu->actions())
-            if (a->text().startsWith(QStringLiteral("貼り付け")) && a->isEnabled()) {
+        for (QAction* a : menu->actions()) {
+            offered << a->text();
+            if (a->text().startsWith(item) && a->isEnabled()) {
                 chosen = true;
                 QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                                   menu->actionGeometry(a).center());
                 return;
             }
+        }
         menu->close();
     });
     timer->start();
@@ -262,7 +271,8 @@ void pasteByMenu(QDateEdit* box) {
     QTest::mouseClick(w->windowHandle(), Qt::RightButton, Qt::NoModifier,
                       edit->mapTo(w, QPoint(3, edit->height() / 2)));
     delete timer;
-    EXPECT_TRUE(chosen) << "the context menu offers 貼り付け";
+    EXPECT_TRUE(chosen) << "the context menu offers " << item.toStdString() << " among "
+                        << offered.join(QLatin1Char('|')).toStdString();
     // A desktop's window keeps its activation while a menu is up; the
     // offscreen platform leaves no window active once the menu has gone.
     if (QGuiApplication::focusWindow() != w->windowHandle()) {
@@ -357,15 +367,16 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
         {S::YearSection, "2027/1/5", "a wheel step up", roll(1), QDate(2027, 1, 5), QDate(2028, 1, 5)},
         {S::YearSection, next.c_str(), "Down", press(Qt::Key_Down), QDate(y + 1, m, d), start},
         {S::YearSection, next.c_str(), "a wheel step down", roll(-1), QDate(y + 1, m, d), start},
-        {S::YearSection, "1214", "Up", press(Qt::Key_Up), QDate(y, 12, 14), QDate(y + 1, 12, 14)},
+        {S::YearSection, "0701", "Up", press(Qt::Key_Up), QDate(y, 7, 1), QDate(y + 1, 7, 1)},
         {S::MonthSection, "3", "Up", press(Qt::Key_Up), QDate(y, 3, d), QDate(y, 4, d)},
         {S::MonthSection, "3", "a wheel step down", roll(-1), QDate(y, 3, d), QDate(y, 2, d)},
         {S::DaySection, "15", "Page Up", press(Qt::Key_PageUp), QDate(y, m, 15), QDate(y, m, 25)},
         {S::DaySection, "15", "Down", press(Qt::Key_Down), QDate(y, m, 15), QDate(y, m, 14)},
-        // No day: the box's own day steps.
-        {S::YearSection, "2027/2/30", "Up", press(Qt::Key_Up), QDate(), QDate(y + 1, m, d)},
-        {S::YearSection, "abc", "a wheel step up", roll(1), QDate(), QDate(y + 1, m, d)},
-        {S::MonthSection, "13", "a wheel step down", roll(-1), QDate(), QDate(y, m - 1, d)},
+        // No day: a beep, and the box stays as it was; nothing steps.
+        {S::YearSection, "2027/2/30", "Up", press(Qt::Key_Up), QDate(), start},
+        {S::YearSection, "2027/2/30", "Page Up", press(Qt::Key_PageUp), QDate(), start},
+        {S::YearSection, "abc", "a wheel step up", roll(1), QDate(), start},
+        {S::MonthSection, "13", "a wheel step down", roll(-1), QDate(), start},
     };
     const auto partName = [](S p) {
         return p == S::YearSection ? "year" : p == S::MonthSection ? "month" : "day";
@@ -401,6 +412,111 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
         const char* shown = r.part == S::YearSection ? "yyyy" : r.part == S::MonthSection ? "MM" : "dd";
         EXPECT_EQ(edit->selectedText().toStdString(),
                   r.want.toString(QString::fromLatin1(shown)).toStdString());
+    }
+    Beep::setSilent(false);
+}
+
+void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::function<QDate()>& taken) {
+    using S = QDateTimeEdit::Section;
+    using Act = std::function<void(QDateEdit*)>;
+    const auto tab = [](QDateEdit*) { key(Qt::Key_Tab, QStringLiteral("\t")); };
+    const auto menu = [](const char* item) {
+        return [item](QDateEdit* box) { chooseFromMenu(box, QString::fromUtf8(item)); };
+    };
+    const auto then = [](std::vector<Act> acts) {
+        return [acts](QDateEdit* box) {
+            for (const Act& a : acts)
+                a(box);
+        };
+    };
+    const auto press = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        return [k, mods](QDateEdit*) { key(k, QString(), mods); };
+    };
+    // The cursor moved left by n, then the character before it selected.
+    const auto selectBack = [](int n) {
+        return [n](QDateEdit*) {
+            for (int i = 0; i < n; ++i)
+                key(Qt::Key_Left);
+            key(Qt::Key_Left, QString(), Qt::ShiftModifier);
+        };
+    };
+    const auto paste = [](const char* text) {
+        return [text](QDateEdit* box) { enter(box, QString::fromLatin1(text), Way::CtrlV); };
+    };
+    struct Row {
+        QDate start;
+        S part; // where the cursor stands when typing begins
+        const char* typed;
+        const char* how;
+        Act act;     // what edits the typed text and ends it
+        QDate want;  // null: the box keeps start, with one beep
+    };
+    const QDate d1228(2026, 12, 28), d1201(2026, 12, 1), d1214(2026, 12, 14);
+    const Row rows[] = {
+        // A month and day on the year: the nearest such day, never half a
+        // year away; four digits near the box's year are a year.
+        {d1228, S::YearSection, "0105", "Tab", tab, QDate(2027, 1, 5)},
+        {QDate(2027, 1, 4), S::YearSection, "1228", "Tab", tab, QDate(2026, 12, 28)},
+        {d1201, S::YearSection, "1214", "Tab", tab, QDate(2026, 12, 14)},
+        {d1201, S::YearSection, "0112", "Tab", tab, QDate(2027, 1, 12)},
+        {d1228, S::YearSection, "2027", "Tab", tab, QDate(2027, 12, 28)},
+        {QDate(2027, 12, 1), S::YearSection, "0229", "Tab", tab, QDate(2028, 2, 29)},
+        {d1201, S::YearSection, "0229", "Tab", tab, QDate()},
+        {d1228, S::YearSection, "", "pasted 0105", paste("0105"), QDate(2027, 1, 5)},
+        // The context menu's steps act on the part typed on, as the keys do;
+        // a text that names no day stops them.
+        {d1201, S::MonthSection, "3", "the menu's step up", menu("上"), QDate(2026, 4, 1)},
+        {d1201, S::MonthSection, "3", "the menu's step down", menu("下"), QDate(2026, 2, 1)},
+        {d1214, S::DaySection, "15", "the menu's step down", menu("下"), QDate(2026, 12, 14)},
+        {d1214, S::YearSection, "2027/1/5", "the menu's step up", menu("上"), QDate(2028, 1, 5)},
+        {d1214, S::YearSection, "2027/2/30", "the menu's step up", menu("上"), QDate()},
+        {d1214, S::YearSection, "2027/2/30", "Up", press(Qt::Key_Up), QDate()},
+        // Cut, Ctrl+Backspace, delete, undo and redo leave a text that is
+        // read as a typed one.
+        {d1214, S::YearSection, "2026/12/30", "Ctrl+X of the 1, Tab",
+         then({selectBack(4), press(Qt::Key_X, Qt::ControlModifier), tab}), QDate()},
+        {d1214, S::YearSection, "2027/11/5", "Ctrl+X of a 1, Tab",
+         then({selectBack(2), press(Qt::Key_X, Qt::ControlModifier), tab}), QDate(2027, 1, 5)},
+        {d1214, S::YearSection, "2026/12/30", "the menu's cut of the 1, Tab",
+         then({selectBack(4), menu("切り取り"), tab}), QDate()},
+        {d1214, S::YearSection, "2027/11/5", "the menu's delete of a 1, Tab",
+         then({selectBack(2), menu("削除"), tab}), QDate(2027, 1, 5)},
+        {d1214, S::YearSection, "2026/2/30 1", "Ctrl+Backspace, Tab",
+         then({press(Qt::Key_Backspace, Qt::ControlModifier), tab}), QDate()},
+        {d1214, S::YearSection, "2027/1/5 1", "Ctrl+Backspace, Tab",
+         then({press(Qt::Key_Backspace, Qt::ControlModifier), tab}), QDate(2027, 1, 5)},
+        {d1214, S::YearSection, "2026/2/30", "Backspace, Ctrl+Z, Tab",
+         then({press(Qt::Key_Backspace), press(Qt::Key_Z, Qt::ControlModifier), tab}), QDate()},
+        {d1214, S::YearSection, "2026/2/30", "Backspace, Ctrl+Z, Ctrl+Shift+Z, Tab",
+         then({press(Qt::Key_Backspace), press(Qt::Key_Z, Qt::ControlModifier),
+               press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), tab}),
+         QDate(2026, 2, 3)},
+    };
+    const auto partName = [](S p) {
+        return p == S::YearSection ? "year" : p == S::MonthSection ? "month" : "day";
+    };
+    Beep::setSilent(true);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("\"") + r.typed + "\" on the " + partName(r.part) + " of " + iso(r.start) +
+                     ", then " + r.how);
+        QDateEdit* box = open(r.start);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(iso(box->date()), iso(r.start));
+        QLineEdit* edit = textOf(box);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+        for (S at = S::YearSection; at != r.part; at = at == S::YearSection ? S::MonthSection : S::DaySection)
+            key(Qt::Key_Tab, QStringLiteral("\t"));
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        ASSERT_EQ(box->currentSection(), r.part);
+        Beep::resetCount();
+        keys(QString::fromLatin1(r.typed));
+        r.act(box);
+        const QDate want = r.want.isValid() ? r.want : r.start;
+        EXPECT_EQ(iso(box->date()), iso(want));
+        EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+        EXPECT_EQ(iso(taken()), iso(want));
+        EXPECT_EQ(Beep::count(), r.want.isValid() ? 0 : 1);
     }
     Beep::setSilent(false);
 }

@@ -77,6 +77,9 @@ void enter(QDateEdit* box, const QString& text, Way way);
 // The box's context menu opened by a right click on its text, and its
 // 貼り付け chosen with the mouse.
 void pasteByMenu(QDateEdit* box);
+// The box's context menu opened by a right click on its text, and the item
+// whose text starts with `item` chosen with the mouse.
+void chooseFromMenu(QDateEdit* box, const QString& item);
 // The text dragged over the box's text and dropped there, at x.
 void drop(QDateEdit* box, const QString& text, int x = 3);
 // Wheel steps (up when positive) over the box's text, as the window system
@@ -103,6 +106,16 @@ void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
 // and returns it; taken() is the day the window took after the step.
 void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
                    const std::function<QDate()>& taken);
+
+// Texts typed where the cursor stands on one part of the date, then edited
+// and ended as a planner does it, each as the window system delivers it:
+// four digits on the year near the turn of the year, the context menu's
+// steps (a right click, then a click on the item), cut by Ctrl+X and by the
+// menu, the menu's delete, Ctrl+Backspace, undo and redo. Each row starts on
+// its own day: open(day) sets the box of the active window to it and
+// returns the box; taken() is the day the window took at the end. The box
+// then shows the day the row names, or its start day again with one beep.
+void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::function<QDate()>& taken);
 
 // The cursor put on a box's day (a click into the box, End) and Up three
 // times, each key as the window system delivers it: each moves the day

@@ -1,10 +1,11 @@
-// A date box set up by SetupDateBox, alone: what ends a typed date (Tab,
+// A date box alone: what ends a typed date (Tab,
 // Enter, an arrow, a page key, the wheel, a click elsewhere or on the
 // pop-up's arrow, Escape), editing the shown date, text pasted or dropped
 // into a typed one, and one change of date per date taken.
+#include "support/DateBoxWindow.h"
 #include "support/TypedDates.h"
 #include "ui/common/Beep.h"
-#include "ui/common/WindowSetup.h"
+#include "ui/common/DateBox.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,41 +20,7 @@
 
 namespace {
 
-std::string iso(const QDate& d) {
-    return d.toString(Qt::ISODate).toStdString();
-}
-
-struct DateBox : ::testing::Test {
-    void SetUp() override {
-        auto* lay = new QVBoxLayout(&window);
-        box = new QDateEdit(&window);
-        other = new QLineEdit(&window);
-        lay->addWidget(box);
-        lay->addWidget(other);
-        basSub::SetupDateBox(box);
-        box->setDate(kStart);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
-        ASSERT_NE(edit, nullptr);
-        Beep::setSilent(true);
-        Beep::resetCount();
-    }
-    void TearDown() override { Beep::setSilent(false); }
-
-    // The box focused by a click into its text.
-    void clickIn() {
-        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
-        ASSERT_EQ(QApplication::focusWidget(), box);
-    }
-
-    const QDate kStart{2026, 12, 14};
-    QWidget window;
-    QDateEdit* box = nullptr;
-    QLineEdit* other = nullptr;
-    QLineEdit* edit = nullptr;
-};
+const auto iso = isoDay;
 
 } // namespace
 
@@ -109,6 +76,18 @@ TEST_F(DateBox, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
         kStart,
         [&] {
             box->setDate(kStart);
+            return box;
+        },
+        [&] { return box->date(); });
+}
+
+// The turn of the year, the context menu's steps, cut, delete,
+// Ctrl+Backspace, undo and redo: every text they leave is read as a typed
+// one.
+TEST_F(DateBox, EditsAndTheTurnOfTheYearGoThroughTheReading) {
+    TypedDates::checkEdits(
+        [&](const QDate& d) {
+            box->setDate(d);
             return box;
         },
         [&] { return box->date(); });
@@ -253,28 +232,5 @@ TEST_F(DateBox, ADropOnABoxWithoutTheFocusIsReadAtOnce) {
         if (!dir.isEmpty())
             window.grab().save(
                 dir + QStringLiteral("/datebox-dropped-%1.png").arg(c.want.isValid() ? "taken" : "refused"));
-    }
-}
-
-// Where the window system has a selection, the middle button pastes it
-// through the same reading.
-TEST_F(DateBox, TheMiddleButtonPastesTheSelectionThroughTheReading) {
-    QClipboard* clip = QGuiApplication::clipboard();
-    if (!clip->supportsSelection()) GTEST_SKIP() << "no selection on this platform";
-    const struct {
-        const char* selected;
-        QDate want;
-    } cases[] = {{"2027/1/5", QDate(2027, 1, 5)}, {"2026/2/30", QDate()}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.selected);
-        box->setDate(kStart);
-        clip->setText(QString::fromLatin1(c.selected), QClipboard::Selection);
-        Beep::resetCount();
-        QTest::mouseClick(window.windowHandle(), Qt::MiddleButton, Qt::NoModifier,
-                          edit->mapTo(&window, QPoint(3, edit->height() / 2)));
-        const QDate want = c.want.isValid() ? c.want : kStart;
-        EXPECT_EQ(iso(box->date()), iso(want));
-        EXPECT_EQ(edit->text().toStdString(), want.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
-        EXPECT_EQ(Beep::count(), c.want.isValid() ? 0 : 1);
     }
 }

@@ -11,7 +11,6 @@
 class QCalendarWidget;
 class QComboBox;
 class QDate;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -60,14 +59,7 @@ QCalendarWidget* NewMonthView(QWidget* parent, const char* objectName, QRect geo
 // keys that move in it (arrows, page keys, Home, End, Enter); typed text
 // selects nothing.
 void SetupMonthView(QCalendarWidget* v);
-// A date box as the windows show it: "yyyy/MM/dd", a pop-up month view set
-// up by SetupMonthView, and the days of DayRange. A typed date is read whole
-// (ReadDay, or a number alone for the part under the cursor) when the box is
-// left or Tab, Enter, an arrow, a page key or the wheel ends it; a text
-// pasted or dropped is read the same way at once. A text that is no day
-// leaves the box as it was, with a beep. The arrows and the wheel step the
-// section under the cursor, also when they end a typed text.
-void SetupDateBox(QDateEdit* box);
+// A date box as the windows show it: DateBox (DateBox.h).
 // Selects day d (the nearest day of the range for one outside it) and turns
 // the calendar to the selected day's month.
 void ShowDay(QCalendarWidget* v, const QDate& d);
