@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
 
@@ -147,7 +148,8 @@ QValidator::State DateBox::validate(QString& input, int& pos) const {
             taking_.clear();
             return QValidator::Acceptable;
         }
-        if (input == taking_) return QValidator::Acceptable; // a day just read, before Qt takes it
+        // A day just read, before Qt takes it.
+        if (!taking_.isEmpty() && input == taking_) return QValidator::Acceptable;
         // An edit of the date shown: what it put in takes the date's place.
         const QString in = putIn(input);
         hold(currentSection());
@@ -285,7 +287,12 @@ bool DateBox::event(QEvent* e) {
     if (e->type() != QEvent::InputMethod) return QDateEdit::event(e);
     // The input method's text is typed, held until the text ends; the text
     // being composed shows in the date's place.
-    if (!held_ && !static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) lineEdit()->selectAll();
+    if (!held_ && !static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) {
+        // Unseen by Qt's editor, which would move the cursor's part to the day.
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->selectAll();
+        note();
+    }
     typing_ = true;
     const bool done = QDateEdit::event(e);
     typing_ = false;
