@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -40,6 +41,18 @@ QLabel* labelOf(const frmOrder& w, int index) {
     for (QLabel* l : w.findChildren<QLabel*>(QStringLiteral("Label1")))
         if (l->property("Index").toInt() == index) return l;
     return nullptr;
+}
+
+// The window shown and active, and body run for each of its two date boxes.
+void eachBox(const std::function<void(frmOrder&, int)>& body) {
+    frmOrder w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        body(w, i);
+    }
 }
 
 struct ScreenFont {
@@ -83,12 +96,7 @@ TEST_F(OrderDates, TheBoxesShowTheWholeDateBesideTheirTilde) {
 }
 
 TEST_F(OrderDates, ThePopUpMonthViewsTakeATypedDateOrKeepTheirDay) {
-    frmOrder w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
+    eachBox([&](frmOrder& w, int i) {
         QDateEdit* box = w.DTPicker1[i];
         EXPECT_EQ(box->minimumDate(), DayRange::first());
         EXPECT_EQ(box->maximumDate(), DayRange::last());
@@ -118,16 +126,11 @@ TEST_F(OrderDates, ThePopUpMonthViewsTakeATypedDateOrKeepTheirDay) {
             EXPECT_FALSE(v->isVisible());
             EXPECT_EQ(box->date(), before.addDays(8));
         }
-    }
+    });
 }
 
 TEST_F(OrderDates, EachBoxTakesTheDayTypedOrKeepsItsDay) {
-    frmOrder w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
+    eachBox([&](frmOrder& w, int i) {
         // A kind ticked: every change of date reloads the suppliers.
         TypedDates::checkBox(
             kMon,
@@ -136,17 +139,12 @@ TEST_F(OrderDates, EachBoxTakesTheDayTypedOrKeepsItsDay) {
                 return w.DTPicker1[i];
             },
             [&] { return w.DTPicker1[i]->date(); });
-    }
-    EXPECT_EQ(w.TickedKinds(), QVector<int>{kind});
+        EXPECT_EQ(w.TickedKinds(), QVector<int>{kind});
+    });
 }
 
 TEST_F(OrderDates, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
-    frmOrder w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
+    eachBox([&](frmOrder& w, int i) {
         TypedDates::checkStepEnds(
             kMon,
             [&] {
@@ -154,23 +152,18 @@ TEST_F(OrderDates, AStepThatEndsATypedDateStepsThePartUnderTheCursor) {
                 return w.DTPicker1[i];
             },
             [&] { return w.DTPicker1[i]->date(); });
-    }
+    });
 }
 
 TEST_F(OrderDates, EditsAndTheTurnOfTheYearGoThroughTheReading) {
-    frmOrder w;
-    w.show();
-    QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
+    eachBox([&](frmOrder& w, int i) {
         TypedDates::checkEdits(
             [&](const QDate& d) {
                 w.SetDt(d, 1, kind);
                 return w.DTPicker1[i];
             },
             [&] { return w.DTPicker1[i]->date(); });
-    }
+    });
 }
 
 // The window opens with the cursor on the first box's year, and Tab enters

@@ -212,6 +212,19 @@ QLineEdit* textOf(QDateEdit* box) {
     return box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The box focused with the cursor on `part`: a click at the start of its
+// text puts it on the year, Tab goes on within the box.
+void cursorOn(QDateEdit* box, QDateTimeEdit::Section part) {
+    using S = QDateTimeEdit::Section;
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+    for (S at = S::YearSection; at != part; at = at == S::YearSection ? S::MonthSection : S::DaySection)
+        key(Qt::Key_Tab, QStringLiteral("\t"));
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    ASSERT_EQ(box->currentSection(), part);
+}
+
 } // namespace
 
 void enter(QDateEdit* box, const QString& text, Way way) {
@@ -388,14 +401,7 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(iso(box->date()), iso(start));
         QLineEdit* edit = textOf(box);
-        ASSERT_NE(edit, nullptr);
-        // A click at the start puts the cursor on the year; Tab goes on
-        // within the box.
-        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
-        for (S at = S::YearSection; at != r.part; at = at == S::YearSection ? S::MonthSection : S::DaySection)
-            key(Qt::Key_Tab, QStringLiteral("\t"));
-        ASSERT_EQ(QApplication::focusWidget(), box);
-        ASSERT_EQ(box->currentSection(), r.part);
+        ASSERT_NO_FATAL_FAILURE(cursorOn(box, r.part));
         Beep::resetCount();
         QSignalSpy changes(box, &QDateEdit::dateChanged);
         keys(QString::fromLatin1(r.typed));
@@ -503,12 +509,7 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(iso(box->date()), iso(r.start));
         QLineEdit* edit = textOf(box);
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
-        for (S at = S::YearSection; at != r.part; at = at == S::YearSection ? S::MonthSection : S::DaySection)
-            key(Qt::Key_Tab, QStringLiteral("\t"));
-        ASSERT_EQ(QApplication::focusWidget(), box);
-        ASSERT_EQ(box->currentSection(), r.part);
+        ASSERT_NO_FATAL_FAILURE(cursorOn(box, r.part));
         Beep::resetCount();
         keys(QString::fromLatin1(r.typed));
         r.act(box);
