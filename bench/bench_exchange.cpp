@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -427,6 +428,7 @@ BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(3)->Unit(benchmark:
 // What the server offers a store: the transfer database, 100 recipe and
 // 100 dish pictures of 30 000 bytes and five workbooks; the store's file.
 struct FtpWorld {
+    static constexpr int kPicSize = 30000, kBookSize = 40000;
     QTemporaryDir home, prog;
     QStringList pics, books;
     // The paths go back as they were: the folders here go when the benchmark ends.
@@ -445,11 +447,11 @@ struct FtpWorld {
         for (int i = 0; i < 100; ++i)
             for (const char* p : {"R", "K"}) {
                 pics << QStringLiteral("%1%2.jpg").arg(QLatin1String(p)).arg(1000 + i);
-                put(QDir(home.path()).filePath(pics.last()), 30000);
+                put(QDir(home.path()).filePath(pics.last()), kPicSize);
             }
         for (int i = 1; i <= 5; ++i) {
             books << QStringLiteral("A2604%1.xls").arg(i, 2, 10, QLatin1Char('0'));
-            put(QDir(home.path()).filePath(books.last()), 40000);
+            put(QDir(home.path()).filePath(books.last()), kBookSize);
         }
         Globals::setPaths(prog.path());
         QDir().mkpath(gSubDBDir);
@@ -464,6 +466,22 @@ struct FtpWorld {
     }
     FtpWorld(const FtpWorld&) = delete;
     FtpWorld& operator=(const FtpWorld&) = delete;
+    // Stops the run unless every picture and workbook was fetched whole: a
+    // run that fetched less (a download that skipped a file still ends
+    // well) times something else.
+    void requireFetched(const char* run) const {
+        const QString recv = NetFiles::ReceivedPicDir();
+        auto firstShort = [](const QString& dir, const QStringList& names, qint64 size) {
+            for (const QString& n : names)
+                if (QFileInfo(QDir(dir).filePath(n)).size() != size) return n;
+            return QString();
+        };
+        QString missing = firstShort(recv, pics, kPicSize);
+        if (missing.isEmpty()) missing = firstShort(gProgDir, books, kBookSize);
+        Bench::Require(
+            missing.isEmpty(),
+            QStringLiteral("exchange: %1 did not fetch %2 whole").arg(QLatin1String(run), missing));
+    }
     // Every run fetches everything again.
     void clearLocal() {
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();
@@ -541,23 +559,25 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
             w.clearLocal();
             QElapsedTimer t;
             bool ok = true;
+            double s = 0;
             {
                 frmNetRecive win;
                 win.chkRPhoto->setChecked(true);
                 win.chkKPhoto->setChecked(true);
                 t.start();
                 ok = win.TransferFiles();
-                if (i) ftp.push_back(seconds(t));
+                s = seconds(t);
             }
-            // A download that failed or fetched fewer pictures times something else.
             Bench::Require(ok, "exchange: the store download failed");
-            Bench::Require(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).size() == w.pics.size(),
-                           "exchange: the store download did not fetch every picture");
+            w.requireFetched("the store download");
+            if (i) ftp.push_back(s);
             w.clearLocal();
             t.start();
             ok = bareTransfer(w, server.host(), passive);
-            if (i) bare.push_back(seconds(t));
+            s = seconds(t);
             Bench::Require(ok, "exchange: the bare transfer failed");
+            w.requireFetched("the bare transfer");
+            if (i) bare.push_back(s);
         }
     }
     auto median = [](std::vector<double> v) {

@@ -3,6 +3,9 @@
 // runs before the check put off until the focus has left the box: the action
 // itself then says why, once, and does nothing; nothing of the refused text
 // is used or stored, not even after the user corrects the box and saves.
+// A refused number that came into the box without typing (stored, and
+// loaded with the dish or recipe) is refused the same way, with the focus
+// elsewhere and no check put off, since the box was never left.
 #include "app/frmMent.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -50,19 +53,39 @@ int idOf(const char* sql) {
 // What the fake openers were asked to do.
 int cardsPrinted = 0, dishEditorOpened = 0;
 
-Open open(Win win) {
+// Values stored where the boxes load them from, each one their check
+// refuses.
+void dishWithoutPeople(int id) {
+    // A dish stored without 人数 takes the settings' 基準人数, here 0.
+    gKijunNin = 0;
+    Db::exec(QStringLiteral("UPDATE KMASTER SET QNIN = 0 WHERE ID = ?"), {id});
+}
+void dishWeightBeyondRange(int id) {
+    Db::exec(QStringLiteral("UPDATE KMASTER SET QWEI = 10000000 WHERE ID = ?"), {id});
+}
+void dishPriceBeyondRange(int id) {
+    Db::exec(QStringLiteral("UPDATE KMASTER SET QKK = 10000000 WHERE ID = ?"), {id});
+}
+void servingsBeyondRange(int id) {
+    Db::exec(QStringLiteral("UPDATE RECIPE SET QT = 100000 WHERE ID = ?"), {id});
+}
+
+// The window of win on its dish or recipe; store, when given, changes the
+// stored row before the window loads it.
+Open open(Win win, void (*store)(int id) = nullptr) {
     Open o;
     switch (win) {
     case Win::Dish: {
         // A dish of several lines, so that any scaling shows.
         const int id =
             idOf("SELECT KID FROM KZMASTER GROUP BY KID HAVING COUNT(*) >= 3 ORDER BY KID LIMIT 1");
+        // 10 people, and targets the lines can be scaled to.
+        gKijunNin = 200;
+        Db::exec(QStringLiteral("UPDATE KMASTER SET QNIN = 10, QWEI = 600, QKK = 800 WHERE ID = ?"), {id});
+        if (store) store(id);
         auto w = std::make_unique<frmDishora>();
         w->setCurCode(id);
         w->SetMode(0, 0);
-        // Targets the lines can be scaled to.
-        w->txtMW->setText(QStringLiteral("600"));
-        w->txtMM->setText(QStringLiteral("800"));
         frmDishora* d = w.get();
         o.state = [d] {
             QStringList s;
@@ -97,6 +120,8 @@ Open open(Win win) {
     }
     case Win::Recipe: {
         const int id = idOf("SELECT ID FROM RECIPE WHERE SPNO IS NULL ORDER BY ID LIMIT 1 OFFSET 1");
+        Db::exec(QStringLiteral("UPDATE RECIPE SET QT = 50 WHERE ID = ?"), {id});
+        if (store) store(id);
         auto w = std::make_unique<frmMain>();
         w->setCurCode(id);
         w->VSFlexGrid1->setRowCol(1, 0);
@@ -217,6 +242,9 @@ TEST(CheckedReads, AnActionNeverUsesANumberItsBoxRefuses) {
         const char* text;
         const char* action;
         QString refusal;
+        // Stores the text instead of typing it: the box shows it as loaded,
+        // never edited nor left.
+        void (*store)(int id) = nullptr;
     } cases[] = {
         // 分量調整 reads 人数 and its target: one person would get the whole dish.
         {"献立 人数 abc, 実行 (重量)", Win::Dish, "txtQnin", "abc", "cmdAdjW", notNumber},
@@ -244,11 +272,24 @@ TEST(CheckedReads, AnActionNeverUsesANumberItsBoxRefuses) {
          QStringLiteral("分量(kg)には数値を入力してください。(0 ～ 99999)")},
         {"各種設定 人数 0, 閉じる", Win::Settings, "txtKN", "0", "cmdClose", range("1 ～ 9999")},
         {"ネットワーク No. abc, OK", Win::SetupNet, "txtMiseNo", "abc", "OKButton", notNumber},
+        // Stored, not typed.
+        {"献立 人数 0 stored, 実行 (重量)", Win::Dish, "txtQnin", "0", "cmdAdjW", range("1 ～ 9999"),
+         dishWithoutPeople},
+        {"献立 人数 0 stored, 実行 (価格)", Win::Dish, "txtQnin", "0", "cmdAdjK", range("1 ～ 9999"),
+         dishWithoutPeople},
+        {"献立 重量 stored too big, 実行 (重量)", Win::Dish, "txtMW", "10000000", "cmdAdjW",
+         range("0 ～ 9999999"), dishWeightBeyondRange},
+        {"献立 価格 stored too big, 実行 (価格)", Win::Dish, "txtMM", "10000000", "cmdAdjK",
+         range("0 ～ 9999999"), dishPriceBeyondRange},
+        {"レシピ 食数 stored too big, 献立マスター", Win::Recipe, "txtQT", "100000", "cmdDishora",
+         range("0 ～ 99999"), servingsBeyondRange},
+        {"レシピ 食数 stored too big, 献立名 double click", Win::Recipe, "txtQT", "100000", kDishName,
+         range("0 ～ 99999"), servingsBeyondRange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cardsPrinted = dishEditorOpened = 0;
-        Open o = open(c.win);
+        Open o = open(c.win, c.store);
         QWidget* w = o.window.get();
         w->show();
         w->activateWindow();
@@ -256,10 +297,16 @@ TEST(CheckedReads, AnActionNeverUsesANumberItsBoxRefuses) {
         auto* box = w->findChild<QLineEdit*>(QString::fromLatin1(c.box));
         ASSERT_NE(box, nullptr);
         const QString original = box->text();
-        box->setFocus(Qt::TabFocusReason);
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromUtf8(c.text));
+        if (c.store) {
+            // Untouched since the window opened, the focus where it put it.
+            ASSERT_EQ(box->text(), QString::fromUtf8(c.text)) << "loaded as stored";
+        } else {
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromUtf8(c.text));
+        }
         QCoreApplication::processEvents();
+        if (c.store) ASSERT_NE(QApplication::focusWidget(), box) << "the focus elsewhere";
         const QString state = o.state(), stored = o.stored();
         MsgBox::clearShown();
         most = 0;
@@ -285,7 +332,8 @@ TEST(CheckedReads, AnActionNeverUsesANumberItsBoxRefuses) {
         EXPECT_EQ(box->text(), QString::fromUtf8(c.text)) << "kept for correction";
         EXPECT_EQ(o.state(), state) << "the action did nothing";
         EXPECT_EQ(o.stored(), stored) << "nothing stored";
-        if (o.save) {
+        // A stored text has no typed original to put back.
+        if (o.save && !c.store) {
             // Corrected and saved: what is stored is what was there.
             const QString before = o.saved();
             box->setText(original);

@@ -356,6 +356,9 @@ bool clsEtext::Check() {
 }
 
 std::optional<QString> clsEtext::Accepted() {
+    // Checked whether or not it was typed and wherever the focus is: a
+    // number loaded from a stored row was never left, so nothing else
+    // checks it.
     if (!Check()) return std::nullopt;
     return text();
 }
