@@ -44,29 +44,6 @@ struct FtpError {
     bool unknown = false;
 };
 
-// What a run has learnt of the two names a Replace works on, kept across
-// the run's retries of it (a new log-in, or another pair of names, starts a
-// new record). Only the server's answers count as known: a command whose
-// answer never came may or may not have been carried out.
-struct ReplaceRecord {
-    enum class Step {
-        NotDone,    // not sent, or refused with an answer
-        Confirmed,  // answered 2xx
-        Unanswered, // sent, its answer lost: may have been carried out
-    };
-    QString temp, target;
-    // The last rename of temp onto target.
-    Step rename = Step::NotDone;
-    // Some rename of this run went unanswered: only then may a temp the
-    // server says is gone be taken as renamed.
-    bool renameWentUnanswered = false;
-    // The delete of the old target (Confirmed too when the server showed
-    // that there was none).
-    Step oldDelete = Step::NotDone;
-    // target was seen holding the new file.
-    bool published = false;
-};
-
 class FtpClient {
   public:
     static constexpr int kLostConnection = 10057;
@@ -125,7 +102,7 @@ class FtpClient {
     // of target, keeping the old target until then: renamed over it, or,
     // where the server will not rename onto an existing file, renamed once
     // the old one is deleted (temp's size is checked first). What the
-    // server confirmed is kept in a ReplaceRecord across repeated calls: a
+    // server confirmed is kept in the run's record across repeated calls: a
     // confirmed rename is checked on target alone; temp gone counts as
     // renamed only after a rename of this run whose answer was lost, and
     // only when the server answers that there is no such file. True once
