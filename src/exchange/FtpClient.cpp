@@ -88,10 +88,11 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
         d->h = nullptr;
         return false;
     }
-    for (const QByteArray& line : d->headers.split('\n')) {
-        const QByteArray t = line.trimmed().toUpper();
-        if (line.startsWith(' ') && (t.startsWith("MLST") || t.startsWith("MLSD"))) d->mlsd = true;
-    }
+    if (const FtpReply* feat = d->wire.to("FEAT"); feat && feat->positive())
+        for (const QByteArray& line : feat->lines) {
+            const QByteArray t = line.trimmed().toUpper();
+            if (line.startsWith(' ') && (t.startsWith("MLST") || t.startsWith("MLSD"))) d->mlsd = true;
+        }
     return true;
 }
 
@@ -104,11 +105,24 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
     }
     const qint64 size = QFileInfo(localPath).size();
     // A server that refuses to overwrite, or stores under a new name, finds
-    // no file of the name; a refused delete (none there, or no deletes at
-    // all) is left to the store and the check after it.
-    if (!d->ask({"DELE " + remote.toUtf8()}) && d->passOn()) {
-        std::fclose(f);
-        return false;
+    // no file of the name; a refused delete (no deletes at all, or words
+    // that do not tell) is left to the store and the check after it. The
+    // name is free only where the server said so.
+    bool free = d->ask({"DELE " + remote.toUtf8()});
+    if (!free) {
+        if (d->passOn()) {
+            std::fclose(f);
+            return false;
+        }
+        const FtpReply dele = d->asked.value(0);
+        free = dele.saysAbsent();
+        if (!free && dele.answered()) {
+            free = d->examine(remote).answer == RemoteFile::Absent;
+            if (d->passOn()) {
+                std::fclose(f);
+                return false;
+            }
+        }
     }
     d->resetOp();
     const QByteArray url = d->base + encodePath(remote);
@@ -119,7 +133,42 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
     curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const bool ok = d->perform();
     std::fclose(f);
-    return ok && holds(remote, size);
+    return ok && holds(remote, size, free);
+}
+
+bool FtpClient::holds(const QString& remote, qint64 size, bool free) {
+    const RemoteFile f = d->examine(remote);
+    switch (f.answer) {
+    case RemoteFile::Sized:
+        if (f.size == size) return true;
+        d->err = ownError(
+            20000 + CURLE_UPLOAD_FAILED,
+            QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
+                .arg(remote)
+                .arg(f.size)
+                .arg(size));
+        // Held short where the name was free: the data connection broke
+        // although the server answered as if complete. Otherwise the name
+        // holds the server's own file (the old one, or an append), which
+        // sending again won't mend: a server that stores under new names
+        // would keep one more copy for every try.
+        d->err.retry = f.size < size && free;
+        d->err.notSent = !d->err.retry;
+        return false;
+    case RemoteFile::Unsized:
+        // A server that shows the name without a size took the store as it
+        // answered it: no file is refused for a size never given.
+        return true;
+    case RemoteFile::Absent:
+        d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
+                          QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(remote));
+        return false;
+    case RemoteFile::Refused:
+    case RemoteFile::NoAnswer:
+        // examine said why, and that what the server holds is not known.
+        return false;
+    }
+    return false;
 }
 
 bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 size) {
@@ -148,12 +197,13 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
     }
     // Without SIZE the server's clean end of the data is all libcurl has to
     // go by: the size the caller was given tells a file cut short, or, where
-    // the listing gave none, the size the server gives now.
+    // the listing gave none, the size the server gives now (SIZE, STAT or
+    // LIST). A question refused or left unanswered takes no clean end.
     if (ok && size < 0) {
-        qint64 asked = -1;
-        if (d->look(*this, remote, asked, false) == Impl::Look::Sized)
-            size = asked;
-        else if (d->passOn())
+        const RemoteFile asked = d->examine(remote);
+        if (asked.answer == RemoteFile::Sized)
+            size = asked.size;
+        else if (d->passOn() || asked.answer == RemoteFile::Refused)
             ok = false;
         d->err = ok ? FtpError() : d->err;
     }
@@ -180,55 +230,6 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
     }
     if (!ok) QFile::remove(temp);
     return ok;
-}
-
-bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
-    entries.clear();
-    d->lastRefused = false;
-    if (!d->ready({})) return false;
-    if (hasControlChar(remoteFolder)) return d->badName(remoteFolder);
-    QString folder = remoteFolder;
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    const QByteArray url = d->base + (folder.isEmpty() ? QByteArray() : encodePath(folder) + "/");
-    const auto fetch = [&](QByteArray& data) {
-        d->resetOp();
-        curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
-        curl_easy_setopt(d->h, CURLOPT_TRANSFERTEXT, 1L);
-        if (d->mlsd) curl_easy_setopt(d->h, CURLOPT_CUSTOMREQUEST, "MLSD");
-        curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
-        curl_easy_setopt(d->h, CURLOPT_WRITEDATA, &data);
-        if (d->perform()) return true;
-        d->lastRefused = d->err.ftpCode == 550 || (d->mlsd && d->err.ftpCode == 501);
-        return false;
-    };
-    // Every line of a listing ends with its line end: data that stops
-    // inside a line was cut, whatever the server answered after it.
-    const auto cut = [](const QByteArray& data) { return !data.isEmpty() && !data.endsWith('\n'); };
-    QByteArray data;
-    if (!fetch(data)) return false;
-    if (cut(data)) {
-        QByteArray again;
-        if (!fetch(again)) return false;
-        if (cut(again) && again != data) {
-            d->err = ownError(kLostConnection,
-                              QStringLiteral("サーバーとの接続が切れました。 (一覧が途中で切れました)"));
-            d->err.retry = d->err.unknown = true;
-            return false;
-        }
-        data = again;
-    }
-    for (const QByteArray& raw : data.split('\n')) {
-        const QString line = QString::fromUtf8(raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw);
-        FtpEntry e;
-        if (d->mlsd ? ParseMlsdLine(line, e) : ParseListLine(line, e)) entries.push_back(e);
-    }
-    return true;
-}
-
-bool FtpClient::Delete(const QString& remote) {
-    if (!d->ready({remote})) return false;
-    return d->ask({"DELE " + remote.toUtf8()});
 }
 
 bool FtpClient::Rename(const QString& from, const QString& to) {
@@ -260,8 +261,4 @@ bool FtpClient::LoggedIn() const {
 
 const FtpError& FtpClient::lastError() const {
     return d->err;
-}
-
-bool FtpClient::folderRefused() const {
-    return d->lastRefused;
 }

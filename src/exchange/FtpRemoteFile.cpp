@@ -1,80 +1,111 @@
+// The questions about remote files and folders: SIZE, STAT and listings,
+// each read from the reply to its own command.
 #include "exchange/FtpSession.h"
 
 #include <QVector>
 
 using namespace FtpDetail;
 
-// STAT with a path: the file's listing line on the control connection,
-// read whole up to the reply's last line. The reply's first line is its
-// heading ("213-Status of ..."); the lines between it and the last
-// ("213 End of status") are the listing, with or without "213-" before
-// each. A file status (213, 212) without listing lines, or a plain 550,
-// is "none"; one whose lines cannot all be read, or that lists other
-// names only, tells nothing; 211 may be the server's general status
-// from one that ignores the path.
-FtpClient::Impl::Stat FtpClient::Impl::stat(const QString& remote, qint64& size) {
-    if (!quote({"*STAT " + remote.toUtf8()})) return Stat::Failed;
-    QList<QByteArray> lines;
-    for (QByteArray l : headers.split('\n')) {
-        if (l.endsWith('\r')) l.chop(1);
-        lines << l;
+namespace {
+
+// A listing's last line: an entry of its form, or a line every such
+// listing may carry ("total 12", MLSD's own folder lines). Anything else is
+// a line cut short.
+bool lastLineReadable(const QByteArray& data, bool mlsd) {
+    QList<QByteArray> lines = data.split('\n');
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty()) return true;
+    QByteArray raw = lines.last();
+    if (raw.endsWith('\r')) raw.chop(1);
+    const QString line = QString::fromUtf8(raw);
+    FtpEntry e;
+    if (mlsd ? FtpClient::ParseMlsdLine(line, e) : FtpClient::ParseListLine(line, e)) return true;
+    if (mlsd) {
+        const QString facts = line.section(QLatin1Char(' '), 0, 0).toLower();
+        return facts.contains(QLatin1String("type=cdir")) || facts.contains(QLatin1String("type=pdir"));
     }
-    qsizetype end = lines.size() - 1;
-    while (end >= 0 && !isFinalReply(lines[end]))
-        --end;
-    if (end < 0) {
-        err = ownError(20000 + CURLE_QUOTE_ERROR,
-                       QStringLiteral("転送に失敗しました。 (応答がありません)"));
-        err.unknown = true;
-        return Stat::Failed;
+    return line.startsWith(QLatin1String("total "));
+}
+
+QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd) {
+    QVector<FtpEntry> out;
+    for (const QByteArray& raw : data.split('\n')) {
+        const QString line = QString::fromUtf8(raw.endsWith('\r') ? raw.left(raw.size() - 1) : raw);
+        FtpEntry e;
+        if (mlsd ? FtpClient::ParseMlsdLine(line, e) : FtpClient::ParseListLine(line, e)) out.push_back(e);
     }
-    const QByteArray code = lines[end].left(3);
-    if (code == "500" || code == "501" || code == "502" || code == "504") return Stat::NoStat;
-    if (code == "550") {
-        err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND, QStringLiteral("転送に失敗しました。 (") +
-                                                                QString::fromUtf8(lines[end]) +
-                                                                QLatin1Char(')'));
-        err.ftpCode = 550;
-        return Stat::Absent;
-    }
-    if (!code.startsWith('2')) {
-        err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (") +
-                                                      QString::fromUtf8(lines[end]) + QLatin1Char(')'));
-        err.ftpCode = code.toInt();
-        err.unknown = true;
-        return Stat::Failed;
-    }
-    if (code != "213" && code != "212") return Stat::NoStat;
+    return out;
+}
+
+FtpError cutListing() {
+    FtpError e = ownError(FtpClient::kLostConnection,
+                          QStringLiteral("サーバーとの接続が切れました。 (一覧が途中で切れました)"));
+    e.retry = e.unknown = true;
+    return e;
+}
+
+// What STAT of one file answered: found with its size, absent, or nothing
+// that tells (not offered, a general status, lines this client cannot read).
+enum class Stat { Found, Absent, Untold };
+
+// STAT with a path: the file's listing line on the control connection.
+// The reply's first line is its heading ("213-Status of ..."); the lines
+// between it and the last ("213 End of status") are the listing, with or
+// without "213-" before each. A file status (213, 212) without listing
+// lines is "none"; one whose lines cannot all be read, or that lists other
+// names only, tells nothing; 211 is the server's general status from one
+// that ignores the path.
+Stat readStat(const FtpReply& r, const QString& remote, qint64& size) {
+    if (r.code != 213 && r.code != 212) return Stat::Untold;
     const QString name = remote.mid(remote.lastIndexOf(QLatin1Char('/')) + 1);
-    // The reply's first line: the one after the previous reply's last.
-    qsizetype begin = end;
-    while (begin > 0 && !isFinalReply(lines[begin - 1]))
-        --begin;
-    bool unreadable = false;
-    for (qsizetype i = begin; i < end; ++i) {
-        QByteArray t = lines[i];
-        if (t.startsWith(code + '-')) t = t.mid(4);
+    const QByteArray dash = QByteArray::number(r.code) + '-';
+    bool listed = false;
+    for (qsizetype i = 0; i + 1 < r.lines.size(); ++i) {
+        QByteArray t = r.lines[i];
+        if (t.startsWith(dash)) t = t.mid(4);
         while (t.startsWith(' '))
             t.remove(0, 1); // some servers indent the lines
         FtpEntry e;
         if (!FtpClient::ParseListLine(QString::fromUtf8(t), e)) {
-            if (i > begin) unreadable = true; // the heading need not be a listing line
+            if (i > 0) listed = true; // the heading need not be a listing line
             continue;
         }
-        if (e.isDir || e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1) != name) {
-            unreadable = true;
-            continue;
+        listed = true;
+        if (!e.isDir && e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1) == name) {
+            size = e.size;
+            return Stat::Found;
         }
-        size = e.size;
-        return Stat::Found;
     }
-    return unreadable ? Stat::Unreadable : Stat::Absent;
+    return listed ? Stat::Untold : Stat::Absent;
 }
 
-// By SIZE, else STAT, else (with listing) the folder's listing; err
-// holds the reason unless the file was seen.
-FtpClient::Impl::Look FtpClient::Impl::look(FtpClient& c, const QString& remote, qint64& size, bool listing) {
-    size = -1;
+// A command the server does not offer, or not with a path.
+bool notOffered(int code) {
+    return code == 500 || code == 501 || code == 502 || code == 504;
+}
+
+} // namespace
+
+RemoteFile FtpClient::Impl::examine(const QString& remote) {
+    RemoteFile f;
+    const auto noAnswer = [&] {
+        if (!err.retry && err.number != FtpClient::kAborted) err.unknown = true;
+        f.answer = RemoteFile::NoAnswer;
+        return f;
+    };
+    const auto answer = [&](RemoteFile::Answer a, const FtpReply* r, qint64 size = -1) {
+        f.answer = a;
+        f.size = size;
+        if (a == RemoteFile::Sized || a == RemoteFile::Unsized)
+            err = FtpError();
+        else if (r)
+            err = refusedBy(*r, 20000 + CURLE_REMOTE_FILE_NOT_FOUND);
+        if (a == RemoteFile::Refused || a == RemoteFile::NoAnswer) err.unknown = true;
+        return f;
+    };
+
+    // SIZE, as libcurl asks it before a transfer that is not made.
     resetOp();
     const QByteArray url = base + encodePath(remote);
     QByteArray facts; // libcurl hands the size on as header lines too
@@ -82,135 +113,202 @@ FtpClient::Impl::Look FtpClient::Impl::look(FtpClient& c, const QString& remote,
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &facts);
-    if (!perform()) {
-        // 550 is the server's word that there is no such file (it may
-        // also mean busy or no access: the callers say so with its text).
-        if (err.ftpCode == 550 && !err.retry) {
-            // In the server's own words.
-            if (const QByteArray r = lastReply(); !r.isEmpty()) {
-                err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
-                               QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(r) +
-                                   QLatin1Char(')'));
-                err.ftpCode = 550;
-            }
-            return Look::Absent;
+    const bool sized = perform();
+    FtpReply refusal; // SIZE's refusal in other words, kept while STAT is asked
+    if (const FtpReply* r = wire.to("SIZE"); r && r->answered()) {
+        if (r->code == 213) {
+            bool ok = false;
+            const qint64 n = r->text.trimmed().toLongLong(&ok);
+            if (ok && n >= 0) return answer(RemoteFile::Sized, r, n);
         }
-        if (!err.retry && err.number != FtpClient::kAborted) err.unknown = true;
-        return Look::Failed;
+        if (r->saysAbsent()) return answer(RemoteFile::Absent, r);
+        if (r->refusal()) refusal = *r;
+        else if (!notOffered(r->code) && r->code != 213) return answer(RemoteFile::NoAnswer, r);
+    } else if (!sized) {
+        return noAnswer();
     }
-    curl_off_t n = -1;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n);
-    if (n >= 0) {
-        size = n;
-        return Look::Sized;
+
+    // STAT answers for the one file on the control connection, where a data
+    // connection closed early cannot pass for a whole answer.
+    if (!quote({"*STAT " + remote.toUtf8()})) return noAnswer();
+    const FtpReply* st = wire.to("STAT " + remote.toUtf8());
+    if (!st || !st->answered()) {
+        err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (応答がありません)"));
+        return noAnswer();
     }
-    // No SIZE on this server. STAT answers for the one file on the
-    // control connection, where a data connection closed early cannot
-    // pass for a whole answer.
-    switch (stat(remote, size)) {
+    if (st->saysAbsent()) return answer(RemoteFile::Absent, st);
+    if (st->refusal()) return answer(RemoteFile::Refused, st);
+    if (!notOffered(st->code) && !st->positive()) return answer(RemoteFile::NoAnswer, st);
+    qint64 size = -1;
+    switch (readStat(*st, remote, size)) {
     case Stat::Found:
-        return Look::Sized;
+        return answer(RemoteFile::Sized, st, size);
     case Stat::Absent:
-        return Look::Absent;
-    case Stat::Failed:
-        return Look::Failed;
-    case Stat::Unreadable: // a listing may still show the file
-    case Stat::NoStat:
+        return answer(RemoteFile::Absent, st);
+    case Stat::Untold:
         break;
     }
-    if (!listing) return Look::CannotTell;
-    // Neither: the folder's listing gives the size of a file it shows,
-    // but a file it leaves out may be there all the same.
+    // SIZE refused the file itself, and STAT did not tell otherwise.
+    if (refusal.answered()) return answer(RemoteFile::Refused, &refusal);
+
+    // The folder's listing: "ls -l" gives every size; MLSD, where LIST's
+    // lines cannot be read, may show the file without one. A file neither
+    // shows may be there all the same.
     const int slash = static_cast<int>(remote.lastIndexOf(QLatin1Char('/')));
+    const QString folder = slash < 0 ? QString() : remote.left(slash);
     const QString name = remote.mid(slash + 1);
-    QVector<FtpEntry> entries;
-    if (!c.List(slash < 0 ? QString() : remote.left(slash), entries)) {
-        if (!err.retry && err.number != FtpClient::kAborted) err.unknown = true;
-        return Look::Failed;
-    }
-    for (const FtpEntry& e : entries)
-        if (!e.isDir && e.name == name) {
-            size = e.size;
-            return size < 0 ? Look::Unsized : Look::Sized;
+    for (const bool useMlsd : {false, true}) {
+        if (useMlsd && !mlsd) break;
+        QVector<FtpEntry> entries;
+        switch (listing(folder, useMlsd, false, entries)) {
+        case Listing::Data:
+            break;
+        case Listing::Absent: // no such folder: no such file in it
+            f.answer = RemoteFile::Absent;
+            return f;
+        case Listing::Refused:
+        case Listing::Failed:
+            return noAnswer();
         }
-    return Look::CannotTell;
+        for (const FtpEntry& e : entries)
+            if (!e.isDir && e.name == name)
+                return e.size < 0 ? answer(RemoteFile::Unsized, nullptr) : answer(RemoteFile::Sized, nullptr, e.size);
+    }
+    err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
+                   QStringLiteral("サーバーの %1 の大きさを確かめられません。").arg(remote));
+    return noAnswer();
 }
 
-bool FtpClient::holds(const QString& remote, qint64 size) {
-    qint64 got = -1;
-    if (Size(remote, got)) {
-        // A server that shows the name without a size took the store as it
-        // answered it: no file is refused for a size never given.
-        if (got < 0 || got == size) return true;
-        d->err = ownError(
-            20000 + CURLE_UPLOAD_FAILED,
-            QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
-                .arg(remote)
-                .arg(got)
-                .arg(size));
-        // Held short: the data connection broke although the server answered
-        // as if complete. Longer: kept under the name by the server's own
-        // rule (appended, or another file's), which sending again won't mend.
-        d->err.retry = got < size;
-        return false;
-    }
-    if (d->lastMissing)
-        d->err =
-            ownError(20000 + CURLE_UPLOAD_FAILED,
-                     QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(remote));
-    return false;
+RemoteFile FtpClient::Examine(const QString& remote) {
+    if (!d->ready({remote})) return RemoteFile();
+    return d->examine(remote);
 }
 
 bool FtpClient::Size(const QString& remote, qint64& size) {
-    size = -1;
-    d->lastMissing = false;
-    if (!d->ready({remote})) return false;
-    switch (d->look(*this, remote, size, true)) {
-    case Impl::Look::Sized:
-    case Impl::Look::Unsized:
-        d->err = FtpError();
-        return true;
-    case Impl::Look::Absent:
-        d->lastMissing = true;
-        if (d->err.ftpCode != 550)
-            d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
-                              QStringLiteral("サーバーに %1 がありません。").arg(remote));
-        return false;
-    case Impl::Look::CannotTell:
-        d->err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
-                          QStringLiteral("サーバーの %1 の大きさを確かめられません。").arg(remote));
-        d->err.unknown = true;
-        return false;
-    case Impl::Look::Failed:
-        return false;
-    }
-    return false;
+    const RemoteFile f = Examine(remote);
+    size = f.size;
+    return f.there();
 }
 
-bool FtpClient::fileMissing() const {
-    return d->lastMissing;
+bool FtpClient::Delete(const QString& remote) {
+    if (!d->ready({remote})) return false;
+    return d->ask({"DELE " + remote.toUtf8()});
 }
 
 bool FtpClient::DeleteIfExists(const QString& remote) {
     if (Delete(remote)) return true;
     if (d->passOn()) return false;
-    // Refused: by a server without deletes, or because there is no such
-    // file. Only the server's word for the name itself tells which.
+    const FtpReply dele = d->asked.value(0);
+    if (!dele.answered()) return false; // unknown already
+    if (dele.saysAbsent()) {
+        d->err = FtpError();
+        return true;
+    }
+    // Refused: by a server without deletes, or in words that do not say
+    // whether there is such a file. Only the server's word for the name
+    // itself tells which.
     const FtpError refused = d->err;
-    qint64 size = -1;
-    if (Size(remote, size)) {
+    const RemoteFile f = d->examine(remote);
+    if (f.there()) {
         d->err = refused; // still there: the delete was refused
         return false;
     }
-    if (!d->lastMissing) {
-        if (!d->passOn()) {
-            d->err =
-                ownError(refused.number,
-                         refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(remote));
-            d->err.unknown = true;
-        }
-        return false;
+    if (f.answer == RemoteFile::Absent) {
+        d->err = FtpError();
+        return true;
     }
-    d->err = FtpError();
-    return true;
+    if (!d->passOn()) {
+        d->err = ownError(refused.number,
+                          refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(remote));
+        d->err.ftpCode = refused.ftpCode;
+        d->err.unknown = true;
+    }
+    return false;
+}
+
+FtpClient::Impl::Listing FtpClient::Impl::listOnce(const QString& folder, bool useMlsd, QByteArray& data) {
+    data.clear();
+    QString f = folder;
+    while (f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    const QByteArray url = base + (f.isEmpty() ? QByteArray() : encodePath(f) + "/");
+    resetOp();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 1L);
+    if (useMlsd) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &data);
+    const bool ok = perform();
+    // libcurl takes a 450 to a listing for an empty folder: the reply tells.
+    if (const FtpReply* r = wire.to(useMlsd ? "MLSD" : "LIST"); r && r->answered() && !r->positive()) {
+        if (r->saysAbsent()) {
+            err = refusedBy(*r, 20000 + CURLE_REMOTE_FILE_NOT_FOUND);
+            return Listing::Absent;
+        }
+        if (r->code == 450 || r->code == 550 || (useMlsd && r->code == 501)) {
+            err = refusedBy(*r, 20000 + CURLE_REMOTE_ACCESS_DENIED);
+            return Listing::Refused;
+        }
+    }
+    return ok ? Listing::Data : Listing::Failed;
+}
+
+FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool useMlsd, bool agreed,
+                                                  QVector<FtpEntry>& entries) {
+    entries.clear();
+    // Every line of a listing ends with its line end and can be read: data
+    // that stops inside a line was cut, whatever the server answered.
+    const auto whole = [&](const QByteArray& d) {
+        return d.isEmpty() || (d.endsWith('\n') && lastLineReadable(d, useMlsd));
+    };
+    QByteArray data, again;
+    if (const Listing a = listOnce(folder, useMlsd, data); a != Listing::Data) return a;
+    // A caller that empties what it had takes only a listing the server
+    // gave twice in a row; a cut at a line's end shows as a difference.
+    const int most = agreed ? 3 : 2;
+    for (int n = 1;; ++n) {
+        if (!agreed && whole(data)) break;
+        if (n >= most) {
+            err = cutListing();
+            return Listing::Failed;
+        }
+        if (const Listing a = listOnce(folder, useMlsd, again); a != Listing::Data) return a;
+        // The same text twice: whole, or a server whose listings always end
+        // so (without the last line end), but never a last line cut short.
+        if (again == data && lastLineReadable(again, useMlsd)) break;
+        if (!agreed && whole(again)) {
+            data = again;
+            break;
+        }
+        data = again;
+    }
+    entries = entriesOf(data, useMlsd);
+    err = FtpError();
+    return Listing::Data;
+}
+
+bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
+    entries.clear();
+    if (!d->ready({})) return false;
+    if (hasControlChar(remoteFolder)) return d->badName(remoteFolder);
+    return d->listing(remoteFolder, d->mlsd, false, entries) == Impl::Listing::Data;
+}
+
+FtpClient::FolderState FtpClient::ListAgreed(const QString& remoteFolder, QVector<FtpEntry>& entries) {
+    entries.clear();
+    if (!d->ready({})) return FolderState::Failed;
+    if (hasControlChar(remoteFolder)) {
+        d->badName(remoteFolder);
+        return FolderState::Failed;
+    }
+    switch (d->listing(remoteFolder, d->mlsd, true, entries)) {
+    case Impl::Listing::Data:
+        return FolderState::Listed;
+    case Impl::Listing::Absent:
+        return FolderState::Absent;
+    case Impl::Listing::Refused:
+    case Impl::Listing::Failed:
+        break;
+    }
+    return FolderState::Failed;
 }

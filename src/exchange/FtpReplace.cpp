@@ -1,3 +1,5 @@
+// Replace: a whole temporary file put in the place of the old one, decided
+// from the run's record of the server's replies alone.
 #include "exchange/FtpSession.h"
 
 #include <algorithm>
@@ -6,8 +8,9 @@ using namespace FtpDetail;
 
 // What a run has learnt of the two names a Replace works on, kept across
 // the run's retries of it (a new log-in, or another pair of names, starts a
-// new record). Only the server's answers count as known: a command whose
-// answer never came may or may not have been carried out.
+// new record). Every entry comes from the replies to Replace's own
+// commands: a command whose answer never came may or may not have been
+// carried out.
 struct ReplaceRecord {
     enum class Step {
         NotDone,    // not sent, or refused with an answer
@@ -17,12 +20,14 @@ struct ReplaceRecord {
     QString temp, target;
     // The last rename of temp onto target.
     Step rename = Step::NotDone;
-    // Some rename of this run went unanswered: only then may a temp the
-    // server says is gone be taken as renamed.
+    // Some RNTO of this run, sent after RNFR's 350, went unanswered: only
+    // then may a temp the server says is gone be taken as renamed.
     bool renameWentUnanswered = false;
-    // The delete of the old target (Confirmed too when the server showed
-    // that there was none).
+    // The delete of the old target. A refused one leaves it NotDone: kept.
     Step oldDelete = Step::NotDone;
+    // The server's words said there is no old target (to DELE, or to the
+    // question after a refused DELE).
+    bool oldAbsent = false;
     // target was seen holding the new file.
     bool published = false;
 };
@@ -36,52 +41,68 @@ void FtpClient::Impl::forgetReplace() {
     rec = std::make_unique<ReplaceRecord>();
 }
 
-bool FtpClient::renameStep(const QString& temp, const QString& target) {
+FtpClient::Renamed FtpClient::renameStep(const QString& temp, const QString& target) {
     using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
     if (Rename(temp, target)) {
-        d->rec->rename = Step::Confirmed;
-        return true;
+        r.rename = Step::Confirmed;
+        return Renamed::Done;
     }
-    // A rename stopped or without its answer may have been carried out, once
-    // RNTO went out: it goes only after RNFR's 350. A refusal is judged by
-    // the caller, from what temp is now.
-    if (d->passOn() && d->sawReply("350")) {
-        d->rec->rename = Step::Unanswered;
-        d->rec->renameWentUnanswered = true;
+    const FtpReply rnfr = d->asked.value(0), rnto = d->asked.value(1);
+    if (rnfr.code == 350) {
+        // RNTO goes only after RNFR's 350: without its answer the rename may
+        // have been carried out.
+        if (!rnto.answered()) {
+            r.rename = Step::Unanswered;
+            r.renameWentUnanswered = true;
+            return Renamed::NoAnswer;
+        }
+        // Refused, with temp there a moment before: not renamed, whatever
+        // any rename of this run before it did.
+        r.rename = Step::NotDone;
+        return Renamed::Refused;
     }
-    return false;
+    if (!rnfr.answered()) return Renamed::NoAnswer;
+    return rnfr.saysAbsent() ? Renamed::TempAbsent : Renamed::TempRefused;
 }
 
 bool FtpClient::deleteOld(const QString& target) {
     using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
     if (Delete(target)) {
-        d->rec->oldDelete = Step::Confirmed;
+        r.oldDelete = Step::Confirmed;
         return true;
     }
-    if (d->passOn()) {
-        d->rec->oldDelete = Step::Unanswered;
+    const FtpReply dele = d->asked.value(0);
+    if (!dele.answered()) {
+        if (r.oldDelete != Step::Confirmed) r.oldDelete = Step::Unanswered;
         return false;
     }
-    // Refused: nothing was deleted now. Either a server without deletes
-    // keeps the old file, or there is none (an earlier delete of this run
-    // whose answer was lost may have taken it).
+    if (dele.saysAbsent()) {
+        r.oldAbsent = true; // none there: the name is free
+        return true;
+    }
+    // Refused: nothing was deleted now, and the old file is kept. Either a
+    // server without deletes keeps it, or the words do not say whether
+    // there is one; only the server's answer for the name tells.
+    if (r.oldDelete != Step::Confirmed) r.oldDelete = Step::NotDone;
     const FtpError refused = d->err;
-    qint64 old = -1;
-    if (Size(target, old)) {
-        d->rec->oldDelete = Step::NotDone;
+    const RemoteFile old = d->examine(target);
+    if (old.answer == RemoteFile::Absent) {
+        r.oldAbsent = true;
+        return true;
+    }
+    if (old.there()) {
         d->err = ownError(
             refused.number,
             QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)").arg(target));
         d->err.ftpCode = refused.ftpCode;
         return false;
     }
-    if (d->lastMissing) {
-        d->rec->oldDelete = Step::Confirmed; // none there
-        return true;
-    }
     if (!d->passOn()) {
         d->err = ownError(refused.number,
                           refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(target));
+        d->err.ftpCode = refused.ftpCode;
         d->err.unknown = true;
     }
     return false;
@@ -101,59 +122,82 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size)
     }
     r.published = false;
     const auto inPlace = [&] {
-        if (!holds(target, size)) return false;
+        if (!holds(target, size, false)) return false;
         r.published = true;
         return true;
     };
+    const auto untold = [&](const QString& why) {
+        if (d->passOn()) return false;
+        d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
+                          QStringLiteral("転送に失敗しました。 (%1 が %2 になったか確かめられません。%3)")
+                              .arg(temp, target, why));
+        d->err.unknown = true;
+        return false;
+    };
     // The server put the new file there: only the final name is checked.
     if (r.rename == Step::Confirmed) return inPlace();
-    if (renameStep(temp, target)) return inPlace();
-    if (d->passOn()) return false;
-    // Refused: either the server will not rename onto an existing file, or
-    // temp is gone because a rename of this run was carried out though its
-    // answer was lost. Only the server's answer for temp itself tells,
-    // never a listing (one cut short would leave it out).
-    qint64 tempSize = -1;
-    if (!Size(temp, tempSize)) {
-        if (d->lastMissing && r.renameWentUnanswered) return inPlace(); // renamed already
-        if (!d->passOn()) {
-            d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
-                              QStringLiteral("転送に失敗しました。 (%1 が %2 になったか確かめられません。%3)")
-                                  .arg(temp, target, reasonOf(d->err)));
-            d->err.unknown = true;
-        }
+    switch (renameStep(temp, target)) {
+    case Renamed::Done:
+        return inPlace();
+    case Renamed::NoAnswer:
         return false;
+    case Renamed::TempAbsent:
+        // Gone: renamed by a rename of this run whose answer was lost.
+        if (r.renameWentUnanswered) return inPlace();
+        return untold(reasonOf(d->err));
+    case Renamed::TempRefused:
+        return untold(reasonOf(d->err));
+    case Renamed::Refused:
+        break;
     }
-    r.rename = Step::NotDone; // temp is still there
-    // A size the server never gave refuses nothing: the store was checked
-    // as far as it could be.
-    if (tempSize >= 0 && tempSize != size) {
+    // The server will not rename onto the old file. temp was there; its
+    // size is checked before the old file goes. A size the server never
+    // gave refuses nothing: the store was checked as far as it could be.
+    const RemoteFile t = d->examine(temp);
+    switch (t.answer) {
+    case RemoteFile::Sized:
+        if (t.size == size) break;
         d->err = ownError(
             20000 + CURLE_UPLOAD_FAILED,
             QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
                 .arg(temp)
-                .arg(tempSize)
+                .arg(t.size)
                 .arg(size));
         return false;
+    case RemoteFile::Unsized:
+        break;
+    case RemoteFile::Absent:
+    case RemoteFile::Refused:
+    case RemoteFile::NoAnswer:
+        if (d->passOn()) return false;
+        d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
+                          QStringLiteral("転送に失敗しました。 (サーバーの %1 の大きさを確かめられません。%2)")
+                              .arg(temp, reasonOf(d->err)));
+        d->err.unknown = true;
+        return false;
     }
-    // The server will not rename onto the old file: it goes first, now that
-    // the new one is whole on the server.
     if (!deleteOld(target)) return false;
-    if (!renameStep(temp, target)) return false;
-    return inPlace();
+    switch (renameStep(temp, target)) {
+    case Renamed::Done:
+        return inPlace();
+    case Renamed::TempAbsent:
+        if (r.renameWentUnanswered) return inPlace();
+        return untold(reasonOf(d->err));
+    case Renamed::TempRefused:
+        return untold(reasonOf(d->err));
+    case Renamed::NoAnswer:
+    case Renamed::Refused:
+        break;
+    }
+    return false;
 }
 
 FtpClient::TargetState FtpClient::targetState() const {
     using Step = ReplaceRecord::Step;
     const ReplaceRecord& r = *d->rec;
     if (r.published || r.rename == Step::Confirmed) return TargetState::Replaced;
-    switch (r.oldDelete) {
-    case Step::Confirmed:
+    if (r.oldDelete == Step::Confirmed || r.oldAbsent)
         return r.rename == Step::Unanswered ? TargetState::MaybeMissing : TargetState::Missing;
-    case Step::Unanswered:
-        return TargetState::MaybeMissing;
-    case Step::NotDone:
-        break;
-    }
+    if (r.oldDelete == Step::Unanswered) return TargetState::MaybeMissing;
     return TargetState::Kept;
 }

@@ -70,11 +70,11 @@ FtpError ownError(int number, const QString& text) {
     return e;
 }
 
-// A reply's last line: three digits and a blank ("550 text").
-bool isFinalReply(const QByteArray& t) {
-    return t.size() >= 4 && std::isdigit(static_cast<unsigned char>(t[0])) &&
-           std::isdigit(static_cast<unsigned char>(t[1])) && std::isdigit(static_cast<unsigned char>(t[2])) &&
-           t[3] == ' ';
+int finalCode(const QByteArray& t) {
+    if (t.size() < 3 || (t.size() > 3 && t[3] != ' ')) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return 0;
+    return t.left(3).toInt();
 }
 
 // The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
@@ -84,6 +84,12 @@ QString reasonOf(const FtpError& e) {
     if (e.text.startsWith(head) && e.text.endsWith(QLatin1Char(')')))
         return e.text.mid(head.size(), e.text.size() - head.size() - 1);
     return e.text;
+}
+
+FtpError refusedBy(const FtpReply& r, int number) {
+    FtpError e = ownError(number, QStringLiteral("転送に失敗しました。 (") + r.words() + QLatin1Char(')'));
+    e.ftpCode = r.code;
+    return e;
 }
 
 // A remote path as URL text: every element percent-encoded (UTF-8).
@@ -125,9 +131,19 @@ int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, cur
     return 0;
 }
 
-size_t FtpClient::Impl::headerCb(char* b, size_t size, size_t n, void* p) {
-    static_cast<Impl*>(p)->headers.append(b, static_cast<qsizetype>(size * n));
+// libcurl hands on the size and the like as header lines: the replies
+// themselves come through the debug stream.
+size_t FtpClient::Impl::headerCb(char*, size_t size, size_t n, void*) {
     return size * n;
+}
+
+int FtpClient::Impl::debugCb(CURL*, curl_infotype type, char* data, size_t n, void* p) {
+    auto* d = static_cast<Impl*>(p);
+    if (type == CURLINFO_HEADER_OUT)
+        d->wire.sent(data, n);
+    else if (type == CURLINFO_HEADER_IN)
+        d->wire.received(data, n);
+    return 0;
 }
 
 size_t FtpClient::Impl::toFile(char* b, size_t size, size_t n, void* p) {
@@ -162,6 +178,11 @@ void FtpClient::Impl::baseOptions() {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::headerCb);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    // Every command and reply line passes through the debug stream, in
+    // order; nothing of it is printed or kept beyond the operation.
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::debugCb);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 }
 
@@ -179,7 +200,7 @@ void FtpClient::Impl::resetOp() {
     curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
     errbuf[0] = 0;
     lastNow = -1;
-    headers.clear();
+    wire.clear();
 }
 
 bool FtpClient::Impl::perform() {
@@ -213,6 +234,7 @@ bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
 }
 
 bool FtpClient::Impl::ready(std::initializer_list<QString> names) {
+    asked.clear(); // no step reads the replies of another operation
     if (busy) return busyRefused();
     if (!h) return notConnected();
     for (const QString& n : names)

@@ -527,6 +527,10 @@ struct KeepingServer {
     // The check after old.jpg's refused delete got no answer: whether the
     // server still holds it is not known.
     bool oldUnknown = false;
+    // The one copy the upload leaves under a new name where the server
+    // keeps the file of that name ("R1.jpg.1": last week's R1.jpg stays,
+    // and the picture is named as not sent).
+    const char* copy = "";
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -551,12 +555,24 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
      },
      false, false, ".MDB の上書きも削除も拒否しました"},
+    // One copy of the transfer database, then the run ends: sending it
+    // again would only leave another.
     {"Pure-FTPd -r -K with a leftover it can neither replace nor delete",
      [](FtpServer::Options& o) {
          o.autorename = true;
          o.noDelete = true;
      },
-     true, false, ".$$$ は"},
+     true, false, ".$$$ は", false, false, ".$$$.1"},
+    // Last week's R1.jpg stays under its name and the new one lands beside
+    // it once; K7.jpg, whose store loses its connection once, is still
+    // sent again: R1.jpg used none of the run's repeats.
+    {"Pure-FTPd -r -K, last week's R1.jpg kept, K7.jpg's store dropped once",
+     [](FtpServer::Options& o) {
+         o.autorename = true;
+         o.noDelete = true;
+         o.drops = {QStringLiteral("STOR K7.jpg:1")};
+     },
+     false, true, "", false, false, "R1.jpg.1"},
     {"Pure-FTPd -K, refusing with 450",
      [](FtpServer::Options& o) {
          o.noDelete = true;
@@ -598,12 +614,19 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         frmNetRecive win;
         download(win, false);
         QStringList files = QDir(home.path()).entryList({"SZDB7*"}, QDir::Files | QDir::Hidden);
+        files.sort();
         if (k.ok) {
             EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             EXPECT_EQ(files, QStringList{"SZDB7.MDB"});
             EXPECT_EQ(received(), 1);
         } else {
+            // Last week's file, the temporary and at most one copy of it.
+            QStringList want = {"SZDB7.$$$", "SZDB7.MDB"};
+            if (QString::fromLatin1(k.copy).startsWith(QLatin1Char('.')))
+                want << QStringLiteral("SZDB7") + QString::fromLatin1(k.copy);
+            want.sort();
+            EXPECT_EQ(files, want);
             ASSERT_EQ(shownTexts().size(), 1);
             EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("転送に失敗しました。")) &&
                         shownTexts()[0].contains(QStringLiteral("SZDB7") + QString::fromUtf8(k.error)))
@@ -670,6 +693,22 @@ TEST_F(NetWindows, DownloadCutShort) {
          [](FtpServer::Options& o) {
              o.mlsdNoSize = true;
              o.noStat = true;
+         },
+         0, true, true},
+        // LIST tells the sizes MLSD leaves out: nothing short is taken.
+        {"a listing without sizes, neither SIZE nor STAT, a picture and a workbook cut short once",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.noStat = true;
+             o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
+         },
+         0, true, true},
+        {"a listing without sizes, neither SIZE nor STAT, SZDB7.$$$ kept short and SUBDB.MDB cut short once",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.noStat = true;
+             o.shortStores = {QStringLiteral("SZDB7.$$$:1000")};
+             o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")};
          },
          0, true, true},
         {"the listing cut inside a line once",
@@ -983,21 +1022,33 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
-            const RunFiles left = runFiles(kept, {}, unknown);
+            const QString copy = QString::fromLatin1(k.copy);
+            const bool r1Kept = copy == QStringLiteral("R1.jpg.1");
+            const RunFiles left = runFiles(kept, r1Kept ? QStringList{"R1.jpg"} : QStringList(), unknown);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
-            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+            EXPECT_EQ(readFile(remote("R1.jpg")), r1Kept ? QByteArray("last week's R1") : hoRecipePic);
+            if (r1Kept) {
+                EXPECT_EQ(readFile(remote(copy)), hoRecipePic);
+            }
             EXPECT_EQ(readFile(remote("K7.jpg")), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
             EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
             QStringList want =
                 QStringList{"A" + dst + ".xls", "K7.jpg",    "R1.jpg",
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
+            if (r1Kept) want << copy;
             want.sort();
             EXPECT_EQ(files, want);
         } else {
+            // Nothing but the temporary (and at most one copy of it) added.
+            QStringList want = {"OLD.XLS", "R1.jpg", "SUBDB.MDB", "SZDB3.MDB", "old.jpg", frmNetTrans::kTempName};
+            if (QString::fromLatin1(k.copy).startsWith(QLatin1Char('.')))
+                want << QStringLiteral("SUBDB") + QString::fromLatin1(k.copy);
+            want.sort();
+            EXPECT_EQ(files, want);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("転送に失敗しました。")) &&
                         end.text.contains(QStringLiteral("SUBDB") + QString::fromUtf8(k.error)))
                 << end.text.toStdString();
@@ -1031,6 +1082,7 @@ struct UploadCut {
     Old after = kOld;
     RunFiles files = {}; // named at the end of a run that published
     bool r1 = true;      // R1.jpg is on the server, whole
+    bool first = false;  // no SUBDB.MDB on the server before the run
 };
 
 class NetUploadCut : public NetUpload {
@@ -1048,7 +1100,7 @@ class NetUploadCut : public NetUpload {
         MsgBox::clearShown();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
-        writeFile(remote("SUBDB.MDB"), old);
+        if (!k.first) writeFile(remote("SUBDB.MDB"), old);
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -1150,16 +1202,87 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("MLSD:1:1")};
+             o.drops = {QStringLiteral("LIST:1:1")};
          },
          0, true},
         {"neither SIZE nor STAT, the check after a confirmed rename dropped every time",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("MLSD:1000:1")};
+             o.drops = {QStringLiteral("LIST:1000:1")};
          },
          0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
+        // The same where the rename came after the old file's delete: the
+        // rename was confirmed, so SUBDB.MDB is not missing.
+        {"no rename onto a file, neither SIZE nor STAT, the check after a confirmed rename dropped every time",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("LIST:1000:2")};
+         },
+         0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
+        // The first rename's answer lost; on the next try RNFR answers 350,
+        // the rename is refused and SUBDB.$$$ is "in use": not renamed, and
+        // last week's SUBDB.MDB is not published as this week's.
+        {"no rename onto a file, the first rename's answer lost, SUBDB.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.loseReply = QStringLiteral("RNTO:1");
+         },
+         0, false, UploadCut::kNone, "転送に失敗しました。"},
+        // The old file's delete and every question about it refused "in
+        // use": it is there as far as anyone knows, never "missing".
+        {"no rename onto a file, SUBDB.MDB's delete and questions refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("SUBDB.MDB")};
+             o.inUse = {QStringLiteral("SUBDB.MDB")};
+         },
+         0, false, UploadCut::kNone, "転送に失敗しました。"},
+        {"no rename onto a file and no deletes, neither SIZE nor STAT, every listing cut before SUBDB.MDB",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noDelete = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.cutLists = {QStringLiteral("SUBDB.MDB:1000")};
+         },
+         0, false, UploadCut::kNone, ""},
+        // A first upload to a server that refuses every rename: there is
+        // no SUBDB.MDB, and the message says so.
+        {"every rename refused, a first upload", [](FtpServer::Options& o) { o.noRename = true; }, 0, false,
+         UploadCut::kGone, "転送に失敗しました。", UploadCut::kNone_, {}, true, true},
+        // MLSD gives no sizes and there is neither SIZE nor STAT: LIST
+        // tells the files the server kept short.
+        {"neither SIZE nor STAT, MLSD without sizes, SUBDB.$$$ kept short once",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.shortStores = {QStringLiteral("SUBDB.$$$:4096")};
+         },
+         0, true},
+        {"neither SIZE nor STAT, MLSD without sizes, a picture and a workbook kept short once",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.shortStores = {QStringLiteral("R1.jpg:4096"), uploadBook() + QStringLiteral(":3")};
+         },
+         0, true},
+        // Whole on the server, but its check refused "in use": named as of
+        // unknown state, never deleted, never as not sent.
+        {"the check of a picture answered in use",
+         [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; }, 0, true, UploadCut::kNone, "",
+         UploadCut::kOld, runFiles({}, {}, {"R1.jpg"})},
+        {"the check of a picture answered in use with 450",
+         [](FtpServer::Options& o) {
+             o.inUse = {QStringLiteral("R1.jpg")};
+             o.refusal = 450;
+         },
+         0, true, UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {}, {"R1.jpg"})},
         {"the check of a picture dropped",
          [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:1")}; }, 0, true},
         // Whole on the server, but never seen so: kept and named.
