@@ -160,8 +160,9 @@ bool FtpClient::holds(const QString& remote, qint64 size, bool free) {
         // answered it: no file is refused for a size never given.
         return true;
     case RemoteFile::Absent:
-        d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
-                          QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(remote));
+        d->err =
+            ownError(20000 + CURLE_UPLOAD_FAILED,
+                     QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(remote));
         return false;
     case RemoteFile::Refused:
     case RemoteFile::NoAnswer:

@@ -143,8 +143,9 @@ class FtpClient {
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {
-        Kept,         // the old file, as far as known (a refused delete keeps it)
-        Missing,      // the old file's delete answered 2xx, or the server said there was none; nothing put there since
+        Kept,    // the old file, as far as known (a refused delete keeps it)
+        Missing, // the old file's delete answered 2xx, or the server said there was none; nothing put there
+                 // since
         MaybeMissing, // a delete, or a rename after one, went unanswered
         Replaced,     // the new file was put there
     };

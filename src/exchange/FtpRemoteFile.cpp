@@ -122,8 +122,10 @@ RemoteFile FtpClient::Impl::examine(const QString& remote) {
             if (ok && n >= 0) return answer(RemoteFile::Sized, r, n);
         }
         if (r->saysAbsent()) return answer(RemoteFile::Absent, r);
-        if (r->refusal()) refusal = *r;
-        else if (!notOffered(r->code) && r->code != 213) return answer(RemoteFile::NoAnswer, r);
+        if (r->refusal())
+            refusal = *r;
+        else if (!notOffered(r->code) && r->code != 213)
+            return answer(RemoteFile::NoAnswer, r);
     } else if (!sized) {
         return noAnswer();
     }
@@ -172,7 +174,8 @@ RemoteFile FtpClient::Impl::examine(const QString& remote) {
         }
         for (const FtpEntry& e : entries)
             if (!e.isDir && e.name == name)
-                return e.size < 0 ? answer(RemoteFile::Unsized, nullptr) : answer(RemoteFile::Sized, nullptr, e.size);
+                return e.size < 0 ? answer(RemoteFile::Unsized, nullptr)
+                                  : answer(RemoteFile::Sized, nullptr, e.size);
     }
     err = ownError(20000 + CURLE_REMOTE_FILE_NOT_FOUND,
                    QStringLiteral("サーバーの %1 の大きさを確かめられません。").arg(remote));

@@ -170,9 +170,10 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size)
     case RemoteFile::Refused:
     case RemoteFile::NoAnswer:
         if (d->passOn()) return false;
-        d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
-                          QStringLiteral("転送に失敗しました。 (サーバーの %1 の大きさを確かめられません。%2)")
-                              .arg(temp, reasonOf(d->err)));
+        d->err =
+            ownError(20000 + CURLE_UPLOAD_FAILED,
+                     QStringLiteral("転送に失敗しました。 (サーバーの %1 の大きさを確かめられません。%2)")
+                         .arg(temp, reasonOf(d->err)));
         d->err.unknown = true;
         return false;
     }

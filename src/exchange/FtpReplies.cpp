@@ -26,8 +26,9 @@ bool FtpReply::saysAbsent() const {
     const QString w = QString::fromUtf8(text).toLower();
     // RFC 959's own example text names a missing file and no access alike.
     if (w.contains(QLatin1String("file unavailable"))) return false;
-    static const char* const absent[] = {"no such file", "no such directory", "not found",   "does not exist",
-                                         "doesn't exist", "cannot find",       "can't find", "could not find"};
+    static const char* const absent[] = {"no such file",   "no such directory", "not found",
+                                         "does not exist", "doesn't exist",     "cannot find",
+                                         "can't find",     "could not find"};
     for (const char* a : absent)
         if (w.contains(QLatin1String(a))) return true;
     return false;
@@ -125,7 +126,8 @@ bool FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
         const FtpReply& a = asked[i];
         const bool last = i == asked.size() - 1;
         if (!a.answered()) {
-            err = ownError(20000 + CURLE_QUOTE_ERROR, QStringLiteral("転送に失敗しました。 (応答がありません)"));
+            err = ownError(20000 + CURLE_QUOTE_ERROR,
+                           QStringLiteral("転送に失敗しました。 (応答がありません)"));
             err.unknown = true;
             return false;
         }

@@ -113,7 +113,8 @@ bool hasControlChar(const QString& s) {
 
 using namespace FtpDetail;
 
-int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
+int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                              curl_off_t ulnow) {
     auto* d = static_cast<Impl*>(p);
     if (d->abort) return 1;
     const qint64 total = dltotal > 0 ? dltotal : ultotal;

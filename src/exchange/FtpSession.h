@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
-#include <QVector>
 #include <QString>
+#include <QVector>
 #include <atomic>
 #include <curl/curl.h>
 #include <initializer_list>
@@ -50,8 +50,8 @@ class FtpTranscript {
     void finish(int code, const QByteArray& text);
     QVector<FtpReply> r_;
     QByteArray out_, in_;
-    qsizetype open_ = 0;     // the first command still waiting for its reply
-    int multi_ = 0;          // the code of a reply of several lines under way
+    qsizetype open_ = 0;      // the first command still waiting for its reply
+    int multi_ = 0;           // the code of a reply of several lines under way
     QList<QByteArray> lines_; // its lines so far
 };
 

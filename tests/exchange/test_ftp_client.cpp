@@ -334,6 +334,14 @@ TEST_F(FtpClientServer, Size) {
              o.cutLists = {QStringLiteral("empty.csv:100")};
          },
          kStat},
+        // A file status without lines: there is no such file.
+        {"STAT answering a missing file without lines",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.statForm = QStringLiteral("empty");
+             o.cutLists = {QStringLiteral("empty.csv:100")};
+         },
+         kStat},
         {"listing",
          [](FtpServer::Options& o) {
              o.noSize = true;
@@ -392,7 +400,9 @@ TEST_F(FtpClientServer, Size) {
             SCOPED_TRACE(k.name);
             const RemoteFile f = c.Examine(QString::fromUtf8(k.name));
             const bool told = srv.by == kSize || srv.by == kStat || srv.by == kStatThenListing;
-            EXPECT_EQ(f.answer, k.ok ? RemoteFile::Sized : told ? RemoteFile::Absent : RemoteFile::NoAnswer)
+            EXPECT_EQ(f.answer, k.ok   ? RemoteFile::Sized
+                                : told ? RemoteFile::Absent
+                                       : RemoteFile::NoAnswer)
                 << c.lastError().text.toStdString();
             EXPECT_EQ(f.size, k.size);
             // Only the server's word makes a file missing; a size that could
@@ -438,7 +448,8 @@ TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
          },
          RemoteFile::Refused, false},
         // Only the listing is left, and it shows the file.
-        {"neither SIZE nor STAT", [](FtpServer::Options& o) {
+        {"neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
              o.inUse = {QStringLiteral("R1.jpg")};
@@ -476,7 +487,8 @@ TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
                 << c.lastError().text.toStdString();
         }
         // The next question on the same log-in is answered.
-        EXPECT_EQ(c.Examine(QStringLiteral("none.jpg")).answer, o.noSize && o.noStat ? RemoteFile::NoAnswer : RemoteFile::Absent);
+        EXPECT_EQ(c.Examine(QStringLiteral("none.jpg")).answer,
+                  o.noSize && o.noStat ? RemoteFile::NoAnswer : RemoteFile::Absent);
         c.LogOut();
         server.reset();
     }
@@ -529,8 +541,8 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
              o.statForm = QStringLiteral("general-line");
          },
          true, false, false},
-        {"the delete refused in use", [](FtpServer::Options& o) { o.deleteInUse = {QStringLiteral("R1.jpg")}; },
-         true, false, false},
+        {"the delete refused in use",
+         [](FtpServer::Options& o) { o.deleteInUse = {QStringLiteral("R1.jpg")}; }, true, false, false},
         // "In use" to the delete and to every question: nothing tells
         // whether the file is there.
         {"the delete, SIZE and STAT refused in use",
@@ -837,8 +849,8 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          },
          true, -1, false, true, ""},
         // No old file, and every rename refused: there is no t.MDB now.
-        {"every rename refused, no old file", [](FtpServer::Options& o) { o.noRename = true; }, false, -1, false,
-         false, "Rename not permitted"},
+        {"every rename refused, no old file", [](FtpServer::Options& o) { o.noRename = true; }, false, -1,
+         false, false, "Rename not permitted"},
     };
     const QByteArray body(1000, 'n'), old(1000, 'o');
     for (const auto& k : cases) {

@@ -348,7 +348,8 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
         read(w);
         expectIdle(w);
         EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
-        EXPECT_TRUE(w.lblMsg2->text().startsWith(QStringLiteral("エラーコード["))) << w.lblMsg2->text().toStdString();
+        EXPECT_TRUE(w.lblMsg2->text().startsWith(QStringLiteral("エラーコード[")))
+            << w.lblMsg2->text().toStdString();
         EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
         EXPECT_EQ(skidx(), before);
         w.reject();

@@ -531,6 +531,9 @@ struct KeepingServer {
     // keeps the file of that name ("R1.jpg.1": last week's R1.jpg stays,
     // and the picture is named as not sent).
     const char* copy = "";
+    // Last week's R1.jpg is "in use": its delete, its questions and the
+    // store over it refused. Named as of unknown state, never as deleted.
+    bool r1InUse = false;
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -573,6 +576,13 @@ const KeepingServer kKeepingServers[] = {
          o.drops = {QStringLiteral("STOR K7.jpg:1")};
      },
      false, true, "", false, false, "R1.jpg.1"},
+    {"ProFTPD, AllowOverwrite off, last week's R1.jpg in use",
+     [](FtpServer::Options& o) {
+         o.noOverwrite = true;
+         o.deleteInUse = {QStringLiteral("R1.jpg")};
+         o.inUse = {QStringLiteral("R1.jpg")};
+     },
+     false, true, "", false, false, "", true},
     {"Pure-FTPd -K, refusing with 450",
      [](FtpServer::Options& o) {
          o.noDelete = true;
@@ -1022,15 +1032,19 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
+            if (k.r1InUse) unknown << QStringLiteral("R1.jpg");
+            // Last week's R1.jpg stays under its name where the server keeps
+            // it; the new one, where it went, is the one copy.
             const QString copy = QString::fromLatin1(k.copy);
-            const bool r1Kept = copy == QStringLiteral("R1.jpg.1");
-            const RunFiles left = runFiles(kept, r1Kept ? QStringList{"R1.jpg"} : QStringList(), unknown);
+            const bool r1Kept = !copy.isEmpty() || k.r1InUse;
+            const RunFiles left =
+                runFiles(kept, copy.isEmpty() ? QStringList() : QStringList{"R1.jpg"}, unknown);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
             EXPECT_EQ(readFile(remote("R1.jpg")), r1Kept ? QByteArray("last week's R1") : hoRecipePic);
-            if (r1Kept) {
+            if (!copy.isEmpty()) {
                 EXPECT_EQ(readFile(remote(copy)), hoRecipePic);
             }
             EXPECT_EQ(readFile(remote("K7.jpg")), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
@@ -1039,12 +1053,13 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 QStringList{"A" + dst + ".xls", "K7.jpg",    "R1.jpg",
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
-            if (r1Kept) want << copy;
+            if (!copy.isEmpty()) want << copy;
             want.sort();
             EXPECT_EQ(files, want);
         } else {
             // Nothing but the temporary (and at most one copy of it) added.
-            QStringList want = {"OLD.XLS", "R1.jpg", "SUBDB.MDB", "SZDB3.MDB", "old.jpg", frmNetTrans::kTempName};
+            QStringList want = {"OLD.XLS",   "R1.jpg",  "SUBDB.MDB",
+                                "SZDB3.MDB", "old.jpg", frmNetTrans::kTempName};
             if (QString::fromLatin1(k.copy).startsWith(QLatin1Char('.')))
                 want << QStringLiteral("SUBDB") + QString::fromLatin1(k.copy);
             want.sort();
@@ -1214,7 +1229,8 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
          0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
         // The same where the rename came after the old file's delete: the
         // rename was confirmed, so SUBDB.MDB is not missing.
-        {"no rename onto a file, neither SIZE nor STAT, the check after a confirmed rename dropped every time",
+        {"no rename onto a file, neither SIZE nor STAT, the check after a confirmed rename dropped every "
+         "time",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.noSize = true;
@@ -1252,8 +1268,16 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
          0, false, UploadCut::kNone, ""},
         // A first upload to a server that refuses every rename: there is
         // no SUBDB.MDB, and the message says so.
-        {"every rename refused, a first upload", [](FtpServer::Options& o) { o.noRename = true; }, 0, false,
-         UploadCut::kGone, "転送に失敗しました。", UploadCut::kNone_, {}, true, true},
+        {"every rename refused, a first upload",
+         [](FtpServer::Options& o) { o.noRename = true; },
+         0,
+         false,
+         UploadCut::kGone,
+         "転送に失敗しました。",
+         UploadCut::kNone_,
+         {},
+         true,
+         true},
         // MLSD gives no sizes and there is neither SIZE nor STAT: LIST
         // tells the files the server kept short.
         {"neither SIZE nor STAT, MLSD without sizes, SUBDB.$$$ kept short once",

@@ -64,7 +64,8 @@ class FtpServer {
         QStringList cutListsInside;
         // STAT of a file: "general" (211, whatever the path), "general-line"
         // (the same in one line), "dash" ("213-" on every line), "jdate"
-        // (dates in Japanese); empty as pyftpdlib.
+        // (dates in Japanese), "empty" (a missing file's status without
+        // lines); empty as pyftpdlib.
         QString statForm;
         // SIZE and STAT of these names refused (the refusal code) with
         // "... being used by another process.".

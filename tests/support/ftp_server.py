@@ -63,7 +63,8 @@ Options:
                       general status, 211, whatever the path), "general-line"
                       (the same in one line, "211 ..."), "dash" ("213-"
                       before every line), "jdate" (the date in Japanese,
-                      "12月 13 10:00")
+                      "12月 13 10:00"), "empty" (a missing file's status
+                      without lines, as vsftpd answers)
   --in-use NAME       SIZE and STAT of NAME are refused (the --refusal code)
                       with "The process cannot access the file because it is
                       being used by another process." (repeatable)
@@ -365,7 +366,11 @@ def main():
             try:
                 self.fs.lstat(path)
             except (OSError, FilesystemError) as err:
-                self.respond("550 %s." % err)
+                if a.stat_form == "empty":
+                    self.push('213-Status of "%s":\r\n' % self.fs.fs2ftp(path))
+                    self.respond("213 End of status.")
+                else:
+                    self.respond("550 %s." % err)
                 return
             basedir, filename = os.path.split(path)
             lines = [l.decode("utf8").rstrip("\r\n") for l in self.fs.format_list(basedir, [filename])]
