@@ -8,24 +8,39 @@ using namespace FtpDetail;
 
 namespace {
 
-// A listing's last line: an entry of its form, or a line every such
-// listing may carry ("total 12", MLSD's own folder lines). Anything else is
-// a line cut short.
+// An MLSD line of any type: facts ("name=value;" each) and a name.
+bool mlsdForm(const QString& line) {
+    const int sp = static_cast<int>(line.indexOf(QLatin1Char(' ')));
+    if (sp <= 0 || sp + 1 >= line.size() || line.at(sp - 1) != QLatin1Char(';')) return false;
+    for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (fact.indexOf(QLatin1Char('=')) <= 0) return false;
+    return true;
+}
+
+bool readable(const QString& line, bool mlsd) {
+    FtpEntry e;
+    if (mlsd) return mlsdForm(line);
+    return FtpClient::ParseListLine(line, e) || line.startsWith(QLatin1String("total "));
+}
+
+// A listing's last line can be read as its other lines are: one cut short
+// is not. (Where LIST gives several lines and none can be read, the server
+// lists in a form this client does not know, and the last line tells
+// nothing; MLSD has one form.)
 bool lastLineReadable(const QByteArray& data, bool mlsd) {
     QList<QByteArray> lines = data.split('\n');
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
-    if (lines.isEmpty()) return true;
-    QByteArray raw = lines.last();
-    if (raw.endsWith('\r')) raw.chop(1);
-    const QString line = QString::fromUtf8(raw);
-    FtpEntry e;
-    if (mlsd ? FtpClient::ParseMlsdLine(line, e) : FtpClient::ParseListLine(line, e)) return true;
-    if (mlsd) {
-        const QString facts = line.section(QLatin1Char(' '), 0, 0).toLower();
-        return facts.contains(QLatin1String("type=cdir")) || facts.contains(QLatin1String("type=pdir"));
+    QStringList text;
+    for (QByteArray raw : lines) {
+        if (raw.endsWith('\r')) raw.chop(1);
+        text << QString::fromUtf8(raw);
     }
-    return line.startsWith(QLatin1String("total "));
+    if (text.isEmpty() || readable(text.last(), mlsd)) return true;
+    if (mlsd || text.size() == 1) return false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (readable(text[i], mlsd)) return false;
+    return true;
 }
 
 QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd) {

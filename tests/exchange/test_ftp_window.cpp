@@ -125,6 +125,18 @@ class FtpWindow : public ::testing::Test {
         EXPECT_FALSE(w.busy());
         EXPECT_EQ(w.cmdRead->text(), QStringLiteral("読み込み"));
     }
+    // Every market ticked and read: the run fails, idle again, the failure
+    // lines shown (the second starting with line2), never "読み込み完了",
+    // and SKIDX keeps its before rows.
+    static void expectFailedRun(Recording& w, const QString& line2, int before) {
+        tickAll(w);
+        read(w);
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
+        EXPECT_TRUE(w.lblMsg2->text().startsWith(line2)) << w.lblMsg2->text().toStdString();
+        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
+        EXPECT_EQ(skidx(), before);
+    }
 };
 
 TEST_F(FtpWindow, MarketListAndRun) {
@@ -265,13 +277,7 @@ TEST_F(FtpWindow, CutRunEnds) {
         start(o);
         Recording w;
         open(w);
-        tickAll(w);
-        read(w);
-        expectIdle(w);
-        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
-        EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("接続エラー[10057]"));
-        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
-        EXPECT_EQ(skidx(), before);
+        expectFailedRun(w, QStringLiteral("接続エラー[10057]"), before);
         EXPECT_FALSE(files(local(QString())).contains(QStringLiteral("東京/ORIGIN/b.csv")));
         // The next run works.
         read(w);
@@ -344,14 +350,7 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
         start(o);
         Recording w;
         open(w);
-        tickAll(w);
-        read(w);
-        expectIdle(w);
-        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
-        EXPECT_TRUE(w.lblMsg2->text().startsWith(QStringLiteral("エラーコード[")))
-            << w.lblMsg2->text().toStdString();
-        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
-        EXPECT_EQ(skidx(), before);
+        expectFailedRun(w, QStringLiteral("エラーコード["), before);
         w.reject();
     }
 }

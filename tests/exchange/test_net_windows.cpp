@@ -671,8 +671,9 @@ TEST_F(NetWindows, DownloadCutShort) {
         std::function<void(FtpServer::Options&)> set;
         int timeoutMs; // how long the window waits for an answer; 0: as the program does
         bool ok;
-        bool whole;        // the picture and the workbook arrive whole
-        Note note = kNone; // what the failure says of SZDB7.MDB
+        bool whole;                                           // the picture and the workbook arrive whole
+        Note note = kNone;                                    // what the failure says of SZDB7.MDB
+        const char* error = "サーバーとの接続が切れました。"; // how a failure starts
     } cases[] = {
         {"SUBDB.MDB cut short once",
          [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")}; }, 0, true, true},
@@ -747,6 +748,25 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.drops = {QStringLiteral("RNFR:1000:1")};
          },
          0, false, false, kGone},
+        // The first rename's answer lost; then RNFR answers 350, the rename
+        // is refused and SZDB7.$$$ is "in use": not renamed, and last
+        // week's file is not taken for this week's.
+        {"no rename onto a file, the first rename's answer lost, SZDB7.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.loseReply = QStringLiteral("RNTO:1");
+         },
+         0, false, false, kNone, "転送に失敗しました。"},
+        // Last week's file "in use" to its delete and to every question:
+        // there as far as anyone knows, never "missing".
+        {"no rename onto a file, SZDB7.MDB's delete and questions refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("SZDB7.MDB")};
+             o.inUse = {QStringLiteral("SZDB7.MDB")};
+         },
+         0, false, false, kNone, "転送に失敗しました。"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -788,8 +808,7 @@ TEST_F(NetWindows, DownloadCutShort) {
         } else {
             ASSERT_EQ(shownTexts().size(), 1);
             const QString end = shownTexts()[0];
-            EXPECT_TRUE(end.startsWith(QStringLiteral("サーバーとの接続が切れました。")))
-                << end.toStdString();
+            EXPECT_TRUE(end.startsWith(QString::fromUtf8(k.error))) << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.note == kGone) << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == kMaybeGone)
                 << end.toStdString();
@@ -1379,6 +1398,15 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
              o.stalls = {QStringLiteral("SIZE ") + uploadBook() + QStringLiteral(":1")};
          },
          3000, true},
+        // The first rename goes unanswered; on the next try RNFR answers
+        // 350, the rename is refused and SUBDB.$$$ is "in use".
+        {"no rename onto a file, the first rename unanswered, SUBDB.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.stalls = {QStringLiteral("RNTO:1")};
+         },
+         3000, false, UploadCut::kNone, "転送に失敗しました。"},
         {"a picture's store unanswered once",
          [](FtpServer::Options& o) { o.stalls = {QStringLiteral("STOR R1.jpg:1")}; }, 3000, true},
     };
