@@ -143,11 +143,15 @@ class FtpClient {
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {
-        Kept,    // the old file, as far as known (a refused delete keeps it)
-        Missing, // the old file's delete answered 2xx, or the server said there was none; nothing put there
-                 // since
-        MaybeMissing, // a delete, or a rename after one, went unanswered
-        Replaced,     // the new file was put there
+        // The old file, as far as known (a refused delete keeps it).
+        Kept,
+        // The old file's delete answered 2xx, or the server said there was
+        // none; nothing put there since.
+        Missing,
+        // A delete, or a rename after one, went unanswered.
+        MaybeMissing,
+        // The new file was put there.
+        Replaced,
     };
     TargetState targetState() const;
     // What the server says of one remote file: SIZE; STAT of that one file
