@@ -24,9 +24,10 @@ bool readable(const QString& line, bool mlsd) {
 }
 
 // A listing's last line can be read as its other lines are: one cut short
-// is not. (Where LIST gives several lines and none can be read, the server
-// lists in a form this client does not know, and the last line tells
-// nothing; MLSD has one form.)
+// is not. MLSD has one form. A LIST line that ends with its line end is
+// whole, in a form this client may not read; one without it is cut unless
+// no line before it can be read either (a form not read, from a server
+// that leaves out the last line end).
 bool lastLineReadable(const QByteArray& data, bool mlsd) {
     QList<QByteArray> lines = data.split('\n');
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
@@ -37,7 +38,9 @@ bool lastLineReadable(const QByteArray& data, bool mlsd) {
         text << QString::fromUtf8(raw);
     }
     if (text.isEmpty() || readable(text.last(), mlsd)) return true;
-    if (mlsd || text.size() == 1) return false;
+    if (mlsd) return false;
+    if (data.endsWith('\n')) return true;
+    if (text.size() == 1) return false;
     for (qsizetype i = 0; i + 1 < text.size(); ++i)
         if (readable(text[i], mlsd)) return false;
     return true;

@@ -314,7 +314,8 @@ TEST_F(FtpClientServer, DroppedConnection) {
 TEST_F(FtpClientServer, Size) {
     // kStatThenListing: STAT says when there is no such file, but its
     // listing lines cannot be read, so the listing gives the size.
-    enum By { kSize, kStat, kStatThenListing, kListing };
+    // kUnsized: only MLSD shows the files, without sizes.
+    enum By { kSize, kStat, kStatThenListing, kListing, kUnsized };
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
@@ -375,6 +376,14 @@ TEST_F(FtpClientServer, Size) {
              o.mlsdNoSize = true;
          },
          kListing},
+        {"neither SIZE nor STAT, MLSD without sizes, LIST in a form not read",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.listEplf = true;
+         },
+         kUnsized},
     };
     for (const auto& srv : servers) {
         SCOPED_TRACE(srv.what);
@@ -400,11 +409,12 @@ TEST_F(FtpClientServer, Size) {
             SCOPED_TRACE(k.name);
             const RemoteFile f = c.Examine(QString::fromUtf8(k.name));
             const bool told = srv.by == kSize || srv.by == kStat || srv.by == kStatThenListing;
-            EXPECT_EQ(f.answer, k.ok   ? RemoteFile::Sized
+            const qint64 want = srv.by == kUnsized ? -1 : k.size;
+            EXPECT_EQ(f.answer, k.ok   ? (want < 0 ? RemoteFile::Unsized : RemoteFile::Sized)
                                 : told ? RemoteFile::Absent
                                        : RemoteFile::NoAnswer)
                 << c.lastError().text.toStdString();
-            EXPECT_EQ(f.size, k.size);
+            EXPECT_EQ(f.size, want);
             // Only the server's word makes a file missing; a size that could
             // not be read says so.
             if (!k.ok && !told) {
@@ -414,7 +424,7 @@ TEST_F(FtpClientServer, Size) {
             }
             qint64 size = 99;
             EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok);
-            EXPECT_EQ(size, k.size);
+            EXPECT_EQ(size, want);
         }
         c.LogOut();
         EXPECT_EQ(server->log().count(QStringLiteral("session opened")), 1)
@@ -846,6 +856,15 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noSize = true;
              o.noStat = true;
              o.mlsdNoSize = true;
+         },
+         true, -1, false, true, ""},
+        {"no rename onto a file, neither SIZE nor STAT, MLSD without sizes, LIST in a form not read",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.listEplf = true;
          },
          true, -1, false, true, ""},
         // No old file, and every rename refused: there is no t.MDB now.

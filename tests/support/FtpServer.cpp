@@ -46,6 +46,7 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& n : o.refusedFolders)
         args << QStringLiteral("--refuse-folder") << n;
     if (o.noRename) args << QStringLiteral("--no-rename");
+    if (o.listEplf) args << QStringLiteral("--list-eplf");
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

@@ -76,6 +76,9 @@ class FtpServer {
         // "Permission denied.".
         QStringList refusedFolders;
         bool noRename = false; // every RNTO refused
+        // LIST in the "Easily Parsed LIST Format", which the client does not
+        // read ("+r,s280,\tname").
+        bool listEplf = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -72,6 +72,8 @@ Options:
   --refuse-folder NAME  LIST and MLSD of the folder NAME are refused (the
                       --refusal code) with "Permission denied." (repeatable)
   --no-rename         every RNTO is refused (the --refusal code)
+  --list-eplf         LIST answers in the "Easily Parsed LIST Format"
+                      ("+r,s280,\tname"), a form the client does not read
 """
 import argparse
 import io
@@ -119,6 +121,7 @@ def main():
     ap.add_argument("--delete-in-use", action="append", default=[])
     ap.add_argument("--refuse-folder", action="append", default=[])
     ap.add_argument("--no-rename", action="store_true")
+    ap.add_argument("--list-eplf", action="store_true")
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -217,7 +220,15 @@ def main():
                 yield ("type=%s;%smodify=20200101000000; %s\r\n" % (kind, size, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
+        def _eplf(self, basedir, listing):
+            for name in listing:
+                st = os.stat(os.path.join(basedir, name))
+                facts = "/" if os.path.isdir(os.path.join(basedir, name)) else "r,s%d" % st.st_size
+                yield ("+%s,\t%s\r\n" % (facts, name)).encode("utf8", self.cmd_channel.unicode_errors)
+
         def format_list(self, basedir, listing, ignore_err=True):
+            if a.list_eplf:
+                return self._cut(self._eplf(basedir, listing))
             return self._cut(self._forged_list(basedir, listing, ignore_err))
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
