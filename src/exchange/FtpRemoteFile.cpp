@@ -238,13 +238,16 @@ bool FtpClient::DeleteIfExists(const QString& remote) {
         d->err = FtpError();
         return true;
     }
-    if (!d->passOn()) {
-        d->err = ownError(refused.number,
-                          refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(remote));
-        d->err.ftpCode = refused.ftpCode;
-        d->err.unknown = true;
-    }
+    d->untoldAfterRefusal(refused, remote);
     return false;
+}
+
+void FtpClient::Impl::untoldAfterRefusal(const FtpError& refused, const QString& name) {
+    if (passOn()) return;
+    err = ownError(refused.number,
+                   refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(name));
+    err.ftpCode = refused.ftpCode;
+    err.unknown = true;
 }
 
 FtpClient::Impl::Listing FtpClient::Impl::listOnce(const QString& folder, bool useMlsd, QByteArray& data) {

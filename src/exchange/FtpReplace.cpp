@@ -99,12 +99,7 @@ bool FtpClient::deleteOld(const QString& target) {
         d->err.ftpCode = refused.ftpCode;
         return false;
     }
-    if (!d->passOn()) {
-        d->err = ownError(refused.number,
-                          refused.text + QStringLiteral(" (%1 が残っているか確かめられません)").arg(target));
-        d->err.ftpCode = refused.ftpCode;
-        d->err.unknown = true;
-    }
+    d->untoldAfterRefusal(refused, target);
     return false;
 }
 

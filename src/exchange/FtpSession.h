@@ -130,6 +130,10 @@ struct FtpClient::Impl {
     // that cannot be read, is asked for again. agreed: taken only when two
     // in a row agree.
     Listing listing(const QString& folder, bool useMlsd, bool agreed, QVector<FtpEntry>& entries);
+    // After a refused delete whose question did not tell whether name is
+    // still there: the refusal, saying so, and the state unknown (unless
+    // the question is one to ask again, or was stopped).
+    void untoldAfterRefusal(const FtpError& refused, const QString& name);
 
     // FtpReplace.cpp: a new log-in starts a new record.
     void forgetReplace();
