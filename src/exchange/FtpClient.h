@@ -35,36 +35,31 @@ struct FtpEntry {
 struct FtpError {
     int number = 0;
     QString text;
-    int ftpCode = 0; // the server's last answer, 0 when there was none
+    int ftpCode = 0; // the server's answer to the failed command, 0 when there was none
     // The step may be done again: the connection was lost, an answer never
     // came in time, or data arrived short of its size.
     bool retry = false;
     // What the step did on the server is not known: an answer never came,
-    // or the server's answer could not be read.
+    // or the server's answer could not be read or did not tell.
     bool unknown = false;
+    // The data went out, but the name holds another file the server would
+    // not give up (it keeps the old one, or stores under new names): not
+    // sent, and sending again would only leave another copy.
+    bool notSent = false;
 };
 
-// What a run has learnt of the two names a Replace works on, kept across
-// the run's retries of it (a new log-in, or another pair of names, starts a
-// new record). Only the server's answers count as known: a command whose
-// answer never came may or may not have been carried out.
-struct ReplaceRecord {
-    enum class Step {
-        NotDone,    // not sent, or refused with an answer
-        Confirmed,  // answered 2xx
-        Unanswered, // sent, its answer lost: may have been carried out
+// What the server said of one remote file: one of five answers.
+struct RemoteFile {
+    enum Answer {
+        Sized,    // there, with its size
+        Unsized,  // there, no size given (SIZE, STAT and the listings gave none)
+        Absent,   // the server's words say there is no such file
+        Refused,  // 450 or 550 in other words: in use, no access
+        NoAnswer, // no answer came, or none that tells (a listing leaving it out)
     };
-    QString temp, target;
-    // The last rename of temp onto target.
-    Step rename = Step::NotDone;
-    // Some rename of this run went unanswered: only then may a temp the
-    // server says is gone be taken as renamed.
-    bool renameWentUnanswered = false;
-    // The delete of the old target (Confirmed too when the server showed
-    // that there was none).
-    Step oldDelete = Step::NotDone;
-    // target was seen holding the new file.
-    bool published = false;
+    Answer answer = NoAnswer;
+    qint64 size = -1; // Sized only
+    bool there() const { return answer == Sized || answer == Unsized; }
 };
 
 class FtpClient {
@@ -92,64 +87,83 @@ class FtpClient {
     // that name whatever the server's overwrite setting: such a file is
     // deleted first (a refusal is left to the store, which a server without
     // deletes may still allow). Done only once the server shows the name
-    // holding the bytes sent, so a server that keeps the old file and stores
-    // the new one as "name.1" fails here. A file the server holds short (its
-    // data connection broke, yet it answered 226) fails as one to send
-    // again; a server that gives no size for the name takes the store as it
-    // answered it.
+    // holding the bytes sent (its size by SIZE, STAT or LIST), so a server
+    // that keeps the old file and stores the new one as "name.1" fails here.
+    // A file the server holds short fails as one to send again only where
+    // the name was free before the store (its delete answered 2xx, or the
+    // server said there was no such file); otherwise it fails as not sent
+    // (notSent), never to be repeated. A check refused or unanswered leaves
+    // the file's state unknown; a server that gives no size for the name
+    // takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath);
     // Written to a temporary file beside localPath, which replaces localPath
     // only once complete. With size (the size the server gave) a file that
     // arrives shorter fails as one to fetch again, one that arrives longer
     // as a failed transfer; neither replaces localPath. Without it (-1: the
-    // listing gave none) the server is asked for the size (SIZE, STAT)
-    // after the transfer; where it cannot tell, its clean end is taken.
+    // listing gave none) the server is asked for the size (SIZE, STAT,
+    // LIST) after the transfer; where none of them gives it, its clean end
+    // is taken.
     bool Fetch(const QString& remote, const QString& localPath, qint64 size = -1);
     // Entries of a remote folder ("" for the log-in folder): MLSD where the
     // server offers it, else LIST; lines that do not parse are skipped. A
-    // listing whose data ends inside a line was cut: it is asked for again,
-    // and taken only when whole or when the server sends the same text
-    // twice (one whose listings always end so); otherwise the call fails as
-    // one to do again. (A cut at a line's end cannot be told from a whole
-    // listing by any client.)
+    // listing whose data ends inside a line, or whose last line cannot be
+    // read, was cut: it is asked for again, and taken only when whole or
+    // when the server sends the same text twice (one whose listings always
+    // end so); otherwise the call fails as one to do again. (A cut at a
+    // line's end cannot be told from a whole listing by one listing.)
     bool List(const QString& remoteFolder, QVector<FtpEntry>& entries);
+    // A folder's listing for a caller that replaces what it had with it:
+    // taken only when two listings in a row agree and their last line can
+    // be read (three at most). Absent only where the server's words say
+    // there is no such folder; any other refusal (450 included, which
+    // libcurl alone takes for an empty folder) fails.
+    enum class FolderState { Listed, Absent, Failed };
+    FolderState ListAgreed(const QString& remoteFolder, QVector<FtpEntry>& entries);
     bool Delete(const QString& remote);
     // Deletes the remote file when there is one: true once no file of the
-    // name is left (a delete refused because the server says there is none
-    // counts as done). A refusal of a file still there fails with
-    // lastError().unknown false; a failure that leaves it untold whether the
-    // file is there (no answer, or one that cannot be read) with it true.
+    // name is left (the server deleted it, or said there is no such file).
+    // A refusal of a file still there fails with lastError().unknown false;
+    // a failure that leaves it untold whether the file is there (no answer,
+    // a refusal of the question, a listing that leaves it out) with it true.
     bool DeleteIfExists(const QString& remote);
     bool Rename(const QString& from, const QString& to);
     // Puts the whole file stored as temp (in target's folder) in the place
     // of target, keeping the old target until then: renamed over it, or,
     // where the server will not rename onto an existing file, renamed once
-    // the old one is deleted (temp's size is checked first). What the
-    // server confirmed is kept in a ReplaceRecord across repeated calls: a
-    // confirmed rename is checked on target alone; temp gone counts as
-    // renamed only after a rename of this run whose answer was lost, and
-    // only when the server answers that there is no such file. True once
-    // target holds size bytes. A failure with lastError().retry may be
-    // repeated (the connection was lost, or an answer never came).
+    // the old one is deleted (temp's size is checked first). Decided from
+    // the run's record of the replies to its own commands, kept across
+    // repeated calls: a confirmed rename is checked on target alone; a 350
+    // to RNFR shows temp there, so a rename refused in that call is never
+    // taken as done; temp gone counts as renamed only after a rename of
+    // this run whose answer was lost, and only when the server says there
+    // is no such file. True once target holds size bytes. A failure with
+    // lastError().retry may be repeated (the connection was lost, or an
+    // answer never came).
     bool Replace(const QString& temp, const QString& target, qint64 size);
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {
-        Kept,         // the old file, as far as known (or none was there)
-        Missing,      // the old file's delete was confirmed; nothing put there since
-        MaybeMissing, // a delete, or a rename after one, went unanswered
-        Replaced,     // the new file was put there
+        // The old file, as far as known (a refused delete keeps it).
+        Kept,
+        // The old file's delete answered 2xx, or the server said there was
+        // none; nothing put there since.
+        Missing,
+        // A delete, or a rename after one, went unanswered.
+        MaybeMissing,
+        // The new file was put there.
+        Replaced,
     };
     TargetState targetState() const;
-    // The size of a remote file: SIZE, or STAT of that one file where the
-    // server has no SIZE, or its folder's listing where it has neither.
-    // True when the server shows the file: with its size, or -1 where the
-    // listing gives none. False otherwise: fileMissing() says whether the
-    // server answered that there is no such file (a listing never does: it
-    // may have been cut short); an answer that cannot be read tells
-    // nothing (lastError().unknown).
+    // What the server says of one remote file: SIZE; STAT of that one file
+    // where SIZE is not offered, refused or gives none; the folder's LIST
+    // (whose "ls -l" form always has a size), then MLSD, where neither
+    // tells. A listing never makes a file absent: one ended early with a
+    // clean "226" looks whole. lastError() holds the reason unless the file
+    // is there.
+    RemoteFile Examine(const QString& remote);
+    // Examine as a yes or no: true when the server shows the file, with its
+    // size or -1 where none is given.
     bool Size(const QString& remote, qint64& size);
-    bool fileMissing() const;
     // Ends the log-in; harmless without one.
     void LogOut();
 
@@ -163,9 +177,6 @@ class FtpClient {
     std::function<void(qint64, qint64)> onProgress;
 
     const FtpError& lastError() const;
-    // The last listing was refused for the folder itself (550, or 501 to
-    // MLSD: not a folder).
-    bool folderRefused() const;
 
     // Parsers of the three listing forms; nullopt-like false for a line that
     // is none of them.
@@ -179,13 +190,14 @@ class FtpClient {
 
   private:
     // The remote file has size bytes, or the server shows it without a
-    // size; otherwise false with the reason (a file held short is one to
-    // send again).
-    bool holds(const QString& remote, qint64 size);
-    // The rename of temp onto target, its outcome recorded.
-    bool renameStep(const QString& temp, const QString& target);
+    // size; otherwise false with the reason. free: the name held no file
+    // before the store (a file held short is then one to send again).
+    bool holds(const QString& remote, qint64 size, bool free);
+    // What one rename of temp onto target came to, recorded for Replace.
+    enum class Renamed { Done, Refused, TempAbsent, TempRefused, NoAnswer };
+    Renamed renameStep(const QString& temp, const QString& target);
     // The old target deleted before the rename, its outcome recorded; true
-    // also when the server shows there is none.
+    // also when the server says there is none.
     bool deleteOld(const QString& target);
 
     struct Impl;

@@ -194,9 +194,13 @@ bool frmFTP::fetchMarkets() {
             const QString local = QDir(root).filePath(m + QLatin1Char('/') + p);
             QDir().mkpath(local);
             if (canonRoot.isEmpty() || !insideFolder(canonRoot, local)) continue;
+            // The import empties SKIDX: a folder's files count only from a
+            // listing the server gave twice alike. Only the server's word
+            // that there is no such folder skips it; a refusal ends the run.
             QVector<FtpEntry> entries;
-            if (!ftp_.List(remote, entries)) {
-                if (ftp_.folderRefused()) continue; // the server has no such folder
+            const FtpClient::FolderState listed = ftp_.ListAgreed(remote, entries);
+            if (listed == FtpClient::FolderState::Absent) continue;
+            if (listed != FtpClient::FolderState::Listed) {
                 ok = false;
                 break;
             }

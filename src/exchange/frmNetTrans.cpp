@@ -250,6 +250,10 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
     } else if (ftp_.lastError().unknown) {
         // Possibly whole: a file whose check got no answer is never deleted.
         left_.note(RunFiles::Unknown, remote);
+    } else if (ftp_.lastError().notSent) {
+        // The name holds a file the server would not give up: ours is not
+        // there, and another try would only leave one more copy.
+        left_.note(RunFiles::NotDone, remote);
     } else if (ftp_.DeleteIfExists(remote)) {
         left_.note(RunFiles::NotDone, remote);
     } else {

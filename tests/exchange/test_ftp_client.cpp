@@ -198,9 +198,10 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
 
         // A missing folder is refused as such; the log-in goes on.
         EXPECT_FALSE(c.List(QStringLiteral("nothing"), es));
-        EXPECT_TRUE(c.folderRefused());
+        EXPECT_EQ(c.ListAgreed(QStringLiteral("nothing"), es), FtpClient::FolderState::Absent);
         EXPECT_TRUE(c.List(QString(), es));
-        EXPECT_FALSE(c.folderRefused());
+        EXPECT_EQ(c.ListAgreed(QString(), es), FtpClient::FolderState::Listed);
+        EXPECT_EQ(es.size(), 1);
 
         EXPECT_GT(progress, 0);
         EXPECT_FALSE(c.Busy());
@@ -298,22 +299,23 @@ TEST_F(FtpClientServer, DroppedConnection) {
     QVector<FtpEntry> es;
     EXPECT_FALSE(c.List(QString(), es));
     EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
-    EXPECT_FALSE(c.folderRefused());
+    EXPECT_TRUE(c.lastError().retry);
     EXPECT_TRUE(c.List(QString(), es)) << c.lastError().text.toStdString();
     c.LogOut();
 }
 
-// The size of a remote file, by SIZE or, on a server without it, by STAT of
-// the file, or by the folder's listing where the server has neither. A
-// missing file is told apart from a failure, but never by a listing, which
-// may be cut short (here before the empty file's line, which STAT still
-// finds). A STAT reply that cannot be read, or a general status that lists
-// nothing, tells nothing: the listing is asked then. A listing without
-// sizes shows the file with its size unknown.
+// What the server says of a remote file: its size by SIZE or, on a server
+// without it, by STAT of the file, or by the folder's LIST ("ls -l" always
+// gives a size) where the server has neither. A missing file is told apart
+// from a failure, but never by a listing, which may be cut short (here
+// before the empty file's line, which STAT still finds). A STAT reply that
+// cannot be read, or a general status (of several lines or one), tells
+// nothing: the listing is asked then.
 TEST_F(FtpClientServer, Size) {
     // kStatThenListing: STAT says when there is no such file, but its
     // listing lines cannot be read, so the listing gives the size.
-    enum By { kSize, kStat, kStatThenListing, kListing, kUnknown };
+    // kUnsized: only MLSD shows the files, without sizes.
+    enum By { kSize, kStat, kStatThenListing, kListing, kUnsized };
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
@@ -333,6 +335,14 @@ TEST_F(FtpClientServer, Size) {
              o.cutLists = {QStringLiteral("empty.csv:100")};
          },
          kStat},
+        // A file status without lines: there is no such file.
+        {"STAT answering a missing file without lines",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.statForm = QStringLiteral("empty");
+             o.cutLists = {QStringLiteral("empty.csv:100")};
+         },
+         kStat},
         {"listing",
          [](FtpServer::Options& o) {
              o.noSize = true;
@@ -345,6 +355,12 @@ TEST_F(FtpClientServer, Size) {
              o.statForm = QStringLiteral("general");
          },
          kListing},
+        {"STAT answering its general status in one line (211)",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.statForm = QStringLiteral("general-line");
+         },
+         kListing},
         {"STAT with dates in Japanese, the listing by LIST",
          [](FtpServer::Options& o) {
              o.noSize = true;
@@ -352,13 +368,22 @@ TEST_F(FtpClientServer, Size) {
              o.statForm = QStringLiteral("jdate");
          },
          kStatThenListing},
+        // MLSD's size fact is optional; LIST's "ls -l" form has it.
         {"neither SIZE nor STAT, MLSD without sizes",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
              o.mlsdNoSize = true;
          },
-         kUnknown},
+         kListing},
+        {"neither SIZE nor STAT, MLSD without sizes, LIST in a form not read",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.listEplf = true;
+         },
+         kUnsized},
     };
     for (const auto& srv : servers) {
         SCOPED_TRACE(srv.what);
@@ -382,11 +407,14 @@ TEST_F(FtpClientServer, Size) {
         };
         for (const auto& k : cases) {
             SCOPED_TRACE(k.name);
-            qint64 size = 99;
-            EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok) << c.lastError().text.toStdString();
-            EXPECT_EQ(size, k.ok && srv.by == kUnknown ? -1 : k.size);
+            const RemoteFile f = c.Examine(QString::fromUtf8(k.name));
             const bool told = srv.by == kSize || srv.by == kStat || srv.by == kStatThenListing;
-            EXPECT_EQ(c.fileMissing(), !k.ok && told);
+            const qint64 want = srv.by == kUnsized ? -1 : k.size;
+            EXPECT_EQ(f.answer, k.ok   ? (want < 0 ? RemoteFile::Unsized : RemoteFile::Sized)
+                                : told ? RemoteFile::Absent
+                                       : RemoteFile::NoAnswer)
+                << c.lastError().text.toStdString();
+            EXPECT_EQ(f.size, want);
             // Only the server's word makes a file missing; a size that could
             // not be read says so.
             if (!k.ok && !told) {
@@ -394,10 +422,84 @@ TEST_F(FtpClientServer, Size) {
                 EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("がありません")))
                     << c.lastError().text.toStdString();
             }
+            qint64 size = 99;
+            EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok);
+            EXPECT_EQ(size, want);
         }
         c.LogOut();
         EXPECT_EQ(server->log().count(QStringLiteral("session opened")), 1)
             << "missing files keep the connection";
+        server.reset();
+    }
+}
+
+// A refusal of the file itself ("in use", with 550 or 450) is an answer of
+// its own: never taken for "no such file", and never for a size; a
+// question left unanswered is none of them and may be asked again.
+TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        RemoteFile::Answer answer;
+        bool retry;
+    } cases[] = {
+        {"SIZE and STAT in use", [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; },
+         RemoteFile::Refused, false},
+        {"SIZE and STAT in use, refused with 450",
+         [](FtpServer::Options& o) {
+             o.inUse = {QStringLiteral("R1.jpg")};
+             o.refusal = 450;
+         },
+         RemoteFile::Refused, false},
+        {"no SIZE, STAT in use",
+         [](FtpServer::Options& o) {
+             o.inUse = {QStringLiteral("R1.jpg")};
+             o.noSize = true;
+         },
+         RemoteFile::Refused, false},
+        // Only the listing is left, and it shows the file.
+        {"neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.inUse = {QStringLiteral("R1.jpg")};
+         },
+         RemoteFile::Sized, false},
+        {"SIZE unanswered", [](FtpServer::Options& o) { o.stalls = {QStringLiteral("SIZE:1")}; },
+         RemoteFile::NoAnswer, true},
+        {"STAT dropped, no SIZE",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.drops = {QStringLiteral("STAT:1")};
+         },
+         RemoteFile::NoAnswer, true},
+    };
+    writeFile(remote(QStringLiteral("R1.jpg")), "picture");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        c.setTimeout(2000);
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        const RemoteFile f = c.Examine(QStringLiteral("R1.jpg"));
+        EXPECT_EQ(f.answer, k.answer) << c.lastError().text.toStdString();
+        if (k.answer == RemoteFile::Sized) {
+            EXPECT_EQ(f.size, 7);
+        } else {
+            EXPECT_EQ(c.lastError().retry, k.retry) << c.lastError().text.toStdString();
+            EXPECT_TRUE(c.lastError().unknown || k.retry);
+            EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("がありません")));
+        }
+        if (k.answer == RemoteFile::Refused) {
+            EXPECT_TRUE(c.lastError().text.contains(QStringLiteral("being used by another process")))
+                << c.lastError().text.toStdString();
+        }
+        // The next question on the same log-in is answered.
+        EXPECT_EQ(c.Examine(QStringLiteral("none.jpg")).answer,
+                  o.noSize && o.noStat ? RemoteFile::NoAnswer : RemoteFile::Absent);
+        c.LogOut();
         server.reset();
     }
 }
@@ -438,6 +540,25 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
              o.noSize = true;
              o.statForm = QStringLiteral("jdate");
              o.cutLists = {QStringLiteral("R1.jpg:100")};
+         },
+         true, false, true},
+        // A general status of one line is no file status: the listing
+        // shows the file, whose delete was refused.
+        {"no deletes, no SIZE, STAT's general status in one line",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.noSize = true;
+             o.statForm = QStringLiteral("general-line");
+         },
+         true, false, false},
+        {"the delete refused in use",
+         [](FtpServer::Options& o) { o.deleteInUse = {QStringLiteral("R1.jpg")}; }, true, false, false},
+        // "In use" to the delete and to every question: nothing tells
+        // whether the file is there.
+        {"the delete, SIZE and STAT refused in use",
+         [](FtpServer::Options& o) {
+             o.deleteInUse = {QStringLiteral("R1.jpg")};
+             o.inUse = {QStringLiteral("R1.jpg")};
          },
          true, false, true},
         {"no deletes, no SIZE, STAT's general status, the listing cut before the file",
@@ -490,6 +611,8 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
              o.noSize = true;
          },
          true, ""},
+        // One copy, "a.bin.1", and the file named as not sent: another
+        // try would only leave "a.bin.2".
         {"new names and no deletes",
          [](FtpServer::Options& o) {
              o.autorename = true;
@@ -501,6 +624,15 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
              o.autorename = true;
              o.noDelete = true;
              o.noSize = true;
+         },
+         false, "3 バイトで、送った 1000 バイトと違います"},
+        {"new names and no deletes, neither SIZE nor STAT, MLSD without sizes",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
          },
          false, "3 バイトで、送った 1000 バイトと違います"},
         {"no overwriting and no deletes",
@@ -531,7 +663,11 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
             EXPECT_GE(c.lastError().number, 20000);
+            EXPECT_FALSE(c.lastError().retry);
             EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), "old");
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+                      o.autorename ? QStringList({"a.bin", "a.bin.1"}) : QStringList{"a.bin"});
+            EXPECT_EQ(c.lastError().notSent, o.autorename);
         }
         c.LogOut();
         server.reset();
@@ -596,7 +732,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noStat = true;
              o.cutLists = {QStringLiteral("t.$$$:100")};
          },
-         true, -1, false, false, "t.$$$ が t.MDB になったか確かめられません"},
+         true, -1, false, false, "t.$$$ の大きさを確かめられません"},
         {"no rename onto a file, the old file's delete dropped",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
@@ -658,7 +794,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("MLSD:1")};
+             o.drops = {QStringLiteral("LIST:1")};
          },
          true, -1, true, true, ""},
         {"no rename onto a file, the rename after the delete confirmed, its check dropped, neither SIZE nor "
@@ -667,7 +803,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noRenameOver = true;
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("MLSD:1:1")};
+             o.drops = {QStringLiteral("LIST:1:1")};
          },
          true, -1, true, true, ""},
         {"no rename onto a file and no deletes, refused with 450",
@@ -679,6 +815,61 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
         {"the temporary is not what was sent", [](FtpServer::Options&) {}, true, 999, false, false,
          "1000 バイトで、送った 999 バイトと違います"},
+        // The first rename's answer lost; then RNFR answers 350 and the
+        // rename is refused: the temporary was there, so nothing was
+        // renamed, whatever the server says of it now ("in use").
+        {"no rename onto a file, the first rename's answer lost, the temporary busy",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.loseReply = QStringLiteral("RNTO:1");
+         },
+         true, -1, true, false, "being used by another process"},
+        {"no rename onto a file, the old file's delete refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("t.MDB")};
+         },
+         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
+        // "In use" to the delete and to every question about the old file:
+        // kept, as far as anyone can tell, never missing.
+        {"no rename onto a file, the old file's delete and its questions refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("t.MDB")};
+             o.inUse = {QStringLiteral("t.MDB")};
+         },
+         true, -1, false, false, "t.MDB が残っているか確かめられません"},
+        {"no rename onto a file and no deletes, neither SIZE nor STAT, every listing cut before the old file",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.cutLists = {QStringLiteral("t.MDB:100")};
+         },
+         true, -1, false, false, "確かめられません"},
+        // A temporary the listings show without a size refuses nothing.
+        {"no rename onto a file, neither SIZE nor STAT, MLSD without sizes",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+         },
+         true, -1, false, true, ""},
+        {"no rename onto a file, neither SIZE nor STAT, MLSD without sizes, LIST in a form not read",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.listEplf = true;
+         },
+         true, -1, false, true, ""},
+        // No old file, and every rename refused: there is no t.MDB now.
+        {"every rename refused, no old file", [](FtpServer::Options& o) { o.noRename = true; }, false, -1,
+         false, false, "Rename not permitted"},
     };
     const QByteArray body(1000, 'n'), old(1000, 'o');
     for (const auto& k : cases) {
@@ -716,7 +907,10 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
                 << c.lastError().text.toStdString();
             EXPECT_FALSE(c.lastError().retry);
             // (A plain server renames first and finds the size wrong after.)
-            if (k.size < 0 || o.noRenameOver) {
+            if (!k.target) {
+                EXPECT_FALSE(QFile::exists(remote(QStringLiteral("t.MDB"))));
+                EXPECT_EQ(c.targetState(), FtpClient::TargetState::Missing);
+            } else if (k.size < 0 || o.noRenameOver) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
                 EXPECT_TRUE(QFile::exists(remote(QStringLiteral("t.$$$"))));
                 EXPECT_EQ(c.targetState(), FtpClient::TargetState::Kept);
@@ -734,16 +928,34 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
 TEST_F(FtpClientServer, FetchComparesTheListedSize) {
     const struct {
         const char* what;
-        bool noSize;
+        std::function<void(FtpServer::Options&)> set;
         bool cut;    // the first RETR ends after 700 bytes
         qint64 size; // given to the fetch
         int number;  // the first fetch's failure
     } cases[] = {
-        {"no SIZE, cut short", true, true, 3000, FtpClient::kLostConnection},
-        {"SIZE, cut short", false, true, -1, FtpClient::kLostConnection},
-        {"no SIZE, longer than listed", true, false, 2999, 20000 + 19},
+        {"no SIZE, cut short", [](FtpServer::Options& o) { o.noSize = true; }, true, 3000,
+         FtpClient::kLostConnection},
+        {"SIZE, cut short", [](FtpServer::Options&) {}, true, -1, FtpClient::kLostConnection},
+        {"no SIZE, longer than listed", [](FtpServer::Options& o) { o.noSize = true; }, false, 2999,
+         20000 + 19},
         // The listing gave no size: STAT tells it after the transfer.
-        {"no SIZE, size unknown, cut short", true, true, -1, FtpClient::kLostConnection},
+        {"no SIZE, size unknown, cut short", [](FtpServer::Options& o) { o.noSize = true; }, true, -1,
+         FtpClient::kLostConnection},
+        // ... or LIST, where there is no STAT either.
+        {"neither SIZE nor STAT, size unknown, cut short",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+         },
+         true, -1, FtpClient::kLostConnection},
+        // The question after the transfer lost its connection: the clean
+        // end tells nothing, and the old copy stays.
+        {"no SIZE, size unknown, cut short, the STAT after it dropped",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.drops = {QStringLiteral("STAT:1")};
+         },
+         true, -1, FtpClient::kLostConnection},
     };
     const QByteArray body(3000, 'p');
     for (const auto& k : cases) {
@@ -751,7 +963,7 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         writeFile(remote(QStringLiteral("R1.jpg")), body);
         writeFile(at(QStringLiteral("R1.jpg")), "old copy");
         FtpServer::Options o;
-        o.noSize = k.noSize;
+        k.set(o);
         if (k.cut) o.cutRetrs = {QStringLiteral("R1.jpg:700")};
         start(o);
         FtpClient c;
@@ -772,9 +984,9 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
 }
 
 // A store the server answered 226 although it kept the file short (its
-// data connection broke): found by the check after it, by SIZE or STAT, and
-// failed as one to send again; the next store brings the whole file. A
-// server that shows the name without a size takes the store as answered.
+// data connection broke): found by the check after it, by SIZE, STAT or
+// LIST, and failed as one to send again where the name was free before it;
+// the next store brings the whole file.
 TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
     const struct {
         const char* what;
@@ -789,13 +1001,17 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
              o.noStat = true;
          },
          true},
+        // MLSD gives no size; LIST's "ls -l" form does.
         {"a listing without sizes",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
              o.mlsdNoSize = true;
          },
-         false},
+         true},
+        // The old file's delete refused, but the server says there is no
+        // such file: the name was free, and the short file is sent again.
+        {"no deletes", [](FtpServer::Options& o) { o.noDelete = true; }, true},
     };
     const QByteArray body(5000, 'k');
     writeFile(at(QStringLiteral("K7.jpg")), body);

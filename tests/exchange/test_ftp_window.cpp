@@ -125,6 +125,18 @@ class FtpWindow : public ::testing::Test {
         EXPECT_FALSE(w.busy());
         EXPECT_EQ(w.cmdRead->text(), QStringLiteral("読み込み"));
     }
+    // Every market ticked and read: the run fails, idle again, the failure
+    // lines shown (the second starting with line2), never "読み込み完了",
+    // and SKIDX keeps its before rows.
+    static void expectFailedRun(Recording& w, const QString& line2, int before) {
+        tickAll(w);
+        read(w);
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
+        EXPECT_TRUE(w.lblMsg2->text().startsWith(line2)) << w.lblMsg2->text().toStdString();
+        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
+        EXPECT_EQ(skidx(), before);
+    }
 };
 
 TEST_F(FtpWindow, MarketListAndRun) {
@@ -233,6 +245,7 @@ TEST_F(FtpWindow, CutRunEnds) {
         const char* what;
         QStringList drops = {}, cutRetrs = {}, cutInside = {};
         bool mlsdNoSize = false;
+        bool noStat = false;
     } const cases[] = {
         // The third listing: the market list, OSAKA/ORIGIN, then this.
         {"listing dropped", {QStringLiteral("MLSD:1:2")}, {}},
@@ -240,10 +253,15 @@ TEST_F(FtpWindow, CutRunEnds) {
         {"file cut short", {}, {QStringLiteral("b.csv:10")}},
         // Listed without sizes: STAT tells it after the transfer.
         {"file cut short, listed without sizes", {}, {QStringLiteral("b.csv:10")}, {}, true},
+        // ... and LIST where there is no STAT either.
+        {"file cut short, listed without sizes, no STAT", {}, {QStringLiteral("b.csv:10")}, {}, true, true},
         {"listing cut inside a line, at two places",
          {},
          {},
          {QStringLiteral("b.csv:1"), QStringLiteral("a.CSV:1")}},
+        // The same garbled last line every time: two listings agree, but
+        // the line cannot be read.
+        {"listing cut inside the same line every time", {}, {}, {QStringLiteral("b.csv:3")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,17 +272,12 @@ TEST_F(FtpWindow, CutRunEnds) {
         o.cutRetrs = c.cutRetrs;
         o.cutListsInside = c.cutInside;
         o.mlsdNoSize = c.mlsdNoSize;
+        o.noStat = c.noStat;
         o.noSize = true;
         start(o);
         Recording w;
         open(w);
-        tickAll(w);
-        read(w);
-        expectIdle(w);
-        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
-        EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("接続エラー[10057]"));
-        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
-        EXPECT_EQ(skidx(), before);
+        expectFailedRun(w, QStringLiteral("接続エラー[10057]"), before);
         EXPECT_FALSE(files(local(QString())).contains(QStringLiteral("東京/ORIGIN/b.csv")));
         // The next run works.
         read(w);
@@ -274,8 +287,8 @@ TEST_F(FtpWindow, CutRunEnds) {
     }
 }
 
-// A listing cut inside a line once is listed again, and the run imports
-// every file; so does one whose listings give no sizes.
+// A listing cut inside a line, or at a line's end, once is listed again,
+// and the run imports every file; so does one whose listings give no sizes.
 TEST_F(FtpWindow, ListingsReadWhole) {
     const struct {
         const char* what;
@@ -294,6 +307,14 @@ TEST_F(FtpWindow, ListingsReadWhole) {
              o.mlsdNoSize = true;
              o.noStat = true;
          }},
+        // One listing of a folder ended cleanly before a file's line: the
+        // next two agree, and every file is imported.
+        {"cut at a line's end once", [](FtpServer::Options& o) { o.cutLists = {QStringLiteral("b.csv:1")}; }},
+        {"LIST cut at a line's end once",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.cutLists = {QStringLiteral("b.csv:1")};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +331,26 @@ TEST_F(FtpWindow, ListingsReadWhole) {
         EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
         EXPECT_EQ(skidx(), 4);
         EXPECT_TRUE(files(local(QString())).contains(QStringLiteral("東京/ORIGIN/b.csv")));
+        w.reject();
+    }
+}
+
+// A market's folder refused in other words than "no such folder" (550, or
+// 450, which libcurl alone takes for an empty folder) ends the run: SKIDX
+// keeps its rows, and nothing says "読み込み完了". A folder that is truly
+// absent (OSAKA/MODIFY) is still passed over.
+TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
+    for (const int code : {550, 450}) {
+        SCOPED_TRACE(code);
+        QDir(local(QString())).removeRecursively();
+        const int before = skidx();
+        FtpServer::Options o;
+        o.refusedFolders = {QStringLiteral("MODIFY")};
+        o.refusal = code;
+        start(o);
+        Recording w;
+        open(w);
+        expectFailedRun(w, QStringLiteral("エラーコード["), before);
         w.reject();
     }
 }

@@ -527,6 +527,13 @@ struct KeepingServer {
     // The check after old.jpg's refused delete got no answer: whether the
     // server still holds it is not known.
     bool oldUnknown = false;
+    // The one copy the upload leaves under a new name where the server
+    // keeps the file of that name ("R1.jpg.1": last week's R1.jpg stays,
+    // and the picture is named as not sent).
+    const char* copy = "";
+    // Last week's R1.jpg is "in use": its delete, its questions and the
+    // store over it refused. Named as of unknown state, never as deleted.
+    bool r1InUse = false;
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -551,12 +558,31 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
      },
      false, false, ".MDB の上書きも削除も拒否しました"},
+    // One copy of the transfer database, then the run ends: sending it
+    // again would only leave another.
     {"Pure-FTPd -r -K with a leftover it can neither replace nor delete",
      [](FtpServer::Options& o) {
          o.autorename = true;
          o.noDelete = true;
      },
-     true, false, ".$$$ は"},
+     true, false, ".$$$ は", false, false, ".$$$.1"},
+    // Last week's R1.jpg stays under its name and the new one lands beside
+    // it once; K7.jpg, whose store loses its connection once, is still
+    // sent again: R1.jpg used none of the run's repeats.
+    {"Pure-FTPd -r -K, last week's R1.jpg kept, K7.jpg's store dropped once",
+     [](FtpServer::Options& o) {
+         o.autorename = true;
+         o.noDelete = true;
+         o.drops = {QStringLiteral("STOR K7.jpg:1")};
+     },
+     false, true, "", false, false, "R1.jpg.1"},
+    {"ProFTPD, AllowOverwrite off, last week's R1.jpg in use",
+     [](FtpServer::Options& o) {
+         o.noOverwrite = true;
+         o.deleteInUse = {QStringLiteral("R1.jpg")};
+         o.inUse = {QStringLiteral("R1.jpg")};
+     },
+     false, true, "", false, false, "", true},
     {"Pure-FTPd -K, refusing with 450",
      [](FtpServer::Options& o) {
          o.noDelete = true;
@@ -598,12 +624,19 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         frmNetRecive win;
         download(win, false);
         QStringList files = QDir(home.path()).entryList({"SZDB7*"}, QDir::Files | QDir::Hidden);
+        files.sort();
         if (k.ok) {
             EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             EXPECT_EQ(files, QStringList{"SZDB7.MDB"});
             EXPECT_EQ(received(), 1);
         } else {
+            // Last week's file, the temporary and at most one copy of it.
+            QStringList want = {"SZDB7.$$$", "SZDB7.MDB"};
+            if (QString::fromLatin1(k.copy).startsWith(QLatin1Char('.')))
+                want << QStringLiteral("SZDB7") + QString::fromLatin1(k.copy);
+            want.sort();
+            EXPECT_EQ(files, want);
             ASSERT_EQ(shownTexts().size(), 1);
             EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("転送に失敗しました。")) &&
                         shownTexts()[0].contains(QStringLiteral("SZDB7") + QString::fromUtf8(k.error)))
@@ -638,8 +671,9 @@ TEST_F(NetWindows, DownloadCutShort) {
         std::function<void(FtpServer::Options&)> set;
         int timeoutMs; // how long the window waits for an answer; 0: as the program does
         bool ok;
-        bool whole;        // the picture and the workbook arrive whole
-        Note note = kNone; // what the failure says of SZDB7.MDB
+        bool whole;                                           // the picture and the workbook arrive whole
+        Note note = kNone;                                    // what the failure says of SZDB7.MDB
+        const char* error = "サーバーとの接続が切れました。"; // how a failure starts
     } cases[] = {
         {"SUBDB.MDB cut short once",
          [](FtpServer::Options& o) { o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")}; }, 0, true, true},
@@ -672,6 +706,22 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.noStat = true;
          },
          0, true, true},
+        // LIST tells the sizes MLSD leaves out: nothing short is taken.
+        {"a listing without sizes, neither SIZE nor STAT, a picture and a workbook cut short once",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.noStat = true;
+             o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
+         },
+         0, true, true},
+        {"a listing without sizes, neither SIZE nor STAT, SZDB7.$$$ kept short and SUBDB.MDB cut short once",
+         [](FtpServer::Options& o) {
+             o.mlsdNoSize = true;
+             o.noStat = true;
+             o.shortStores = {QStringLiteral("SZDB7.$$$:1000")};
+             o.cutRetrs = {QStringLiteral("SUBDB.MDB:1000")};
+         },
+         0, true, true},
         {"the listing cut inside a line once",
          [](FtpServer::Options& o) { o.cutListsInside = {QStringLiteral("R1.jpg")}; }, 0, true, true},
         {"the listing cut inside a line twice, at two places",
@@ -698,6 +748,25 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.drops = {QStringLiteral("RNFR:1000:1")};
          },
          0, false, false, kGone},
+        // The first rename's answer lost; then RNFR answers 350, the rename
+        // is refused and SZDB7.$$$ is "in use": not renamed, and last
+        // week's file is not taken for this week's.
+        {"no rename onto a file, the first rename's answer lost, SZDB7.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.loseReply = QStringLiteral("RNTO:1");
+         },
+         0, false, false, kNone, "転送に失敗しました。"},
+        // Last week's file "in use" to its delete and to every question:
+        // there as far as anyone knows, never "missing".
+        {"no rename onto a file, SZDB7.MDB's delete and questions refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("SZDB7.MDB")};
+             o.inUse = {QStringLiteral("SZDB7.MDB")};
+         },
+         0, false, false, kNone, "転送に失敗しました。"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -739,8 +808,7 @@ TEST_F(NetWindows, DownloadCutShort) {
         } else {
             ASSERT_EQ(shownTexts().size(), 1);
             const QString end = shownTexts()[0];
-            EXPECT_TRUE(end.startsWith(QStringLiteral("サーバーとの接続が切れました。")))
-                << end.toStdString();
+            EXPECT_TRUE(end.startsWith(QString::fromUtf8(k.error))) << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.note == kGone) << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == kMaybeGone)
                 << end.toStdString();
@@ -983,21 +1051,38 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
-            const RunFiles left = runFiles(kept, {}, unknown);
+            if (k.r1InUse) unknown << QStringLiteral("R1.jpg");
+            // Last week's R1.jpg stays under its name where the server keeps
+            // it; the new one, where it went, is the one copy.
+            const QString copy = QString::fromLatin1(k.copy);
+            const bool r1Kept = !copy.isEmpty() || k.r1InUse;
+            const RunFiles left =
+                runFiles(kept, copy.isEmpty() ? QStringList() : QStringList{"R1.jpg"}, unknown);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
-            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+            EXPECT_EQ(readFile(remote("R1.jpg")), r1Kept ? QByteArray("last week's R1") : hoRecipePic);
+            if (!copy.isEmpty()) {
+                EXPECT_EQ(readFile(remote(copy)), hoRecipePic);
+            }
             EXPECT_EQ(readFile(remote("K7.jpg")), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
             EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
             QStringList want =
                 QStringList{"A" + dst + ".xls", "K7.jpg",    "R1.jpg",
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
+            if (!copy.isEmpty()) want << copy;
             want.sort();
             EXPECT_EQ(files, want);
         } else {
+            // Nothing but the temporary (and at most one copy of it) added.
+            QStringList want = {"OLD.XLS",   "R1.jpg",  "SUBDB.MDB",
+                                "SZDB3.MDB", "old.jpg", frmNetTrans::kTempName};
+            if (QString::fromLatin1(k.copy).startsWith(QLatin1Char('.')))
+                want << QStringLiteral("SUBDB") + QString::fromLatin1(k.copy);
+            want.sort();
+            EXPECT_EQ(files, want);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("転送に失敗しました。")) &&
                         end.text.contains(QStringLiteral("SUBDB") + QString::fromUtf8(k.error)))
                 << end.text.toStdString();
@@ -1031,6 +1116,7 @@ struct UploadCut {
     Old after = kOld;
     RunFiles files = {}; // named at the end of a run that published
     bool r1 = true;      // R1.jpg is on the server, whole
+    bool first = false;  // no SUBDB.MDB on the server before the run
 };
 
 class NetUploadCut : public NetUpload {
@@ -1048,7 +1134,7 @@ class NetUploadCut : public NetUpload {
         MsgBox::clearShown();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
-        writeFile(remote("SUBDB.MDB"), old);
+        if (!k.first) writeFile(remote("SUBDB.MDB"), old);
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -1150,16 +1236,96 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("MLSD:1:1")};
+             o.drops = {QStringLiteral("LIST:1:1")};
          },
          0, true},
         {"neither SIZE nor STAT, the check after a confirmed rename dropped every time",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("MLSD:1000:1")};
+             o.drops = {QStringLiteral("LIST:1000:1")};
          },
          0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
+        // The same where the rename came after the old file's delete: the
+        // rename was confirmed, so SUBDB.MDB is not missing.
+        {"no rename onto a file, neither SIZE nor STAT, the check after a confirmed rename dropped every "
+         "time",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("LIST:1000:2")};
+         },
+         0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
+        // The first rename's answer lost; on the next try RNFR answers 350,
+        // the rename is refused and SUBDB.$$$ is "in use": not renamed, and
+        // last week's SUBDB.MDB is not published as this week's.
+        {"no rename onto a file, the first rename's answer lost, SUBDB.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.loseReply = QStringLiteral("RNTO:1");
+         },
+         0, false, UploadCut::kNone, "転送に失敗しました。"},
+        // The old file's delete and every question about it refused "in
+        // use": it is there as far as anyone knows, never "missing".
+        {"no rename onto a file, SUBDB.MDB's delete and questions refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("SUBDB.MDB")};
+             o.inUse = {QStringLiteral("SUBDB.MDB")};
+         },
+         0, false, UploadCut::kNone, "転送に失敗しました。"},
+        {"no rename onto a file and no deletes, neither SIZE nor STAT, every listing cut before SUBDB.MDB",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.noDelete = true;
+             o.noSize = true;
+             o.noStat = true;
+             o.cutLists = {QStringLiteral("SUBDB.MDB:1000")};
+         },
+         0, false, UploadCut::kNone, ""},
+        // A first upload to a server that refuses every rename: there is
+        // no SUBDB.MDB, and the message says so.
+        {"every rename refused, a first upload",
+         [](FtpServer::Options& o) { o.noRename = true; },
+         0,
+         false,
+         UploadCut::kGone,
+         "転送に失敗しました。",
+         UploadCut::kNone_,
+         {},
+         true,
+         true},
+        // MLSD gives no sizes and there is neither SIZE nor STAT: LIST
+        // tells the files the server kept short.
+        {"neither SIZE nor STAT, MLSD without sizes, SUBDB.$$$ kept short once",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.shortStores = {QStringLiteral("SUBDB.$$$:4096")};
+         },
+         0, true},
+        {"neither SIZE nor STAT, MLSD without sizes, a picture and a workbook kept short once",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.shortStores = {QStringLiteral("R1.jpg:4096"), uploadBook() + QStringLiteral(":3")};
+         },
+         0, true},
+        // Whole on the server, but its check refused "in use": named as of
+        // unknown state, never deleted, never as not sent.
+        {"the check of a picture answered in use",
+         [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; }, 0, true, UploadCut::kNone, "",
+         UploadCut::kOld, runFiles({}, {}, {"R1.jpg"})},
+        {"the check of a picture answered in use with 450",
+         [](FtpServer::Options& o) {
+             o.inUse = {QStringLiteral("R1.jpg")};
+             o.refusal = 450;
+         },
+         0, true, UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {}, {"R1.jpg"})},
         {"the check of a picture dropped",
          [](FtpServer::Options& o) { o.drops = {QStringLiteral("SIZE R1.jpg:1")}; }, 0, true},
         // Whole on the server, but never seen so: kept and named.
@@ -1232,6 +1398,15 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
              o.stalls = {QStringLiteral("SIZE ") + uploadBook() + QStringLiteral(":1")};
          },
          3000, true},
+        // The first rename goes unanswered; on the next try RNFR answers
+        // 350, the rename is refused and SUBDB.$$$ is "in use".
+        {"no rename onto a file, the first rename unanswered, SUBDB.$$$ in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.stalls = {QStringLiteral("RNTO:1")};
+         },
+         3000, false, UploadCut::kNone, "転送に失敗しました。"},
         {"a picture's store unanswered once",
          [](FtpServer::Options& o) { o.stalls = {QStringLiteral("STOR R1.jpg:1")}; }, 3000, true},
     };

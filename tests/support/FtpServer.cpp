@@ -39,6 +39,14 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& c : o.cutListsInside)
         args << QStringLiteral("--cut-list-inside") << c;
     if (!o.statForm.isEmpty()) args << QStringLiteral("--stat-form") << o.statForm;
+    for (const QString& n : o.inUse)
+        args << QStringLiteral("--in-use") << n;
+    for (const QString& n : o.deleteInUse)
+        args << QStringLiteral("--delete-in-use") << n;
+    for (const QString& n : o.refusedFolders)
+        args << QStringLiteral("--refuse-folder") << n;
+    if (o.noRename) args << QStringLiteral("--no-rename");
+    if (o.listEplf) args << QStringLiteral("--list-eplf");
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

@@ -44,8 +44,8 @@ class FtpServer {
         // connection, a broken upload's leftover; "1:4096:3": the second
         // STOR and the two after it.
         QString cutStore;
-        // "SUBDB.$$$": the first listing ends cleanly just before that name's
-        // line; "SUBDB.$$$:3": the first three listings.
+        // "SUBDB.$$$": the first listing that shows that name ends cleanly
+        // just before its line; "SUBDB.$$$:3": the first three.
         QStringList cutLists;
         // "R1.jpg:700": the first RETR of R1.jpg sends 700 bytes and ends
         // cleanly as if complete; "R1.jpg:700:5": the first five.
@@ -62,9 +62,23 @@ class FtpServer {
         // of its line, closed cleanly; "R1.jpg:100": the first hundred;
         // "*:100:2": every listing ends with its last line's end left out.
         QStringList cutListsInside;
-        // STAT of a file: "general" (211, whatever the path), "dash" ("213-"
-        // on every line), "jdate" (dates in Japanese); empty as pyftpdlib.
+        // STAT of a file: "general" (211, whatever the path), "general-line"
+        // (the same in one line), "dash" ("213-" on every line), "jdate"
+        // (dates in Japanese), "empty" (a missing file's status without
+        // lines); empty as pyftpdlib.
         QString statForm;
+        // SIZE and STAT of these names refused (the refusal code) with
+        // "... being used by another process.".
+        QStringList inUse;
+        // DELE of these names refused the same way.
+        QStringList deleteInUse;
+        // LIST and MLSD of these folders refused (the refusal code) with
+        // "Permission denied.".
+        QStringList refusedFolders;
+        bool noRename = false; // every RNTO refused
+        // LIST in the "Easily Parsed LIST Format", which the client does not
+        // read ("+r,s280,\tname").
+        bool listEplf = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -38,9 +38,9 @@ Options:
                       end after N bytes: the connection drops and the N bytes
                       stay under the file's name, the leftover of an upload
                       broken half way
-  --cut-list NAME[:K] the first K listings (LIST, MLSD; 1 by default) end
-                      just before the line of NAME, closed cleanly with 226
-                      (repeatable)
+  --cut-list NAME[:K] the first K listings (LIST, MLSD; 1 by default) that
+                      show NAME end just before its line, closed cleanly
+                      with 226 (repeatable)
   --cut-retr NAME:N[:K]  the first K RETRs of NAME (1 by default) send its
                       first N bytes only and end cleanly with 226 (repeatable)
   --stall CMD:K[:S]   the first K commands CMD after the first S of them are
@@ -60,9 +60,20 @@ Options:
                       (half the line by default; 2: only its line end),
                       closed cleanly with 226 (repeatable)
   --stat-form FORM    how STAT of a file answers: "general" (the server's
-                      general status, 211, whatever the path), "dash" ("213-"
+                      general status, 211, whatever the path), "general-line"
+                      (the same in one line, "211 ..."), "dash" ("213-"
                       before every line), "jdate" (the date in Japanese,
-                      "12月 13 10:00")
+                      "12月 13 10:00"), "empty" (a missing file's status
+                      without lines, as vsftpd answers)
+  --in-use NAME       SIZE and STAT of NAME are refused (the --refusal code)
+                      with "The process cannot access the file because it is
+                      being used by another process." (repeatable)
+  --delete-in-use NAME  DELE of NAME is refused the same way (repeatable)
+  --refuse-folder NAME  LIST and MLSD of the folder NAME are refused (the
+                      --refusal code) with "Permission denied." (repeatable)
+  --no-rename         every RNTO is refused (the --refusal code)
+  --list-eplf         LIST answers in the "Easily Parsed LIST Format"
+                      ("+r,s280,\tname"), a form the client does not read
 """
 import argparse
 import io
@@ -106,6 +117,11 @@ def main():
     ap.add_argument("--mlsd-no-size", action="store_true")
     ap.add_argument("--cut-list-inside", action="append", default=[])
     ap.add_argument("--stat-form", default="")
+    ap.add_argument("--in-use", action="append", default=[])
+    ap.add_argument("--delete-in-use", action="append", default=[])
+    ap.add_argument("--refuse-folder", action="append", default=[])
+    ap.add_argument("--no-rename", action="store_true")
+    ap.add_argument("--list-eplf", action="store_true")
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -129,6 +145,7 @@ def main():
     forged = list(a.forge)
     # (name, K) and (name, N bytes, K)
     cut_lists = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list]
+    in_use = "The process cannot access the file because it is being used by another process."
     cut_retrs = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
                  for c in a.cut_retr]
     cut_insides = [(c.split(":")[0], int(c.split(":")[2]) if c.count(":") > 1 else 0,
@@ -146,19 +163,15 @@ def main():
             def get_group_by_gid(self, gid):
                 return gid
 
-        # The cut is taken when the listing starts: its lines are made later,
-        # while the data connection sends them.
+        # Lines are made while the data connection sends them; a cut counts
+        # only the listings that show its line (every listing for "*").
         def _cut(self, lines):
-            cut = getattr(self.cmd_channel, "cut_list", None)
-            insides = getattr(self.cmd_channel, "cut_insides", None)
-            if cut is None and not insides:
+            armed_cmd = getattr(self.cmd_channel, "listing", False)
+            if not armed_cmd or (not cut_lists and not cut_insides):
                 return lines
             enc = self.cmd_channel.unicode_errors
 
-            # A cut inside a line counts only the listings that show its
-            # line (every listing for "*").
-            def armed(name, k):
-                key = "inside " + name
+            def armed(key, k):
                 n = Handler.seen.get(key, 0)
                 if n >= k:
                     return False
@@ -174,17 +187,18 @@ def main():
                     if last is not None:
                         yield last
                         last = None
-                    if cut is not None and line.endswith((" " + cut + "\r\n").encode("utf8", enc)):
-                        return
-                    for name, drop, k in insides or ():
+                    for name, k in cut_lists:
+                        if line.endswith((" " + name + "\r\n").encode("utf8", enc)) and armed("list " + name, k):
+                            return
+                    for name, drop, k in cut_insides:
                         if name != "*" and line.endswith((" " + name + "\r\n").encode("utf8", enc)) and \
-                                armed(name, k):
+                                armed("inside " + name, k):
                             yield inside(line, drop)
                             return
                     last = line
                 if last is not None:
-                    for name, drop, k in insides or ():
-                        if name == "*" and armed(name, k):
+                    for name, drop, k in cut_insides:
+                        if name == "*" and armed("inside " + name, k):
                             yield inside(last, drop)
                             return
                     yield last
@@ -206,7 +220,15 @@ def main():
                 yield ("type=%s;%smodify=20200101000000; %s\r\n" % (kind, size, name)).encode(
                     "utf8", self.cmd_channel.unicode_errors)
 
+        def _eplf(self, basedir, listing):
+            for name in listing:
+                st = os.stat(os.path.join(basedir, name))
+                facts = "/" if os.path.isdir(os.path.join(basedir, name)) else "r,s%d" % st.st_size
+                yield ("+%s,\t%s\r\n" % (facts, name)).encode("utf8", self.cmd_channel.unicode_errors)
+
         def format_list(self, basedir, listing, ignore_err=True):
+            if a.list_eplf:
+                return self._cut(self._eplf(basedir, listing))
             return self._cut(self._forged_list(basedir, listing, ignore_err))
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
@@ -294,6 +316,10 @@ def main():
         busy = set()
 
         def ftp_RNTO(self, path):
+            if a.no_rename and self._rnfr:
+                self._rnfr = None
+                self.respond("%d Rename not permitted." % a.refusal)
+                return
             refused = self._rnfr and os.path.exists(path) and (a.no_overwrite or a.no_rename_over)
             if refused and a.busy_source:
                 Handler.busy.add(self._rnfr)
@@ -309,8 +335,10 @@ def main():
 
         def _busy(self, path):
             if path in Handler.busy:
-                self.respond("550 The process cannot access the file because it is being used by another "
-                             "process.")
+                self.respond("550 " + in_use)
+                return True
+            if os.path.basename(path.rstrip("/")) in a.in_use:
+                self.respond("%d %s" % (a.refusal, in_use))
                 return True
             return False
 
@@ -343,10 +371,17 @@ def main():
                 return super().ftp_STAT(path)
             if a.stat_form == "general":
                 return super().ftp_STAT("")
+            if a.stat_form == "general-line":
+                self.respond("211 FTP server status: ok.")
+                return
             try:
                 self.fs.lstat(path)
             except (OSError, FilesystemError) as err:
-                self.respond("550 %s." % err)
+                if a.stat_form == "empty":
+                    self.push('213-Status of "%s":\r\n' % self.fs.fs2ftp(path))
+                    self.respond("213 End of status.")
+                else:
+                    self.respond("550 %s." % err)
                 return
             basedir, filename = os.path.split(path)
             lines = [l.decode("utf8").rstrip("\r\n") for l in self.fs.format_list(basedir, [filename])]
@@ -361,6 +396,9 @@ def main():
             return path
 
         def ftp_DELE(self, path):
+            if os.path.basename(path) in a.delete_in_use:
+                self.respond("%d %s" % (a.refusal, in_use))
+                return
             if a.no_delete:
                 self.respond("%d Could not delete %s: Operation not permitted" % (a.refusal, self.fs.fs2ftp(path)))
                 return
@@ -402,9 +440,10 @@ def main():
             return first
 
         def pre_process_command(self, line, cmd, arg):
-            rule = self._armed(cut_lists, "list") if cmd in ("LIST", "MLSD") else None
-            self.cut_list = rule[0] if rule else None
-            self.cut_insides = cut_insides if cmd in ("LIST", "MLSD") else None
+            self.listing = cmd in ("LIST", "MLSD")
+            if self.listing and (arg or "").rstrip("/").split("/")[-1] in a.refuse_folder:
+                self.respond("%d Permission denied." % a.refusal)
+                return
             if cmd == "STOR":
                 rule = self._armed(short_stores, "short", (arg or "").rstrip("/").split("/")[-1])
                 self.short_store = rule[1] if rule else None

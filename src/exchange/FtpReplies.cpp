@@ -1,0 +1,139 @@
+// The server's replies, read once: each paired with the command it answers.
+#include "exchange/FtpSession.h"
+
+#include <utility>
+
+using namespace FtpDetail;
+
+namespace {
+
+QByteArray withoutLineEnd(QByteArray t) {
+    while (t.endsWith('\n') || t.endsWith('\r'))
+        t.chop(1);
+    return t;
+}
+
+// "213-" opens a reply of several lines.
+int openingCode(const QByteArray& t) {
+    if (t.size() < 4 || t[3] != '-') return 0;
+    return finalCode(t.left(3));
+}
+
+} // namespace
+
+bool FtpReply::saysAbsent() const {
+    if (code != 450 && code != 550 && code != 501) return false;
+    const QString w = QString::fromUtf8(text).toLower();
+    // RFC 959's own example text names a missing file and no access alike.
+    if (w.contains(QLatin1String("file unavailable"))) return false;
+    static const char* const absent[] = {"no such file",   "no such directory", "not found",
+                                         "does not exist", "doesn't exist",     "cannot find",
+                                         "can't find",     "could not find"};
+    for (const char* a : absent)
+        if (w.contains(QLatin1String(a))) return true;
+    return false;
+}
+
+QString FtpReply::words() const {
+    if (!answered()) return QStringLiteral("応答がありません");
+    return QString::fromUtf8(QByteArray::number(code) + ' ' + text).trimmed();
+}
+
+void FtpTranscript::clear() {
+    r_.clear();
+    out_.clear();
+    in_.clear();
+    lines_.clear();
+    open_ = 0;
+    multi_ = 0;
+}
+
+void FtpTranscript::sent(const char* data, size_t n) {
+    out_.append(data, static_cast<qsizetype>(n));
+    for (qsizetype i; (i = out_.indexOf('\n')) >= 0;) {
+        QByteArray c = withoutLineEnd(out_.left(i));
+        out_.remove(0, i + 1);
+        // The password is no part of what a step reads.
+        if (c.toUpper().startsWith("PASS")) c = "PASS";
+        FtpReply e;
+        e.command = c;
+        r_.push_back(e);
+    }
+}
+
+void FtpTranscript::received(const char* data, size_t n) {
+    in_.append(data, static_cast<qsizetype>(n));
+    for (qsizetype i; (i = in_.indexOf('\n')) >= 0;) {
+        const QByteArray t = withoutLineEnd(in_.left(i));
+        in_.remove(0, i + 1);
+        line(t);
+    }
+}
+
+void FtpTranscript::line(const QByteArray& t) {
+    lines_ << t;
+    if (multi_ == 0) {
+        if (const int c = openingCode(t)) {
+            multi_ = c;
+            return;
+        }
+        if (const int c = finalCode(t))
+            finish(c, t.mid(4));
+        else
+            lines_.clear(); // no reply line
+        return;
+    }
+    // Lines inside a reply of several lines may start with anything; only
+    // its own code and a blank end it.
+    if (finalCode(t) == multi_) finish(multi_, t.mid(4));
+}
+
+void FtpTranscript::finish(int code, const QByteArray& text) {
+    multi_ = 0;
+    QList<QByteArray> lines = std::exchange(lines_, {});
+    // "150 Opening data connection": the final reply follows.
+    if (code < 200) return;
+    if (open_ >= r_.size()) r_.push_back(FtpReply()); // the greeting, or a reply no command asked for
+    FtpReply& e = r_[open_++];
+    e.code = code;
+    e.text = text;
+    e.lines = std::move(lines);
+}
+
+const FtpReply* FtpTranscript::to(const QByteArray& cmd) const {
+    const bool verb = !cmd.contains(' ');
+    for (qsizetype i = r_.size() - 1; i >= 0; --i) {
+        const QByteArray& c = r_[i].command;
+        if (c == cmd || (verb && c.startsWith(cmd + ' '))) return &r_[i];
+    }
+    return nullptr;
+}
+
+bool FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
+    QList<QByteArray> tolerant;
+    for (const QByteArray& c : cmds)
+        tolerant << "*" + c;
+    const bool done = quote(tolerant);
+    asked.clear();
+    for (const QByteArray& c : cmds) {
+        const FtpReply* r = wire.to(c);
+        FtpReply a = r ? *r : FtpReply();
+        a.command = c;
+        asked << a;
+    }
+    if (!done) return false; // the connection's failure, as libcurl told it
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const FtpReply& a = asked[i];
+        const bool last = i == asked.size() - 1;
+        if (!a.answered()) {
+            err = ownError(20000 + CURLE_QUOTE_ERROR,
+                           QStringLiteral("転送に失敗しました。 (応答がありません)"));
+            err.unknown = true;
+            return false;
+        }
+        if (a.positive() || (!last && a.code >= 300 && a.code < 400)) continue;
+        err = refusedBy(a, 20000 + CURLE_QUOTE_ERROR);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,260 @@
+#include "exchange/FtpSession.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace FtpDetail {
+
+// The one mapping from libcurl's results to the numbers the windows show.
+FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
+    FtpError e;
+    e.ftpCode = static_cast<int>(ftpCode);
+    QString why;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_URL_MALFORMAT:
+        e.number = 11001;
+        why = QStringLiteral("ホスト名が見つかりません。");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        e.number = 10061;
+        why = QStringLiteral("サーバーに接続できません。");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        // An answer that never comes may follow a command carried out: as
+        // a lost connection, the step is done again and its effect unknown.
+        e.number = FtpClient::kTimedOut;
+        e.retry = e.unknown = true;
+        why = QStringLiteral("サーバーが応答しません。");
+        break;
+    case CURLE_LOGIN_DENIED:
+        e.number = 12014;
+        why = QStringLiteral("ログインできません。");
+        break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        e.number = FtpClient::kAborted;
+        why = QStringLiteral("中止されました。");
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_PORT_FAILED:
+        e.number = FtpClient::kLostConnection;
+        e.retry = e.unknown = true;
+        why = QStringLiteral("サーバーとの接続が切れました。");
+        break;
+    default:
+        e.number = 20000 + static_cast<int>(rc);
+        why = QStringLiteral("転送に失敗しました。");
+        break;
+    }
+    const QString d = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    e.text = d.isEmpty() ? why : why + QStringLiteral(" (") + d + QLatin1Char(')');
+    return e;
+}
+
+FtpError ownError(int number, const QString& text) {
+    FtpError e;
+    e.number = number;
+    e.text = text;
+    return e;
+}
+
+int finalCode(const QByteArray& t) {
+    if (t.size() < 3 || (t.size() > 3 && t[3] != ' ')) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return 0;
+    return t.left(3).toInt();
+}
+
+// The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
+// "550 busy"; a text of another form is the reason as it stands.
+QString reasonOf(const FtpError& e) {
+    static const QString head = QStringLiteral("転送に失敗しました。 (");
+    if (e.text.startsWith(head) && e.text.endsWith(QLatin1Char(')')))
+        return e.text.mid(head.size(), e.text.size() - head.size() - 1);
+    return e.text;
+}
+
+FtpError refusedBy(const FtpReply& r, int number) {
+    FtpError e = ownError(number, QStringLiteral("転送に失敗しました。 (") + r.words() + QLatin1Char(')'));
+    e.ftpCode = r.code;
+    return e;
+}
+
+// A remote path as URL text: every element percent-encoded (UTF-8).
+QByteArray encodePath(const QString& path) {
+    QByteArray out;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i) out += '/';
+        out += QUrl::toPercentEncoding(parts[i]);
+    }
+    return out;
+}
+
+bool hasControlChar(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+    return false;
+}
+
+} // namespace FtpDetail
+
+using namespace FtpDetail;
+
+int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                              curl_off_t ulnow) {
+    auto* d = static_cast<Impl*>(p);
+    if (d->abort) return 1;
+    const qint64 total = dltotal > 0 ? dltotal : ultotal;
+    const qint64 now = dltotal > 0 ? dlnow : ulnow;
+    if (now != d->lastNow && d->onProgress && *d->onProgress) {
+        d->lastNow = now;
+        auto* prog = d->onProgress;
+        QMetaObject::invokeMethod(
+            &d->ctx,
+            [prog, now, total] {
+                if (*prog) (*prog)(now, total);
+            },
+            Qt::QueuedConnection);
+    }
+    return 0;
+}
+
+// libcurl hands on the size and the like as header lines: the replies
+// themselves come through the debug stream.
+size_t FtpClient::Impl::headerCb(char*, size_t size, size_t n, void*) {
+    return size * n;
+}
+
+int FtpClient::Impl::debugCb(CURL*, curl_infotype type, char* data, size_t n, void* p) {
+    auto* d = static_cast<Impl*>(p);
+    if (type == CURLINFO_HEADER_OUT)
+        d->wire.sent(data, n);
+    else if (type == CURLINFO_HEADER_IN)
+        d->wire.received(data, n);
+    return 0;
+}
+
+size_t FtpClient::Impl::toFile(char* b, size_t size, size_t n, void* p) {
+    return std::fwrite(b, size, n, static_cast<FILE*>(p)) * size;
+}
+
+size_t FtpClient::Impl::toBuffer(char* b, size_t size, size_t n, void* p) {
+    static_cast<QByteArray*>(p)->append(b, static_cast<qsizetype>(size * n));
+    return size * n;
+}
+
+size_t FtpClient::Impl::fromFile(char* b, size_t size, size_t n, void* p) {
+    return std::fread(b, size, n, static_cast<FILE*>(p));
+}
+
+void FtpClient::Impl::baseOptions() {
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, pass.constData());
+    curl_easy_setopt(h, CURLOPT_PORT, static_cast<long>(port));
+    const long secs = std::max(1, (timeoutMs + 999) / 1000);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, secs);
+    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, secs);
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::xferinfo);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::headerCb);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    // Every command and reply line passes through the debug stream, in
+    // order; nothing of it is printed or kept beyond the operation.
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::debugCb);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+}
+
+void FtpClient::Impl::resetOp() {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, nullptr);
+    curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
+    errbuf[0] = 0;
+    lastNow = -1;
+    wire.clear();
+}
+
+bool FtpClient::Impl::perform() {
+    abort = false;
+    busy = true;
+    CURLcode rc = CURLE_OK;
+    worker.run([&] { rc = curl_easy_perform(h); });
+    busy = false;
+    if (rc == CURLE_OK) {
+        err = FtpError();
+        return true;
+    }
+    long code = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
+    err = mapError(rc, errbuf, code);
+    return false;
+}
+
+bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
+    resetOp();
+    curl_slist* q = nullptr;
+    for (const QByteArray& c : cmds)
+        q = curl_slist_append(q, c.constData());
+    curl_easy_setopt(h, CURLOPT_URL, base.constData());
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(h, CURLOPT_QUOTE, q);
+    const bool ok = perform();
+    curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(q);
+    return ok;
+}
+
+bool FtpClient::Impl::ready(std::initializer_list<QString> names) {
+    asked.clear(); // no step reads the replies of another operation
+    if (busy) return busyRefused();
+    if (!h) return notConnected();
+    for (const QString& n : names)
+        if (n.isEmpty() || hasControlChar(n)) return badName(n);
+    return true;
+}
+
+bool FtpClient::Impl::notConnected() {
+    err = ownError(FtpClient::kLostConnection, QStringLiteral("サーバーに接続していません。"));
+    err.retry = true;
+    return false;
+}
+
+bool FtpClient::Impl::busyRefused() {
+    err = ownError(20000 + CURLE_AGAIN, QStringLiteral("ほかの転送が終わっていません。"));
+    return false;
+}
+
+bool FtpClient::Impl::badName(const QString& what) {
+    err = ownError(20000 + CURLE_URL_MALFORMAT, QStringLiteral("名前が正しくありません: ") + what);
+    return false;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// What lies behind FtpClient's face: the libcurl session of one log-in.
+// Seen only by the client's own files, never by the windows.
+#include "exchange/FtpClient.h"
+#include "exchange/FtpCurlWorker.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <curl/curl.h>
+#include <initializer_list>
+#include <memory>
+
+struct ReplaceRecord; // FtpReplace.cpp: only Replace writes and reads it
+
+// One command sent on the control connection and the reply that came to it
+// ("" for the server's greeting). Each step reads the replies to its own
+// commands, and only those.
+struct FtpReply {
+    QByteArray command;      // as sent, without its line end; PASS without its argument
+    int code = 0;            // the final reply's code; 0: none came
+    QByteArray text;         // the final line's words, after the code
+    QList<QByteArray> lines; // every line of the final reply
+    bool answered() const { return code != 0; }
+    bool positive() const { return code >= 200 && code < 300; }
+    // A refusal whose words say there is no such file or folder.
+    bool saysAbsent() const;
+    // A refusal of the file itself in other words (in use, no access).
+    bool refusal() const { return (code == 450 || code == 550) && !saysAbsent(); }
+    // "550 text", as the server put it.
+    QString words() const;
+};
+
+// The control connection's lines of one operation, each reply paired with
+// the command it answers (libcurl's debug stream gives both in order).
+class FtpTranscript {
+  public:
+    void clear();
+    void sent(const char* data, size_t n);
+    void received(const char* data, size_t n);
+    // The last command of this operation that is cmd ("DELE a.jpg"), or,
+    // for a verb alone ("SIZE"), that has that verb; nullptr when none went.
+    const FtpReply* to(const QByteArray& cmd) const;
+
+  private:
+    void line(const QByteArray& t);
+    void finish(int code, const QByteArray& text);
+    QVector<FtpReply> r_;
+    QByteArray out_, in_;
+    qsizetype open_ = 0;      // the first command still waiting for its reply
+    int multi_ = 0;           // the code of a reply of several lines under way
+    QList<QByteArray> lines_; // its lines so far
+};
+
+namespace FtpDetail {
+// The one mapping from libcurl's results to the numbers the windows show.
+FtpError mapError(CURLcode rc, const char* detail, long ftpCode);
+FtpError ownError(int number, const QString& text);
+// A remote path as URL text: every element percent-encoded (UTF-8).
+QByteArray encodePath(const QString& path);
+bool hasControlChar(const QString& s);
+// The code of a reply's last line ("550 text", or the code alone), else 0.
+int finalCode(const QByteArray& t);
+// The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
+// "550 busy"; a text of another form is the reason as it stands.
+QString reasonOf(const FtpError& e);
+// A failure in the server's words: "転送に失敗しました。 (550 text)".
+FtpError refusedBy(const FtpReply& r, int number);
+} // namespace FtpDetail
+
+struct FtpClient::Impl {
+    Impl();
+    ~Impl();
+
+    CURL* h = nullptr;
+    FtpCurlWorker worker;
+    QByteArray base; // "ftp://host:port/"
+    int port = 21;
+    QByteArray user, pass;
+    bool passive = true;
+    int timeoutMs = 60000;
+    bool mlsd = false;
+    std::unique_ptr<ReplaceRecord> rec;
+    std::atomic<bool> abort{false};
+    std::atomic<bool> busy{false};
+    FtpError err;
+    char errbuf[CURL_ERROR_SIZE] = {};
+    QObject ctx; // progress calls are queued to it, on the caller's thread
+    std::function<void(qint64, qint64)>* onProgress = nullptr;
+    qint64 lastNow = -1;
+    // The commands and replies of the operation under way.
+    FtpTranscript wire;
+    // The replies to the commands of the last ask, in their order (code 0
+    // for one that got none).
+    QVector<FtpReply> asked;
+
+    static int xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+    static size_t headerCb(char* b, size_t size, size_t n, void* p);
+    static int debugCb(CURL*, curl_infotype type, char* data, size_t n, void* p);
+    static size_t toFile(char* b, size_t size, size_t n, void* p);
+    static size_t toBuffer(char* b, size_t size, size_t n, void* p);
+    static size_t fromFile(char* b, size_t size, size_t n, void* p);
+
+    // The options every operation of a run shares.
+    void baseOptions();
+    // Back to a plain operation before the next one sets what it needs.
+    void resetOp();
+    // Runs the prepared transfer on a worker thread; the caller waits in a
+    // nested event loop.
+    bool perform();
+    // Commands on the log-in folder without a transfer.
+    bool quote(const QList<QByteArray>& cmds);
+
+    // Commands whose refusal is an answer: a failed plain quote makes
+    // libcurl drop the connection, so they go with "*" and asked holds
+    // their replies. True when each succeeded (3xx asks for the next
+    // command, only the last must be 2xx); else a failure in the server's
+    // words, or of the connection.
+    bool ask(const QList<QByteArray>& cmds);
+
+    // FtpRemoteFile.cpp: the questions about remote files and folders.
+    RemoteFile examine(const QString& remote);
+    // One listing of folder (MLSD or LIST): its data, or what stopped it.
+    enum class Listing { Data, Absent, Refused, Failed };
+    Listing listOnce(const QString& folder, bool useMlsd, QByteArray& data);
+    // A listing read whole: data ending inside a line, or with a last line
+    // that cannot be read, is asked for again. agreed: taken only when two
+    // in a row agree.
+    Listing listing(const QString& folder, bool useMlsd, bool agreed, QVector<FtpEntry>& entries);
+    // After a refused delete whose question did not tell whether name is
+    // still there: the refusal, saying so, and the state unknown (unless
+    // the question is one to ask again, or was stopped).
+    void untoldAfterRefusal(const FtpError& refused, const QString& name);
+
+    // FtpReplace.cpp: a new log-in starts a new record.
+    void forgetReplace();
+
+    // An operation may start: not busy, logged in, names without control
+    // characters (which would end the command early).
+    bool ready(std::initializer_list<QString> names);
+    // A failure that is no answer of the server's: the step may be done
+    // again, or the user stopped it.
+    bool passOn() const { return err.retry || err.number == FtpClient::kAborted; }
+    bool notConnected();
+    bool busyRefused();
+    bool badName(const QString& what);
+};
