@@ -54,17 +54,17 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->mlsd = false;
     const auto m = hostRe().match(host.trimmed());
     if (!m.hasMatch()) {
-        d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
+        d->err = failure(11001, QStringLiteral("ホスト名が正しくありません。"));
         return false;
     }
     d->forgetReplace();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
     if (d->port < 1 || d->port > 65535) {
-        d->err = ownError(11001, QStringLiteral("ホスト名が正しくありません。"));
+        d->err = failure(11001, QStringLiteral("ホスト名が正しくありません。"));
         return false;
     }
     if (hasControlChar(user) || hasControlChar(password)) {
-        d->err = ownError(12014, QStringLiteral("ログインできません。"));
+        d->err = failure(12014, QStringLiteral("ログインできません。"));
         return false;
     }
     d->base = "ftp://" + m.captured(1).toUtf8() + "/";
@@ -100,15 +100,15 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
     if (!d->ready({remote})) return false;
     FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
     if (!f) {
-        d->err = ownError(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
+        d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
         return false;
     }
     const qint64 size = QFileInfo(localPath).size();
     // A server that refuses to overwrite, or stores under a new name, finds
     // no file of the name; a refused delete (no deletes at all, or words
     // that do not tell) is left to the store and the check after it. The
-    // name is free only where the server said so.
-    bool free = d->ask({"DELE " + remote.toUtf8()});
+    // name is free only where the server showed it so.
+    bool free = d->ask({"DELE " + BytesOf(remote)});
     if (!free) {
         if (d->passOn()) {
             std::fclose(f);
@@ -141,28 +141,25 @@ bool FtpClient::holds(const QString& remote, qint64 size, bool free) {
     switch (f.answer) {
     case RemoteFile::Sized:
         if (f.size == size) return true;
-        d->err = ownError(
-            20000 + CURLE_UPLOAD_FAILED,
-            QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
-                .arg(remote)
-                .arg(f.size)
-                .arg(size));
         // Held short where the name was free: the data connection broke
         // although the server answered as if complete. Otherwise the name
         // holds the server's own file (the old one, or an append), which
         // sending again won't mend: a server that stores under new names
         // would keep one more copy for every try.
-        d->err.retry = f.size < size && free;
-        d->err.notSent = !d->err.retry;
+        d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
+                         QStringLiteral("サーバーの %1 は %2 バイトで、送った %3 バイトと違います")
+                             .arg(Shown(remote))
+                             .arg(f.size)
+                             .arg(size),
+                         f.size < size && free ? FtpError::After::Repeat : FtpError::After::NotSent);
         return false;
     case RemoteFile::Unsized:
         // A server that shows the name without a size took the store as it
         // answered it: no file is refused for a size never given.
         return true;
     case RemoteFile::Absent:
-        d->err =
-            ownError(20000 + CURLE_UPLOAD_FAILED,
-                     QStringLiteral("転送に失敗しました。 (サーバーに %1 が見つかりません)").arg(remote));
+        d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
+                         QStringLiteral("サーバーに %1 が見つかりません").arg(Shown(remote)));
         return false;
     case RemoteFile::Refused:
     case RemoteFile::NoAnswer:
@@ -181,8 +178,7 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
         target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".part"));
     FILE* f = std::fopen(QFile::encodeName(temp).constData(), "wb");
     if (!f) {
-        d->err =
-            ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを作成できません: ") + localPath);
+        d->err = failure(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを作成できません: ") + localPath);
         return false;
     }
     d->resetOp();
@@ -193,31 +189,40 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
     bool ok = d->perform();
     if (std::fclose(f) != 0 && ok) {
         ok = false;
-        d->err =
-            ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+        d->err = failure(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
     }
     // Without SIZE the server's clean end of the data is all libcurl has to
     // go by: the size the caller was given tells a file cut short, or, where
     // the listing gave none, the size the server gives now (SIZE, STAT or
-    // LIST). A question refused or left unanswered takes no clean end.
+    // the folder's listing). A size nothing confirms takes no clean end: the
+    // file is fetched again.
     if (ok && size < 0) {
         const RemoteFile asked = d->examine(remote);
-        if (asked.answer == RemoteFile::Sized)
+        if (asked.answer == RemoteFile::Sized) {
             size = asked.size;
-        else if (d->passOn() || asked.answer == RemoteFile::Refused)
+        } else {
             ok = false;
-        d->err = ok ? FtpError() : d->err;
+            if (!d->passOn())
+                d->err = failure(20000 + CURLE_PARTIAL_FILE, failedHead(),
+                                 QStringLiteral("%1 の大きさを確かめられません。%2")
+                                     .arg(Shown(remote), asked.reason.isEmpty() ? d->err.reason : asked.reason),
+                                 FtpError::After::Repeat);
+        }
     }
     if (const qint64 got = QFileInfo(temp).size(); ok && size >= 0 && got != size) {
         ok = false;
-        const QString shortText = QStringLiteral("サーバーとの接続が切れました。 (%1 は %2 バイトのうち %3 "
-                                                 "バイトしか届きませんでした)");
-        const QString longText =
-            QStringLiteral("転送に失敗しました。 (%1 は %2 バイトで、一覧の %3 バイトと違います)");
         d->err = got < size
-                     ? ownError(kLostConnection, shortText.arg(remote).arg(size).arg(got))
-                     : ownError(20000 + CURLE_FTP_COULDNT_RETR_FILE, longText.arg(remote).arg(got).arg(size));
-        d->err.retry = got < size;
+                     ? failure(kLostConnection, QStringLiteral("サーバーとの接続が切れました。"),
+                               QStringLiteral("%1 は %2 バイトのうち %3 バイトしか届きませんでした")
+                                   .arg(Shown(remote))
+                                   .arg(size)
+                                   .arg(got),
+                               FtpError::After::Repeat)
+                     : failure(20000 + CURLE_FTP_COULDNT_RETR_FILE, failedHead(),
+                               QStringLiteral("%1 は %2 バイトで、一覧の %3 バイトと違います")
+                                   .arg(Shown(remote))
+                                   .arg(got)
+                                   .arg(size));
     }
     std::error_code ec;
     if (ok) {
@@ -225,8 +230,7 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
                                 QFile::encodeName(localPath).toStdString(), ec);
         if (ec) {
             ok = false;
-            d->err =
-                ownError(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+            d->err = failure(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
         }
     }
     if (!ok) QFile::remove(temp);
@@ -235,7 +239,7 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
 
 bool FtpClient::Rename(const QString& from, const QString& to) {
     if (!d->ready({from, to})) return false;
-    return d->ask({"RNFR " + from.toUtf8(), "RNTO " + to.toUtf8()});
+    return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)});
 }
 
 void FtpClient::LogOut() {

@@ -12,17 +12,30 @@
 //   11103        the operation was aborted
 //   12000-12999  the log-in was refused
 //   20000+       other failures (20000 + libcurl's code)
-// Whether a failure may be tried again, and whether it leaves the server's
-// state unknown, is said by the error itself (FtpError::retry, ::unknown),
-// never by rewriting its number.
+// What the caller may do after a failure is said by the error itself
+// (FtpError::after), never by rewriting its number.
 // The account and password go only to libcurl's user name and password
 // options: never into a URL, a log or an error text.
+//
+// What the client takes from a server. A file or folder is absent only where
+// the server's words say so plainly ("No such file", "not found", ...), or
+// where a whole listing of the folder it would be in leaves it out; a
+// refusal in other words (in use, no access, or a server's own wording in
+// any language) is answered by that listing. A listing is whole when two in
+// a row agree, every line ends and can be read, and it is the folder's
+// contents: a 2xx whose data is only a line naming the folder itself, or
+// whose words say it failed, is a refusal.
+//
+// Remote names are QStrings that stand for the server's bytes: valid UTF-8
+// as its characters, any other byte kept as it came (see Shown()), so a name
+// read from a listing goes back to the server byte for byte.
 #include <QString>
 #include <QVector>
 #include <functional>
 #include <memory>
 
 struct FtpEntry {
+    // As the server sent it; Shown(name) is what the user reads.
     QString name;
     // -1 when the listing gives no size (MLSD's "size" fact is optional).
     qint64 size = -1;
@@ -35,17 +48,33 @@ struct FtpEntry {
 struct FtpError {
     int number = 0;
     QString text;
+    // The server's words ("550 Permission denied."), or the connection's
+    // failure as libcurl told it; what text gives in brackets.
+    QString reason;
     int ftpCode = 0; // the server's answer to the failed command, 0 when there was none
-    // The step may be done again: the connection was lost, an answer never
-    // came in time, or data arrived short of its size.
-    bool retry = false;
-    // What the step did on the server is not known: an answer never came,
-    // or the server's answer could not be read or did not tell.
-    bool unknown = false;
-    // The data went out, but the name holds another file the server would
-    // not give up (it keeps the old one, or stores under new names): not
-    // sent, and sending again would only leave another copy.
-    bool notSent = false;
+    // What the caller may do now, as far as the server's answers tell.
+    enum class After {
+        // Report it: the server refused, or said what it holds, or the step
+        // never started.
+        Report,
+        // Do it again: nothing of this try counts (data short of its size,
+        // a store held short where the name was free, no connection).
+        Repeat,
+        // Do it again, knowing that what this try did on the server is not
+        // known: the connection was lost or an answer never came.
+        RepeatUntold,
+        // Do not repeat it as it is: what the server holds is not known (a
+        // question refused or unanswered, a listing that cannot be read).
+        Untold,
+        // The data went out, but the name holds another file the server
+        // would not give up (it keeps the old one, or stores under new
+        // names): not sent, and sending again would only leave another copy.
+        NotSent,
+    };
+    After after = After::Report;
+    bool retry() const { return after == After::Repeat || after == After::RepeatUntold; }
+    bool unknown() const { return after == After::RepeatUntold || after == After::Untold; }
+    bool notSent() const { return after == After::NotSent; }
 };
 
 // What the server said of one remote file: one of five answers.
@@ -53,12 +82,14 @@ struct RemoteFile {
     enum Answer {
         Sized,    // there, with its size
         Unsized,  // there, no size given (SIZE, STAT and the listings gave none)
-        Absent,   // the server's words say there is no such file
-        Refused,  // 450 or 550 in other words: in use, no access
-        NoAnswer, // no answer came, or none that tells (a listing leaving it out)
+        Absent,   // the server's words say there is no such file, or its folder's whole listing leaves it out
+        Refused,  // shown, but its size or its own question refused (in use, no access)
+        NoAnswer, // no answer came, or none that tells (its folder cannot be listed)
     };
     Answer answer = NoAnswer;
     qint64 size = -1; // Sized only
+    // The server's words behind the answer, where it gave any.
+    QString reason;
     bool there() const { return answer == Sized || answer == Unsized; }
 };
 
@@ -87,79 +118,79 @@ class FtpClient {
     // that name whatever the server's overwrite setting: such a file is
     // deleted first (a refusal is left to the store, which a server without
     // deletes may still allow). Done only once the server shows the name
-    // holding the bytes sent (its size by SIZE, STAT or LIST), so a server
-    // that keeps the old file and stores the new one as "name.1" fails here.
-    // A file the server holds short fails as one to send again only where
-    // the name was free before the store (its delete answered 2xx, or the
-    // server said there was no such file); otherwise it fails as not sent
-    // (notSent), never to be repeated. A check refused or unanswered leaves
-    // the file's state unknown; a server that gives no size for the name
-    // takes the store as it answered it.
+    // holding the bytes sent (its size by SIZE, STAT or a listing), so a
+    // server that keeps the old file and stores the new one as "name.1"
+    // fails here. A file the server holds short fails as one to send again
+    // only where the name was free before the store (its delete answered
+    // 2xx, or the server showed there was no such file); otherwise it fails
+    // as not sent, never to be repeated. A check refused or unanswered
+    // leaves the file's state unknown; a server that shows the name without
+    // a size takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath);
     // Written to a temporary file beside localPath, which replaces localPath
     // only once complete. With size (the size the server gave) a file that
     // arrives shorter fails as one to fetch again, one that arrives longer
     // as a failed transfer; neither replaces localPath. Without it (-1: the
-    // listing gave none) the server is asked for the size (SIZE, STAT,
-    // LIST) after the transfer; where none of them gives it, its clean end
-    // is taken.
+    // listing gave none) the server is asked for the size after the
+    // transfer; a file whose size nothing confirms fails as one to fetch
+    // again.
     bool Fetch(const QString& remote, const QString& localPath, qint64 size = -1);
-    // Entries of a remote folder ("" for the log-in folder): MLSD where the
-    // server offers it, else LIST; lines that do not parse are skipped. A
-    // listing whose data ends inside a line, or whose last line cannot be
-    // read, was cut: it is asked for again, and taken only when whole or
-    // when the server sends the same text twice (one whose listings always
-    // end so); otherwise the call fails as one to do again. (A cut at a
-    // line's end cannot be told from a whole listing by one listing.)
+    // Entries of a remote folder ("" for the log-in folder), taken only from
+    // a whole listing (MLSD where the server offers it, else LIST): two in a
+    // row that agree, three at most. False when the folder is absent or
+    // refused, or no whole listing came.
     bool List(const QString& remoteFolder, QVector<FtpEntry>& entries);
-    // A folder's listing for a caller that replaces what it had with it:
-    // taken only when two listings in a row agree and their last line can
-    // be read (three at most). Absent only where the server's words say
-    // there is no such folder; any other refusal (450 included, which
-    // libcurl alone takes for an empty folder) fails.
+    // The same, telling an absent folder from a failure: absent where the
+    // server's words say so plainly, or where the whole listing of the
+    // folder above it leaves it out; a folder that listing shows but whose
+    // own listing is refused fails.
     enum class FolderState { Listed, Absent, Failed };
     FolderState ListAgreed(const QString& remoteFolder, QVector<FtpEntry>& entries);
     bool Delete(const QString& remote);
     // Deletes the remote file when there is one: true once no file of the
-    // name is left (the server deleted it, or said there is no such file).
-    // A refusal of a file still there fails with lastError().unknown false;
+    // name is left (the server deleted it, or showed there is none). A
+    // refusal of a file still there fails with lastError().unknown() false;
     // a failure that leaves it untold whether the file is there (no answer,
-    // a refusal of the question, a listing that leaves it out) with it true.
+    // a folder that cannot be listed) with it true.
     bool DeleteIfExists(const QString& remote);
     bool Rename(const QString& from, const QString& to);
     // Puts the whole file stored as temp (in target's folder) in the place
-    // of target, keeping the old target until then: renamed over it, or,
-    // where the server will not rename onto an existing file, renamed once
-    // the old one is deleted (temp's size is checked first). Decided from
-    // the run's record of the replies to its own commands, kept across
-    // repeated calls: a confirmed rename is checked on target alone; a 350
-    // to RNFR shows temp there, so a rename refused in that call is never
-    // taken as done; temp gone counts as renamed only after a rename of
-    // this run whose answer was lost, and only when the server says there
-    // is no such file. True once target holds size bytes. A failure with
-    // lastError().retry may be repeated (the connection was lost, or an
-    // answer never came).
-    bool Replace(const QString& temp, const QString& target, qint64 size);
+    // of target, and nothing is deleted before the new file can land:
+    // renamed over the old target; where the server will not rename onto an
+    // existing file, the old one is first renamed aside (AsideName) and put
+    // back should the new one not take its place, and is deleted only once
+    // the new one is there. On a server that renames nothing, localPath
+    // (the file temp holds) is stored under target as a plain store would,
+    // over the old file, without deleting it first; without localPath, or
+    // where that store is refused too, the call fails and the old file
+    // stays. Decided from the run's record of the replies to its own
+    // commands, kept across repeated calls. True once target holds size
+    // bytes. A failure with lastError().retry() may be repeated.
+    bool Replace(const QString& temp, const QString& target, qint64 size, const QString& localPath = QString());
+    // The name the old target is kept under while Replace puts the new one
+    // in its place: "SUBDB.MDB" gives "SUBDB.MDB.old".
+    static QString AsideName(const QString& target);
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {
-        // The old file, as far as known (a refused delete keeps it).
+        // The old file, as far as known.
         Kept,
-        // The old file's delete answered 2xx, or the server said there was
-        // none; nothing put there since.
+        // The old file was renamed aside and could not be put back; nothing
+        // put there since.
         Missing,
-        // A delete, or a rename after one, went unanswered.
+        // A rename of the old file, or of it back, went unanswered.
         MaybeMissing,
+        // A plain store under target (a server that renames nothing) did not
+        // finish: target may hold part of the new file.
+        Unfinished,
         // The new file was put there.
         Replaced,
     };
     TargetState targetState() const;
     // What the server says of one remote file: SIZE; STAT of that one file
-    // where SIZE is not offered, refused or gives none; the folder's LIST
-    // (whose "ls -l" form always has a size), then MLSD, where neither
-    // tells. A listing never makes a file absent: one ended early with a
-    // clean "226" looks whole. lastError() holds the reason unless the file
-    // is there.
+    // where SIZE is not offered or does not tell; else the folder's whole
+    // listing (MLSD where offered, with LIST for a size MLSD leaves out).
+    // lastError() holds the reason unless the file is there.
     RemoteFile Examine(const QString& remote);
     // Examine as a yes or no: true when the server shows the file, with its
     // size or -1 where none is given.
@@ -178,27 +209,38 @@ class FtpClient {
 
     const FtpError& lastError() const;
 
-    // Parsers of the three listing forms; nullopt-like false for a line that
-    // is none of them.
+    // Parsers of the three listing forms; false for a line that is none of
+    // them. A line is text whose characters stand for the server's bytes.
     static bool ParseListLine(const QString& line, FtpEntry& e);
     static bool ParseMlsdLine(const QString& line, FtpEntry& e);
-    // A name usable as one path element: not empty, no separator, no "..",
-    // no leading ".", no control character.
+    // A name usable as one path element, here and on the server: not empty,
+    // no separator, no "..", no leading ".", no control character.
     static bool IsBareName(const QString& name);
     // "*.csv"-style match, ignoring case.
     static bool MatchPattern(const QString& name, const QString& pattern);
+    // The remote name a user reads: as it is where the server sent valid
+    // UTF-8, else its bytes read as CP932 (Japanese Windows).
+    static QString Shown(const QString& name);
+    // The server's bytes as a remote name, and back.
+    static QString NameOf(const QByteArray& bytes);
+    static QByteArray BytesOf(const QString& name);
 
   private:
     // The remote file has size bytes, or the server shows it without a
     // size; otherwise false with the reason. free: the name held no file
     // before the store (a file held short is then one to send again).
     bool holds(const QString& remote, qint64 size, bool free);
-    // What one rename of temp onto target came to, recorded for Replace.
-    enum class Renamed { Done, Refused, TempAbsent, TempRefused, NoAnswer };
-    Renamed renameStep(const QString& temp, const QString& target);
-    // The old target deleted before the rename, its outcome recorded; true
-    // also when the server says there is none.
-    bool deleteOld(const QString& target);
+    // What one rename came to: done; refused after RNFR's 350; RNFR refused
+    // (from absent, or in other words); RNTO's answer lost (it may have
+    // been carried out); RNFR unanswered.
+    enum class Renamed { Done, Refused, FromAbsent, FromRefused, Lost, NoAnswer };
+    Renamed renameStep(const QString& from, const QString& to);
+    // Replace's steps: the new file checked under target (the old one,
+    // aside, then deleted); the old file moved aside where the server will
+    // not rename temp onto it; a plain store where it renames nothing.
+    bool publishedAt(const QString& target, qint64 size);
+    bool replaceAside(const QString& temp, const QString& target, qint64 size, const QString& localPath);
+    bool storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath);
 
     struct Impl;
     std::unique_ptr<Impl> d;

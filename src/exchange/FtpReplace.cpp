@@ -1,16 +1,19 @@
 // Replace: a whole temporary file put in the place of the old one, decided
-// from the run's record of the server's replies alone.
+// from the run's record of the server's replies alone. Nothing is deleted
+// before the new file can land: the old one goes aside by a rename, and is
+// deleted only once the new one is in its place.
 #include "exchange/FtpSession.h"
 
+#include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 
 using namespace FtpDetail;
 
-// What a run has learnt of the two names a Replace works on, kept across
-// the run's retries of it (a new log-in, or another pair of names, starts a
-// new record). Every entry comes from the replies to Replace's own
-// commands: a command whose answer never came may or may not have been
-// carried out.
+// What a run has learnt of the names a Replace works on, kept across the
+// run's retries of it (a new log-in, or another pair of names, starts a new
+// record). Every entry comes from the replies to Replace's own commands: a
+// command whose answer never came may or may not have been carried out.
 struct ReplaceRecord {
     enum class Step {
         NotDone,    // not sent, or refused with an answer
@@ -20,14 +23,15 @@ struct ReplaceRecord {
     QString temp, target;
     // The last rename of temp onto target.
     Step rename = Step::NotDone;
-    // Some RNTO of this run, sent after RNFR's 350, went unanswered: only
-    // then may a temp the server says is gone be taken as renamed.
+    // Some RNTO of temp onto target, sent after RNFR's 350, went unanswered:
+    // only then may a temp the server shows gone be taken as renamed.
     bool renameWentUnanswered = false;
-    // The delete of the old target. A refused one leaves it NotDone: kept.
-    Step oldDelete = Step::NotDone;
-    // The server's words said there is no old target (to DELE, or to the
-    // question after a refused DELE).
-    bool oldAbsent = false;
+    // The old target renamed aside (AsideName), and not yet put back or
+    // deleted.
+    Step moved = Step::NotDone;
+    // A plain store under target started, on a server that renames nothing:
+    // until it is checked whole, target may hold part of the new file.
+    bool plainStore = false;
     // target was seen holding the new file.
     bool published = false;
 };
@@ -41,69 +45,31 @@ void FtpClient::Impl::forgetReplace() {
     rec = std::make_unique<ReplaceRecord>();
 }
 
-FtpClient::Renamed FtpClient::renameStep(const QString& temp, const QString& target) {
-    using Step = ReplaceRecord::Step;
-    ReplaceRecord& r = *d->rec;
-    if (Rename(temp, target)) {
-        r.rename = Step::Confirmed;
-        return Renamed::Done;
-    }
+QString FtpClient::AsideName(const QString& target) {
+    return target + QStringLiteral(".old");
+}
+
+FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to) {
+    if (Rename(from, to)) return Renamed::Done;
     const FtpReply rnfr = d->asked.value(0), rnto = d->asked.value(1);
-    if (rnfr.code == 350) {
-        // RNTO goes only after RNFR's 350: without its answer the rename may
-        // have been carried out.
-        if (!rnto.answered()) {
-            r.rename = Step::Unanswered;
-            r.renameWentUnanswered = true;
-            return Renamed::NoAnswer;
-        }
-        // Refused, with temp there a moment before: not renamed, whatever
-        // any rename of this run before it did.
-        r.rename = Step::NotDone;
-        return Renamed::Refused;
-    }
+    // RNTO goes only after RNFR's 350: without its answer the rename may
+    // have been carried out. Refused, with from there a moment before: not
+    // renamed, whatever any rename of this run before it did.
+    if (rnfr.code == 350) return rnto.answered() ? Renamed::Refused : Renamed::Lost;
     if (!rnfr.answered()) return Renamed::NoAnswer;
-    return rnfr.saysAbsent() ? Renamed::TempAbsent : Renamed::TempRefused;
+    return rnfr.saysAbsent() ? Renamed::FromAbsent : Renamed::FromRefused;
 }
 
-bool FtpClient::deleteOld(const QString& target) {
-    using Step = ReplaceRecord::Step;
-    ReplaceRecord& r = *d->rec;
-    if (Delete(target)) {
-        r.oldDelete = Step::Confirmed;
-        return true;
-    }
-    const FtpReply dele = d->asked.value(0);
-    if (!dele.answered()) {
-        if (r.oldDelete != Step::Confirmed) r.oldDelete = Step::Unanswered;
-        return false;
-    }
-    if (dele.saysAbsent()) {
-        r.oldAbsent = true; // none there: the name is free
-        return true;
-    }
-    // Refused: nothing was deleted now, and the old file is kept. Either a
-    // server without deletes keeps it, or the words do not say whether
-    // there is one; only the server's answer for the name tells.
-    if (r.oldDelete != Step::Confirmed) r.oldDelete = Step::NotDone;
-    const FtpError refused = d->err;
-    const RemoteFile old = d->examine(target);
-    if (old.answer == RemoteFile::Absent) {
-        r.oldAbsent = true;
-        return true;
-    }
-    if (old.there()) {
-        d->err = ownError(
-            refused.number,
-            QStringLiteral("転送に失敗しました。 (サーバーが %1 の上書きも削除も拒否しました)").arg(target));
-        d->err.ftpCode = refused.ftpCode;
-        return false;
-    }
-    d->untoldAfterRefusal(refused, target);
-    return false;
+namespace {
+
+// A failure that leaves it untold what the server holds under a name.
+FtpError untoldFailure(const QString& why) {
+    return failure(20000 + CURLE_UPLOAD_FAILED, failedHead(), why, FtpError::After::Untold);
 }
 
-bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size) {
+} // namespace
+
+bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
     using Step = ReplaceRecord::Step;
     if (!d->ready({temp, target})) return false;
     const int ts = static_cast<int>(temp.lastIndexOf(QLatin1Char('/')));
@@ -116,84 +82,228 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size)
         r.target = target;
     }
     r.published = false;
-    const auto inPlace = [&] {
-        if (!holds(target, size, false)) return false;
-        r.published = true;
-        return true;
-    };
-    const auto untold = [&](const QString& why) {
+    const QString why = QStringLiteral("%1 が %2 になったか確かめられません。%3");
+    const auto untold = [&](const QString& reason) {
         if (d->passOn()) return false;
-        d->err = ownError(20000 + CURLE_UPLOAD_FAILED,
-                          QStringLiteral("転送に失敗しました。 (%1 が %2 になったか確かめられません。%3)")
-                              .arg(temp, target, why));
-        d->err.unknown = true;
+        d->err = untoldFailure(why.arg(Shown(temp), Shown(target), reason));
         return false;
     };
+    if (r.plainStore) return storeOver(temp, target, size, localPath);
     // The server put the new file there: only the final name is checked.
-    if (r.rename == Step::Confirmed) return inPlace();
+    if (r.rename == Step::Confirmed) return publishedAt(target, size);
+    if (r.renameWentUnanswered) {
+        // Renamed by the rename whose answer was lost when temp is gone.
+        const RemoteFile t = d->examine(temp);
+        if (t.answer == RemoteFile::Absent) return publishedAt(target, size);
+        if (!t.there()) return untold(t.reason);
+        r.renameWentUnanswered = false; // still there: not renamed
+        r.rename = Step::NotDone;
+    }
+    if (r.moved != Step::NotDone) return replaceAside(temp, target, size, localPath);
     switch (renameStep(temp, target)) {
     case Renamed::Done:
-        return inPlace();
+        r.rename = Step::Confirmed;
+        return publishedAt(target, size);
+    case Renamed::Lost:
+        r.rename = Step::Unanswered;
+        r.renameWentUnanswered = true;
+        return false;
     case Renamed::NoAnswer:
         return false;
-    case Renamed::TempAbsent:
-        // Gone: renamed by a rename of this run whose answer was lost.
-        if (r.renameWentUnanswered) return inPlace();
-        return untold(reasonOf(d->err));
-    case Renamed::TempRefused:
-        return untold(reasonOf(d->err));
+    case Renamed::FromAbsent:
+    case Renamed::FromRefused: {
+        // temp gone before the rename (another run, a clean-up) or refused:
+        // either way not renamed now, and the old file stays.
+        const QString reason = d->err.reason;
+        return untold(reason);
+    }
     case Renamed::Refused:
         break;
     }
-    // The server will not rename onto the old file. temp was there; its
-    // size is checked before the old file goes. A size the server never
-    // gave refuses nothing: the store was checked as far as it could be.
-    const RemoteFile t = d->examine(temp);
-    switch (t.answer) {
-    case RemoteFile::Sized:
-        if (t.size == size) break;
-        d->err = ownError(
-            20000 + CURLE_UPLOAD_FAILED,
-            QStringLiteral("転送に失敗しました。 (サーバーの %1 は %2 バイトで、送った %3 バイトと違います)")
-                .arg(temp)
-                .arg(t.size)
-                .arg(size));
-        return false;
-    case RemoteFile::Unsized:
-        break;
-    case RemoteFile::Absent:
-    case RemoteFile::Refused:
-    case RemoteFile::NoAnswer:
+    // The server will not rename temp onto the old file.
+    return replaceAside(temp, target, size, localPath);
+}
+
+bool FtpClient::publishedAt(const QString& target, qint64 size) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
+    if (!holds(target, size, false)) return false;
+    r.published = true;
+    if (r.moved == Step::Confirmed) {
+        // The old file has done its work; a delete refused leaves it for the
+        // next run, which clears the name before using it.
+        Delete(AsideName(target));
+        r.moved = Step::NotDone;
+    }
+    d->err = FtpError();
+    return true;
+}
+
+bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 size,
+                             const QString& localPath) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
+    const QString aside = AsideName(target);
+    const auto untold = [&](const QString& reason) {
         if (d->passOn()) return false;
-        d->err =
-            ownError(20000 + CURLE_UPLOAD_FAILED,
-                     QStringLiteral("転送に失敗しました。 (サーバーの %1 の大きさを確かめられません。%2)")
-                         .arg(temp, reasonOf(d->err)));
-        d->err.unknown = true;
+        d->err = untoldFailure(QStringLiteral("%1 が %2 になったか確かめられません。%3")
+                                   .arg(Shown(temp), Shown(target), reason));
         return false;
+    };
+    if (r.moved == Step::Unanswered) {
+        // Whether the old file went aside: the server's answer for target.
+        const RemoteFile old = d->examine(target);
+        if (old.answer == RemoteFile::Absent)
+            r.moved = Step::Confirmed;
+        else if (old.there() || old.answer == RemoteFile::Refused)
+            r.moved = Step::NotDone;
+        else
+            return untold(old.reason);
     }
-    if (!deleteOld(target)) return false;
+    if (r.moved == Step::NotDone) {
+        // temp was there; its size is checked before anything else moves. A
+        // size the server never gave refuses nothing: the store was checked
+        // as far as it could be.
+        const RemoteFile t = d->examine(temp);
+        switch (t.answer) {
+        case RemoteFile::Sized:
+            if (t.size == size) break;
+            d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
+                             QStringLiteral("サーバーの %1 は %2 バイトで、送った %3 バイトと違います")
+                                 .arg(Shown(temp))
+                                 .arg(t.size)
+                                 .arg(size));
+            return false;
+        case RemoteFile::Unsized:
+            break;
+        case RemoteFile::Absent:
+        case RemoteFile::Refused:
+        case RemoteFile::NoAnswer:
+            if (d->passOn()) return false;
+            d->err = untoldFailure(
+                QStringLiteral("サーバーの %1 の大きさを確かめられません。%2").arg(Shown(temp), t.reason));
+            return false;
+        }
+        // A leftover of an earlier run under the aside name goes; the old
+        // target itself stays where it is. Where it will not go, the old
+        // target cannot go aside: the file is stored as the server allows.
+        if (!DeleteIfExists(aside)) {
+            if (d->passOn() || d->err.unknown()) return false;
+            return storeOver(temp, target, size, localPath);
+        }
+        switch (renameStep(target, aside)) {
+        case Renamed::Done:
+            r.moved = Step::Confirmed;
+            break;
+        case Renamed::Lost:
+            r.moved = Step::Unanswered;
+            return false;
+        case Renamed::NoAnswer:
+            return false;
+        case Renamed::FromAbsent:
+        case Renamed::FromRefused: {
+            // No old file to move, or the server will not move it: either
+            // way it renames nothing it was asked to.
+            const FtpError refused = d->err;
+            const RemoteFile old = d->examine(target);
+            if (old.answer == RemoteFile::NoAnswer) return untold(old.reason);
+            if (d->passOn()) return false;
+            d->err = refused;
+            return storeOver(temp, target, size, localPath);
+        }
+        case Renamed::Refused:
+            // Refused onto a free name: the server renames nothing.
+            return storeOver(temp, target, size, localPath);
+        }
+    }
+    // The old file is aside and the name free.
     switch (renameStep(temp, target)) {
     case Renamed::Done:
-        return inPlace();
-    case Renamed::TempAbsent:
-        if (r.renameWentUnanswered) return inPlace();
-        return untold(reasonOf(d->err));
-    case Renamed::TempRefused:
-        return untold(reasonOf(d->err));
+        r.rename = Step::Confirmed;
+        return publishedAt(target, size);
+    case Renamed::Lost:
+        r.rename = Step::Unanswered;
+        r.renameWentUnanswered = true;
+        return false;
     case Renamed::NoAnswer:
+        return false;
     case Renamed::Refused:
+    case Renamed::FromAbsent:
+    case Renamed::FromRefused:
         break;
     }
+    // Not renamed after all: the old file goes back in its place.
+    const FtpError refused = d->err;
+    switch (renameStep(aside, target)) {
+    case Renamed::Done:
+        r.moved = Step::NotDone;
+        d->err = refused;
+        return false;
+    case Renamed::Lost:
+        r.moved = Step::Unanswered;
+        return false;
+    case Renamed::NoAnswer:
+        return false;
+    case Renamed::Refused:
+    case Renamed::FromAbsent:
+    case Renamed::FromRefused:
+        break;
+    }
+    if (d->passOn()) return false;
+    d->err = untoldFailure(QStringLiteral("%1 を %2 にできず、以前の %2 は %3 にあります。%4")
+                               .arg(Shown(temp), Shown(target), Shown(aside), refused.reason));
     return false;
+}
+
+bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
+    ReplaceRecord& r = *d->rec;
+    const auto refuses = [&](const QString& reason) {
+        d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
+                         QStringLiteral("サーバーが %1 の名前の変更を受け付けません。%2").arg(Shown(target), reason));
+        return false;
+    };
+    if (localPath.isEmpty() || QFileInfo(localPath).size() != size) return refuses(d->err.reason);
+    // The server renames nothing: the file goes under its name as a plain
+    // store would send it, over the old one and without deleting it first.
+    FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
+    if (!f) {
+        d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
+        return false;
+    }
+    r.plainStore = true;
+    d->resetOp();
+    const QByteArray url = d->base + encodePath(target);
+    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(d->h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(d->h, CURLOPT_READFUNCTION, &Impl::fromFile);
+    curl_easy_setopt(d->h, CURLOPT_READDATA, f);
+    curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    const bool ok = d->perform();
+    std::fclose(f);
+    if (!ok) {
+        // Refused outright: the old file was not touched.
+        if (const FtpReply* s = d->wire.to("STOR"); s && s->answered() && s->code >= 400) {
+            r.plainStore = false;
+            return refuses(QStringLiteral("上書きも拒否されました: ") + s->words());
+        }
+        return false;
+    }
+    if (!holds(target, size, false)) return false;
+    r.plainStore = false;
+    r.published = true;
+    // The temporary has done its work.
+    Delete(temp);
+    d->err = FtpError();
+    return true;
 }
 
 FtpClient::TargetState FtpClient::targetState() const {
     using Step = ReplaceRecord::Step;
     const ReplaceRecord& r = *d->rec;
     if (r.published || r.rename == Step::Confirmed) return TargetState::Replaced;
-    if (r.oldDelete == Step::Confirmed || r.oldAbsent)
+    if (r.plainStore) return TargetState::Unfinished;
+    if (r.moved == Step::Confirmed)
         return r.rename == Step::Unanswered ? TargetState::MaybeMissing : TargetState::Missing;
-    if (r.oldDelete == Step::Unanswered) return TargetState::MaybeMissing;
+    if (r.moved == Step::Unanswered) return TargetState::MaybeMissing;
     return TargetState::Kept;
 }

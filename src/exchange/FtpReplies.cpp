@@ -21,9 +21,21 @@ int openingCode(const QByteArray& t) {
 
 } // namespace
 
+QString FtpReply::said() const {
+    QStringList words;
+    for (QByteArray t : lines) {
+        // "550-", "550 " or a line of its own inside the reply.
+        if (t.size() >= 4 && (t[3] == '-' || t[3] == ' ') && finalCode(t.left(3)) == code) t = t.mid(4);
+        t = t.trimmed();
+        if (!t.isEmpty()) words << shownText(t);
+    }
+    if (words.isEmpty() && !text.trimmed().isEmpty()) words << shownText(text.trimmed());
+    return words.join(QLatin1Char(' '));
+}
+
 bool FtpReply::saysAbsent() const {
     if (code != 450 && code != 550 && code != 501) return false;
-    const QString w = QString::fromUtf8(text).toLower();
+    const QString w = said().toLower();
     // RFC 959's own example text names a missing file and no access alike.
     if (w.contains(QLatin1String("file unavailable"))) return false;
     static const char* const absent[] = {"no such file",   "no such directory", "not found",
@@ -34,9 +46,19 @@ bool FtpReply::saysAbsent() const {
     return false;
 }
 
+bool FtpReply::saysFailed() const {
+    if (!positive()) return false;
+    const QString w = said().toLower();
+    static const char* const failed[] = {"fail", "error", "denied", "unable", "cannot", "can't"};
+    for (const char* f : failed)
+        if (w.contains(QLatin1String(f))) return true;
+    return false;
+}
+
 QString FtpReply::words() const {
     if (!answered()) return QStringLiteral("応答がありません");
-    return QString::fromUtf8(QByteArray::number(code) + ' ' + text).trimmed();
+    const QString w = said();
+    return w.isEmpty() ? QString::number(code) : QString::number(code) + QLatin1Char(' ') + w;
 }
 
 void FtpTranscript::clear() {
@@ -126,9 +148,7 @@ bool FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
         const FtpReply& a = asked[i];
         const bool last = i == asked.size() - 1;
         if (!a.answered()) {
-            err = ownError(20000 + CURLE_QUOTE_ERROR,
-                           QStringLiteral("転送に失敗しました。 (応答がありません)"));
-            err.unknown = true;
+            err = failure(20000 + CURLE_QUOTE_ERROR, failedHead(), a.words(), FtpError::After::Untold);
             return false;
         }
         if (a.positive() || (!last && a.code >= 300 && a.code < 400)) continue;

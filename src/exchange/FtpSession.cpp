@@ -1,6 +1,5 @@
 #include "exchange/FtpSession.h"
 
-#include <QUrl>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -27,7 +26,7 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
         // An answer that never comes may follow a command carried out: as
         // a lost connection, the step is done again and its effect unknown.
         e.number = FtpClient::kTimedOut;
-        e.retry = e.unknown = true;
+        e.after = FtpError::After::RepeatUntold;
         why = QStringLiteral("サーバーが応答しません。");
         break;
     case CURLE_LOGIN_DENIED:
@@ -50,7 +49,7 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_PORT_FAILED:
         e.number = FtpClient::kLostConnection;
-        e.retry = e.unknown = true;
+        e.after = FtpError::After::RepeatUntold;
         why = QStringLiteral("サーバーとの接続が切れました。");
         break;
     default:
@@ -58,16 +57,22 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
         why = QStringLiteral("転送に失敗しました。");
         break;
     }
-    const QString d = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
-    e.text = d.isEmpty() ? why : why + QStringLiteral(" (") + d + QLatin1Char(')');
+    e.reason = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    e.text = e.reason.isEmpty() ? why : why + QStringLiteral(" (") + e.reason + QLatin1Char(')');
     return e;
 }
 
-FtpError ownError(int number, const QString& text) {
+FtpError failure(int number, const QString& head, const QString& reason, FtpError::After after) {
     FtpError e;
     e.number = number;
-    e.text = text;
+    e.reason = reason;
+    e.text = reason.isEmpty() ? head : head + QStringLiteral(" (") + reason + QLatin1Char(')');
+    e.after = after;
     return e;
+}
+
+QString failedHead() {
+    return QStringLiteral("転送に失敗しました。");
 }
 
 int finalCode(const QByteArray& t) {
@@ -77,36 +82,10 @@ int finalCode(const QByteArray& t) {
     return t.left(3).toInt();
 }
 
-// The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
-// "550 busy"; a text of another form is the reason as it stands.
-QString reasonOf(const FtpError& e) {
-    static const QString head = QStringLiteral("転送に失敗しました。 (");
-    if (e.text.startsWith(head) && e.text.endsWith(QLatin1Char(')')))
-        return e.text.mid(head.size(), e.text.size() - head.size() - 1);
-    return e.text;
-}
-
 FtpError refusedBy(const FtpReply& r, int number) {
-    FtpError e = ownError(number, QStringLiteral("転送に失敗しました。 (") + r.words() + QLatin1Char(')'));
+    FtpError e = failure(number, failedHead(), r.words());
     e.ftpCode = r.code;
     return e;
-}
-
-// A remote path as URL text: every element percent-encoded (UTF-8).
-QByteArray encodePath(const QString& path) {
-    QByteArray out;
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i) out += '/';
-        out += QUrl::toPercentEncoding(parts[i]);
-    }
-    return out;
-}
-
-bool hasControlChar(const QString& s) {
-    for (const QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
 }
 
 } // namespace FtpDetail
@@ -244,17 +223,17 @@ bool FtpClient::Impl::ready(std::initializer_list<QString> names) {
 }
 
 bool FtpClient::Impl::notConnected() {
-    err = ownError(FtpClient::kLostConnection, QStringLiteral("サーバーに接続していません。"));
-    err.retry = true;
+    err = failure(FtpClient::kLostConnection, QStringLiteral("サーバーに接続していません。"), QString(),
+                  FtpError::After::Repeat);
     return false;
 }
 
 bool FtpClient::Impl::busyRefused() {
-    err = ownError(20000 + CURLE_AGAIN, QStringLiteral("ほかの転送が終わっていません。"));
+    err = failure(20000 + CURLE_AGAIN, QStringLiteral("ほかの転送が終わっていません。"));
     return false;
 }
 
 bool FtpClient::Impl::badName(const QString& what) {
-    err = ownError(20000 + CURLE_URL_MALFORMAT, QStringLiteral("名前が正しくありません: ") + what);
+    err = failure(20000 + CURLE_URL_MALFORMAT, QStringLiteral("名前が正しくありません: ") + FtpClient::Shown(what));
     return false;
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <atomic>
 #include <curl/curl.h>
@@ -23,13 +24,20 @@ struct FtpReply {
     QByteArray command;      // as sent, without its line end; PASS without its argument
     int code = 0;            // the final reply's code; 0: none came
     QByteArray text;         // the final line's words, after the code
-    QList<QByteArray> lines; // every line of the final reply
+    QList<QByteArray> lines; // every line of the final reply, as sent
     bool answered() const { return code != 0; }
     bool positive() const { return code >= 200 && code < 300; }
-    // A refusal whose words say there is no such file or folder.
+    // The words of every line, codes taken off: a server may give its reason
+    // on the first line of several and close with "550 End".
+    QString said() const;
+    // A refusal whose words say plainly that there is no such file or folder.
     bool saysAbsent() const;
-    // A refusal of the file itself in other words (in use, no access).
+    // A refusal in other words (in use, no access, another language): what
+    // it refused is told by the listing of its folder.
     bool refusal() const { return (code == 450 || code == 550) && !saysAbsent(); }
+    // A 2xx to a listing whose words say the listing failed ("226 Transfer
+    // done (but failed to open directory).").
+    bool saysFailed() const;
     // "550 text", as the server put it.
     QString words() const;
 };
@@ -58,17 +66,33 @@ class FtpTranscript {
 namespace FtpDetail {
 // The one mapping from libcurl's results to the numbers the windows show.
 FtpError mapError(CURLcode rc, const char* detail, long ftpCode);
-FtpError ownError(int number, const QString& text);
-// A remote path as URL text: every element percent-encoded (UTF-8).
+// A failure of the client's own: head, and the reason in brackets after it
+// ("転送に失敗しました。 (reason)"); head alone without a reason.
+FtpError failure(int number, const QString& head, const QString& reason = QString(),
+                 FtpError::After after = FtpError::After::Report);
+// A failure in the server's words: "転送に失敗しました。 (550 text)".
+FtpError refusedBy(const FtpReply& r, int number);
+// The head of most failures.
+QString failedHead();
+// A remote path as URL text: every element's bytes percent-encoded.
 QByteArray encodePath(const QString& path);
 bool hasControlChar(const QString& s);
 // The code of a reply's last line ("550 text", or the code alone), else 0.
 int finalCode(const QByteArray& t);
-// The reason inside a failure's text: "転送に失敗しました。 (550 busy)" gives
-// "550 busy"; a text of another form is the reason as it stands.
-QString reasonOf(const FtpError& e);
-// A failure in the server's words: "転送に失敗しました。 (550 text)".
-FtpError refusedBy(const FtpReply& r, int number);
+// Text that came from the server as a user reads it: UTF-8 where it is
+// valid, else CP932.
+QString shownText(const QByteArray& bytes);
+
+// A listing's data (FtpListParse.cpp): its lines without their ends, each
+// as a remote name keeps the server's bytes.
+QStringList listingLines(const QByteArray& data);
+// The last line ends whole (or is of a form no line of the listing has).
+bool lastLineReadable(const QByteArray& data, bool mlsd);
+// Lines there are, and none of them can be read.
+bool noneReadable(const QByteArray& data, bool mlsd);
+QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd);
+// The data is only a line naming folder itself.
+bool namesItself(const QByteArray& data, bool mlsd, const QString& folder);
 } // namespace FtpDetail
 
 struct FtpClient::Impl {
@@ -121,15 +145,22 @@ struct FtpClient::Impl {
     // words, or of the connection.
     bool ask(const QList<QByteArray>& cmds);
 
-    // FtpRemoteFile.cpp: the questions about remote files and folders.
+    // FtpRemoteFile.cpp: the questions about remote files.
     RemoteFile examine(const QString& remote);
-    // One listing of folder (MLSD or LIST): its data, or what stopped it.
+
+    // FtpListings.cpp: fetching listings. What a listing came to: the
+    // folder's contents, absent, refused (its words, or its data naming
+    // the folder itself), or failed (no answer, no whole listing).
     enum class Listing { Data, Absent, Refused, Failed };
+    // One listing of folder (MLSD or LIST): its data, or what stopped it.
     Listing listOnce(const QString& folder, bool useMlsd, QByteArray& data);
-    // A listing read whole: data ending inside a line, or with a last line
-    // that cannot be read, is asked for again. agreed: taken only when two
-    // in a row agree.
-    Listing listing(const QString& folder, bool useMlsd, bool agreed, QVector<FtpEntry>& entries);
+    // A whole listing: two in a row that agree, three at most, whose lines
+    // all end and can be read.
+    Listing listing(const QString& folder, bool useMlsd, QVector<FtpEntry>& entries);
+    // listing() in the client's form (MLSD where offered), with a refusal in
+    // other words answered by the folder above: absent where its whole
+    // listing leaves the folder out.
+    Listing folder(const QString& folder, QVector<FtpEntry>& entries);
     // After a refused delete whose question did not tell whether name is
     // still there: the refusal, saying so, and the state unknown (unless
     // the question is one to ask again, or was stopped).
@@ -143,7 +174,7 @@ struct FtpClient::Impl {
     bool ready(std::initializer_list<QString> names);
     // A failure that is no answer of the server's: the step may be done
     // again, or the user stopped it.
-    bool passOn() const { return err.retry || err.number == FtpClient::kAborted; }
+    bool passOn() const { return err.retry() || err.number == FtpClient::kAborted; }
     bool notConnected();
     bool busyRefused();
     bool badName(const QString& what);

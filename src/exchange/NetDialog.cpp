@@ -97,7 +97,7 @@ void NetDialog::BeginConnection() {
 bool NetDialog::Retried(const std::function<bool()>& op) {
     for (;;) {
         if (op()) return true;
-        if (!ftp_.lastError().retry || retries_ >= kMaxRetries) return false;
+        if (!ftp_.lastError().retry() || retries_ >= kMaxRetries) return false;
         ++retries_;
     }
 }

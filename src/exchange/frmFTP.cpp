@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 using basSub::Px;
 using basSub::PxRect;
@@ -95,9 +96,10 @@ void frmFTP::done(int r) {
     QDialog::done(r);
 }
 
-void frmFTP::showFailure(const FtpError& e) {
+void frmFTP::showFailure(const FtpError& e, const QString& market) {
     DispMsg(QStringLiteral("接続に失敗しました。"));
-    DispMsg2(errorKind(e.number) + QStringLiteral("[%1]").arg(e.number));
+    const QString code = errorKind(e.number) + QStringLiteral("[%1]").arg(e.number);
+    DispMsg2(market.isEmpty() ? code : code + QLatin1Char(' ') + market);
 }
 
 void frmFTP::connectList() {
@@ -116,7 +118,9 @@ void frmFTP::connectList() {
     for (const FtpEntry& e : entries) {
         if (!e.attr.contains(QLatin1Char('d')) || e.name == QLatin1String("TODAY")) continue;
         if (!FtpClient::IsBareName(e.name)) continue; // also ".", ".."
-        auto* item = new QListWidgetItem(e.name, List1);
+        // Shown as the user reads it; asked for again as the server named it.
+        auto* item = new QListWidgetItem(FtpClient::Shown(e.name), List1);
+        item->setData(Qt::UserRole, e.name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -183,25 +187,38 @@ bool frmFTP::fetchMarkets() {
 
     ftp_.setPassive(gPassiveMode != 0);
     bool ok = ftp_.LogIn(gShikyouHost, gShikyouID, gShikyouPass);
+    QString failedMarket;
     for (int i = 0; ok && !abort_ && i < List1->count(); ++i) {
         // Ticks changed during the run count for the markets not reached yet.
         const QListWidgetItem* item = List1->item(i);
         if (item->checkState() != Qt::Checked) continue;
-        const QString m = item->text();
-        if (!FtpClient::IsBareName(m)) continue;
+        const QString m = item->data(Qt::UserRole).toString();
+        const QString shown = item->text();
+        if (!FtpClient::IsBareName(m) || !FtpClient::IsBareName(shown)) continue;
+        const QString market = kRoot + QLatin1Char('/') + m;
+        // The import empties SKIDX: every folder's files count only from a
+        // whole listing. The market was listed a moment ago, so its folder
+        // is there: its own listing tells which of ORIGIN and MODIFY it has,
+        // and a market answered as absent or refused ends the run.
+        QVector<FtpEntry> folders;
+        if (ftp_.ListAgreed(market, folders) != FtpClient::FolderState::Listed) {
+            ok = false;
+            failedMarket = shown;
+            break;
+        }
         for (const QString& p : {QStringLiteral("ORIGIN"), QStringLiteral("MODIFY")}) {
-            const QString remote = kRoot + QLatin1Char('/') + m + QLatin1Char('/') + p;
-            const QString local = QDir(root).filePath(m + QLatin1Char('/') + p);
+            const QString remote = market + QLatin1Char('/') + p;
+            const QString local = QDir(root).filePath(shown + QLatin1Char('/') + p);
             QDir().mkpath(local);
             if (canonRoot.isEmpty() || !insideFolder(canonRoot, local)) continue;
-            // The import empties SKIDX: a folder's files count only from a
-            // listing the server gave twice alike. Only the server's word
-            // that there is no such folder skips it; a refusal ends the run.
+            // A market without the folder is passed over.
+            if (std::none_of(folders.begin(), folders.end(),
+                             [&](const FtpEntry& e) { return e.isDir && e.name == p; }))
+                continue;
             QVector<FtpEntry> entries;
-            const FtpClient::FolderState listed = ftp_.ListAgreed(remote, entries);
-            if (listed == FtpClient::FolderState::Absent) continue;
-            if (listed != FtpClient::FolderState::Listed) {
+            if (ftp_.ListAgreed(remote, entries) != FtpClient::FolderState::Listed) {
                 ok = false;
+                failedMarket = shown;
                 break;
             }
             // Plain "*.csv" files with bare names only; others are not counted.
@@ -213,12 +230,14 @@ bool frmFTP::fetchMarkets() {
             const int c = static_cast<int>(files.size());
             for (int k = 1; k <= c; ++k) {
                 const QString& f = files[k - 1].name;
-                DispMsg(QLatin1Char('[') + basFile::GetLastPath(f) + QStringLiteral("]転送中"));
-                DispMsg2(m + QLatin1Char(':') + p + QStringLiteral(" (%1/%2)").arg(k).arg(c));
+                const QString fShown = FtpClient::Shown(f);
+                DispMsg(QLatin1Char('[') + basFile::GetLastPath(fShown) + QStringLiteral("]転送中"));
+                DispMsg2(shown + QLatin1Char(':') + p + QStringLiteral(" (%1/%2)").arg(k).arg(c));
                 // A file that ends early with a clean close is told by its
                 // listed size; half a price list must not be imported.
-                if (!ftp_.Fetch(remote + QLatin1Char('/') + f, QDir(local).filePath(f), files[k - 1].size)) {
+                if (!ftp_.Fetch(remote + QLatin1Char('/') + f, QDir(local).filePath(fShown), files[k - 1].size)) {
                     ok = false;
+                    failedMarket = shown;
                     break;
                 }
                 if (abort_) break;
@@ -228,6 +247,6 @@ bool frmFTP::fetchMarkets() {
     }
     const FtpError err = ftp_.lastError();
     ftp_.LogOut();
-    if (!ok) showFailure(err);
+    if (!ok) showFailure(err, failedMarket);
     return ok;
 }

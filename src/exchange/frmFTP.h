@@ -41,7 +41,8 @@ class frmFTP : public QDialog, public basFile::ShikyouProgress {
     void cmdReadClick();
     // Returns false when the run failed (the failure lines are shown).
     bool fetchMarkets();
-    void showFailure(const FtpError& e);
+    // The failure lines; market names the market the run stopped in.
+    void showFailure(const FtpError& e, const QString& market = QString());
 
     FtpClient ftp_;
     bool busy_ = true;

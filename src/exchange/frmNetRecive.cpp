@@ -129,9 +129,14 @@ QString frmNetRecive::DoneText(const RunFiles& files) {
 QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
     switch (s) {
     case FtpClient::TargetState::Missing:
-        return QStringLiteral("サーバーには今 %1 がありません。もう一度ダウンロードしてください。").arg(name);
+        return QStringLiteral("サーバーには今 %1 がありません (以前のファイルは %2 にあります)。"
+                              "もう一度ダウンロードしてください。")
+            .arg(name, FtpClient::AsideName(name));
     case FtpClient::TargetState::MaybeMissing:
         return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度ダウンロードしてください。")
+            .arg(name);
+    case FtpClient::TargetState::Unfinished:
+        return QStringLiteral("サーバーの %1 は書き込みの途中かもしれません。もう一度ダウンロードしてください。")
             .arg(name);
     case FtpClient::TargetState::Kept:
     case FtpClient::TargetState::Replaced:
@@ -149,7 +154,7 @@ bool frmNetRecive::TransferFiles() {
     const QString temp = NetFiles::TempName(gTransFile);
     if (!Guarded([&] { return ftp_.Store(temp, gTransPath); })) return false;
     const qint64 size = QFileInfo(gTransPath).size();
-    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size); },
+    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size, gTransPath); },
                  [&] { return SentNote(ftp_.targetState(), gTransFile); }))
         return false;
     // Written beside the old copy and put in its place only when complete:
@@ -160,8 +165,9 @@ bool frmNetRecive::TransferFiles() {
         }))
         return false;
 
-    // One listing gives the pictures and the workbooks; a failed one gives
-    // nothing. Only bare names are used, and only inside their folders.
+    // One whole listing gives the pictures and the workbooks; a failed one
+    // gives nothing, and deletes nothing. Only bare names are used, and only
+    // inside their folders; a name goes back to the server as it came.
     const QString recv = NetFiles::ReceivedPicDir();
     QDir().mkpath(recv);
     QVector<FtpEntry> entries;
@@ -172,18 +178,19 @@ bool frmNetRecive::TransferFiles() {
     QVector<Pic> rpics, kpics, books;
     QSet<QString> onServer;
     for (const FtpEntry& e : entries) {
-        if (e.isDir) continue;
+        if (e.isDir || !FtpClient::IsBareName(e.name)) continue;
+        const QString shown = FtpClient::Shown(e.name);
         if (FtpClient::MatchPattern(e.name, QStringLiteral("*.jpg"))) {
-            const QChar c = e.name.isEmpty() ? QChar() : e.name.at(0).toUpper();
+            const QChar c = shown.isEmpty() ? QChar() : shown.at(0).toUpper();
             if (c != QLatin1Char('R') && c != QLatin1Char('K')) continue;
-            const QString path = NetFiles::SafeJoin(recv, e.name, QStringLiteral(".jpg"));
+            const QString path = NetFiles::SafeJoin(recv, shown, QStringLiteral(".jpg"));
             if (path.isEmpty()) continue;
-            onServer.insert(e.name);
+            onServer.insert(shown);
             const QFileInfo local(path);
             if (local.exists() && local.size() == e.size) continue;
             (c == QLatin1Char('R') ? rpics : kpics).push_back({e.name, path, e.size});
         } else if (FtpClient::MatchPattern(e.name, QStringLiteral("*.xls"))) {
-            const QString path = NetFiles::SafeJoin(gProgDir, e.name, QStringLiteral(".xls"));
+            const QString path = NetFiles::SafeJoin(gProgDir, shown, QStringLiteral(".xls"));
             if (!path.isEmpty()) books.push_back({e.name, path, e.size});
         }
     }
@@ -202,7 +209,7 @@ bool frmNetRecive::TransferFiles() {
             const Pic& f = files[j - 1];
             prefix_ = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
             if (!Retried([&] { return ftp_.Fetch(f.name, f.path, f.size); }))
-                left_.note(RunFiles::NotDone, f.name);
+                left_.note(RunFiles::NotDone, FtpClient::Shown(f.name));
         }
         prefix_.clear();
     };

@@ -247,35 +247,42 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
     prefix_ = label;
     if (Retried([&] { return ftp_.Store(remote, local); })) {
         left_.forget(remote); // the name holds this run's file now
-    } else if (ftp_.lastError().unknown) {
+    } else if (ftp_.lastError().unknown()) {
         // Possibly whole: a file whose check got no answer is never deleted.
         left_.note(RunFiles::Unknown, remote);
-    } else if (ftp_.lastError().notSent) {
-        // The name holds a file the server would not give up: ours is not
-        // there, and another try would only leave one more copy.
-        left_.note(RunFiles::NotDone, remote);
-    } else if (ftp_.DeleteIfExists(remote)) {
+    } else if (const bool sentPart = ftp_.lastError().notSent(); ftp_.DeleteIfExists(remote)) {
+        // Not sent, and nothing left under its name: a store held short, or
+        // the server's own file the name held, never stays there unnamed.
         left_.note(RunFiles::NotDone, remote);
     } else {
-        left_.note(ftp_.lastError().unknown ? RunFiles::Unknown : RunFiles::Kept, remote);
+        // The server keeps what the name holds; after a store it answered
+        // but did not keep whole, that may be part of ours.
+        left_.note(sentPart || ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept, remote);
     }
     prefix_.clear();
 }
 
-QString frmNetTrans::DoneText(const RunFiles& files) {
-    return files.Text(QStringLiteral("アップロード完了"),
-                      QStringLiteral("送信できなかったファイルがあります:"));
+QString frmNetTrans::DoneText(const RunFiles& files, const QString& listError) {
+    QString t = files.Text(QStringLiteral("アップロード完了"), QStringLiteral("送信できなかったファイルがあります:"));
+    if (!listError.isEmpty())
+        t += QStringLiteral("\n\nサーバーのファイル一覧を取得できなかったため、以前の写真と盛付指示書を"
+                            "削除していません。\n") +
+             listError;
+    return t;
 }
 
 QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
     switch (s) {
     case FtpClient::TargetState::Missing:
-        return QStringLiteral("サーバーには今 %1 がありません。もう一度アップロードするまで、"
-                              "各店舗では公開データが見つかりません。")
-            .arg(kSubDB);
+        return QStringLiteral("サーバーには今 %1 がありません (以前のファイルは %2 にあります)。"
+                              "もう一度アップロードするまで、各店舗では公開データが見つかりません。")
+            .arg(kSubDB, FtpClient::AsideName(kSubDB));
     case FtpClient::TargetState::MaybeMissing:
         return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度アップロードするまで、"
                               "各店舗では公開データが見つからないことがあります。")
+            .arg(kSubDB);
+    case FtpClient::TargetState::Unfinished:
+        return QStringLiteral("サーバーの %1 は書き込みの途中かもしれません。もう一度アップロードしてください。")
             .arg(kSubDB);
     case FtpClient::TargetState::Kept:
     case FtpClient::TargetState::Replaced:
@@ -311,20 +318,22 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     prefix_.clear();
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
-    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size); },
+    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size, gSubDBPath); },
                  [&] { return PublishedNote(ftp_.targetState()); }))
         return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     left_ = RunFiles();
     QVector<FtpEntry> entries;
-    Retried([&] { return ftp_.List(QString(), entries); });
+    // Only a whole listing names what to clear; without one nothing is.
+    QString listError;
+    if (!Retried([&] { return ftp_.List(QString(), entries); })) listError = ftp_.lastError().text;
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.
             if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name) &&
                 !ftp_.DeleteIfExists(e.name))
-                left_.note(ftp_.lastError().unknown ? RunFiles::Unknown : RunFiles::Kept, e.name);
+                left_.note(ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept, FtpClient::Shown(e.name));
 
     for (const Exchange::TransItem& it : items_.items()) {
         QSqlQuery q =
@@ -355,7 +364,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     ftp_.LogOut();
     ShowLabel(QStringLiteral("データ転送完了"));
     // Files the server kept are not a failed publication, but are named.
-    MsgBox::show(DoneText(left_), QString(), QMessageBox::Ok,
-                 left_.empty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
+    MsgBox::show(DoneText(left_, listError), QString(), QMessageBox::Ok,
+                 left_.empty() && listError.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
     setBusy(false);
 }

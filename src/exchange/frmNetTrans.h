@@ -30,7 +30,9 @@ class frmNetTrans : public NetDialog {
     // The end message: "アップロード完了", and the files the server kept
     // although they should have gone, those not sent, and those whose state
     // no answer told (at most ten named a group).
-    static QString DoneText(const RunFiles& files);
+    // listError: why the server's file list could not be read, so that last
+    // week's pictures and workbooks were not cleared.
+    static QString DoneText(const RunFiles& files, const QString& listError = QString());
     // What the server may hold under SUBDB.MDB after a failed publication,
     // put after the failure's message (empty when it is known to be there).
     static QString PublishedNote(FtpClient::TargetState s);

@@ -299,23 +299,22 @@ TEST_F(FtpClientServer, DroppedConnection) {
     QVector<FtpEntry> es;
     EXPECT_FALSE(c.List(QString(), es));
     EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
-    EXPECT_TRUE(c.lastError().retry);
+    EXPECT_TRUE(c.lastError().retry());
     EXPECT_TRUE(c.List(QString(), es)) << c.lastError().text.toStdString();
     c.LogOut();
 }
 
 // What the server says of a remote file: its size by SIZE or, on a server
-// without it, by STAT of the file, or by the folder's LIST ("ls -l" always
-// gives a size) where the server has neither. A missing file is told apart
-// from a failure, but never by a listing, which may be cut short (here
-// before the empty file's line, which STAT still finds). A STAT reply that
-// cannot be read, or a general status (of several lines or one), tells
-// nothing: the listing is asked then.
+// without it, by STAT of the file, or by the folder's whole listing where
+// the server has neither ("ls -l" always gives a size; MLSD may not, LIST
+// is then asked). A missing file is told by the server's words, or by the
+// whole listing of its folder leaving it out; a status without lines, a
+// general status (of several lines or one) or lines that cannot be read tell
+// nothing. A folder that cannot be listed leaves a file in it untold.
 TEST_F(FtpClientServer, Size) {
-    // kStatThenListing: STAT says when there is no such file, but its
-    // listing lines cannot be read, so the listing gives the size.
     // kUnsized: only MLSD shows the files, without sizes.
-    enum By { kSize, kStat, kStatThenListing, kListing, kUnsized };
+    // kFolderRefused: "市場 A" cannot be listed; SIZE and STAT tell nothing.
+    enum By { kSize, kStat, kListing, kUnsized, kFolderRefused };
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
@@ -335,12 +334,11 @@ TEST_F(FtpClientServer, Size) {
              o.cutLists = {QStringLiteral("empty.csv:100")};
          },
          kStat},
-        // A file status without lines: there is no such file.
+        // A status without lines is not "none" on its own: the listing tells.
         {"STAT answering a missing file without lines",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.statForm = QStringLiteral("empty");
-             o.cutLists = {QStringLiteral("empty.csv:100")};
          },
          kStat},
         {"listing",
@@ -367,7 +365,7 @@ TEST_F(FtpClientServer, Size) {
              o.noMlsd = true;
              o.statForm = QStringLiteral("jdate");
          },
-         kStatThenListing},
+         kListing},
         // MLSD's size fact is optional; LIST's "ls -l" form has it.
         {"neither SIZE nor STAT, MLSD without sizes",
          [](FtpServer::Options& o) {
@@ -384,6 +382,13 @@ TEST_F(FtpClientServer, Size) {
              o.listEplf = true;
          },
          kUnsized},
+        {"neither SIZE nor STAT, the folder refused",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.refusedFolders = {QStringLiteral("市場 A")};
+         },
+         kFolderRefused},
     };
     for (const auto& srv : servers) {
         SCOPED_TRACE(srv.what);
@@ -399,32 +404,35 @@ TEST_F(FtpClientServer, Size) {
             const char* name;
             bool ok;
             qint64 size;
+            bool inFolder;
         } cases[] = {
-            {"市場 A/値 段.csv", true, 12345},
-            {"empty.csv", true, 0},
-            {"none.csv", false, -1},
-            {"市場 A/none.csv", false, -1},
+            {"市場 A/値 段.csv", true, 12345, true},
+            {"empty.csv", true, 0, false},
+            {"none.csv", false, -1, false},
+            {"市場 A/none.csv", false, -1, true},
+            {"none/none.csv", false, -1, false},
         };
         for (const auto& k : cases) {
             SCOPED_TRACE(k.name);
             const RemoteFile f = c.Examine(QString::fromUtf8(k.name));
-            const bool told = srv.by == kSize || srv.by == kStat || srv.by == kStatThenListing;
             const qint64 want = srv.by == kUnsized ? -1 : k.size;
-            EXPECT_EQ(f.answer, k.ok   ? (want < 0 ? RemoteFile::Unsized : RemoteFile::Sized)
-                                : told ? RemoteFile::Absent
-                                       : RemoteFile::NoAnswer)
-                << c.lastError().text.toStdString();
-            EXPECT_EQ(f.size, want);
-            // Only the server's word makes a file missing; a size that could
-            // not be read says so.
-            if (!k.ok && !told) {
-                EXPECT_TRUE(c.lastError().unknown);
+            if (srv.by == kFolderRefused && k.inFolder) {
+                // Only the server's word makes a file missing; a size that
+                // could not be read says so.
+                EXPECT_EQ(f.answer, RemoteFile::NoAnswer) << c.lastError().text.toStdString();
+                EXPECT_TRUE(c.lastError().unknown());
+                EXPECT_TRUE(c.lastError().text.contains(QStringLiteral("Permission denied")))
+                    << c.lastError().text.toStdString();
                 EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("がありません")))
                     << c.lastError().text.toStdString();
+                continue;
             }
+            EXPECT_EQ(f.answer, k.ok ? (want < 0 ? RemoteFile::Unsized : RemoteFile::Sized) : RemoteFile::Absent)
+                << c.lastError().text.toStdString();
+            EXPECT_EQ(f.size, k.ok ? want : -1);
             qint64 size = 99;
             EXPECT_EQ(c.Size(QString::fromUtf8(k.name), size), k.ok);
-            EXPECT_EQ(size, want);
+            EXPECT_EQ(size, k.ok ? want : -1);
         }
         c.LogOut();
         EXPECT_EQ(server->log().count(QStringLiteral("session opened")), 1)
@@ -433,9 +441,10 @@ TEST_F(FtpClientServer, Size) {
     }
 }
 
-// A refusal of the file itself ("in use", with 550 or 450) is an answer of
-// its own: never taken for "no such file", and never for a size; a
-// question left unanswered is none of them and may be asked again.
+// A refusal of the file's own question ("in use", with 550 or 450) is
+// never taken for "no such file", nor for a size: the folder's listing tells
+// whether the file is there (refused) or not (absent). A question left
+// unanswered is none of them and may be asked again.
 TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
     const struct {
         const char* what;
@@ -488,20 +497,27 @@ TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
         if (k.answer == RemoteFile::Sized) {
             EXPECT_EQ(f.size, 7);
         } else {
-            EXPECT_EQ(c.lastError().retry, k.retry) << c.lastError().text.toStdString();
-            EXPECT_TRUE(c.lastError().unknown || k.retry);
+            EXPECT_EQ(c.lastError().retry(), k.retry) << c.lastError().text.toStdString();
+            EXPECT_TRUE(c.lastError().unknown() || k.retry);
             EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("がありません")));
         }
         if (k.answer == RemoteFile::Refused) {
             EXPECT_TRUE(c.lastError().text.contains(QStringLiteral("being used by another process")))
                 << c.lastError().text.toStdString();
         }
-        // The next question on the same log-in is answered.
-        EXPECT_EQ(c.Examine(QStringLiteral("none.jpg")).answer,
-                  o.noSize && o.noStat ? RemoteFile::NoAnswer : RemoteFile::Absent);
+        // The next question on the same log-in is answered; "in use" of a
+        // file the listing leaves out is no file.
+        EXPECT_EQ(c.Examine(QStringLiteral("none.jpg")).answer, RemoteFile::Absent);
         c.LogOut();
         server.reset();
     }
+    FtpServer::Options o;
+    o.inUse = {QStringLiteral("R9.jpg")};
+    start(o);
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    EXPECT_EQ(c.Examine(QStringLiteral("R9.jpg")).answer, RemoteFile::Absent) << c.lastError().text.toStdString();
+    c.LogOut();
 }
 
 // A delete of a file that may not be there: done when the server deletes it
@@ -534,14 +550,15 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
              o.statForm = QStringLiteral("jdate");
          },
          true, false, false},
-        {"no deletes, no SIZE, STAT with dates in Japanese, the listing cut before the file",
+        // A listing cut once before the file is asked for again.
+        {"no deletes, no SIZE, STAT with dates in Japanese, the listing cut once before the file",
          [](FtpServer::Options& o) {
              o.noDelete = true;
              o.noSize = true;
              o.statForm = QStringLiteral("jdate");
-             o.cutLists = {QStringLiteral("R1.jpg:100")};
+             o.cutLists = {QStringLiteral("R1.jpg:1")};
          },
-         true, false, true},
+         true, false, false},
         // A general status of one line is no file status: the listing
         // shows the file, whose delete was refused.
         {"no deletes, no SIZE, STAT's general status in one line",
@@ -553,20 +570,24 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
          true, false, false},
         {"the delete refused in use",
          [](FtpServer::Options& o) { o.deleteInUse = {QStringLiteral("R1.jpg")}; }, true, false, false},
-        // "In use" to the delete and to every question: nothing tells
-        // whether the file is there.
+        // "In use" to the delete and to every question: the listing shows
+        // the file still there.
         {"the delete, SIZE and STAT refused in use",
          [](FtpServer::Options& o) {
              o.deleteInUse = {QStringLiteral("R1.jpg")};
              o.inUse = {QStringLiteral("R1.jpg")};
          },
-         true, false, true},
-        {"no deletes, no SIZE, STAT's general status, the listing cut before the file",
+         true, false, false},
+        // RFC 959's own words name a missing file and no access alike.
+        {"the delete refused as \"File unavailable\", the file there",
+         [](FtpServer::Options& o) { o.deleteWords = QStringLiteral("File unavailable"); }, true, false, false},
+        // A listing never whole leaves it untold.
+        {"no deletes, no SIZE, STAT's general status, the listing cut inside its last line every time",
          [](FtpServer::Options& o) {
              o.noDelete = true;
              o.noSize = true;
              o.statForm = QStringLiteral("general");
-             o.cutLists = {QStringLiteral("R1.jpg:100")};
+             o.cutListsInside = {QStringLiteral("*:100")};
          },
          true, false, true},
     };
@@ -581,8 +602,8 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         EXPECT_EQ(c.DeleteIfExists(QStringLiteral("R1.jpg")), k.ok) << c.lastError().text.toStdString();
         if (!k.ok) {
-            EXPECT_EQ(c.lastError().unknown, k.unknown) << c.lastError().text.toStdString();
-            EXPECT_FALSE(c.lastError().retry);
+            EXPECT_EQ(c.lastError().unknown(), k.unknown) << c.lastError().text.toStdString();
+            EXPECT_FALSE(c.lastError().retry());
         }
         EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))), k.there && !k.ok);
         c.LogOut();
@@ -663,24 +684,27 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
             EXPECT_GE(c.lastError().number, 20000);
-            EXPECT_FALSE(c.lastError().retry);
+            EXPECT_FALSE(c.lastError().retry());
             EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), "old");
             EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
                       o.autorename ? QStringList({"a.bin", "a.bin.1"}) : QStringList{"a.bin"});
-            EXPECT_EQ(c.lastError().notSent, o.autorename);
+            EXPECT_EQ(c.lastError().notSent(), o.autorename);
         }
         c.LogOut();
         server.reset();
     }
 }
 
-// A whole temporary file put in place of the old one: over it, or after
-// deleting it where the server will not rename onto a file. A lost
-// connection fails as such and the call done again finishes the job; so
-// does a server that hangs once the old file is gone. Until the new file is
-// in place the old one stays. The old file is as big as the new one, so only
-// the server's answers tell them apart.
+// A whole temporary file put in place of the old one: over it, or, where
+// the server will not rename onto a file, after moving the old one aside;
+// where it renames nothing, by a plain store of the local file over the old
+// one. Nothing is deleted before the new file can land: until it is in
+// place the old one stays under its name, or aside and put back. A lost
+// connection fails as such and the call done again finishes the job. The
+// old file is as big as the new one, so only the server's answers tell them
+// apart.
 TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
+    using TS = FtpClient::TargetState;
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
@@ -689,6 +713,10 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         bool lostFirst; // the first call fails as one to do again
         bool ok;        // the end
         const char* error;
+        QStringList left = {QStringLiteral("t.MDB")}; // the server's files at the end
+        bool temp = true;                             // the temporary is there
+        bool local = true;                            // the local file is given
+        TS state = TS::Kept;                          // after a failure
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, -1, false, true, ""},
         {"no old file", [](FtpServer::Options& o) { o.noOverwrite = true; }, false, -1, false, true, ""},
@@ -702,13 +730,6 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.drops = {QStringLiteral("SIZE t.$$$:1")};
          },
          true, -1, true, true, ""},
-        // A listing is never asked whether the temporary is gone.
-        {"no rename onto a file, every listing cut before the temporary",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.cutLists = {QStringLiteral("t.$$$:100")};
-         },
-         true, -1, false, true, ""},
         {"no rename onto a file, no SIZE, every listing cut before the temporary",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
@@ -716,8 +737,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.cutLists = {QStringLiteral("t.$$$:100")};
          },
          true, -1, false, true, ""},
-        // Only a listing is left, and it may show the temporary but never
-        // tell that it is gone.
+        // Only a listing is left, and it shows the temporary.
         {"no rename onto a file, neither SIZE nor STAT",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
@@ -725,96 +745,108 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noStat = true;
          },
          true, -1, false, true, ""},
-        {"no rename onto a file, neither SIZE nor STAT, every listing cut before the temporary",
+        {"no rename onto a file, neither SIZE nor STAT, the listing never whole",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.noSize = true;
              o.noStat = true;
-             o.cutLists = {QStringLiteral("t.$$$:100")};
+             o.cutListsInside = {QStringLiteral("*:100")};
          },
          true, -1, false, false, "t.$$$ の大きさを確かめられません"},
-        {"no rename onto a file, the old file's delete dropped",
+        // The name the old file goes aside under is cleared first.
+        {"no rename onto a file, the clearing of the aside name dropped",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.drops = {QStringLiteral("DELE:1")};
          },
          true, -1, true, true, ""},
-        {"no rename onto a file, the rename after the delete unanswered",
+        {"no rename onto a file, the move aside unanswered",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.stalls = {QStringLiteral("RNTO:1:1")};
          },
          true, -1, true, true, ""},
+        {"no rename onto a file, the move aside carried out, its answer lost",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.loseReply = QStringLiteral("RNTO:1:1");
+         },
+         true, -1, true, true, ""},
+        {"no rename onto a file, the rename after the move aside unanswered",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:2")};
+         },
+         true, -1, true, true, ""},
+        // The old file aside cannot be deleted once the new one is in place:
+        // it stays, the next run clears its name.
         {"no rename onto a file and no deletes",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
          },
-         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
-        // An unanswered delete of the old file may have been carried out:
-        // done again, never taken for a refusal.
-        {"no rename onto a file, the old file's delete unanswered",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.stalls = {QStringLiteral("DELE t.MDB:1")};
-         },
-         true, -1, true, true, ""},
-        // The check of the old file after a refused delete lost its
-        // connection: that says nothing of the old file.
-        {"no rename onto a file and no deletes, the check of the old file dropped",
-         [](FtpServer::Options& o) {
-             o.noOverwrite = true;
-             o.noDelete = true;
-             o.drops = {QStringLiteral("SIZE t.MDB:1")};
-         },
-         true, -1, true, false, "t.MDB の上書きも削除も拒否しました"},
-        // The temporary's size is compared before the old file goes.
-        {"no rename onto a file, the temporary is not what was sent",
-         [](FtpServer::Options& o) { o.noRenameOver = true; }, true, 999, false, false,
-         "1000 バイトで、送った 999 バイトと違います"},
-        // A Windows server refuses the rename onto the old file (RNFR had
-        // answered 350: the temporary is there) and answers "550 in use"
-        // for the temporary while a scanner holds it. That is no rename.
-        {"no rename onto a file, the temporary busy",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.busySource = true;
-         },
-         true, -1, false, false, "being used by another process"},
-        {"no rename onto a file, the temporary busy, no SIZE",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.busySource = true;
-             o.noSize = true;
-         },
-         true, -1, false, false, "being used by another process"},
-        // Confirmed: the new file is in place, and only its name is checked
-        // again, here where only a listing can show it.
-        {"the rename confirmed, its check dropped, neither SIZE nor STAT",
-         [](FtpServer::Options& o) {
-             o.noSize = true;
-             o.noStat = true;
-             o.drops = {QStringLiteral("LIST:1")};
-         },
-         true, -1, true, true, ""},
-        {"no rename onto a file, the rename after the delete confirmed, its check dropped, neither SIZE nor "
-         "STAT",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.noSize = true;
-             o.noStat = true;
-             o.drops = {QStringLiteral("LIST:1:1")};
-         },
-         true, -1, true, true, ""},
+         true, -1, false, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
         {"no rename onto a file and no deletes, refused with 450",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
              o.refusal = 450;
          },
-         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
+         true, -1, false, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+        {"no rename onto a file and no deletes, the check of the new file dropped",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+             o.drops = {QStringLiteral("SIZE t.MDB:1")};
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+        {"no rename onto a file, the old file's delete refused in use",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.deleteInUse = {QStringLiteral("t.MDB.old")};
+         },
+         true, -1, false, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+        // The temporary's size is compared before the old file moves.
+        {"no rename onto a file, the temporary is not what was sent",
+         [](FtpServer::Options& o) { o.noRenameOver = true; }, true, 999, false, false,
+         "1000 バイトで、送った 999 バイトと違います", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        // A Windows server refuses the rename onto the old file (RNFR had
+        // answered 350: the temporary is there) and answers "550 in use"
+        // for the temporary while a scanner holds it. That is no rename, and
+        // the old file stays where it is.
+        {"no rename onto a file, the temporary busy",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+         },
+         true, -1, false, false, "being used by another process",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        {"no rename onto a file, the temporary busy, no STAT",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.busySource = true;
+             o.noStat = true;
+         },
+         true, -1, false, false, "being used by another process",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        // The new file will not take the freed name: the old one goes back.
+        {"no rename onto a file, the temporary's rename refused after the move aside",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.renameRefusedFrom = {QStringLiteral("t.$$$")};
+         },
+         true, -1, false, false, "Rename not permitted", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        // Confirmed: the new file is in place, and only its name is checked
+        // again, here where only a listing can show it.
+        {"the rename confirmed, its check dropped, neither SIZE nor STAT",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.drops = {QStringLiteral("MLSD:1")};
+         },
+         true, -1, true, true, ""},
         {"the temporary is not what was sent", [](FtpServer::Options&) {}, true, 999, false, false,
-         "1000 バイトで、送った 999 バイトと違います"},
+         "1000 バイトで、送った 999 バイトと違います", {QStringLiteral("t.MDB")}, true, true, TS::Replaced},
         // The first rename's answer lost; then RNFR answers 350 and the
         // rename is refused: the temporary was there, so nothing was
         // renamed, whatever the server says of it now ("in use").
@@ -824,31 +856,12 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.busySource = true;
              o.loseReply = QStringLiteral("RNTO:1");
          },
-         true, -1, true, false, "being used by another process"},
-        {"no rename onto a file, the old file's delete refused in use",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.deleteInUse = {QStringLiteral("t.MDB")};
-         },
-         true, -1, false, false, "t.MDB の上書きも削除も拒否しました"},
-        // "In use" to the delete and to every question about the old file:
-        // kept, as far as anyone can tell, never missing.
-        {"no rename onto a file, the old file's delete and its questions refused in use",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.deleteInUse = {QStringLiteral("t.MDB")};
-             o.inUse = {QStringLiteral("t.MDB")};
-         },
-         true, -1, false, false, "t.MDB が残っているか確かめられません"},
-        {"no rename onto a file and no deletes, neither SIZE nor STAT, every listing cut before the old file",
-         [](FtpServer::Options& o) {
-             o.noOverwrite = true;
-             o.noDelete = true;
-             o.noSize = true;
-             o.noStat = true;
-             o.cutLists = {QStringLiteral("t.MDB:100")};
-         },
-         true, -1, false, false, "確かめられません"},
+         true, -1, true, false, "being used by another process",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        // Taken by another run or a clean-up: nothing is known of the old
+        // file's fate through this call, and it stays.
+        {"the temporary gone before the rename", [](FtpServer::Options&) {}, true, -1, false, false,
+         "t.$$$ が t.MDB になったか確かめられません", {QStringLiteral("t.MDB")}, false},
         // A temporary the listings show without a size refuses nothing.
         {"no rename onto a file, neither SIZE nor STAT, MLSD without sizes",
          [](FtpServer::Options& o) {
@@ -867,16 +880,36 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.listEplf = true;
          },
          true, -1, false, true, ""},
-        // No old file, and every rename refused: there is no t.MDB now.
+        // A server that renames nothing gets the local file by a plain store
+        // over the old one; without it, or refused that too, the old file
+        // stays.
         {"every rename refused, no old file", [](FtpServer::Options& o) { o.noRename = true; }, false, -1,
-         false, false, "Rename not permitted"},
+         false, true, ""},
+        {"every rename refused, last week's file there", [](FtpServer::Options& o) { o.noRename = true; },
+         true, -1, false, true, ""},
+        {"every rename refused, last week's file there, no local file",
+         [](FtpServer::Options& o) { o.noRename = true; }, true, -1, false, false,
+         "t.MDB の名前の変更を受け付けません", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}, true, false},
+        {"every rename refused and no overwrite, last week's file there",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.noOverwrite = true;
+         },
+         true, -1, false, false, "上書きも拒否されました", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        {"every rename refused, the plain store cut",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.cutStore = QStringLiteral("0:500");
+         },
+         true, -1, true, true, ""},
     };
     const QByteArray body(1000, 'n'), old(1000, 'o');
+    writeFile(at(QStringLiteral("t.MDB")), body);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
-        writeFile(remote(QStringLiteral("t.$$$")), body);
+        if (k.temp) writeFile(remote(QStringLiteral("t.$$$")), body);
         if (k.target) writeFile(remote(QStringLiteral("t.MDB")), old);
         FtpServer::Options o;
         k.set(o);
@@ -885,36 +918,35 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         c.setTimeout(3000);
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         const qint64 size = k.size < 0 ? body.size() : k.size;
+        const QString localFile = k.local ? at(QStringLiteral("t.MDB")) : QString();
         if (k.lostFirst) {
-            EXPECT_FALSE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size));
-            EXPECT_TRUE(c.lastError().retry) << c.lastError().text.toStdString();
-            // The old file stays until the new one has taken its place, and
-            // a missing one is known as such, or as maybe missing.
-            const bool moved = !QFile::exists(remote(QStringLiteral("t.$$$")));
-            if (QFile::exists(remote(QStringLiteral("t.MDB"))))
-                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), moved ? body : old);
-            else
-                EXPECT_NE(c.targetState(), FtpClient::TargetState::Kept);
+            EXPECT_FALSE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size, localFile));
+            EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
+            // The old file stays until the new one has taken its place, or
+            // lies aside; a name that may not hold it is known as such.
+            if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() == TS::Kept)
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            if (!QFile::exists(remote(QStringLiteral("t.MDB")))) {
+                EXPECT_NE(c.targetState(), TS::Kept);
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
+            }
         }
-        ASSERT_EQ(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size), k.ok)
+        ASSERT_EQ(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size, localFile), k.ok)
             << c.lastError().text.toStdString();
+        QStringList left = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left, k.left);
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
-            EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.MDB"});
-            EXPECT_EQ(c.targetState(), FtpClient::TargetState::Replaced);
+            EXPECT_EQ(c.targetState(), TS::Replaced);
+            if (k.left.contains(QStringLiteral("t.MDB.old")))
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
         } else {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
-            EXPECT_FALSE(c.lastError().retry);
-            // (A plain server renames first and finds the size wrong after.)
-            if (!k.target) {
-                EXPECT_FALSE(QFile::exists(remote(QStringLiteral("t.MDB"))));
-                EXPECT_EQ(c.targetState(), FtpClient::TargetState::Missing);
-            } else if (k.size < 0 || o.noRenameOver) {
-                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
-                EXPECT_TRUE(QFile::exists(remote(QStringLiteral("t.$$$"))));
-                EXPECT_EQ(c.targetState(), FtpClient::TargetState::Kept);
-            }
+            EXPECT_FALSE(c.lastError().retry());
+            EXPECT_EQ(c.targetState(), k.state);
+            if (k.state == TS::Kept) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
         }
         c.LogOut();
         server.reset();
@@ -970,7 +1002,7 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         EXPECT_FALSE(c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), k.size));
         EXPECT_EQ(c.lastError().number, k.number) << c.lastError().text.toStdString();
-        EXPECT_EQ(c.lastError().retry, k.cut);
+        EXPECT_EQ(c.lastError().retry(), k.cut);
         EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), "old copy");
         EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"R1.jpg"});
         if (k.cut) {
@@ -1026,8 +1058,8 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         if (k.told) {
             EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
-            EXPECT_TRUE(c.lastError().retry) << c.lastError().text.toStdString();
-            EXPECT_FALSE(c.lastError().unknown);
+            EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
+            EXPECT_FALSE(c.lastError().unknown());
             EXPECT_EQ(QFileInfo(remote(QStringLiteral("K7.jpg"))).size(), 4096);
             EXPECT_TRUE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))))
                 << c.lastError().text.toStdString();
@@ -1080,7 +1112,7 @@ TEST_F(FtpClientServer, ListingCutInsideALine) {
             names.sort();
             EXPECT_EQ(names, (QStringList{"K7.jpg", "R1.jpg", "R2.jpg"}));
         } else {
-            EXPECT_TRUE(c.lastError().retry);
+            EXPECT_TRUE(c.lastError().retry());
             EXPECT_TRUE(c.List(QString(), es)) << "whole the third time";
             EXPECT_EQ(es.size(), 3);
         }

@@ -47,6 +47,11 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--refuse-folder") << n;
     if (o.noRename) args << QStringLiteral("--no-rename");
     if (o.listEplf) args << QStringLiteral("--list-eplf");
+    if (!o.deleteWords.isEmpty()) args << QStringLiteral("--delete-words") << o.deleteWords;
+    for (const QString& n : o.renameRefusedFrom)
+        args << QStringLiteral("--refuse-rename-from") << n;
+    if (o.sizeNoSuchFile) args << QStringLiteral("--size-no-such-file");
+    if (o.absentCode != 550) args << QStringLiteral("--absent-code") << QString::number(o.absentCode);
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

@@ -28,7 +28,7 @@ class FtpServer {
         QString vanish;
         bool noRenameOver = false; // RNTO onto an existing file refused
         // "RNTO:1": the first RNTO is carried out, its reply lost with the
-        // connection.
+        // connection; "RNTO:1:2": the third.
         QString loseReply;
         // STOR and RNTO onto an existing file refused (ProFTPD's
         // "AllowOverwrite off").
@@ -79,6 +79,16 @@ class FtpServer {
         // LIST in the "Easily Parsed LIST Format", which the client does not
         // read ("+r,s280,\tname").
         bool listEplf = false;
+        // Every DELE refused (the refusal code) with these words, nothing
+        // deleted.
+        QString deleteWords;
+        // RNTO refused ("Rename not permitted.") when RNFR named one of these.
+        QStringList renameRefusedFrom;
+        // SIZE of a missing file answers "550 No such file or directory."
+        // (pyftpdlib's own words do not say so).
+        bool sizeNoSuchFile = false;
+        // The code a missing file or folder is answered with, in place of 550.
+        int absentCode = 550;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

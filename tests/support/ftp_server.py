@@ -22,8 +22,9 @@ Options:
   --vanish CMD:S      the server process ends once 8 KiB of the data of the
                       (S+1)-th command CMD (RETR, STOR) have moved
   --no-rename-over    RNTO onto an existing file is refused (550)
-  --lose-reply CMD:K  the first K commands CMD are carried out, but the
-                      connection closes in place of their reply
+  --lose-reply CMD:K[:S]  the first K commands CMD after the first S of them
+                      are carried out, but the connection closes in place of
+                      their reply
   --no-overwrite      STOR onto an existing file and RNTO onto one are refused
                       (550), as ProFTPD does with "AllowOverwrite off"
   --autorename        STOR onto an existing name stores the file as "name.1"
@@ -74,6 +75,14 @@ Options:
   --no-rename         every RNTO is refused (the --refusal code)
   --list-eplf         LIST answers in the "Easily Parsed LIST Format"
                       ("+r,s280,\tname"), a form the client does not read
+  --delete-words TEXT every DELE is refused (the --refusal code) with TEXT,
+                      and nothing deleted
+  --refuse-rename-from NAME  RNTO is refused ("Rename not permitted.")
+                      when its RNFR named NAME (repeatable)
+  --size-no-such-file SIZE of a missing file answers "550 No such file or
+                      directory." (pyftpdlib's own words do not say so)
+  --absent-code CODE  a missing file or folder is answered with CODE in
+                      place of 550 ("450 No such file or directory.")
 """
 import argparse
 import io
@@ -122,6 +131,10 @@ def main():
     ap.add_argument("--refuse-folder", action="append", default=[])
     ap.add_argument("--no-rename", action="store_true")
     ap.add_argument("--list-eplf", action="store_true")
+    ap.add_argument("--delete-words", default="")
+    ap.add_argument("--refuse-rename-from", action="append", default=[])
+    ap.add_argument("--size-no-such-file", action="store_true")
+    ap.add_argument("--absent-code", type=int, default=550)
     a = ap.parse_args()
 
     auth = DummyAuthorizer()
@@ -249,9 +262,11 @@ def main():
             head.name = filename
             return head
 
-    lose_cmd, lose_k = "", 0
+    lose_cmd, lose_k, lose_skip = "", 0, 0
     if a.lose_reply:
-        lose_cmd, lose_k = a.lose_reply.split(":")[0].upper(), int(a.lose_reply.split(":")[1])
+        parts = a.lose_reply.split(":")
+        lose_cmd, lose_k = parts[0].upper(), int(parts[1])
+        lose_skip = int(parts[2]) if len(parts) > 2 else 0
     vanish_cmd, vanish_at = "", -1
     if a.vanish:
         vanish_cmd, vanish_at = a.vanish.split(":")[0].upper(), int(a.vanish.split(":")[1])
@@ -316,6 +331,10 @@ def main():
         busy = set()
 
         def ftp_RNTO(self, path):
+            if self._rnfr and os.path.basename(self._rnfr) in a.refuse_rename_from:
+                self._rnfr = None
+                self.respond("%d Rename not permitted." % a.refusal)
+                return
             if a.no_rename and self._rnfr:
                 self._rnfr = None
                 self.respond("%d Rename not permitted." % a.refusal)
@@ -344,6 +363,9 @@ def main():
 
         def ftp_SIZE(self, path):
             if self._busy(path):
+                return
+            if a.size_no_such_file and not os.path.lexists(path):
+                self.respond("550 No such file or directory.")
                 return
             return super().ftp_SIZE(path)
 
@@ -396,6 +418,9 @@ def main():
             return path
 
         def ftp_DELE(self, path):
+            if a.delete_words:
+                self.respond("%d %s" % (a.refusal, a.delete_words))
+                return
             if os.path.basename(path) in a.delete_in_use:
                 self.respond("%d %s" % (a.refusal, in_use))
                 return
@@ -405,6 +430,8 @@ def main():
             return super().ftp_DELE(path)
 
         def respond(self, resp, logfun=None):
+            if a.absent_code != 550 and resp.startswith("550 No such file or directory"):
+                resp = "%d%s" % (a.absent_code, resp[3:])
             if getattr(self, "lose_next", False):
                 self.lose_next = False
                 self.close()
@@ -453,7 +480,7 @@ def main():
             if cmd == lose_cmd:
                 n = Handler.seen.get("lose:" + cmd, 0)
                 Handler.seen["lose:" + cmd] = n + 1
-                if n < lose_k:
+                if lose_skip <= n < lose_skip + lose_k:
                     self.lose_next = True
             if cmd == "STOR" and cut_at >= 0:
                 n = Handler.seen.get("cut", 0)

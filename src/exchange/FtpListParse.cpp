@@ -1,3 +1,5 @@
+// Reading listings: the "ls -l", DOS and MLSD forms, and what a listing's
+// data as a whole shows.
 #include "exchange/FtpSession.h"
 
 #include <QRegularExpression>
@@ -160,13 +162,97 @@ bool FtpClient::ParseMlsdLine(const QString& line, FtpEntry& e) {
     return !e.name.isEmpty();
 }
 
-bool FtpClient::IsBareName(const QString& name) {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || FtpDetail::hasControlChar(name)) return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
-    return name != QLatin1String("..");
+namespace FtpDetail {
+
+namespace {
+
+// An MLSD line of any type: facts ("name=value;" each) and a name.
+bool mlsdForm(const QString& line) {
+    const int sp = static_cast<int>(line.indexOf(QLatin1Char(' ')));
+    if (sp <= 0 || sp + 1 >= line.size() || line.at(sp - 1) != QLatin1Char(';')) return false;
+    for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (fact.indexOf(QLatin1Char('=')) <= 0) return false;
+    return true;
 }
 
-bool FtpClient::MatchPattern(const QString& name, const QString& pattern) {
-    const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-    return re.match(name).hasMatch();
+bool totalLine(const QString& line) {
+    return line.startsWith(QLatin1String("total "));
 }
+
+bool readable(const QString& line, bool mlsd) {
+    FtpEntry e;
+    if (mlsd) return mlsdForm(line);
+    return FtpClient::ParseListLine(line, e) || totalLine(line);
+}
+
+} // namespace
+
+QStringList listingLines(const QByteArray& data) {
+    QList<QByteArray> raw = data.split('\n');
+    while (!raw.isEmpty() && raw.last().trimmed().isEmpty())
+        raw.removeLast();
+    QStringList out;
+    for (QByteArray r : raw) {
+        if (r.endsWith('\r')) r.chop(1);
+        out << FtpClient::NameOf(r);
+    }
+    return out;
+}
+
+// A listing's last line can be read as its other lines are: one cut short
+// is not. MLSD has one form. A LIST line that ends with its line end is
+// whole, in a form this client may not read; one without it is cut unless
+// no line before it can be read either (a form not read, from a server
+// that leaves out the last line end).
+bool lastLineReadable(const QByteArray& data, bool mlsd) {
+    const QStringList text = listingLines(data);
+    if (text.isEmpty() || readable(text.last(), mlsd)) return true;
+    if (mlsd) return false;
+    if (data.endsWith('\n')) return true;
+    if (text.size() == 1) return false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (readable(text[i], mlsd)) return false;
+    return true;
+}
+
+bool noneReadable(const QByteArray& data, bool mlsd) {
+    const QStringList text = listingLines(data);
+    for (const QString& l : text)
+        if (!l.trimmed().isEmpty() && readable(l, mlsd)) return false;
+    return !text.isEmpty();
+}
+
+QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd) {
+    QVector<FtpEntry> out;
+    for (const QString& line : listingLines(data)) {
+        FtpEntry e;
+        if (mlsd ? FtpClient::ParseMlsdLine(line, e) : FtpClient::ParseListLine(line, e)) out.push_back(e);
+    }
+    return out;
+}
+
+// A server that cannot open a folder may still answer 2xx with one line for
+// the folder itself, as "ls -d" gives it (vsftpd): that is no listing of its
+// contents. (MLSD's "type=cdir" line is a normal part of a listing.)
+bool namesItself(const QByteArray& data, bool mlsd, const QString& folder) {
+    if (folder.isEmpty()) return false;
+    const QString last = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    FtpEntry only;
+    int n = 0;
+    for (const QString& line : listingLines(data)) {
+        if (line.trimmed().isEmpty() || (!mlsd && totalLine(line))) continue;
+        FtpEntry e;
+        if (mlsd ? !FtpClient::ParseMlsdLine(line, e) : !FtpClient::ParseListLine(line, e)) {
+            if (mlsd && mlsdForm(line)) continue; // cdir, pdir
+            return false;
+        }
+        only = e;
+        if (++n > 1) return false;
+    }
+    QString name = only.name;
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return n == 1 && (name == folder || name == last);
+}
+
+} // namespace FtpDetail

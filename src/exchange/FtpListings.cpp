@@ -1,0 +1,145 @@
+// Fetching listings: a folder's contents, taken only from a whole listing,
+// and whether a folder is there at all.
+#include "exchange/FtpSession.h"
+
+using namespace FtpDetail;
+
+namespace {
+
+FtpError cutListing() {
+    return failure(FtpClient::kLostConnection, QStringLiteral("サーバーとの接続が切れました。"),
+                   QStringLiteral("一覧が途中で切れました"), FtpError::After::RepeatUntold);
+}
+
+QString parentOf(const QString& folder) {
+    const int slash = static_cast<int>(folder.lastIndexOf(QLatin1Char('/')));
+    return slash < 0 ? QString() : folder.left(slash);
+}
+
+QString trimmedFolder(QString f) {
+    while (f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return f;
+}
+
+} // namespace
+
+FtpClient::Impl::Listing FtpClient::Impl::listOnce(const QString& folder, bool useMlsd, QByteArray& data) {
+    data.clear();
+    const QString f = trimmedFolder(folder);
+    const QByteArray url = base + (f.isEmpty() ? QByteArray() : encodePath(f) + "/");
+    resetOp();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 1L);
+    if (useMlsd) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "MLSD");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::toBuffer);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &data);
+    const bool ok = perform();
+    // libcurl takes a 450 to a listing for an empty folder, and a 2xx for a
+    // listing: the reply tells.
+    if (const FtpReply* r = wire.to(useMlsd ? "MLSD" : "LIST"); r && r->answered()) {
+        if (!r->positive()) {
+            if (r->saysAbsent()) {
+                err = refusedBy(*r, 20000 + CURLE_REMOTE_FILE_NOT_FOUND);
+                return Listing::Absent;
+            }
+            if (r->code == 450 || r->code == 550 || (useMlsd && r->code == 501)) {
+                err = refusedBy(*r, 20000 + CURLE_REMOTE_ACCESS_DENIED);
+                return Listing::Refused;
+            }
+        } else if (ok && r->saysFailed()) {
+            err = refusedBy(*r, 20000 + CURLE_REMOTE_ACCESS_DENIED);
+            return Listing::Refused;
+        }
+    }
+    return ok ? Listing::Data : Listing::Failed;
+}
+
+FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool useMlsd,
+                                                  QVector<FtpEntry>& entries) {
+    entries.clear();
+    // Two listings in a row alike: a cut at a line's end shows as a
+    // difference. A last line that cannot be read was cut, even when the
+    // server sends it so every time.
+    QByteArray data, again;
+    if (const Listing a = listOnce(folder, useMlsd, data); a != Listing::Data) return a;
+    for (int n = 1;; ++n) {
+        if (n >= 3) {
+            err = cutListing();
+            return Listing::Failed;
+        }
+        if (const Listing a = listOnce(folder, useMlsd, again); a != Listing::Data) return a;
+        // The same text twice: whole, or a server whose listings always end
+        // so (without the last line end), but never a last line cut short.
+        if (again == data && lastLineReadable(again, useMlsd)) break;
+        data = again;
+    }
+    if (noneReadable(data, useMlsd)) {
+        // Lines none of which can be read: no listing, not an empty folder.
+        err = failure(20000 + CURLE_FTP_COULDNT_RETR_FILE, failedHead(),
+                      QStringLiteral("サーバーの一覧を読めません"), FtpError::After::Untold);
+        return Listing::Failed;
+    }
+    if (namesItself(data, useMlsd, trimmedFolder(folder))) {
+        const FtpReply* r = wire.to(useMlsd ? "MLSD" : "LIST");
+        err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
+                      QStringLiteral("%1 の一覧ではなく %1 そのものが返されました: %2")
+                          .arg(FtpClient::Shown(trimmedFolder(folder)), r ? r->words() : QString()));
+        return Listing::Refused;
+    }
+    entries = entriesOf(data, useMlsd);
+    err = FtpError();
+    return Listing::Data;
+}
+
+FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<FtpEntry>& entries) {
+    const QString f = trimmedFolder(path);
+    const Listing a = listing(f, mlsd, entries);
+    if (a != Listing::Refused || f.isEmpty()) return a;
+    // Refused in words that do not say there is no such folder: what the
+    // folder above lists tells, in any language.
+    const FtpError refused = err;
+    const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
+    QVector<FtpEntry> above;
+    switch (folder(parentOf(f), above)) {
+    case Listing::Data:
+        break;
+    case Listing::Absent:
+        err = refused;
+        return Listing::Absent;
+    case Listing::Refused:
+        err = refused;
+        return Listing::Refused;
+    case Listing::Failed:
+        if (!passOn()) err = refused;
+        return Listing::Failed;
+    }
+    err = refused;
+    for (const FtpEntry& e : above)
+        if (e.isDir && e.name == name) return Listing::Refused;
+    return Listing::Absent;
+}
+
+bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
+    return ListAgreed(remoteFolder, entries) == FolderState::Listed;
+}
+
+FtpClient::FolderState FtpClient::ListAgreed(const QString& remoteFolder, QVector<FtpEntry>& entries) {
+    entries.clear();
+    if (!d->ready({})) return FolderState::Failed;
+    if (hasControlChar(remoteFolder)) {
+        d->badName(remoteFolder);
+        return FolderState::Failed;
+    }
+    switch (d->folder(remoteFolder, entries)) {
+    case Impl::Listing::Data:
+        return FolderState::Listed;
+    case Impl::Listing::Absent:
+        return FolderState::Absent;
+    case Impl::Listing::Refused:
+    case Impl::Listing::Failed:
+        break;
+    }
+    if (!d->err.retry() && d->err.number != kAborted) d->err.after = FtpError::After::Untold;
+    return FolderState::Failed;
+}

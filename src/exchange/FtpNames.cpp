@@ -1,0 +1,132 @@
+// Remote names: the server's bytes kept whole, and what a user reads of them.
+#include "exchange/FtpSession.h"
+
+#include "data/Codec.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A byte that is no part of valid UTF-8 is kept as one of the low
+// surrogates U+DC80..U+DCFF, which no valid UTF-8 decodes to, so the name
+// gives back the very bytes it was read from.
+constexpr char16_t kKeptByte = 0xDC00;
+
+bool keptByte(QChar c) {
+    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+}
+
+// The length of the valid UTF-8 sequence at p (1..4), or 0.
+int utf8Length(const unsigned char* p, qsizetype left) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    int n = 0;
+    unsigned lo = 0x80, hi = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;      // no overlong forms
+        else if (c == 0xED) hi = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        else if (c == 0xF4) hi = 0x8F; // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (left < n || p[1] < lo || p[1] > hi) return 0;
+    for (int i = 2; i < n; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+    return n;
+}
+
+bool validUtf8(const QByteArray& b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
+    for (qsizetype i = 0; i < b.size();) {
+        const int n = utf8Length(p + i, b.size() - i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString FtpClient::NameOf(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int n = utf8Length(p + i, bytes.size() - i);
+        if (n == 0) {
+            out += QChar(char16_t(kKeptByte + p[i]));
+            ++i;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + i, n);
+        i += n;
+    }
+    return out;
+}
+
+QByteArray FtpClient::BytesOf(const QString& name) {
+    QByteArray out;
+    out.reserve(name.size());
+    qsizetype run = 0; // the start of the characters not yet written
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (!keptByte(name[i])) continue;
+        out += QStringView(name).mid(run, i - run).toUtf8();
+        out += char(name[i].unicode() - kKeptByte);
+        run = i + 1;
+    }
+    out += QStringView(name).mid(run).toUtf8();
+    return out;
+}
+
+QString FtpClient::Shown(const QString& name) {
+    for (const QChar c : name)
+        if (keptByte(c)) return Codec::fromCp932(BytesOf(name));
+    return name;
+}
+
+bool FtpClient::IsBareName(const QString& name) {
+    // The bytes' own form and what the user reads must both be one element:
+    // a CP932 character may end in 0x5C, which is no separator there, but
+    // the name read as CP932 is what becomes a local file's name.
+    const QString shown = Shown(name);
+    for (const QString& s : {name, shown}) {
+        if (s.isEmpty() || s.startsWith(QLatin1Char('.')) || FtpDetail::hasControlChar(s)) return false;
+        if (s.contains(QLatin1Char('/'))) return false;
+    }
+    return !shown.contains(QLatin1Char('\\'));
+}
+
+bool FtpClient::MatchPattern(const QString& name, const QString& pattern) {
+    const QRegularExpression re = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
+    return re.match(Shown(name)).hasMatch();
+}
+
+namespace FtpDetail {
+
+QString shownText(const QByteArray& bytes) {
+    return validUtf8(bytes) ? QString::fromUtf8(bytes) : Codec::fromCp932(bytes);
+}
+
+QByteArray encodePath(const QString& path) {
+    QByteArray out;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i) out += '/';
+        out += FtpClient::BytesOf(parts[i]).toPercentEncoding();
+    }
+    return out;
+}
+
+bool hasControlChar(const QString& s) {
+    for (const QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
+    return false;
+}
+
+} // namespace FtpDetail
