@@ -47,6 +47,12 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--refuse-folder") << n;
     if (o.noRename) args << QStringLiteral("--no-rename");
     if (o.listEplf) args << QStringLiteral("--list-eplf");
+    for (const QString& n : o.unreadableFolders)
+        args << QStringLiteral("--unreadable-folder") << n;
+    if (o.pureFtpd) args << QStringLiteral("--pure-ftpd");
+    if (o.japanese) args << QStringLiteral("--japanese");
+    if (o.iisDetailed) args << QStringLiteral("--iis-detailed");
+    if (!o.encoding.isEmpty()) args << QStringLiteral("--encoding") << o.encoding;
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.
