@@ -52,6 +52,12 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--refuse-rename-from") << n;
     if (o.sizeNoSuchFile) args << QStringLiteral("--size-no-such-file");
     if (o.absentCode != 550) args << QStringLiteral("--absent-code") << QString::number(o.absentCode);
+    for (const QString& n : o.unreadableFolders)
+        args << QStringLiteral("--unreadable-folder") << n;
+    if (o.pureFtpd) args << QStringLiteral("--pure-ftpd");
+    if (o.japanese) args << QStringLiteral("--japanese");
+    if (o.iisDetailed) args << QStringLiteral("--iis-detailed");
+    if (!o.encoding.isEmpty()) args << QStringLiteral("--encoding") << o.encoding;
     p_.start(QStringLiteral("/usr/bin/python3"), args);
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.

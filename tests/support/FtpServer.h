@@ -89,6 +89,28 @@ class FtpServer {
         bool sizeNoSuchFile = false;
         // The code a missing file or folder is answered with, in place of 550.
         int absentCode = 550;
+        // Folders that cannot be opened ("." the login folder), answered as
+        // vsftpd does: LIST, MLSD or NLST naming one sends its own line ("ls
+        // -d", named as given) and "226 Directory send OK."; a bare one in
+        // it no data and "226 Transfer done (but failed to open
+        // directory)."; everything else in them works.
+        QStringList unreadableFolders;
+        // Pure-FTPd's answers: "550 Can't check for file existence" (MLSD of
+        // a missing folder or a file, SIZE of a missing file), LIST ending
+        // "226 N matches total" (no data, 0, for nothing found), STAT
+        // "213-STAT" ... "213 End.", DELE and CWD refusals naming the
+        // argument; a refused folder (refusedFolders) has no access: CWD
+        // and MLSD refused, LIST "226 0 matches total".
+        bool pureFtpd = false;
+        // Every refusal and error worded in Japanese, as a Japanese Windows
+        // server words it ("550 指定されたファイルが見つかりません。").
+        bool japanese = false;
+        // Every refusal and error in IIS's detailed form: "550-REASON "
+        // first, " Win32 error: ..." lines, "550 End" last.
+        bool iisDetailed = false;
+        // Names and replies in this encoding ("cp932", without UTF8 in FEAT
+        // and OPTS UTF8 refused); empty: UTF-8.
+        QString encoding;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -83,8 +83,59 @@ Options:
                       directory." (pyftpdlib's own words do not say so)
   --absent-code CODE  a missing file or folder is answered with CODE in
                       place of 550 ("450 No such file or directory.")
+  --unreadable-folder NAME  the folder NAME ("." the login folder) cannot be
+                      opened, answered as vsftpd answers it (repeatable):
+                      LIST, MLSD or NLST naming it sends one line, the
+                      folder's own as "ls -d" gives it, named as the argument
+                      was given (without a trailing "/"), then "226 Directory
+                      send OK."; a bare one while it is the current folder
+                      sends no data and "226 Transfer done (but failed to
+                      open directory)."; STAT naming it shows that one line;
+                      everything else in it (CWD, STOR, RETR, SIZE of its
+                      files) works
+  --pure-ftpd         Pure-FTPd's answers: MLSD gives "type=cdir" and
+                      "type=pdir" lines for "." and ".." first; MLSD of a
+                      missing folder or of a file and SIZE of a missing file
+                      "550 Can't check for file existence"; LIST ends with
+                      "226-Options: -l" and "226 N matches total", with no
+                      data and N 0 for a missing or empty folder or an
+                      argument with a blank (split there); STAT of a file
+                      "213-STAT", its line, "213 End.", with no line between
+                      for a missing file, a name with a blank or a file in a
+                      --refuse-folder folder; DELE of a missing file "550
+                      Could not delete NAME: No such file or directory";
+                      CWD "550 Can't change directory to NAME: No such file
+                      or directory" (NAME as given). A --refuse-folder
+                      folder is one without access: CWD "...: Permission
+                      denied", MLSD "Can't check for file existence" (both
+                      with the --refusal code), LIST "226 0 matches total"
+  --japanese          every refusal and error (4xx, 5xx) worded in Japanese
+                      as a Japanese Windows server words it: "指定された
+                      ファイルが見つかりません。" (missing file), "指定された
+                      パスが見つかりません。" (missing folder, or a file in
+                      one), "アクセスが拒否されました。" (no access and the
+                      refusals of --no-delete, --no-rename, --no-overwrite,
+                      --refuse-folder), "プロセスはファイルにアクセスできま
+                      せん。別のプロセスが使用中です。" (in use), "既に存在
+                      するファイルを作成することはできません。" (--no-rename-
+                      over); others by their code
+  --iis-detailed      every refusal and error (4xx, 5xx) in IIS's detailed
+                      form, its reason worded as Windows words it ("The
+                      system cannot find the file specified.", "Access is
+                      denied.", ...; in Japanese with --japanese):
+                      "550-REASON \r\n Win32 error:   REASON \r\n Error
+                      details: File system returned an error.\r\n550 End"
+                      ("File system denied the access." for no access), or
+                      "500-REASON \r\n500 End" for one not about a file
+  --encoding ENC      names in commands, replies and listings in ENC
+                      ("cp932": as a Japanese Windows server without UTF-8
+                      sends them; UTF-8 by default); files on disk keep
+                      their names; FEAT does not offer UTF8 then and "OPTS
+                      UTF8 ON" is refused (501)
 """
 import argparse
+import codecs
+import errno
 import io
 import os
 import re
@@ -94,7 +145,7 @@ import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -135,7 +186,16 @@ def main():
     ap.add_argument("--refuse-rename-from", action="append", default=[])
     ap.add_argument("--size-no-such-file", action="store_true")
     ap.add_argument("--absent-code", type=int, default=550)
+    ap.add_argument("--unreadable-folder", action="append", default=[])
+    ap.add_argument("--pure-ftpd", action="store_true")
+    ap.add_argument("--japanese", action="store_true")
+    ap.add_argument("--iis-detailed", action="store_true")
+    ap.add_argument("--encoding", default="")
     a = ap.parse_args()
+    # The server's encoding of names and replies; pyftpdlib itself speaks
+    # UTF-8 only, so its bytes are recoded on the way out.
+    enc = codecs.lookup(a.encoding or "utf8").name
+    utf8 = enc == "utf-8"
 
     auth = DummyAuthorizer()
     for u in a.user:
@@ -159,6 +219,49 @@ def main():
     # (name, K) and (name, N bytes, K)
     cut_lists = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list]
     in_use = "The process cannot access the file because it is being used by another process."
+
+    # A refusal's kind decides its words on a Windows server, in English and
+    # in Japanese; the Japanese words of the others go by their code.
+    windows_words = {
+        "file": "The system cannot find the file specified.",
+        "path": "The system cannot find the path specified.",
+        "access": "Access is denied.",
+        "in-use": in_use,
+        "exists": "Cannot create a file when that file already exists.",
+        "notdir": "The directory name is invalid.",
+        "notempty": "The directory is not empty.",
+    }
+    japanese_words = {
+        "file": "指定されたファイルが見つかりません。",
+        "path": "指定されたパスが見つかりません。",
+        "access": "アクセスが拒否されました。",
+        "in-use": "プロセスはファイルにアクセスできません。別のプロセスが使用中です。",
+        "exists": "既に存在するファイルを作成することはできません。",
+        "notdir": "ディレクトリ名が無効です。",
+        "notempty": "ディレクトリが空ではありません。",
+        "fs": "要求された操作をファイル システムで実行できませんでした。",
+    }
+    japanese_by_code = {
+        "421": "サービスを利用できません。接続を閉じます。",
+        "425": "データ接続を開けません。",
+        "426": "接続が閉じられたため、転送を中止しました。",
+        "450": "ファイルを使用できないため、操作を実行できませんでした。",
+        "451": "エラーが発生したため、操作を中止しました。",
+        "452": "ディスクの空き領域が足りません。",
+        "500": "コマンドを認識できません。",
+        "501": "パラメーターまたは引数の構文が正しくありません。",
+        "502": "コマンドは実装されていません。",
+        "503": "コマンドの順序が正しくありません。",
+        "504": "このパラメーターのコマンドは実装されていません。",
+        "530": "ログインしていません。",
+        "550": "要求された操作を実行できませんでした。",
+        "553": "ファイル名が許可されていません。",
+    }
+    kind_of_errno = {errno.ENOENT: "missing", errno.EACCES: "access", errno.EPERM: "access",
+                     errno.EEXIST: "exists", errno.ENOTDIR: "notdir", errno.ENOTEMPTY: "notempty",
+                     errno.EISDIR: "access"}
+    kind_of_text = {os.strerror(e): k for e, k in kind_of_errno.items()}
+    folder_cmds = ("CWD", "XCWD", "CDUP", "XCUP", "LIST", "NLST", "MLSD", "RMD", "XRMD", "MKD", "XMKD")
     cut_retrs = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
                  for c in a.cut_retr]
     cut_insides = [(c.split(":")[0], int(c.split(":")[2]) if c.count(":") > 1 else 0,
@@ -176,13 +279,21 @@ def main():
             def get_group_by_gid(self, gid):
                 return gid
 
+        def _enc(self, text):
+            return text.encode(enc, "replace")
+
+        # pyftpdlib's lines are UTF-8; the server's encoding may differ.
+        def _recode(self, lines):
+            if utf8:
+                return lines
+            return (self._enc(line.decode("utf8", "replace")) for line in lines)
+
         # Lines are made while the data connection sends them; a cut counts
         # only the listings that show its line (every listing for "*").
         def _cut(self, lines):
             armed_cmd = getattr(self.cmd_channel, "listing", False)
             if not armed_cmd or (not cut_lists and not cut_insides):
                 return lines
-            enc = self.cmd_channel.unicode_errors
 
             def armed(key, k):
                 n = Handler.seen.get(key, 0)
@@ -201,10 +312,10 @@ def main():
                         yield last
                         last = None
                     for name, k in cut_lists:
-                        if line.endswith((" " + name + "\r\n").encode("utf8", enc)) and armed("list " + name, k):
+                        if line.endswith(self._enc(" " + name + "\r\n")) and armed("list " + name, k):
                             return
                     for name, drop, k in cut_insides:
-                        if name != "*" and line.endswith((" " + name + "\r\n").encode("utf8", enc)) and \
+                        if name != "*" and line.endswith(self._enc(" " + name + "\r\n")) and \
                                 armed("inside " + name, k):
                             yield inside(line, drop)
                             return
@@ -218,26 +329,26 @@ def main():
             return until_cut()
 
         def _forged_list(self, basedir, listing, ignore_err):
-            yield from super().format_list(basedir, listing, ignore_err)
+            yield from self._recode(super().format_list(basedir, listing, ignore_err))
             for f in forged:
                 kind, name = ("d", f[2:]) if f.startswith("d:") else ("-", f)
                 perm = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
-                yield ("%s   1 %s       10 Jan 01 00:00 %s\r\n" % (perm, owner_group, name)).encode(
-                    "utf8", self.cmd_channel.unicode_errors)
+                yield self._enc("%s   1 %s       10 Jan 01 00:00 %s\r\n" % (perm, owner_group, name))
 
-        def _forged_mlsx(self, basedir, listing, perms, facts, ignore_err):
-            yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+        def _forged_mlsx(self, basedir, listing, perms, facts, ignore_err, mlsd):
+            lines = super().format_mlsx(basedir, listing, perms, facts, ignore_err)
+            yield from self._recode(lines) if mlsd else lines
             for f in forged:
                 kind, name = ("dir", f[2:]) if f.startswith("d:") else ("file", f)
                 size = "" if a.mlsd_no_size else "size=10;"
-                yield ("type=%s;%smodify=20200101000000; %s\r\n" % (kind, size, name)).encode(
-                    "utf8", self.cmd_channel.unicode_errors)
+                line = "type=%s;%smodify=20200101000000; %s\r\n" % (kind, size, name)
+                yield self._enc(line) if mlsd else line.encode("utf8", self.cmd_channel.unicode_errors)
 
         def _eplf(self, basedir, listing):
             for name in listing:
                 st = os.stat(os.path.join(basedir, name))
                 facts = "/" if os.path.isdir(os.path.join(basedir, name)) else "r,s%d" % st.st_size
-                yield ("+%s,\t%s\r\n" % (facts, name)).encode("utf8", self.cmd_channel.unicode_errors)
+                yield self._enc("+%s,\t%s\r\n" % (facts, name))
 
         def format_list(self, basedir, listing, ignore_err=True):
             if a.list_eplf:
@@ -247,7 +358,12 @@ def main():
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
             if a.mlsd_no_size:
                 facts = [f for f in facts if f != "size"]
-            return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err))
+            # MLST puts its line on the control connection, which pyftpdlib
+            # decodes as UTF-8 first; MLSD's lines go out as they are.
+            mlsd = getattr(self.cmd_channel, "current_cmd", "") == "MLSD"
+            if a.pure_ftpd and mlsd:
+                listing = [".", ".."] + list(listing)
+            return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err, mlsd))
 
         # An armed RETR reads only the file's first N bytes; the transfer
         # then ends as if complete.
@@ -330,41 +446,269 @@ def main():
 
         busy = set()
 
+        # The command being carried out, its argument as given and the path
+        # pyftpdlib made of it: a refusal's words depend on them.
+        current_cmd, raw_arg, cur_path = "", "", ""
+        # The kind of the refusal being sent ("file", "access", ...), when
+        # the code that refuses knows it.
+        kind = None
+        # The lines that end the listing being sent, in place of pyftpdlib's
+        # "226 Transfer complete." (a function, called once it is sent).
+        final = None
+
+        def decode(self, data):
+            return data.decode(enc, self.unicode_errors)
+
+        def push(self, s):
+            super(FTPHandler, self).push(s.encode(enc, "replace"))
+
+        def refuse(self, code, text, kind):
+            self.kind = kind
+            try:
+                self.respond("%d %s" % (code, text))
+            finally:
+                self.kind = None
+
+        # Windows tells a missing file from a missing folder on its way (and
+        # a file on the way from a folder that is none).
+        def _on_way(self, kind):
+            if kind == "notdir" and self.current_cmd not in folder_cmds:
+                return "path"
+            if kind != "missing":
+                return kind
+            if self.current_cmd in folder_cmds:
+                return "path"
+            return "file" if os.path.isdir(os.path.dirname(self.cur_path)) else "path"
+
+        def _kind_of(self, err):
+            return self._on_way(kind_of_errno.get(getattr(err, "errno", None)))
+
+        # The kind of a refusal that pyftpdlib words itself.
+        def _guess_kind(self, text):
+            t = text.rstrip(".")
+            exists = bool(self.cur_path) and os.path.lexists(self.cur_path)
+            if t in kind_of_text:
+                kind = kind_of_text[t]
+            elif t == "No such directory":
+                kind = "notdir" if exists else "path"
+            elif t.endswith(" is not retrievable"):
+                kind = "access" if exists else "missing"
+            elif t in ("Not enough privileges", "Can't rename home directory", "Can't remove root directory") \
+                    or "outside the user's root" in t:
+                kind = "access"
+            else:
+                return None
+            return self._on_way(kind)
+
+        # A refusal as --japanese and --iis-detailed word it: the lines before
+        # its last, and its last.
+        def _worded(self, resp):
+            code, text = resp[:3], resp[4:]
+            kind = self.kind or self._guess_kind(text)
+            if a.japanese:
+                if kind in japanese_words:
+                    text = japanese_words[kind]
+                elif code == "530" and text.startswith("Authentication failed"):
+                    text = "ユーザー名またはパスワードが正しくありません。"
+                else:
+                    text = japanese_by_code.get(code, "要求を処理できませんでした。")
+            elif a.iis_detailed and kind in windows_words:
+                text = windows_words[kind]
+            if not a.iis_detailed:
+                return [], "%s %s" % (code, text)
+            lines = ["%s-%s " % (code, text)]
+            if kind is not None:
+                if a.japanese:
+                    why = "ファイル システムによってアクセスが拒否されました。" if kind == "access" else \
+                        "ファイル システムからエラーが返されました。"
+                    lines += [" Win32 エラー:   %s " % text, " エラーの詳細: %s" % why]
+                else:
+                    why = "File system denied the access." if kind == "access" else \
+                        "File system returned an error."
+                    lines += [" Win32 error:   %s " % text, " Error details: %s" % why]
+            return lines, "%s End" % code
+
+        # Sends a listing made here (bytes lines) and ends it with final's
+        # lines.
+        def _send_listing(self, lines, final, cmd):
+            self.final = final
+            self.push_dtp_data(BufferedIteratorProducer(iter(lines)), isproducer=True, cmd=cmd)
+
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if cmd == "NLST" and not utf8 and not isproducer:
+                data = data.decode("utf8", "replace").encode(enc, "replace")
+            return super().push_dtp_data(data, isproducer, file, cmd)
+
+        @staticmethod
+        def _refused(name):
+            return (name or "").rstrip("/").split("/")[-1] in a.refuse_folder
+
+        # A file in a --refuse-folder folder, or such a folder.
+        def _in_refused(self, path):
+            parts = os.path.relpath(path, self.fs.root).split(os.sep)
+            return any(p in a.refuse_folder for p in (parts if os.path.isdir(path) else parts[:-1]))
+
+        # LIST's argument without its leading options ("-la").
+        def _operand(self):
+            words = self.raw_arg.strip().split(" ")
+            while words and words[0].startswith("-"):
+                words.pop(0)
+            return " ".join(words).strip()
+
+        # An --unreadable-folder folder: "." is the login folder, the others
+        # go by their last element.
+        def _unreadable(self, path):
+            if not a.unreadable_folder or not self.fs.isdir(path):
+                return False
+            path, root = os.path.normpath(path), os.path.normpath(self.fs.root)
+            if path == root:
+                return "." in a.unreadable_folder
+            return os.path.basename(path) in a.unreadable_folder
+
+        # The folder's own line, as "ls -d" gives it (MLSD: its facts), named
+        # as the argument gave it.
+        def _own_line(self, path, mlsd):
+            basedir, name = os.path.split(os.path.normpath(path))
+            if mlsd:
+                facts = [f for f in self._current_facts if not (a.mlsd_no_size and f == "size")]
+                perms = self.authorizer.get_perms(self.username)
+                lines = AbstractedFS.format_mlsx(self.fs, basedir, [name], perms, facts)
+            else:
+                lines = AbstractedFS.format_list(self.fs, basedir, [name])
+            line = b"".join(lines).decode("utf8", "replace")
+            return line[:len(line) - len(name) - 2] + (self._operand().rstrip("/") or "/")
+
+        # vsftpd lists a folder it cannot open as that one line when named,
+        # and sends nothing when it is the current folder.
+        def _unreadable_listing(self, path, cmd):
+            if not self._operand():
+                self._send_listing([], lambda: ["226 Transfer done (but failed to open directory)."], cmd)
+                return path
+            line = (self._operand().rstrip("/") or "/") if cmd == "NLST" else self._own_line(path, cmd == "MLSD")
+            self._send_listing([(line + "\r\n").encode(enc, "replace")], lambda: ["226 Directory send OK."], cmd)
+            return path
+
+        def ftp_LIST(self, path):
+            operand = self._operand()
+            target = self.fs.ftp2fs(operand or self.fs.cwd) if operand != self.raw_arg.strip() else path
+            if self._unreadable(target):
+                return self._unreadable_listing(target, "LIST")
+            if a.pure_ftpd:
+                return self._pure_list()
+            return super().ftp_LIST(path)
+
+        # Pure-FTPd takes each word of the argument for a name and counts
+        # what it lists.
+        def _pure_list(self):
+            words = [w for w in self.raw_arg.split(" ") if w]
+            names = [w for w in words if not w.startswith("-")]
+            lines = []
+            if len(names) <= 1 and not (names and self._refused(names[0])):
+                path = self.fs.ftp2fs(names[0] if names else self.fs.cwd)
+                try:
+                    if self.fs.isdir(path):
+                        lines = self.fs.format_list(path, sorted(self.fs.listdir(path)))
+                    elif self.fs.lexists(path):
+                        basedir, name = os.path.split(path)
+                        lines = self.fs.format_list(basedir, [name])
+                except OSError:
+                    lines = []
+            count = [0]
+
+            def counted():
+                for line in lines:
+                    count[0] += 1
+                    yield line
+            options = "-a -l" if any("a" in w for w in words if w.startswith("-")) else "-l"
+            self._send_listing(counted(), lambda: ["226-Options: " + options, "226 %d matches total" % count[0]],
+                               "LIST")
+
+        def ftp_MLSD(self, path):
+            if self._unreadable(path):
+                return self._unreadable_listing(path, "MLSD")
+            if a.pure_ftpd and self._refused(self.raw_arg):
+                self.refuse(a.refusal, "Can't check for file existence", "access")
+                return
+            if a.pure_ftpd and not self.fs.isdir(path):
+                self.refuse(550, "Can't check for file existence", "notdir" if self.fs.lexists(path) else "path")
+                return
+            return super().ftp_MLSD(path)
+
+        def ftp_NLST(self, path):
+            if self._unreadable(path):
+                return self._unreadable_listing(path, "NLST")
+            return super().ftp_NLST(path)
+
+        def ftp_CWD(self, path):
+            if a.pure_ftpd:
+                name = self.raw_arg
+                if self._refused(name):
+                    self.refuse(a.refusal, "Can't change directory to %s: Permission denied" % name, "access")
+                    return
+                if not self.fs.isdir(path):
+                    why, kind = ("Not a directory", "notdir") if self.fs.lexists(path) else \
+                        ("No such file or directory", "path")
+                    self.refuse(550, "Can't change directory to %s: %s" % (name, why), kind)
+                    return
+            return super().ftp_CWD(path)
+
+        # A server without UTF-8 neither offers it nor takes it.
+        def ftp_FEAT(self, line):
+            if utf8:
+                return super().ftp_FEAT(line)
+            push = self.push
+            self.push = lambda s: push(s.replace(" UTF8\r\n", ""))
+            try:
+                return super().ftp_FEAT(line)
+            finally:
+                del self.push
+
+        def ftp_OPTS(self, line):
+            if not utf8 and line.split(" ")[0].upper() == "UTF8":
+                self.respond("501 UTF8 not supported.")
+                return
+            return super().ftp_OPTS(line)
+
         def ftp_RNTO(self, path):
             if self._rnfr and os.path.basename(self._rnfr) in a.refuse_rename_from:
                 self._rnfr = None
-                self.respond("%d Rename not permitted." % a.refusal)
+                self.refuse(a.refusal, "Rename not permitted.", "access")
                 return
             if a.no_rename and self._rnfr:
+                if a.busy_source:
+                    Handler.busy.add(self._rnfr)
                 self._rnfr = None
-                self.respond("%d Rename not permitted." % a.refusal)
+                self.refuse(a.refusal, "Rename not permitted.", "access")
                 return
             refused = self._rnfr and os.path.exists(path) and (a.no_overwrite or a.no_rename_over)
             if refused and a.busy_source:
                 Handler.busy.add(self._rnfr)
             if a.no_overwrite and self._rnfr and os.path.exists(path):
                 self._rnfr = None
-                self.respond("%d %s: Rename permission denied" % (a.refusal, self.fs.fs2ftp(path)))
+                self.refuse(a.refusal, "%s: Rename permission denied" % self.fs.fs2ftp(path), "access")
                 return
             if a.no_rename_over and self._rnfr and os.path.exists(path):
                 self._rnfr = None
-                self.respond("%d File exists." % a.refusal)
+                self.refuse(a.refusal, "File exists.", "exists")
                 return
             return super().ftp_RNTO(path)
 
         def _busy(self, path):
             if path in Handler.busy:
-                self.respond("550 " + in_use)
+                self.refuse(550, in_use, "in-use")
                 return True
             if os.path.basename(path.rstrip("/")) in a.in_use:
-                self.respond("%d %s" % (a.refusal, in_use))
+                self.refuse(a.refusal, in_use, "in-use")
                 return True
             return False
 
         def ftp_SIZE(self, path):
             if self._busy(path):
                 return
-            if a.size_no_such_file and not os.path.lexists(path):
+            if a.pure_ftpd and not self.fs.lexists(path):
+                self.refuse(550, "Can't check for file existence", "file")
+                return
+            if a.size_no_such_file and not self.fs.lexists(path):
                 self.respond("550 No such file or directory.")
                 return
             return super().ftp_SIZE(path)
@@ -372,7 +716,7 @@ def main():
         def ftp_STOR(self, file, mode="w"):
             if "w" in mode and not self._restart_position and os.path.exists(file):
                 if a.no_overwrite:
-                    self.respond("%d %s: Overwrite permission denied" % (a.refusal, self.fs.fs2ftp(file)))
+                    self.refuse(a.refusal, "%s: Overwrite permission denied" % self.fs.fs2ftp(file), "access")
                     return
                 if a.autorename:
                     n = 1
@@ -389,6 +733,12 @@ def main():
                 return
             if path and self._busy(path):
                 return
+            if path and self._unreadable(path):
+                self.push('213-Status of "%s":\r\n%s\r\n' % (self.fs.fs2ftp(path), self._own_line(path, False)))
+                self.respond("213 End of status.")
+                return path
+            if path and a.pure_ftpd and not a.stat_form:
+                return self._pure_stat(path)
             if not path or not a.stat_form:
                 return super().ftp_STAT(path)
             if a.stat_form == "general":
@@ -403,10 +753,10 @@ def main():
                     self.push('213-Status of "%s":\r\n' % self.fs.fs2ftp(path))
                     self.respond("213 End of status.")
                 else:
-                    self.respond("550 %s." % err)
+                    self.refuse(550, "%s." % err, self._kind_of(err))
                 return
             basedir, filename = os.path.split(path)
-            lines = [l.decode("utf8").rstrip("\r\n") for l in self.fs.format_list(basedir, [filename])]
+            lines = [l.decode(enc, "replace").rstrip("\r\n") for l in self.fs.format_list(basedir, [filename])]
             if a.stat_form == "jdate":
                 months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
                 lines = [re.sub(r" (%s) " % "|".join(months), lambda m: " %d月 " % (months.index(m.group(1)) + 1),
@@ -417,15 +767,37 @@ def main():
             self.respond("213 End of status.")
             return path
 
+        # Pure-FTPd lists what STAT names between "213-STAT" and "213 End.",
+        # nothing for what it cannot find (it splits names at blanks).
+        def _pure_stat(self, path):
+            lines = []
+            if " " not in self.raw_arg.strip() and self.fs.lexists(path) and not self._in_refused(path):
+                try:
+                    if self.fs.isdir(path):
+                        lines = list(self.fs.format_list(path, sorted(self.fs.listdir(path))))
+                    else:
+                        basedir, name = os.path.split(path)
+                        lines = list(self.fs.format_list(basedir, [name]))
+                except OSError:
+                    lines = []
+            self.push("213-STAT\r\n")
+            super(FTPHandler, self).push(b"".join(lines))
+            self.respond("213 End.")
+            return path
+
         def ftp_DELE(self, path):
             if a.delete_words:
                 self.respond("%d %s" % (a.refusal, a.delete_words))
                 return
             if os.path.basename(path) in a.delete_in_use:
-                self.respond("%d %s" % (a.refusal, in_use))
+                self.refuse(a.refusal, in_use, "in-use")
                 return
             if a.no_delete:
-                self.respond("%d Could not delete %s: Operation not permitted" % (a.refusal, self.fs.fs2ftp(path)))
+                self.refuse(a.refusal, "Could not delete %s: Operation not permitted" % self.fs.fs2ftp(path),
+                            "access")
+                return
+            if a.pure_ftpd and not self.fs.lexists(path):
+                self.refuse(550, "Could not delete %s: No such file or directory" % self.raw_arg, "file")
                 return
             return super().ftp_DELE(path)
 
@@ -436,9 +808,22 @@ def main():
                 self.lose_next = False
                 self.close()
                 return
+            lines = []
+            if self.final is not None and resp.startswith(("226 Transfer complete", "4")):
+                if resp[0] == "2":
+                    *lines, resp = self.final()
+                self.final = None
+            if resp[:1] in "45" and (a.japanese or a.iis_detailed):
+                lines, resp = self._worded(resp)
+            if lines:
+                self.push("".join(l + "\r\n" for l in lines))
             if logfun is None:
                 return super().respond(resp)
             return super().respond(resp, logfun)
+
+        def process_command(self, cmd, *args, **kwargs):
+            self.cur_path = args[0] if args and isinstance(args[0], str) else ""
+            return super().process_command(cmd, *args, **kwargs)
 
         # Counts the command against each rule it matches; true when one of
         # them takes this command.
@@ -467,9 +852,11 @@ def main():
             return first
 
         def pre_process_command(self, line, cmd, arg):
+            self.current_cmd, self.raw_arg, self.cur_path = cmd, arg or "", ""
             self.listing = cmd in ("LIST", "MLSD")
-            if self.listing and (arg or "").rstrip("/").split("/")[-1] in a.refuse_folder:
-                self.respond("%d Permission denied." % a.refusal)
+            # Pure-FTPd answers such a folder in its own way (ftp_LIST, ...).
+            if self.listing and self._refused(arg) and not a.pure_ftpd:
+                self.refuse(a.refusal, "Permission denied.", "access")
                 return
             if cmd == "STOR":
                 rule = self._armed(short_stores, "short", (arg or "").rstrip("/").split("/")[-1])
