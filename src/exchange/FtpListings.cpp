@@ -16,6 +16,14 @@ QString parentOf(const QString& folder) {
     return slash < 0 ? QString() : folder.left(slash);
 }
 
+// The folder above lists f's last element as a folder.
+bool hasFolder(const QVector<FtpEntry>& above, const QString& f) {
+    const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
+    for (const FtpEntry& e : above)
+        if (e.isDir && e.name == name) return true;
+    return false;
+}
+
 QString trimmedFolder(QString f) {
     while (f.endsWith(QLatin1Char('/')))
         f.chop(1);
@@ -95,11 +103,26 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
 FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<FtpEntry>& entries) {
     const QString f = trimmedFolder(path);
     const Listing a = listing(f, mlsd, entries);
-    if (a != Listing::Refused || f.isEmpty()) return a;
+    if (f.isEmpty()) return a;
+    if (a == Listing::Data && entries.isEmpty()) {
+        // Some servers list a missing folder as an empty one (vsftpd, and
+        // Pure-FTPd's LIST): the folder above tells whether it is there.
+        QVector<FtpEntry> above;
+        const Listing up = folder(parentOf(f), above);
+        if (up == Listing::Absent) return Listing::Absent;
+        if (up == Listing::Data && !hasFolder(above, f)) {
+            err = failure(20000 + CURLE_REMOTE_FILE_NOT_FOUND, failedHead(),
+                          QStringLiteral("サーバーに %1 がありません").arg(FtpClient::Shown(f)));
+            return Listing::Absent;
+        }
+        if (passOn()) return Listing::Failed;
+        err = FtpError();
+        return Listing::Data;
+    }
+    if (a != Listing::Refused) return a;
     // Refused in words that do not say there is no such folder: what the
     // folder above lists tells, in any language.
     const FtpError refused = err;
-    const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
     QVector<FtpEntry> above;
     switch (folder(parentOf(f), above)) {
     case Listing::Data:
@@ -115,9 +138,7 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
         return Listing::Failed;
     }
     err = refused;
-    for (const FtpEntry& e : above)
-        if (e.isDir && e.name == name) return Listing::Refused;
-    return Listing::Absent;
+    return hasFolder(above, f) ? Listing::Refused : Listing::Absent;
 }
 
 bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {

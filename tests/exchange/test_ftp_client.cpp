@@ -1,6 +1,7 @@
 // The FTP client against a real pyftpdlib server on 127.0.0.1.
 #include "exchange/FtpClient.h"
 
+#include "calc/QtPrint.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
 
@@ -603,7 +604,8 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
         EXPECT_EQ(c.DeleteIfExists(QStringLiteral("R1.jpg")), k.ok) << c.lastError().text.toStdString();
         if (!k.ok) {
             EXPECT_EQ(c.lastError().unknown(), k.unknown) << c.lastError().text.toStdString();
-            EXPECT_FALSE(c.lastError().retry());
+            // A refusal is no failure to repeat; a listing never whole may be.
+            if (!k.unknown) EXPECT_FALSE(c.lastError().retry());
         }
         EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))), k.there && !k.ok);
         c.LogOut();
@@ -717,6 +719,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         bool temp = true;                             // the temporary is there
         bool local = true;                            // the local file is given
         TS state = TS::Kept;                          // after a failure
+        bool retry = false;                           // a failure may be repeated
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, -1, false, true, ""},
         {"no old file", [](FtpServer::Options& o) { o.noOverwrite = true; }, false, -1, false, true, ""},
@@ -745,14 +748,17 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noStat = true;
          },
          true, -1, false, true, ""},
+        // A listing cut every time fails as one to do again, and nothing
+        // moves.
         {"no rename onto a file, neither SIZE nor STAT, the listing never whole",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.noSize = true;
              o.noStat = true;
-             o.cutListsInside = {QStringLiteral("*:100")};
+             o.cutListsInside = {QStringLiteral("*:1000")};
          },
-         true, -1, false, false, "t.$$$ の大きさを確かめられません"},
+         true, -1, false, false, "一覧が途中で切れました", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")},
+         true, true, TS::Kept, true},
         // The name the old file goes aside under is cleared first.
         {"no rename onto a file, the clearing of the aside name dropped",
          [](FtpServer::Options& o) {
@@ -924,8 +930,9 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
             EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
             // The old file stays until the new one has taken its place, or
             // lies aside; a name that may not hold it is known as such.
-            if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() == TS::Kept)
-                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$")));
+            if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() != TS::Unfinished)
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), renamed ? body : old);
             if (!QFile::exists(remote(QStringLiteral("t.MDB")))) {
                 EXPECT_NE(c.targetState(), TS::Kept);
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
@@ -944,7 +951,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         } else {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
-            EXPECT_FALSE(c.lastError().retry());
+            EXPECT_EQ(c.lastError().retry(), k.retry);
             EXPECT_EQ(c.targetState(), k.state);
             if (k.state == TS::Kept) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
         }

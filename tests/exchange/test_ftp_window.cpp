@@ -7,6 +7,7 @@
 #include "exchange/frmFTP.h"
 
 #include "app/FillLinks.h"
+#include "calc/QtPrint.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
 #include "support/Modal.h"

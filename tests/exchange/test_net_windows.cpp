@@ -12,6 +12,7 @@
 #include "ui/common/WindowLinks.h"
 
 #include "support/ExchangeFixture.h"
+#include "calc/QtPrint.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
 #include "support/Modal.h"
@@ -528,11 +529,12 @@ struct KeepingServer {
     // server still holds it is not known.
     bool oldUnknown = false;
     // The one copy the upload leaves under a new name where the server
-    // keeps the file of that name ("R1.jpg.1": last week's R1.jpg stays,
-    // and the picture is named as not sent).
+    // keeps the file of that name ("R1.jpg.1": last week's R1.jpg stays;
+    // its name, which the server would not clear, is named as of unknown
+    // state).
     const char* copy = "";
     // Last week's R1.jpg is "in use": its delete, its questions and the
-    // store over it refused. Named as of unknown state, never as deleted.
+    // store over it refused, while the listing shows it. Named as kept.
     bool r1InUse = false;
 };
 
@@ -552,12 +554,14 @@ const KeepingServer kKeepingServers[] = {
          o.cutStore = QStringLiteral("0:4096");
      },
      false, true, ""},
+    // The old file goes aside by a rename and the new one takes its name;
+    // the old one then stays aside, undeleted.
     {"ProFTPD that refuses deletes as well",
      [](FtpServer::Options& o) {
          o.noOverwrite = true;
          o.noDelete = true;
      },
-     false, false, ".MDB の上書きも削除も拒否しました"},
+     false, true, ""},
     // One copy of the transfer database, then the run ends: sending it
     // again would only leave another.
     {"Pure-FTPd -r -K with a leftover it can neither replace nor delete",
@@ -628,7 +632,10 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         if (k.ok) {
             EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
-            EXPECT_EQ(files, QStringList{"SZDB7.MDB"});
+            // Last week's file went aside, where no delete can clear it.
+            const QStringList want = o.noDelete && o.noOverwrite ? QStringList{"SZDB7.MDB", "SZDB7.MDB.old"}
+                                                                 : QStringList{"SZDB7.MDB"};
+            EXPECT_EQ(files, want);
             EXPECT_EQ(received(), 1);
         } else {
             // Last week's file, the temporary and at most one copy of it.
@@ -661,8 +668,8 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
 // copy kept, a picture or workbook is skipped and named at the end. A
 // listing cut inside a line is asked for again.
 TEST_F(NetWindows, DownloadCutShort) {
-    const QString gone =
-        QStringLiteral("サーバーには今 SZDB7.MDB がありません。もう一度ダウンロードしてください。");
+    const QString gone = QStringLiteral("サーバーには今 SZDB7.MDB がありません (以前のファイルは SZDB7.MDB.old "
+                                        "にあります)。もう一度ダウンロードしてください。");
     const QString maybeGone =
         QStringLiteral("サーバーには今 SZDB7.MDB がないかもしれません。もう一度ダウンロードしてください。");
     enum Note { kNone, kGone, kMaybeGone };
@@ -729,25 +736,34 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.cutListsInside = {QStringLiteral("R1.jpg:1"), QStringLiteral("A260406.xls:1")};
          },
          0, true, true},
-        {"no rename onto a file, the rename after the delete unanswered once",
+        {"no rename onto a file, the move aside unanswered once",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.stalls = {QStringLiteral("RNTO:1:1")};
          },
          3000, true, true},
-        {"no rename onto a file, the rename after the delete unanswered, then no connection",
+        // Whether last week's file went aside, no answer tells.
+        {"no rename onto a file, the move aside unanswered, then no connection",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.stalls = {QStringLiteral("RNTO:1:1")};
-             o.drops = {QStringLiteral("RNFR:1000:2")};
+             o.drops = {QStringLiteral("STAT SZDB7.MDB:1000")};
          },
          3000, false, false, kMaybeGone},
-        {"no rename onto a file, the delete confirmed, then no connection",
+        {"no rename onto a file, the rename after the move aside unanswered, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:2")};
+             o.drops = {QStringLiteral("RNFR:1000:3")};
+         },
+         3000, false, false, kGone},
+        // Nothing moves before the server has shown it renames.
+        {"no rename onto a file, no connection after the first rename",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.drops = {QStringLiteral("RNFR:1000:1")};
          },
-         0, false, false, kGone},
+         0, false, false, kNone},
         // The first rename's answer lost; then RNFR answers 350, the rename
         // is refused and SZDB7.$$$ is "in use": not renamed, and last
         // week's file is not taken for this week's.
@@ -758,12 +774,11 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.loseReply = QStringLiteral("RNTO:1");
          },
          0, false, false, kNone, "転送に失敗しました。"},
-        // Last week's file "in use" to its delete and to every question:
-        // there as far as anyone knows, never "missing".
-        {"no rename onto a file, SZDB7.MDB's delete and questions refused in use",
+        // Every question about SZDB7.MDB refused "in use": the new file was
+        // renamed in place, but never seen whole.
+        {"no rename onto a file, SZDB7.MDB's questions refused in use",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
-             o.deleteInUse = {QStringLiteral("SZDB7.MDB")};
              o.inUse = {QStringLiteral("SZDB7.MDB")};
          },
          0, false, false, kNone, "転送に失敗しました。"},
@@ -812,7 +827,8 @@ TEST_F(NetWindows, DownloadCutShort) {
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.note == kGone) << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == kMaybeGone)
                 << end.toStdString();
-            EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), k.note == kNone);
+            if (k.note != kMaybeGone) EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), k.note == kNone);
+            if (k.note == kGone) EXPECT_EQ(readFile(remote("SZDB7.MDB.old")), "last week's");
             EXPECT_EQ(readFile(gSubDBPath), "previous download");
             EXPECT_EQ(received(), 0);
         }
@@ -995,7 +1011,8 @@ TEST_F(NetUpload, DoubleClickRunsOnce) {
 }
 
 // The rename is done but its reply lost with the connection: the retried
-// step finds the file in place and the upload goes on.
+// step finds the temporary gone from the listing and the file in place,
+// renames nothing again, and the upload goes on.
 TEST_F(NetUpload, RenameReplyLost) {
     FtpServer::Options o;
     o.loseReply = QStringLiteral("RNTO:1");
@@ -1007,7 +1024,7 @@ TEST_F(NetUpload, RenameReplyLost) {
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
     EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
     // RNFR commands, not the RNTO refusal that names it
-    EXPECT_EQ(server->log().count(QStringLiteral("] RNFR ")), 2) << server->log().toStdString();
+    EXPECT_EQ(server->log().count(QStringLiteral("] RNFR ")), 1) << server->log().toStdString();
 }
 
 // The upload on each kind of server: SUBDB.MDB is the file just built, the
@@ -1051,13 +1068,15 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
-            if (k.r1InUse) unknown << QStringLiteral("R1.jpg");
             // Last week's R1.jpg stays under its name where the server keeps
-            // it; the new one, where it went, is the one copy.
+            // it (neither deleted nor overwritten, or in use); the new one,
+            // where it went, is the one copy.
             const QString copy = QString::fromLatin1(k.copy);
-            const bool r1Kept = !copy.isEmpty() || k.r1InUse;
-            const RunFiles left =
-                runFiles(kept, copy.isEmpty() ? QStringList() : QStringList{"R1.jpg"}, unknown);
+            const bool r1Refused = k.r1InUse || (o.noDelete && o.noOverwrite);
+            const bool r1Kept = !copy.isEmpty() || r1Refused;
+            if (r1Refused) kept << QStringLiteral("R1.jpg");
+            if (!copy.isEmpty()) unknown << QStringLiteral("R1.jpg");
+            const RunFiles left = runFiles(kept, {}, unknown);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
@@ -1073,6 +1092,8 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
             if (!copy.isEmpty()) want << copy;
+            // Last week's SUBDB.MDB went aside, where no delete can clear it.
+            if (o.noDelete && o.noOverwrite) want << QStringLiteral("SUBDB.MDB.old");
             want.sort();
             EXPECT_EQ(files, want);
         } else {
@@ -1125,8 +1146,8 @@ class NetUploadCut : public NetUpload {
         const QByteArray old = lastWeek();
         const QString book = uploadBook();
         const QString gone =
-            QStringLiteral("サーバーには今 SUBDB.MDB がありません。もう一度アップロードするまで、"
-                           "各店舗では公開データが見つかりません。");
+            QStringLiteral("サーバーには今 SUBDB.MDB がありません (以前のファイルは SUBDB.MDB.old にあります)。"
+                           "もう一度アップロードするまで、各店舗では公開データが見つかりません。");
         const QString maybeGone =
             QStringLiteral("サーバーには今 SUBDB.MDB がないかもしれません。もう一度アップロードするまで、"
                            "各店舗では公開データが見つからないことがあります。");
@@ -1169,6 +1190,7 @@ class NetUploadCut : public NetUpload {
                 break;
             case UploadCut::kNone_:
                 EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.MDB")));
+                if (!k.first) EXPECT_EQ(readFile(remote("SUBDB.MDB.old")), old) << "last week's file is aside";
                 break;
             }
             EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after the failure";
@@ -1224,37 +1246,41 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
              o.busySource = true;
          },
          0, false, UploadCut::kNone, "転送に失敗しました。"},
-        {"no rename onto a file, the delete confirmed, then no connection",
+        // Nothing moves before the server has shown it renames: the old
+        // file stays in place.
+        {"no rename onto a file, no connection after the first rename",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.drops = {QStringLiteral("RNFR:1000:1")};
          },
-         0, false, UploadCut::kGone, "サーバーとの接続が切れました。", UploadCut::kNone_},
+         0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kOld},
         // The rename confirmed, its check lost: where only a listing shows
         // files, SUBDB.MDB is asked for again, not SUBDB.$$$.
+        // (Two listings check the store of SUBDB.$$$.)
         {"neither SIZE nor STAT, the check after a confirmed rename dropped",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("LIST:1:1")};
+             o.drops = {QStringLiteral("MLSD:1:2")};
          },
          0, true},
         {"neither SIZE nor STAT, the check after a confirmed rename dropped every time",
          [](FtpServer::Options& o) {
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("LIST:1000:1")};
+             o.drops = {QStringLiteral("MLSD:1000:2")};
          },
          0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
-        // The same where the rename came after the old file's delete: the
-        // rename was confirmed, so SUBDB.MDB is not missing.
+        // The same where the rename came after the old file went aside:
+        // the rename was confirmed, so SUBDB.MDB is not missing. (Two more
+        // listings check SUBDB.$$$'s size before the old file moves.)
         {"no rename onto a file, neither SIZE nor STAT, the check after a confirmed rename dropped every "
          "time",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.noSize = true;
              o.noStat = true;
-             o.drops = {QStringLiteral("LIST:1000:2")};
+             o.drops = {QStringLiteral("MLSD:1000:4")};
          },
          0, false, UploadCut::kNone, "サーバーとの接続が切れました。", UploadCut::kNew},
         // The first rename's answer lost; on the next try RNFR answers 350,
@@ -1267,15 +1293,15 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
              o.loseReply = QStringLiteral("RNTO:1");
          },
          0, false, UploadCut::kNone, "転送に失敗しました。"},
-        // The old file's delete and every question about it refused "in
-        // use": it is there as far as anyone knows, never "missing".
-        {"no rename onto a file, SUBDB.MDB's delete and questions refused in use",
+        // Every question about SUBDB.MDB refused "in use": the new file was
+        // renamed in place, but never seen whole, so the run does not end
+        // as published.
+        {"no rename onto a file, SUBDB.MDB's questions refused in use",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
-             o.deleteInUse = {QStringLiteral("SUBDB.MDB")};
              o.inUse = {QStringLiteral("SUBDB.MDB")};
          },
-         0, false, UploadCut::kNone, "転送に失敗しました。"},
+         0, false, UploadCut::kNone, "転送に失敗しました。", UploadCut::kNew},
         {"no rename onto a file and no deletes, neither SIZE nor STAT, every listing cut before SUBDB.MDB",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
@@ -1285,18 +1311,19 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
              o.cutLists = {QStringLiteral("SUBDB.MDB:1000")};
          },
          0, false, UploadCut::kNone, ""},
-        // A first upload to a server that refuses every rename: there is
-        // no SUBDB.MDB, and the message says so.
+        // A server that refuses every rename gets SUBDB.MDB by a plain
+        // store, checked whole.
         {"every rename refused, a first upload",
          [](FtpServer::Options& o) { o.noRename = true; },
          0,
-         false,
-         UploadCut::kGone,
-         "転送に失敗しました。",
-         UploadCut::kNone_,
+         true,
+         UploadCut::kNone,
+         "",
+         UploadCut::kNew,
          {},
          true,
          true},
+        {"every rename refused", [](FtpServer::Options& o) { o.noRename = true; }, 0, true},
         // MLSD gives no sizes and there is neither SIZE nor STAT: LIST
         // tells the files the server kept short.
         {"neither SIZE nor STAT, MLSD without sizes, SUBDB.$$$ kept short once",
@@ -1360,34 +1387,37 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
 // three seconds here.
 TEST_F(NetUploadCut, ServerHangsAtOneStep) {
     const UploadCut cases[] = {
-        {"no rename onto a file, the old file's delete unanswered once",
+        {"no rename onto a file, the clearing of the aside name unanswered once",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
-             o.stalls = {QStringLiteral("DELE SUBDB.MDB:1")};
+             o.stalls = {QStringLiteral("DELE SUBDB.MDB.old:1")};
          },
          3000, true},
-        // The delete never reached the file: it may be missing, no more.
-        {"no rename onto a file, the old file's delete unanswered, then no connection",
+        {"no rename onto a file, the move aside unanswered once",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
-             o.stalls = {QStringLiteral("DELE SUBDB.MDB:1")};
-             o.drops = {QStringLiteral("RNFR:1000:1")};
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+         },
+         3000, true},
+        // The move aside never reached the file, but no answer tells: it
+        // may be missing, no more.
+        {"no rename onto a file, the move aside unanswered, then no connection",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("RNTO:1:1")};
+             o.drops = {QStringLiteral("SIZE SUBDB.MDB:1000")};
          },
          3000, false, UploadCut::kMaybeGone},
-        {"no rename onto a file, the rename after the delete unanswered once",
+        // The old file aside, then the rename into its place unanswered and
+        // no connection: the name is empty, and the message says where last
+        // week's file is.
+        {"no rename onto a file, the rename after the move aside unanswered, then no connection",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
-             o.stalls = {QStringLiteral("RNTO:1:1")};
+             o.stalls = {QStringLiteral("RNTO:1:2")};
+             o.drops = {QStringLiteral("RNFR:1000:3")};
          },
-         3000, true},
-        // Deleted, then a rename whose answer never came: maybe in place.
-        {"no rename onto a file, the rename after the delete unanswered, then no connection",
-         [](FtpServer::Options& o) {
-             o.noRenameOver = true;
-             o.stalls = {QStringLiteral("RNTO:1:1")};
-             o.drops = {QStringLiteral("RNFR:1000:2")};
-         },
-         3000, false, UploadCut::kMaybeGone, "サーバーとの接続が切れました。", UploadCut::kNone_},
+         3000, false, UploadCut::kGone, "サーバーとの接続が切れました。", UploadCut::kNone_},
         {"the check of a picture unanswered once",
          [](FtpServer::Options& o) { o.stalls = {QStringLiteral("SIZE R1.jpg:1")}; }, 3000, true},
         {"the check of a picture unanswered every time",
