@@ -449,6 +449,28 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
     const auto paste = [](const char* text) {
         return [text](QDateEdit* box) { enter(box, QString::fromLatin1(text), Way::CtrlV); };
     };
+    const auto typeKeys = [](const char* text) {
+        return [text](QDateEdit*) { keys(QString::fromLatin1(text)); };
+    };
+    // The year selected from its start to its end: by Shift+Right, or by a
+    // drag of the mouse from its first character past its fourth.
+    const auto yearByKeys = [](QDateEdit* box) {
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+        EXPECT_EQ(textOf(box)->selectedText(), box->date().toString(QStringLiteral("yyyy")));
+    };
+    const auto yearByDrag = [](QDateEdit* box) {
+        QLineEdit* edit = textOf(box);
+        const int y = edit->height() / 2;
+        int to = 0;
+        while (to < edit->width() && edit->cursorPositionAt(QPoint(to, y)) < 4)
+            ++to;
+        QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
+        QTest::mouseMove(edit, QPoint(to, y));
+        QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
+        EXPECT_EQ(edit->selectedText(), box->date().toString(QStringLiteral("yyyy")));
+        EXPECT_EQ(edit->cursorPosition(), 4) << "the selection ends where the drag ended";
+    };
     struct Row {
         QDate start;
         S part; // where the cursor stands when typing begins
@@ -456,6 +478,7 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         const char* how;
         Act act;     // what edits the typed text and ends it
         QDate want;  // null: the box keeps start, with one beep
+        Act before = {}; // what the cursor does after it was put on part, before typing
     };
     const QDate d1228(2026, 12, 28), d1201(2026, 12, 1), d1214(2026, 12, 14);
     const Row rows[] = {
@@ -468,7 +491,17 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         {d1228, S::YearSection, "2027", "Tab", tab, QDate(2027, 12, 28)},
         {QDate(2027, 12, 1), S::YearSection, "0229", "Tab", tab, QDate(2028, 2, 29)},
         {d1201, S::YearSection, "0229", "Tab", tab, QDate()},
+        // Half a year is 183 days: 2028/02/29 is that far from 2027/08/30,
+        // one more from 2027/08/29; March 2nd is as far from 2027/09/01 in
+        // 2027 as in 2028, and of two as near the later is meant.
+        {QDate(2027, 8, 30), S::YearSection, "0229", "Tab", tab, QDate(2028, 2, 29)},
+        {QDate(2027, 8, 29), S::YearSection, "0229", "Tab", tab, QDate()},
+        {QDate(2027, 9, 1), S::YearSection, "0302", "Tab", tab, QDate(2028, 3, 2)},
         {d1228, S::YearSection, "", "pasted 0105", paste("0105"), QDate(2027, 1, 5)},
+        // Typed over a year selected forward.
+        {d1214, S::YearSection, "2027/1/5", "Shift+Right over the year, Tab", tab, QDate(2027, 1, 5),
+         yearByKeys},
+        {d1214, S::YearSection, "2027/1/5", "a drag over the year, Tab", tab, QDate(2027, 1, 5), yearByDrag},
         // The context menu's steps act on the part typed on, as the keys do;
         // a text that names no day stops them.
         {d1201, S::MonthSection, "3", "the menu's step up", menu("上"), QDate(2026, 4, 1)},
@@ -497,6 +530,8 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
          then({press(Qt::Key_Backspace), press(Qt::Key_Z, Qt::ControlModifier),
                press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), tab}),
          QDate(2026, 2, 3)},
+        {d1214, S::YearSection, "2027/1/5", "Shift+Left, the menu's delete, 6, Tab",
+         then({press(Qt::Key_Left, Qt::ShiftModifier), menu("削除"), typeKeys("6"), tab}), QDate(2027, 1, 6)},
     };
     const auto partName = [](S p) {
         return p == S::YearSection ? "year" : p == S::MonthSection ? "month" : "day";
@@ -510,6 +545,9 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         ASSERT_EQ(iso(box->date()), iso(r.start));
         QLineEdit* edit = textOf(box);
         ASSERT_NO_FATAL_FAILURE(cursorOn(box, r.part));
+        if (r.before) {
+            ASSERT_NO_FATAL_FAILURE(r.before(box));
+        }
         Beep::resetCount();
         keys(QString::fromLatin1(r.typed));
         r.act(box);

@@ -109,9 +109,10 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
 
 // Texts typed where the cursor stands on one part of the date, then edited
 // and ended as a planner does it, each as the window system delivers it:
-// four digits on the year near the turn of the year, the context menu's
-// steps (a right click, then a click on the item), cut by Ctrl+X and by the
-// menu, the menu's delete, Ctrl+Backspace, undo and redo. Each row starts on
+// four digits on the year near the turn of the year and at half a year's
+// distance, typing over a year selected forward, the context menu's steps (a
+// right click, then a click on the item), cut by Ctrl+X and by the menu, the
+// menu's delete, Ctrl+Backspace, undo and redo. Each row starts on
 // its own day: open(day) sets the box of the active window to it and
 // returns the box; taken() is the day the window took at the end. The box
 // then shows the day the row names, or its start day again with one beep.
