@@ -6,6 +6,7 @@
 #include "data/RecipeLines.h"
 #include "data/Schema.h"
 #include "support/FixtureBuilder.h"
+#include "ui/common/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,15 @@ GuiChild::GuiChild(const char* name) : name_(name) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     argv_[0] = name_.data();
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    answerBoxes();
+}
+
+void answerBoxes() {
+    MsgBox::startScript();
+    MsgBox::setObserver([](const MsgBox::Shown& b) {
+        std::fprintf(stderr, "message box answered: %s\n", b.text.toUtf8().constData());
+        std::fflush(stderr);
+    });
 }
 
 void buildLarge(const QString& path, const QString& conn, const std::function<void(QSqlDatabase&)>& more) {

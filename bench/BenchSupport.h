@@ -76,6 +76,11 @@ class SwapShared {
     QString prevDir_, prevDb_;
 };
 
+// Message boxes are answered with their default button and written to
+// standard error: offscreen no one could answer them, and a benchmark would
+// wait for ever (a failed check shows why the run stopped).
+void answerBoxes();
+
 // A benchmark's child run: this program started again with the variable var
 // set and args given, waited for up to msecs; true when it ended with 0.
 // A child that stopped has said why on standard error.

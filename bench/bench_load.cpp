@@ -4,12 +4,14 @@
 #include "data/Db.h"
 #include "data/PreparedQuery.h"
 #include "data/RecipeLines.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -72,8 +74,13 @@ const char* const kInnerVar = "DISHORA_BENCH_INNER";
 
 // The whole run: the benchmarks run in a child of this program whose output
 // is passed on as it comes; at the end every line that gives a ratio is
-// printed again, all together, and a child that failed is named.
+// printed again, all together, and a child that failed is named. The child
+// and its own child runs have a program folder and a user's config folder
+// of their own, as the tests have: no benchmark touches a user's files.
 int runWhole(int argc, char** argv) {
+    TestEnv::isolateUserConfig();
+    QTemporaryDir home;
+    qputenv("DISHORA_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
     // The recipe editor's benchmark makes windows: offscreen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    Bench::answerBoxes();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const int rid = large().rid;
