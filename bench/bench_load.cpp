@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -115,11 +116,12 @@ int runWhole(int argc, char** argv) {
     std::printf("\nRatios of this run (%lld):\n", static_cast<long long>(ratios.size()));
     for (const QString& r : ratios)
         std::printf("  %s\n", qPrintable(r));
+    if (Bench::isShort()) std::printf("(A short run: its figures are no measurement.)\n");
     const bool ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     if (child.exitStatus() != QProcess::NormalExit)
         std::printf("The benchmarks ended early: they crashed.\n");
     else if (child.exitCode() != 0)
-        std::printf("The benchmarks ended early: exit code %d.\n", child.exitCode());
+        std::printf("The benchmarks failed: exit code %d.\n", child.exitCode());
     std::fflush(stdout);
     return ok ? 0 : 1;
 }
@@ -132,8 +134,20 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench::answerBoxes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    // The short run times each benchmark once: no minimum time to fill.
+    std::vector<char*> args(argv, argv + argc);
+    char minTime[] = "--benchmark_min_time=0";
+    if (Bench::isShort()) args.insert(args.begin() + 1, minTime);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (Bench::isShort()) {
+        Bench::ShortReporter report;
+        const size_t ran = benchmark::RunSpecifiedBenchmarks(&report);
+        if (!report.passed(ran)) return 1;
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     const int rid = large().rid;
     RecipeLines lines;
     basFile::LoadRecipeLines(rid, lines);
