@@ -6,6 +6,7 @@
 #include "data/RecipeLines.h"
 #include "data/Schema.h"
 #include "support/FixtureBuilder.h"
+#include "ui/common/MsgBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,10 +19,28 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace Bench {
+
+bool isShort() {
+    // std::getenv, not Qt: benchmarks ask while they are registered, before main.
+    static const bool on = [] {
+        const char* v = std::getenv("DISHORA_BENCH_SHORT");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return on;
+}
+
+int reps(int n) {
+    return isShort() ? 1 : n;
+}
+
+FixtureBuilder::Size fixtureSize() {
+    return isShort() ? FixtureBuilder::Size::Small : FixtureBuilder::Size::Large;
+}
 
 void Stop(const QString& what) {
     std::fflush(stdout);
@@ -46,6 +65,38 @@ GuiChild::GuiChild(const char* name) : name_(name) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     argv_[0] = name_.data();
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    answerBoxes();
+}
+
+void answerBoxes() {
+    MsgBox::startScript();
+    MsgBox::setObserver([](const MsgBox::Shown& b) {
+        std::fprintf(stderr, "message box answered: %s\n", b.text.toUtf8().constData());
+        std::fflush(stderr);
+    });
+}
+
+void ShortReporter::ReportRuns(const std::vector<Run>& runs) {
+    ++reported_;
+    for (const Run& r : runs)
+        if (r.error_occurred)
+            failed_ << QStringLiteral("%1 gave up: %2")
+                           .arg(QString::fromStdString(r.benchmark_name()),
+                                QString::fromStdString(r.error_message));
+        else if (r.iterations < 1)
+            failed_ << QStringLiteral("%1 ran no iteration").arg(QString::fromStdString(r.benchmark_name()));
+    ConsoleReporter::ReportRuns(runs);
+}
+
+bool ShortReporter::passed(size_t ran) const {
+    QStringList why = failed_;
+    if (ran == 0) why << QStringLiteral("no benchmark ran");
+    if (reported_ != ran)
+        why << QStringLiteral("%1 benchmarks ran, %2 were reported").arg(ran).arg(reported_);
+    for (const QString& w : why)
+        std::fprintf(stderr, "short run failed: %s\n", w.toUtf8().constData());
+    std::fflush(stderr);
+    return why.isEmpty();
 }
 
 void buildLarge(const QString& path, const QString& conn, const std::function<void(QSqlDatabase&)>& more) {
@@ -53,7 +104,7 @@ void buildLarge(const QString& path, const QString& conn, const std::function<vo
         {
             QSqlDatabase db = Db::createFile(conn, path);
             Schema::createCurrent(db);
-            FixtureBuilder(db).build(FixtureBuilder::Size::Large);
+            FixtureBuilder(db).build(fixtureSize());
             if (more) more(db);
         }
         Db::closeConn(conn);
@@ -110,7 +161,8 @@ SwapShared::~SwapShared() {
 }
 
 std::pair<double, double> medians(const std::function<void()>& a, const std::function<void()>& b, int n) {
-    for (int i = 0; i < 5; ++i) {
+    n = reps(n);
+    for (int i = 0; i < (isShort() ? 0 : 5); ++i) {
         a();
         b();
     }

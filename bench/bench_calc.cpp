@@ -206,7 +206,7 @@ void BM_CalcRatios(benchmark::State& st) {
         const double costBare = meanMicros([&] { recipeCostBare(db.rid); }, 400);
         QElapsedTimer t;
         double unc = 0, uncBare = 0;
-        const int n = 30;
+        const int n = Bench::reps(30);
         for (int i = 0; i < n; ++i) {
             clearCache(db.halfMonth);
             t.start();

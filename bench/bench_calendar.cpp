@@ -40,8 +40,9 @@ CalDb makeCalDb() {
     basFile::LoadSyuBun();
     db.kind = Db::scalar(QStringLiteral("SELECT ID FROM RKIND ORDER BY ODR")).toInt();
     Bench::Require(db.kind > 0, "calendar: the shared database has no recipe kind");
-    // 16 to 31 March 2026: fourteen working days, all with a recipe.
-    db.start = CalLogic::GetHalfStart(QDate(2026, 3, 20));
+    // 16 to 31 March 2026 (January on the small fixture, which ends on 1
+    // February): fourteen working days, all with a recipe.
+    db.start = CalLogic::GetHalfStart(QDate(2026, Bench::isShort() ? 1 : 3, 20));
     const CalLogic::HalfDays days = CalLogic::Days(db.start);
     for (int i = 0; i < kCells; ++i) {
         db.keys[i] = days[i].day;
@@ -193,7 +194,7 @@ void BM_CalendarRatios(benchmark::State& st) {
         const double cachedBare = meanMicros([&] { fillBare(db, false); }, 20);
         double unc = 0, uncBare = 0;
         QElapsedTimer t;
-        const int n = 5;
+        const int n = Bench::reps(5);
         for (int i = 0; i < n; ++i) {
             clearRatios(db.ids);
             t.start();

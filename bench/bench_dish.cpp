@@ -37,11 +37,15 @@ DishDb makeDishDb() {
     d.FormLoad();
     d.SetCurCode(-1);
     d.Name = d.PName = QStringLiteral("ベンチ献立");
-    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM ZMASTER ORDER BY ID LIMIT 20 OFFSET 500"));
+    // The small fixture has 240 ingredients.
+    const int skip = Bench::isShort() ? 100 : 500;
+    QSqlQuery q = Db::exec(QStringLiteral("SELECT ID FROM ZMASTER ORDER BY ID LIMIT 20 OFFSET ?"), {skip});
     while (q.next())
         d.AddZai(q.value(0).toInt());
-    Bench::Require(d.ZaiList.size() == 20,
-                   "dish document: the shared database has fewer than 20 ingredients past the first 500");
+    Bench::Require(
+        d.ZaiList.size() == 20,
+        QStringLiteral("dish document: the shared database has fewer than 20 ingredients past the first %1")
+            .arg(skip));
     for (size_t i = 0; i < d.ZaiList.size(); ++i) {
         d.ZaiList[i].WEI = 10.0f + i;
         d.ZaiList[i].WEI2 = (i % 5 == 4) ? 2 : 1;

@@ -72,8 +72,11 @@ struct Files {
         });
         Bench::Require(!kinds.isEmpty(), "exchange: the fixture has no recipe kind");
         // March 2026: 26 days without Sundays; destinations four years on.
+        // The small fixture's recipes run from 5 January to 1 February: its
+        // January from the 5th.
+        const QDate first = Bench::isShort() ? QDate(2026, 1, 5) : QDate(2026, 3, 1);
         for (int k : kinds)
-            for (QDate d(2026, 3, 1); d.month() == 3; d = d.addDays(1))
+            for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
                 if (d.dayOfWeek() != Qt::Sunday) items.append({k, d, d.addYears(4)});
     }
     // A program folder of its own for one step: the database at RECIPE.MDB.
@@ -252,7 +255,7 @@ void BM_ExchangeBuild(benchmark::State& st) {
     st.counters["ratio"] = build / bare;
     st.counters["recipes"] = recipes;
 }
-BENCHMARK(BM_ExchangeBuild)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeBuild)->UseManualTime()->Iterations(Bench::reps(3))->Unit(benchmark::kMillisecond);
 
 void BM_ExchangeMerge(benchmark::State& st) {
     Files& f = files();
@@ -300,7 +303,7 @@ void BM_ExchangeMerge(benchmark::State& st) {
     st.counters["ratio"] = merge / bare;
     st.counters["purge_s"] = purge / n;
 }
-BENCHMARK(BM_ExchangeMerge)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeMerge)->UseManualTime()->Iterations(Bench::reps(3))->Unit(benchmark::kMillisecond);
 
 // One picture per recipe and per dish; the first year's recipes received.
 void preparePurge() {
@@ -423,12 +426,14 @@ void BM_PurgeWithPictures(benchmark::State& st) {
     st.counters["pictures"] = pics;
     st.counters["lines_deleted"] = lines;
 }
-BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurgeWithPictures)->UseManualTime()->Iterations(Bench::reps(3))->Unit(benchmark::kMillisecond);
 
 // What the server offers a store: the transfer database, 100 recipe and
-// 100 dish pictures of 30 000 bytes and five workbooks; the store's file.
+// 100 dish pictures of 30 000 bytes (three of each in the short run) and
+// five workbooks; the store's file.
 struct FtpWorld {
     static constexpr int kPicSize = 30000, kBookSize = 40000;
+    const int picsEach = Bench::isShort() ? 3 : 100;
     QTemporaryDir home, prog;
     QStringList pics, books;
     // The paths go back as they were: the folders here go when the benchmark ends.
@@ -444,7 +449,7 @@ struct FtpWorld {
                            QStringLiteral("exchange: %1 could not be written for the server").arg(path));
         };
         put(QDir(home.path()).filePath(QStringLiteral("SUBDB.MDB")), 2000000);
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < picsEach; ++i)
             for (const char* p : {"R", "K"}) {
                 pics << QStringLiteral("%1%2.jpg").arg(QLatin1String(p)).arg(1000 + i);
                 put(QDir(home.path()).filePath(pics.last()), kPicSize);
@@ -552,10 +557,11 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
     gNetID = QStringLiteral("ex");
     gNetPass = QStringLiteral("pw");
     gPassiveMode = passive ? -1 : 0;
-    constexpr int kRuns = 7;
+    const int runs = Bench::reps(7);
+    const int warm = Bench::isShort() ? 0 : 1; // the first of each is a warm-up
     std::vector<double> ftp, bare;
     for (auto _ : st) {
-        for (int i = 0; i < kRuns + 1; ++i) { // the first of each is a warm-up
+        for (int i = 0; i < runs + warm; ++i) {
             w.clearLocal();
             QElapsedTimer t;
             bool ok = true;
@@ -570,14 +576,14 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
             }
             Bench::Require(ok, "exchange: the store download failed");
             w.requireFetched("the store download");
-            if (i) ftp.push_back(s);
+            if (i >= warm) ftp.push_back(s);
             w.clearLocal();
             t.start();
             ok = bareTransfer(w, server.host(), passive);
             s = seconds(t);
             Bench::Require(ok, "exchange: the bare transfer failed");
             w.requireFetched("the bare transfer");
-            if (i) bare.push_back(s);
+            if (i >= warm) bare.push_back(s);
         }
     }
     auto median = [](std::vector<double> v) {
@@ -589,7 +595,7 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
     st.counters["ftp_s"] = mf;
     st.counters["bare_s"] = mb;
     st.counters["ratio"] = mf / mb;
-    st.counters["runs"] = kRuns;
+    st.counters["runs"] = runs;
     st.counters["stalled_ftp"] = static_cast<double>(std::count_if(ftp.begin(), ftp.end(), [&](double s) { return s > 2 * mf; }));
     st.counters["stalled_bare"] = static_cast<double>(std::count_if(bare.begin(), bare.end(), [&](double s) { return s > 2 * mb; }));
 }

@@ -65,7 +65,7 @@ void BM_RecipeEditor(benchmark::State& st) {
         // Construction.
         std::vector<double> build;
         QElapsedTimer t;
-        for (int i = 0; i < 21; ++i) {
+        for (int i = 0; i < Bench::reps(21); ++i) {
             t.start();
             frmMain w;
             build.push_back(t.nsecsElapsed() / 1000.0);
@@ -78,7 +78,7 @@ void BM_RecipeEditor(benchmark::State& st) {
         };
         // The first fit of a fresh editor measures every text anew.
         std::vector<double> coldFit;
-        for (int i = 0; i < 11; ++i) {
+        for (int i = 0; i < Bench::reps(11); ++i) {
             frmMain fresh;
             fresh.setCurCode(db.rid);
             t.start();
@@ -90,8 +90,12 @@ void BM_RecipeEditor(benchmark::State& st) {
         w.setCurCode(db.rid);
         Bench::Require(w.Doc().CurCode == db.rid && int(w.Doc().RcpLines.size()) == db.lines,
                        "recipe editor: the recipe did not load with its lines");
-        // The quantity edits below go to the first 40 lines.
-        Bench::Require(db.lines >= 40, "recipe editor: the recipe has fewer than 40 lines to edit");
+        // The quantity edits below go to the first 40 lines in turn (the
+        // short run's one edit to the first).
+        const int edits = Bench::reps(101), editRows = std::min(edits, 40);
+        Bench::Require(
+            db.lines >= editRows,
+            QStringLiteral("recipe editor: the recipe has fewer than %1 lines to edit").arg(editRows));
         const auto [l, r] = Bench::medians(
             [&] {
                 w.setCurCode(db.rid);
@@ -102,8 +106,8 @@ void BM_RecipeEditor(benchmark::State& st) {
         // sums and the dish's rows.
         Grid* g = w.VSFlexGrid1;
         std::vector<double> edit;
-        for (int i = 0; i < 101; ++i) {
-            const int row = 1 + (i % 40);
+        for (int i = 0; i < edits; ++i) {
+            const int row = 1 + (i % editRows);
             QString text = QString::number(100 + i % 7);
             bool cancel = false;
             t.start();

@@ -150,7 +150,7 @@ void listFigures(const QString& out) {
     };
     bare();
     std::vector<double> ta, tr, tb;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < Bench::reps(3); ++i) {
         t.start();
         list();
         ta.push_back(t.nsecsElapsed() / 1000.0);

@@ -4,14 +4,17 @@
 #include "data/Db.h"
 #include "data/PreparedQuery.h"
 #include "data/RecipeLines.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -72,8 +75,13 @@ const char* const kInnerVar = "DISHORA_BENCH_INNER";
 
 // The whole run: the benchmarks run in a child of this program whose output
 // is passed on as it comes; at the end every line that gives a ratio is
-// printed again, all together, and a child that failed is named.
+// printed again, all together, and a child that failed is named. The child
+// and its own child runs have a program folder and a user's config folder
+// of their own, as the tests have: no benchmark touches a user's files.
 int runWhole(int argc, char** argv) {
+    TestEnv::isolateUserConfig();
+    QTemporaryDir home;
+    qputenv("DISHORA_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -108,11 +116,12 @@ int runWhole(int argc, char** argv) {
     std::printf("\nRatios of this run (%lld):\n", static_cast<long long>(ratios.size()));
     for (const QString& r : ratios)
         std::printf("  %s\n", qPrintable(r));
+    if (Bench::isShort()) std::printf("(A short run: its figures are no measurement.)\n");
     const bool ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     if (child.exitStatus() != QProcess::NormalExit)
         std::printf("The benchmarks ended early: they crashed.\n");
     else if (child.exitCode() != 0)
-        std::printf("The benchmarks ended early: exit code %d.\n", child.exitCode());
+        std::printf("The benchmarks failed: exit code %d.\n", child.exitCode());
     std::fflush(stdout);
     return ok ? 0 : 1;
 }
@@ -124,8 +133,21 @@ int main(int argc, char** argv) {
     // The recipe editor's benchmark makes windows: offscreen unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Bench::answerBoxes();
+    // The short run times each benchmark once: no minimum time to fill.
+    std::vector<char*> args(argv, argv + argc);
+    char minTime[] = "--benchmark_min_time=0";
+    if (Bench::isShort()) args.insert(args.begin() + 1, minTime);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (Bench::isShort()) {
+        Bench::ShortReporter report;
+        const size_t ran = benchmark::RunSpecifiedBenchmarks(&report);
+        if (!report.passed(ran)) return 1;
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     const int rid = large().rid;
     RecipeLines lines;
     basFile::LoadRecipeLines(rid, lines);

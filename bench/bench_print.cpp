@@ -165,7 +165,7 @@ void sheetFigures() {
     QFile picFile(QDir(gRpicDir).filePath(QStringLiteral("bench.jpg")));
     std::vector<double> fresh;
     QElapsedTimer t;
-    for (int i = 1; i <= 11; ++i) {
+    for (int i = 1; i <= Bench::reps(11); ++i) {
         Bench::Require(picFile.open(QIODevice::ReadWrite) &&
                            picFile.setFileTime(QDateTime::currentDateTime().addSecs(i),
                                                QFileDevice::FileModificationTime),

@@ -44,7 +44,9 @@ struct World {
         kind = kinds.value(0);
         const QDate first = readDate(Db::scalar(QStringLiteral("SELECT MIN(DATE) FROM RECIPE WHERE KIND = ?"), {kind}));
         Bench::Require(first.isValid(), "reports: the first kind has no recipe on a day");
-        month = SumXL::MakePeriod(first.addMonths(1), true);
+        // The month after the first recipe's, the first whole one; on the
+        // small fixture, which ends on 1 February, the first month itself.
+        month = SumXL::MakePeriod(Bench::isShort() ? first : first.addMonths(1), true);
         QSqlQuery r = Db::exec(QStringLiteral("SELECT ID FROM RECIPE WHERE KIND = ? AND DATE >= ? AND DATE < ? ORDER BY DATE, ID"),
                                {kind, basSub::DateLit(month.start), basSub::DateLit(month.end)});
         while (r.next())

@@ -13,6 +13,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -24,6 +25,11 @@ struct ShikyouDb {
     QTemporaryDir dir;
     QString path, shikyou;
     int coded = 0;
+    // Files of each market's ORIGIN and MODIFY, and lines a file: one short
+    // file each in the short run.
+    const int files = Bench::isShort() ? 1 : 10, lines = Bench::isShort() ? 100 : 1000;
+    int rows() const { return 4 * files * lines; }
+    QString rowsText() const { return QLocale(QLocale::English).toString(rows()); } // "40,000"
     ShikyouDb() {
         path = dir.filePath(QStringLiteral("RECIPE.MDB"));
         shikyou = dir.filePath(QStringLiteral("shikyou"));
@@ -37,17 +43,18 @@ struct ShikyouDb {
         Bench::Require(coded > 0, "shikyou: the fixture has no ingredient with a market item code");
         Bench::Guarded("shikyou: the delivery could not be written", [&] {
             FixtureBuilder::writeShikyouDelivery(
-                shikyou, {{QStringLiteral("TOKYO"), 13300}, {QStringLiteral("OSAKA"), 27340}}, 10, 1000,
+                shikyou, {{QStringLiteral("TOKYO"), 13300}, {QStringLiteral("OSAKA"), 27340}}, files, lines,
                 codes);
         });
-        int files = 0;
+        int written = 0;
         QDirIterator it(QDir(shikyou).filePath(QStringLiteral("SEIKA-SHIJYO")), {QStringLiteral("*.csv")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
-            ++files;
+            ++written;
         }
-        Bench::Require(files == 40, "shikyou: the delivery was not written as 40 files");
+        Bench::Require(written == 4 * files,
+                       QStringLiteral("shikyou: the delivery was not written as %1 files").arg(4 * files));
     }
 };
 
@@ -71,8 +78,9 @@ struct UseShikyouDb : Bench::SwapShared {
 void importAndUpdate() {
     NoProgress p;
     const auto r = basFile::ReadShikyou(p);
-    if (!r.ok || r.rows != 40000 || !r.unreadable.isEmpty())
-        Bench::Stop(QStringLiteral("shikyou: the import did not take the 40,000 lines: %1").arg(r.error));
+    if (!r.ok || r.rows != sdb().rows() || !r.unreadable.isEmpty())
+        Bench::Stop(QStringLiteral("shikyou: the import did not take the %1 lines: %2")
+                        .arg(sdb().rowsText(), r.error));
     const auto u = basFile::UpdateShikyou(p);
     if (!u.ok || u.rows == 0)
         Bench::Stop(QStringLiteral("shikyou: the update changed no ingredient: %1").arg(u.error));
@@ -125,7 +133,8 @@ void BM_ShikyouFigures(benchmark::State& st) {
     for (auto _ : st) {
         UseShikyouDb use;
         const auto [full, b] = Bench::medians(importAndUpdate, bare, 5);
-        Bench::printRatio(QStringLiteral("shikyou: 40,000 lines of 2 markets imported and %1 ingredients updated")
+        Bench::printRatio(QStringLiteral("shikyou: %1 lines of 2 markets imported and %2 ingredients updated")
+                              .arg(sdb().rowsText())
                               .arg(sdb().coded),
                           full, QStringLiteral("bare decode + insert + ordered read"), b,
                           " (goal: within 2x, under 2 s)");

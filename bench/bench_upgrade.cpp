@@ -190,11 +190,14 @@ void runUpgrade(benchmark::State& st, bool oldest) {
 void BM_UpgradeFromOldest(benchmark::State& st) {
     runUpgrade(st, true);
 }
-BENCHMARK(BM_UpgradeFromOldest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeFromOldest)->UseManualTime()->Iterations(Bench::reps(3))->Unit(benchmark::kMillisecond);
 
 void BM_UpgradeFromBeforeGradeTexts(benchmark::State& st) {
     runUpgrade(st, false);
 }
-BENCHMARK(BM_UpgradeFromBeforeGradeTexts)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpgradeFromBeforeGradeTexts)
+    ->UseManualTime()
+    ->Iterations(Bench::reps(3))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -78,6 +79,36 @@ TEST_F(NetTransDate, UpStepsTheDayAloneAndTheItemsFollow) {
     TypedDates::checkDaySteps(preset(start), [&] { return itemDst(); });
     ASSERT_EQ(w->List1->count(), 1);
     EXPECT_TRUE(w->List1->item(0)->text().endsWith(QStringLiteral("--> 2026/03/21(土)")));
+}
+
+// Escape drops a text being typed, by keys or committed at once by the input
+// method, and nothing else: the window and its items stay. With no text
+// held, Escape closes the window as ever.
+TEST_F(NetTransDate, EscapeDropsATypedTextAndTheWindowStays) {
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed at once" : "by keys");
+        QDateEdit* box = preset(start);
+        auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
+        if (committed)
+            TypedDates::commit(QStringLiteral("2027/1/5"));
+        else
+            TypedDates::keys(QStringLiteral("2027/1/5"));
+        ASSERT_EQ(edit->text().toStdString(), "2027/1/5");
+        const QString dir = qEnvironmentVariable("DISHORA_GRAB_DIR");
+        if (!dir.isEmpty() && !committed) w->grab().save(dir + QStringLiteral("/frmNetTrans-typing.png"));
+        TypedDates::key(Qt::Key_Escape, QStringLiteral("\x1b"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(edit->text().toStdString(), "2026/03/18");
+        EXPECT_EQ(box->date(), start);
+        EXPECT_EQ(itemDst(), start);
+        EXPECT_EQ(w->List1->count(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+    }
+    TypedDates::key(Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), QDialog::Rejected);
 }
 
 TEST(NetTransDateNames, ThePopUpMonthViewShowsJapaneseNamesWhateverTheMachinesLanguage) {

@@ -167,25 +167,36 @@ TEST_F(OrderDates, EditsAndTheTurnOfTheYearGoThroughTheReading) {
 }
 
 // The window opens with the cursor on the first box's year, and Tab enters
-// the second on its year: a month and day typed there is the nearest such
-// day to the box's day, four digits near its year are a year. A period never
-// ends before it starts for want of a year typed.
+// the second on its year: a month and day typed there, by keys or committed
+// at once by the input method, is the nearest such day to the box's day,
+// four digits near its year are a year. A period never ends before it starts
+// for want of a year typed.
 TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsTheNearestSuchDay) {
     const struct {
         QDate opened; // the first box; the second shows six days later
         const char* first;
         const char* second;
-        QDate want0, want1; // null: no day, the box's own kept with a beep
+        QDate want0, want1;     // null: no day, the box's own kept with a beep
+        bool committed = false; // committed at once by the input method, not typed as keys
     } cases[] = {
         {kMon, "1214", "0112", QDate(2025, 12, 14), QDate(2026, 1, 12)},
         {kMon, "2027", "2027", QDate(2027, 3, 16), QDate(2027, 3, 22)},
         {kMon, "1232", "5000", QDate(), QDate()},
         // Opened by the calendar on the last week of the year.
         {QDate(2026, 12, 28), "0105", "0109", QDate(2027, 1, 5), QDate(2027, 1, 9)},
+        {QDate(2026, 12, 28), "0105", "0109", QDate(2027, 1, 5), QDate(2027, 1, 9), true},
+        {kMon, "1232", "5000", QDate(), QDate(), true},
     };
     Beep::setSilent(true);
     for (const auto& c : cases) {
-        SCOPED_TRACE(iso(c.opened) + " " + c.first + " " + c.second);
+        SCOPED_TRACE(iso(c.opened) + " " + c.first + " " + c.second +
+                     (c.committed ? " committed at once" : ""));
+        const auto type = [&](const char* text) {
+            if (c.committed)
+                TypedDates::commit(QString::fromLatin1(text));
+            else
+                TypedDates::keys(QString::fromLatin1(text));
+        };
         frmOrder w;
         w.SetDt(c.opened, 0, 0); // to six days later
         w.show();
@@ -194,7 +205,7 @@ TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsTheNearestSuchDay) {
         Beep::resetCount();
         ASSERT_EQ(QApplication::focusWidget(), w.DTPicker1[0]);
         ASSERT_EQ(w.DTPicker1[0]->currentSection(), QDateTimeEdit::YearSection);
-        TypedDates::keys(QString::fromLatin1(c.first));
+        type(c.first);
         TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
         if (!c.want0.isValid()) {
             // The cursor is back on the year: Tab goes on to the month,
@@ -205,7 +216,7 @@ TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsTheNearestSuchDay) {
         }
         ASSERT_EQ(QApplication::focusWidget(), w.DTPicker1[1]);
         ASSERT_EQ(w.DTPicker1[1]->currentSection(), QDateTimeEdit::YearSection);
-        TypedDates::keys(QString::fromLatin1(c.second));
+        type(c.second);
         TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
         const QDate from = c.want0.isValid() ? c.want0 : c.opened;
         const QDate to = c.want1.isValid() ? c.want1 : c.opened.addDays(6);

@@ -142,6 +142,14 @@ void compose(const QString& text) {
     QCoreApplication::sendEvent(to, &ev);
 }
 
+void commit(const QString& text) {
+    QObject* to = QGuiApplication::focusObject();
+    ASSERT_NE(to, nullptr);
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QCoreApplication::sendEvent(to, &ev);
+}
+
 void type(const Case& c) {
     keys(c.text);
     if (c.fullWidth) {
@@ -194,6 +202,8 @@ std::string wayName(Way way) {
         return "by keys";
     case Way::InputMethod:
         return "through the input method";
+    case Way::Commit:
+        return "committed at once";
     case Way::CtrlV:
         return "pasted by Ctrl+V";
     case Way::ShiftInsert:
@@ -225,6 +235,22 @@ void cursorOn(QDateEdit* box, QDateTimeEdit::Section part) {
     ASSERT_EQ(box->currentSection(), part);
 }
 
+// The focus put on the control before the box, then Tab until it enters the
+// box, which selects its year.
+void tabInto(QDateEdit* box) {
+    QWidget* before = box->previousInFocusChain();
+    while (before != box && (box->isAncestorOf(before) || !(before->focusPolicy() & Qt::TabFocus) ||
+                             !before->isVisible() || !before->isEnabled()))
+        before = before->previousInFocusChain();
+    ASSERT_NE(before, box) << "the window has a control before the box";
+    before->setFocus();
+    for (int i = 0; i < 8 && QApplication::focusWidget() != box; ++i)
+        key(Qt::Key_Tab, QStringLiteral("\t"));
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    ASSERT_EQ(box->currentSection(), QDateTimeEdit::YearSection);
+    ASSERT_EQ(textOf(box)->selectedText(), box->date().toString(QStringLiteral("yyyy")));
+}
+
 } // namespace
 
 void enter(QDateEdit* box, const QString& text, Way way) {
@@ -234,6 +260,9 @@ void enter(QDateEdit* box, const QString& text, Way way) {
         return;
     case Way::InputMethod:
         compose(text);
+        return;
+    case Way::Commit:
+        commit(text);
         return;
     default:
         break;
@@ -325,8 +354,8 @@ void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
     Beep::setSilent(true);
     for (const Case& c : cases(start))
         for (const Way way :
-             {Way::Keys, Way::InputMethod, Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop}) {
-            if (way == Way::InputMethod && !c.fullWidth) continue;
+             {Way::Keys, Way::InputMethod, Way::Commit, Way::CtrlV, Way::ShiftInsert, Way::Menu, Way::Drop}) {
+            if ((way == Way::InputMethod || way == Way::Commit) && !c.fullWidth) continue;
             SCOPED_TRACE(c.text.toStdString() + " " + wayName(way));
             QDateEdit* box = open();
             ASSERT_NE(box, nullptr);
@@ -340,7 +369,7 @@ void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
             enter(box, c.text, way);
             const QDate want = c.names.isValid() ? c.names : start;
             const std::string shown = want.toString(QStringLiteral("yyyy/MM/dd")).toStdString();
-            if (way != Way::Keys && way != Way::InputMethod) {
+            if (way != Way::Keys && way != Way::InputMethod && way != Way::Commit) {
                 // Read at once, the focus kept.
                 EXPECT_EQ(edit->text().toStdString(), shown);
                 EXPECT_EQ(Beep::count(), c.names.isValid() ? 0 : 1);
@@ -449,6 +478,34 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
     const auto paste = [](const char* text) {
         return [text](QDateEdit* box) { enter(box, QString::fromLatin1(text), Way::CtrlV); };
     };
+    const auto typeKeys = [](const char* text) {
+        return [text](QDateEdit*) { keys(QString::fromLatin1(text)); };
+    };
+    const auto backtab = press(Qt::Key_Backtab, Qt::ShiftModifier);
+    const auto tabIn = [](QDateEdit* box) { tabInto(box); };
+    // The text the box shows at that point.
+    const auto shows = [](const char* text) {
+        return [text](QDateEdit* box) { EXPECT_EQ(textOf(box)->text().toStdString(), text); };
+    };
+    // The year selected from its start to its end: by Shift+Right, or by a
+    // drag of the mouse from its first character past its fourth.
+    const auto yearByKeys = [](QDateEdit* box) {
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Right, QString(), Qt::ShiftModifier);
+        EXPECT_EQ(textOf(box)->selectedText(), box->date().toString(QStringLiteral("yyyy")));
+    };
+    const auto yearByDrag = [](QDateEdit* box) {
+        QLineEdit* edit = textOf(box);
+        const int y = edit->height() / 2;
+        int to = 0;
+        while (to < edit->width() && edit->cursorPositionAt(QPoint(to, y)) < 4)
+            ++to;
+        QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(1, y));
+        QTest::mouseMove(edit, QPoint(to, y));
+        QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
+        EXPECT_EQ(edit->selectedText(), box->date().toString(QStringLiteral("yyyy")));
+        EXPECT_EQ(edit->cursorPosition(), 4) << "the selection ends where the drag ended";
+    };
     struct Row {
         QDate start;
         S part; // where the cursor stands when typing begins
@@ -456,8 +513,10 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         const char* how;
         Act act;     // what edits the typed text and ends it
         QDate want;  // null: the box keeps start, with one beep
+        Act before = {};        // what the cursor does after it was put on part, before typing
+        bool committed = false; // the typed text committed at once by the input method, not keys
     };
-    const QDate d1228(2026, 12, 28), d1201(2026, 12, 1), d1214(2026, 12, 14);
+    const QDate d1228(2026, 12, 28), d1201(2026, 12, 1), d1214(2026, 12, 14), d1110(2026, 11, 10);
     const Row rows[] = {
         // A month and day on the year: the nearest such day, never half a
         // year away; four digits near the box's year are a year.
@@ -468,7 +527,25 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         {d1228, S::YearSection, "2027", "Tab", tab, QDate(2027, 12, 28)},
         {QDate(2027, 12, 1), S::YearSection, "0229", "Tab", tab, QDate(2028, 2, 29)},
         {d1201, S::YearSection, "0229", "Tab", tab, QDate()},
+        // Half a year is 183 days: 2028/02/29 is that far from 2027/08/30,
+        // one more from 2027/08/29; March 2nd is as far from 2027/09/01 in
+        // 2027 as in 2028, and of two as near the later is meant.
+        {QDate(2027, 8, 30), S::YearSection, "0229", "Tab", tab, QDate(2028, 2, 29)},
+        {QDate(2027, 8, 29), S::YearSection, "0229", "Tab", tab, QDate()},
+        {QDate(2027, 9, 1), S::YearSection, "0302", "Tab", tab, QDate(2028, 3, 2)},
         {d1228, S::YearSection, "", "pasted 0105", paste("0105"), QDate(2027, 1, 5)},
+        // Committed at once (an on-screen keyboard, an input method for
+        // digits) on a selected part, as after Tab into the box: typed text,
+        // held as keys hold it.
+        {d1110, S::YearSection, "0105", "Tab into the box, Tab", tab, QDate(2027, 1, 5), tabIn, true},
+        {d1110, S::YearSection, "2027/1/2", "Tab into the box, Tab", tab, QDate(2027, 1, 2), tabIn, true},
+        {d1110, S::YearSection, "2027/2/30", "Tab into the box, Tab", tab, QDate(), tabIn, true},
+        {d1110, S::MonthSection, "3", "Tab", tab, QDate(2026, 3, 10), {}, true},
+        {d1110, S::DaySection, "15", "Tab", tab, QDate(2026, 11, 15), {}, true},
+        // Typed over a year selected forward.
+        {d1214, S::YearSection, "2027/1/5", "Shift+Right over the year, Tab", tab, QDate(2027, 1, 5),
+         yearByKeys},
+        {d1214, S::YearSection, "2027/1/5", "a drag over the year, Tab", tab, QDate(2027, 1, 5), yearByDrag},
         // The context menu's steps act on the part typed on, as the keys do;
         // a text that names no day stops them.
         {d1201, S::MonthSection, "3", "the menu's step up", menu("上"), QDate(2026, 4, 1)},
@@ -497,21 +574,43 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
          then({press(Qt::Key_Backspace), press(Qt::Key_Z, Qt::ControlModifier),
                press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), tab}),
          QDate(2026, 2, 3)},
+        {d1214, S::YearSection, "2027/1/5", "Shift+Left, the menu's delete, 6, Tab",
+         then({press(Qt::Key_Left, Qt::ShiftModifier), menu("削除"), typeKeys("6"), tab}), QDate(2027, 1, 6)},
+        // Undo goes back within the typed text, or to the date shown before
+        // it began; never to a part of it, which would be read as a day.
+        {d1110, S::DaySection, "15", "Ctrl+Z, Tab",
+         then({press(Qt::Key_Z, Qt::ControlModifier), shows("2026/11/10"), tab}), d1110},
+        {d1110, S::DaySection, "15", "the menu's undo, Tab",
+         then({menu("元に戻す"), shows("2026/11/10"), tab}), d1110},
+        {d1214, S::YearSection, "2027/1/5", "Ctrl+Z, Tab",
+         then({press(Qt::Key_Z, Qt::ControlModifier), shows("2026/12/14"), tab}), d1214},
+        // A day taken: undo brings back no part of the text typed before.
+        {d1214, S::YearSection, "2026/12/14", "Tab, Shift+Tab back, Ctrl+Z, Tab",
+         then({tab, backtab, press(Qt::Key_Z, Qt::ControlModifier), shows("2026/12/14"), tab}), d1214},
+        {d1214, S::YearSection, "2027/1/5", "Tab, Shift+Tab back, Ctrl+Z, Tab",
+         then({tab, backtab, press(Qt::Key_Z, Qt::ControlModifier), shows("2027/01/05"), tab}),
+         QDate(2027, 1, 5)},
     };
     const auto partName = [](S p) {
         return p == S::YearSection ? "year" : p == S::MonthSection ? "month" : "day";
     };
     Beep::setSilent(true);
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string("\"") + r.typed + "\" on the " + partName(r.part) + " of " + iso(r.start) +
-                     ", then " + r.how);
+        SCOPED_TRACE(std::string("\"") + r.typed + "\"" + (r.committed ? " committed at once" : "") +
+                     " on the " + partName(r.part) + " of " + iso(r.start) + ", then " + r.how);
         QDateEdit* box = open(r.start);
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(iso(box->date()), iso(r.start));
         QLineEdit* edit = textOf(box);
         ASSERT_NO_FATAL_FAILURE(cursorOn(box, r.part));
+        if (r.before) {
+            ASSERT_NO_FATAL_FAILURE(r.before(box));
+        }
         Beep::resetCount();
-        keys(QString::fromLatin1(r.typed));
+        if (r.committed)
+            commit(QString::fromLatin1(r.typed));
+        else
+            keys(QString::fromLatin1(r.typed));
         r.act(box);
         const QDate want = r.want.isValid() ? r.want : r.start;
         EXPECT_EQ(iso(box->date()), iso(want));

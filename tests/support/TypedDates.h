@@ -50,6 +50,9 @@ void keys(const QString& text);
 // The text as the input method gives it to the focus: shown while it is
 // composed, then committed.
 void compose(const QString& text);
+// The text as an on-screen keyboard or an input method for digits gives it
+// to the focus: committed at once, never shown as composed.
+void commit(const QString& text);
 // Types the text as the window system delivers it: ASCII as keys,
 // full-width characters as keys carrying them and then as the input method
 // commits them to the focus.
@@ -65,11 +68,11 @@ void typeAndReturn(const Case& c);
 void check(const QDate& start, const std::function<QCalendarWidget*()>& open,
            const std::function<QDate()>& taken, const std::function<QDate(const QDate&)>& as = {});
 
-// The ways a text reaches a date box: typed as keys, committed by the input
-// method, pasted from the clipboard by Ctrl+V, by Shift+Insert or by the
-// 貼り付け of the box's context menu (opened by a right click), or dropped on
-// the box's text.
-enum class Way { Keys, InputMethod, CtrlV, ShiftInsert, Menu, Drop };
+// The ways a text reaches a date box: typed as keys, composed and committed
+// by the input method, committed at once, pasted from the clipboard by
+// Ctrl+V, by Shift+Insert or by the 貼り付け of the box's context menu
+// (opened by a right click), or dropped on the box's text.
+enum class Way { Keys, InputMethod, Commit, CtrlV, ShiftInsert, Menu, Drop };
 std::string wayName(Way way);
 // Puts the text into the focused box the given way, each as the window
 // system delivers it.
@@ -87,14 +90,14 @@ void drop(QDateEdit* box, const QString& text, int x = 3);
 void wheel(QDateEdit* box, int steps);
 
 // For every case, put into a date box as a planner does it, then Tab: ASCII
-// by keys, full-width text by keys and, in a second round, through the input
-// method alone; every text also pasted by Ctrl+V, by Shift+Insert and by the
-// context menu, and dropped. open() sets the box of the active window to
-// start and returns it; the text goes in after a click into the box, which
-// puts the cursor on the year. A pasted or dropped text is read at once.
-// Then the box shows the day named ("yyyy/MM/dd"), no beep is heard and the
-// focus has gone on; or the box shows start again, with one beep. taken() is
-// the day the window took then.
+// by keys, full-width text by keys and, in further rounds, through the input
+// method alone (composed first, and committed at once); every text also
+// pasted by Ctrl+V, by Shift+Insert and by the context menu, and dropped.
+// open() sets the box of the active window to start and returns it; the text
+// goes in after a click into the box, which puts the cursor on the year. A
+// pasted or dropped text is read at once. Then the box shows the day named
+// ("yyyy/MM/dd"), no beep is heard and the focus has gone on; or the box
+// shows start again, with one beep. taken() is the day the window took then.
 void checkBox(const QDate& start, const std::function<QDateEdit*()>& open,
               const std::function<QDate()>& taken);
 
@@ -109,9 +112,12 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
 
 // Texts typed where the cursor stands on one part of the date, then edited
 // and ended as a planner does it, each as the window system delivers it:
-// four digits on the year near the turn of the year, the context menu's
-// steps (a right click, then a click on the item), cut by Ctrl+X and by the
-// menu, the menu's delete, Ctrl+Backspace, undo and redo. Each row starts on
+// four digits on the year near the turn of the year and at half a year's
+// distance, the context menu's steps (a right click, then a click on the
+// item), cut by Ctrl+X and by the menu, the menu's delete, Ctrl+Backspace,
+// undo and redo (by keys and by the menu, also after a day was taken), texts
+// committed at once by the input method after Tab into the box, and typing
+// over a year selected forward. Each row starts on
 // its own day: open(day) sets the box of the active window to it and
 // returns the box; taken() is the day the window took at the end. The box
 // then shows the day the row names, or its start day again with one beep.

@@ -6,12 +6,17 @@
 #include "ui/common/WindowSetup.h"
 
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -83,15 +88,10 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
     QCalendarWidget* v = calendarWidget();
     SetupMonthView(v);
     if (v) v->window()->installEventFilter(new PopupKeys(v));
-    QLineEdit* edit = lineEdit();
     // Qt's date box takes no drop; a text dropped on it is read like any other.
-    edit->setAcceptDrops(true);
-    // Where the cursor and the selection stood before an edit tells what the
-    // edit put in. Qt's own editor hears these signals too; while a text is
-    // held they are held with it.
-    connect(edit, &QLineEdit::cursorPositionChanged, this, [this] { note(); });
-    connect(edit, &QLineEdit::selectionChanged, this, [this] { note(); });
-    note();
+    lineEdit()->setAcceptDrops(true);
+    // A drop and the middle button reach the text field, not the box.
+    lineEdit()->installEventFilter(this);
     ready_ = true;
 }
 
@@ -122,49 +122,78 @@ QString DateBox::textOf(const QDate& d) const {
     return textFromDateTime(d.startOfDay());
 }
 
-void DateBox::note() {
-    const QLineEdit* edit = lineEdit();
-    before_ = {edit->cursorPosition(), edit->selectionStart(), int(edit->selectedText().size())};
+// Passes an event's edit on to Qt with what it puts in noted. With no text
+// held it may begin one: a typed text then replaces the whole date in Qt's
+// editor, so that the editor's undo goes back to the date, unseen by Qt's
+// section editor, which would move the cursor's part as the text grows.
+template <class Run> void DateBox::run(const Edit& edit, Run&& pass) {
+    QLineEdit* line = lineEdit();
+    const bool over = !held_ && edit.put == Put::Typed;
+    if (!held_) forget();
+    if (over) {
+        line->blockSignals(true);
+        line->selectAll();
+    }
+    edit_ = edit;
+    pass();
+    edit_ = {};
+    if (over && !held_) line->blockSignals(false);
 }
 
-// What an edit of the date shown put in: the text between the part before
-// the cursor (or the selection) and the part after it; empty when it only
-// took text away. (A date set by the program keeps the cursor and the
-// selection where they were, and every date shown is as long.)
-QString DateBox::putIn(const QString& now) const {
-    const Before& b = before_;
-    const QString was = shown();
-    const int head = b.selLen > 0 ? b.selStart : b.cursor;
-    const int tail = int(was.size()) - head - (b.selLen > 0 ? b.selLen : 0);
-    if (head < 0 || tail < 0 || now.size() < head + tail) return {};
-    if (!now.startsWith(was.left(head)) || !now.endsWith(was.right(tail))) return {};
-    return now.mid(head, now.size() - head - tail);
+// Qt's editor keeps the edits of a text for its undo after the text has
+// ended; they would bring a part of it back. The date shown has none.
+void DateBox::forget() {
+    QLineEdit* line = lineEdit();
+    if (!line->isUndoAvailable() && !line->isRedoAvailable()) return;
+    const QSignalBlocker quiet(line);
+    const int cursor = line->cursorPosition(), from = line->selectionStart(),
+              length = line->selectionLength();
+    line->setText(line->text()); // a text set anew has no history
+    if (length <= 0)
+        line->setCursorPosition(cursor);
+    else if (cursor == from)
+        line->setSelection(from + length, -length);
+    else
+        line->setSelection(from, length);
 }
 
 QValidator::State DateBox::validate(QString& input, int& pos) const {
     if (!ready_) return QDateEdit::validate(input, pos); // being set up
     if (!held_) {
-        if (input == shown()) {
-            taking_.clear();
-            return QValidator::Acceptable;
+        // Qt checking the date shown, or a day just read, before Qt takes it.
+        // (A typed text begins a text even when it is the date shown.)
+        if (edit_.put != Put::Typed) {
+            if (input == shown()) {
+                taking_.clear();
+                return QValidator::Acceptable;
+            }
+            if (!taking_.isEmpty() && input == taking_) return QValidator::Acceptable;
         }
-        // A day just read, before Qt takes it.
-        if (!taking_.isEmpty() && input == taking_) return QValidator::Acceptable;
         // An edit of the date shown: what it put in takes the date's place.
-        const QString in = putIn(input);
-        hold(currentSection());
-        if (!in.isEmpty()) {
-            input = in;
-            pos = int(in.size());
+        Edit e = std::exchange(edit_, Edit{});
+        if (e.put == Put::Unknown && !takesAwayOnly(shown(), input))
+            // Of the context menu's items only the paste puts text in (with no
+            // text held, undo and redo have nothing to go back to); a text the
+            // program sets is read whole.
+            e = {Put::Pasted, menu_ ? QGuiApplication::clipboard()->text() : input, currentSection()};
+        hold(e.put == Put::Unknown ? currentSection() : e.on);
+        if (e.put == Put::Pasted) {
+            input = e.text;
+            pos = int(input.size());
         }
+        // A typed text is what the key or the input method put in: the whole
+        // date was selected when it came.
         heldText_ = input;
-        if (!typing_ && !in.isEmpty()) return readAtOnce(input, pos);
+        if (e.put == Put::Pasted) return readAtOnce(input, pos);
         return QValidator::Intermediate;
     }
     if (input == heldText_) return QValidator::Intermediate;
+    const Put put = std::exchange(edit_, Edit{}).put;
     const bool added = !takesAwayOnly(heldText_, input);
     heldText_ = input;
-    if (!typing_ && added) return readAtOnce(input, pos);
+    // Text pasted or dropped into a typed one is read at once with it, as is
+    // what the menu's undo and redo bring back.
+    if (added && (put == Put::Pasted || put == Put::Unknown)) return readAtOnce(input, pos);
     // Held as typed: Qt would take half a date for a whole one.
     return QValidator::Intermediate;
 }
@@ -226,7 +255,6 @@ bool DateBox::take(Cursor cursor) {
     if (const std::optional<QDate> d = Read(typed, on, date())) {
         setDate(*d); // shown as "yyyy/MM/dd" also when it is the day the box had
         setCurrentSection(cursor == Cursor::Stays && on != NoSection ? on : DaySection);
-        note();
         return true;
     }
     showAgain(on);
@@ -245,7 +273,6 @@ void DateBox::drop() {
 void DateBox::showAgain(Section s) {
     setDate(date()); // the text is set again from the date
     if (s != NoSection && hasFocus()) setSelectedSection(s);
-    note();
 }
 
 bool DateBox::focusNextPrevChild(bool next) {
@@ -258,8 +285,9 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
     if (held_) {
         switch (e->key()) {
         case Qt::Key_Escape:
+            // The text goes, and nothing else: the window stays open.
             drop();
-            QDateEdit::keyPressEvent(e);
+            e->accept();
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -270,33 +298,59 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
             break;
         }
     }
-    // A key's edit is typed, held until the text ends; a paste is read at once.
-    typing_ = !e->matches(QKeySequence::Paste);
     const bool text = !e->text().isEmpty() && e->text().at(0).isPrint() &&
                       !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-    if (held_ || text)
-        // The keys of a text go the plain spin box's way: Qt's date editor
-        // would take a typed separator for a move to the next section.
-        QAbstractSpinBox::keyPressEvent(e);
-    else
-        QDateEdit::keyPressEvent(e);
-    typing_ = false;
+    Edit edit{Put::Keyed, {}, currentSection()};
+    if (text)
+        edit = {Put::Typed, e->text(), edit.on};
+    else if (e->matches(QKeySequence::Paste))
+        edit = {Put::Pasted, QGuiApplication::clipboard()->text(), edit.on};
+    const bool undo = held_ && e->matches(QKeySequence::Undo);
+    run(edit, [&] {
+        if (held_ || text)
+            // The keys of a text go the plain spin box's way: Qt's date editor
+            // would take a typed separator for a move to the next section.
+            QAbstractSpinBox::keyPressEvent(e);
+        else
+            QDateEdit::keyPressEvent(e);
+    });
+    // Undone back to where the text began: the date shown before it.
+    if (undo && held_ && !lineEdit()->isUndoAvailable()) drop();
 }
 
 bool DateBox::event(QEvent* e) {
     if (e->type() != QEvent::InputMethod) return QDateEdit::event(e);
-    // The input method's text is typed, held until the text ends; the text
-    // being composed shows in the date's place.
-    if (!held_ && !static_cast<QInputMethodEvent*>(e)->preeditString().isEmpty()) {
-        // Unseen by Qt's editor, which would move the cursor's part to the day.
-        const QSignalBlocker quiet(lineEdit());
-        lineEdit()->selectAll();
-        note();
-    }
-    typing_ = true;
-    const bool done = QDateEdit::event(e);
-    typing_ = false;
+    // The input method's text is typed, held until the text ends, whether it
+    // is composed first (shown in the date's place) or committed at once.
+    const auto* im = static_cast<QInputMethodEvent*>(e);
+    if (!held_ && im->commitString().isEmpty() && im->preeditString().isEmpty()) return QDateEdit::event(e);
+    bool done = false;
+    run({Put::Typed, im->commitString(), currentSection()}, [&] { done = QDateEdit::event(e); });
     return done;
+}
+
+bool DateBox::eventFilter(QObject* o, QEvent* e) {
+    if (o != lineEdit()) return QDateEdit::eventFilter(o, e);
+    QString pasted;
+    if (e->type() == QEvent::Drop)
+        pasted = static_cast<QDropEvent*>(e)->mimeData()->text();
+    else if (e->type() == QEvent::MouseButtonRelease &&
+             static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+        pasted = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    else
+        return QDateEdit::eventFilter(o, e);
+    // The text field takes the event here, with what it pastes noted.
+    run({Put::Pasted, pasted, currentSection()}, [&] { static_cast<QObject*>(lineEdit())->event(e); });
+    return true;
+}
+
+void DateBox::contextMenuEvent(QContextMenuEvent* e) {
+    // The menu's undo is offered only within a held text.
+    if (!held_) forget();
+    const QPointer<DateBox> self(this);
+    menu_ = true;
+    QDateEdit::contextMenuEvent(e);
+    if (self) menu_ = false;
 }
 
 void DateBox::focusOutEvent(QFocusEvent* e) {

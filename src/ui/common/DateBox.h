@@ -9,14 +9,20 @@
 // validate(), fixup(), dateTimeFromText() and stepBy(), and every text that
 // reaches the box, whatever put it there, is judged by the one reading, Read().
 //
-// - An edit of the date shown begins a text: what the edit put in (a key,
-//   the input method's text, a paste, a drop) takes the date's place;
-//   Backspace, Delete, a cut edit the date instead.
-// - A text made by keys or the input method is held as typed, unread, until
-//   Tab, Enter, the focus leaving, the pop-up, a step (an arrow, a page key,
-//   the wheel, the context menu's steps) ends it; Escape drops it. Any other
-//   edit that puts text in (a paste by key or menu, a drop, the middle
-//   button, the menu's undo and redo) is read at once.
+// - An edit of the date shown begins a text, and what the edit put in takes
+//   the date's place. The box knows it from the edit's own event: a key's
+//   text, the input method's commit (or its text being composed), the text
+//   a paste, a drop or the middle button put in. Backspace, Delete, a cut
+//   edit the date instead.
+// - A text made by keys or the input method (composed first or committed at
+//   once) is held as typed, unread, until Tab, Enter, the focus leaving, the
+//   pop-up, a step (an arrow, a page key, the wheel, the context menu's
+//   steps) ends it; Escape drops it and does nothing else. Any other edit
+//   that puts text in (a paste by key or menu, a drop, the middle button,
+//   the menu's undo and redo) is read at once.
+// - Undo goes back within a held text, or to the date shown before it began,
+//   which drops the text. With no text held there is nothing to undo: the
+//   edits of a text that has ended are forgotten.
 // - A text read names a day, which the box takes (one dateChanged), or
 //   names none: the box stays as it was, with a beep. A step that ends a
 //   text steps only a day taken, and steps the part of the date the cursor
@@ -36,7 +42,8 @@ class DateBox : public QDateEdit {
     // digits on the day or the month, four on the year. Four digits on the
     // year are a year within kNearYears of around's, else a month and day:
     // the nearest such day to `around`, when it lies at most half a year
-    // away. nullopt when the text names no day of DayRange.
+    // away (of two as near, the later). nullopt when the text names no day
+    // of DayRange.
     static std::optional<QDate> Read(const QString& text, Section typedOn, const QDate& around);
     static constexpr int kNearYears = 10;
 
@@ -47,25 +54,36 @@ class DateBox : public QDateEdit {
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
 
-    // What ends a held text, where Qt has no virtual of its own for it.
+    // Where an edit comes from, and what ends a held text, where Qt has no
+    // virtual of its own for it.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
   private:
     enum class Cursor { OnDay, Stays };
-    // The cursor and the selection of the box's text before an edit.
-    struct Before {
-        int cursor = 0, selStart = -1, selLen = 0;
+    // What the edit under way puts into the box, told by its event.
+    enum class Put {
+        Unknown, // no event of the box's: its context menu, the program
+        Typed,   // a key's text, the input method's
+        Keyed,   // a key that puts no text in (Backspace, Delete, undo)
+        Pasted,  // a paste by key, a drop, the middle button
+    };
+    struct Edit {
+        Put put = Put::Unknown;
+        QString text;           // what a typed or pasted edit put in
+        Section on = NoSection; // the part of the date the cursor stood on
     };
 
     QString shown() const;
     QString textOf(const QDate& d) const;
-    void note();
-    QString putIn(const QString& now) const;
+    template <class Run> void run(const Edit& edit, Run&& pass);
+    void forget();
     QValidator::State readAtOnce(QString& input, int& pos) const;
     void hold(Section typedOn) const;
     void release() const;
@@ -77,8 +95,8 @@ class DateBox : public QDateEdit {
     mutable Section typedOn_ = NoSection;
     mutable QString heldText_;
     mutable QString taking_;
-    Before before_;
-    bool typing_ = false;
+    mutable Edit edit_;
+    bool menu_ = false;
     bool ready_ = false;
 };
 
