@@ -5,7 +5,7 @@
 #include <QDir>
 
 FtpServer::FtpServer(const Options& o) {
-    QStringList args{QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/ftp_server.py"))};
+    QStringList args;
     for (const Account& a : o.accounts)
         args << QStringLiteral("--user")
              << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
@@ -58,7 +58,15 @@ FtpServer::FtpServer(const Options& o) {
     if (o.japanese) args << QStringLiteral("--japanese");
     if (o.iisDetailed) args << QStringLiteral("--iis-detailed");
     if (!o.encoding.isEmpty()) args << QStringLiteral("--encoding") << o.encoding;
-    p_.start(QStringLiteral("/usr/bin/python3"), args);
+    // DISHORA_TEST_FTP_SERVER names another program taking the same
+    // arguments, so that the exchange tests can run against another server.
+    const QString other = qEnvironmentVariable("DISHORA_TEST_FTP_SERVER");
+    if (other.isEmpty()) {
+        args.prepend(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/ftp_server.py")));
+        p_.start(QStringLiteral("/usr/bin/python3"), args);
+    } else {
+        p_.start(other, args);
+    }
     if (!p_.waitForStarted(10000)) return;
     // The first line names the port once the server listens.
     QByteArray out;
