@@ -2,6 +2,7 @@
 #include "exchange/FtpClient.h"
 
 #include "calc/QtPrint.h"
+#include "data/Codec.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
 
@@ -213,6 +214,166 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
         EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection);
         server.reset();
     }
+}
+
+// Whether a folder or a file is there, told the same on servers that word
+// it each their own way: the server's words where they plainly say "no such
+// file", else the whole listing of the folder above. A folder that listing
+// shows but that cannot be listed itself (refused, or answered with success
+// and only its own line, as vsftpd does) is refused, never empty; a missing
+// folder that a server lists as an empty one is absent.
+TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
+    using FS = FtpClient::FolderState;
+    // plain: STAT of a missing file in a folder that cannot be listed says
+    // plainly there is none; elsewhere nothing tells.
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool plain = false;
+    } servers[] = {
+        {"pyftpdlib", [](FtpServer::Options& o) { o.refusedFolders = {QStringLiteral("R")}; }, true},
+        {"pyftpdlib refusing with 450",
+         [](FtpServer::Options& o) {
+             o.refusedFolders = {QStringLiteral("R")};
+             o.refusal = 450;
+             o.absentCode = 450;
+             o.sizeNoSuchFile = true;
+         },
+         true},
+        // Only SIZE tells a file in a folder that cannot be listed.
+        {"SIZE saying there is no such file, no STAT",
+         [](FtpServer::Options& o) {
+             o.refusedFolders = {QStringLiteral("R")};
+             o.sizeNoSuchFile = true;
+             o.noStat = true;
+         },
+         true},
+        {"Pure-FTPd", [](FtpServer::Options& o) {
+             o.pureFtpd = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         }},
+        {"vsftpd",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableFolders = {QStringLiteral("R")};
+             o.statForm = QStringLiteral("empty");
+         }},
+        {"vsftpd, no STAT",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noStat = true;
+             o.unreadableFolders = {QStringLiteral("R")};
+         }},
+        {"a Japanese Windows server",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         }},
+        {"IIS, detailed replies",
+         [](FtpServer::Options& o) {
+             o.iisDetailed = true;
+             o.noMlsd = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"a Japanese Windows server, detailed replies, names in CP932",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.iisDetailed = true;
+             o.encoding = QStringLiteral("cp932");
+             o.refusedFolders = {QStringLiteral("R")};
+         }},
+    };
+    QDir h(home.path());
+    h.mkpath(QStringLiteral("A/ORIGIN"));
+    h.mkpath(QStringLiteral("E"));
+    h.mkpath(QStringLiteral("R"));
+    writeFile(remote(QStringLiteral("A/ORIGIN/a.csv")), "0123456789");
+    writeFile(remote(QStringLiteral("R/r.csv")), "0123456789");
+    writeFile(remote(QStringLiteral("f.txt")), "0123");
+    const struct {
+        const char* folder;
+        FS state;
+        int entries;
+    } folders[] = {
+        {"A", FS::Listed, 1},       {"A/ORIGIN", FS::Listed, 1}, {"E", FS::Listed, 0},
+        {"none", FS::Absent, 0},    {"A/MODIFY", FS::Absent, 0}, {"none/ORIGIN", FS::Absent, 0},
+        {"f.txt", FS::Absent, 0},   {"R", FS::Failed, 0},        {"", FS::Listed, 4},
+    };
+    const struct {
+        const char* file;
+        RemoteFile::Answer answer;
+    } files[] = {
+        {"f.txt", RemoteFile::Sized},          {"none.txt", RemoteFile::Absent},
+        {"A/ORIGIN/a.csv", RemoteFile::Sized}, {"A/ORIGIN/none.csv", RemoteFile::Absent},
+        {"none/none.csv", RemoteFile::Absent}, {"R/none.csv", RemoteFile::NoAnswer},
+    };
+    for (const auto& srv : servers) {
+        SCOPED_TRACE(srv.what);
+        FtpServer::Options o;
+        srv.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        for (const auto& k : folders) {
+            SCOPED_TRACE(k.folder);
+            QVector<FtpEntry> es;
+            EXPECT_EQ(c.ListAgreed(QString::fromUtf8(k.folder), es), k.state) << c.lastError().text.toStdString();
+            EXPECT_EQ(es.size(), k.entries);
+            if (k.state == FS::Failed) {
+                EXPECT_TRUE(c.lastError().unknown());
+                EXPECT_FALSE(c.lastError().retry());
+            }
+        }
+        for (const auto& k : files) {
+            SCOPED_TRACE(k.file);
+            const RemoteFile f = c.Examine(QString::fromUtf8(k.file));
+            const RemoteFile::Answer want =
+                k.answer == RemoteFile::NoAnswer && srv.plain ? RemoteFile::Absent : k.answer;
+            EXPECT_EQ(f.answer, want) << c.lastError().text.toStdString();
+            EXPECT_EQ(f.answer == RemoteFile::NoAnswer, c.lastError().unknown());
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// A server whose names are not UTF-8: a name read from its listing is asked
+// for again byte for byte, and shown as CP932.
+TEST_F(FtpClientServer, NamesGoBackAsTheServerSentThem) {
+    FtpServer::Options o;
+    o.encoding = QStringLiteral("cp932");
+    o.japanese = true;
+    start(o);
+    QDir(home.path()).mkpath(QStringLiteral("青果/表"));
+    writeFile(remote(QStringLiteral("青果/表/値段ソ.csv")), "0123456789");
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    QVector<FtpEntry> top, inner, files;
+    ASSERT_EQ(c.ListAgreed(QString(), top), FtpClient::FolderState::Listed) << c.lastError().text.toStdString();
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(FtpClient::Shown(top[0].name), QStringLiteral("青果"));
+    EXPECT_NE(top[0].name, QStringLiteral("青果")) << "not UTF-8 on the way back";
+    ASSERT_EQ(c.ListAgreed(top[0].name, inner), FtpClient::FolderState::Listed) << c.lastError().text.toStdString();
+    ASSERT_EQ(inner.size(), 1);
+    const QString folder = top[0].name + QLatin1Char('/') + inner[0].name;
+    ASSERT_EQ(c.ListAgreed(folder, files), FtpClient::FolderState::Listed) << c.lastError().text.toStdString();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(FtpClient::Shown(files[0].name), QStringLiteral("値段ソ.csv"));
+    const QString file = folder + QLatin1Char('/') + files[0].name;
+    EXPECT_EQ(c.Examine(file).answer, RemoteFile::Sized) << c.lastError().text.toStdString();
+    ASSERT_TRUE(c.Fetch(file, at(QStringLiteral("got.csv")), files[0].size)) << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(at(QStringLiteral("got.csv"))), "0123456789");
+    // Sent back under the name the server gave, into the same folder.
+    writeFile(at(QStringLiteral("new.csv")), "abc");
+    ASSERT_TRUE(c.Store(folder + QLatin1Char('/') + FtpClient::NameOf(Codec::toCp932(QStringLiteral("新.csv"))),
+                        at(QStringLiteral("new.csv"))))
+        << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(remote(QStringLiteral("青果/表/新.csv"))), "abc");
+    // Asked for in UTF-8, the server finds no such folder: told as absent
+    // by the listing above, in its own words.
+    EXPECT_EQ(c.ListAgreed(QStringLiteral("青果"), inner), FtpClient::FolderState::Absent);
+    c.LogOut();
 }
 
 TEST_F(FtpClientServer, LogInFailuresByClass) {
@@ -971,6 +1132,7 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         bool cut;    // the first RETR ends after 700 bytes
         qint64 size; // given to the fetch
         int number;  // the first fetch's failure
+        bool again = true; // a cut file's next fetch brings it whole
     } cases[] = {
         {"no SIZE, cut short", [](FtpServer::Options& o) { o.noSize = true; }, true, 3000,
          FtpClient::kLostConnection},
@@ -995,6 +1157,23 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
              o.drops = {QStringLiteral("STAT:1")};
          },
          true, -1, FtpClient::kLostConnection},
+        // STAT refuses the file "in use": its size is never confirmed, so no
+        // fetch of it is taken.
+        {"no SIZE, size unknown, cut short, STAT in use",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.inUse = {QStringLiteral("R1.jpg")};
+         },
+         true, -1, 20000 + 18, false},
+        // Nothing gives a size: a clean end is no whole file.
+        {"neither SIZE nor STAT, a listing that cannot be read, cut short",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.noMlsd = true;
+             o.listEplf = true;
+         },
+         true, -1, 20000 + 18, false},
     };
     const QByteArray body(3000, 'p');
     for (const auto& k : cases) {
@@ -1013,9 +1192,9 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), "old copy");
         EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"R1.jpg"});
         if (k.cut) {
-            EXPECT_TRUE(c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), k.size))
+            EXPECT_EQ(c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), k.size), k.again)
                 << c.lastError().text.toStdString();
-            EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), body);
+            EXPECT_EQ(readFile(at(QStringLiteral("R1.jpg"))), k.again ? body : QByteArray("old copy"));
         }
         c.LogOut();
         server.reset();
@@ -1030,7 +1209,8 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
-        bool told; // the server tells the size
+        bool free;        // the name is shown free before the store
+        bool old = false; // last week's K7.jpg is there
     } cases[] = {
         {"SIZE", [](FtpServer::Options&) {}, true},
         {"STAT", [](FtpServer::Options& o) { o.noSize = true; }, true},
@@ -1051,19 +1231,37 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
         // The old file's delete refused, but the server says there is no
         // such file: the name was free, and the short file is sent again.
         {"no deletes", [](FtpServer::Options& o) { o.noDelete = true; }, true},
+        // Words of its own for "no such file": the listing shows the name
+        // free.
+        {"a Japanese Windows server", [](FtpServer::Options& o) { o.japanese = true; }, true},
+        {"IIS, detailed replies", [](FtpServer::Options& o) { o.iisDetailed = true; }, true},
+        {"a Japanese Windows server, detailed replies, no SIZE",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.iisDetailed = true;
+             o.noSize = true;
+         },
+         true},
+        // Last week's file is there and stays: the name held it, so the
+        // short file is not sent again.
+        {"no deletes, last week's file there", [](FtpServer::Options& o) { o.noDelete = true; }, false, true},
+        {"the delete refused in RFC 959's words, last week's file there",
+         [](FtpServer::Options& o) { o.deleteWords = QStringLiteral("Requested action not taken. File unavailable."); },
+         false, true},
     };
     const QByteArray body(5000, 'k');
     writeFile(at(QStringLiteral("K7.jpg")), body);
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         QFile::remove(remote(QStringLiteral("K7.jpg")));
+        if (k.old) writeFile(remote(QStringLiteral("K7.jpg")), "last week's K7");
         FtpServer::Options o;
         o.shortStores = {QStringLiteral("K7.jpg:4096")};
         k.set(o);
         start(o);
         FtpClient c;
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
-        if (k.told) {
+        if (k.free) {
             EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
             EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
             EXPECT_FALSE(c.lastError().unknown());
@@ -1072,8 +1270,11 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
                 << c.lastError().text.toStdString();
             EXPECT_EQ(readFile(remote(QStringLiteral("K7.jpg"))), body);
         } else {
-            EXPECT_TRUE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))))
-                << c.lastError().text.toStdString();
+            // Not sent: the caller clears the name, or names it.
+            EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
+            EXPECT_TRUE(c.lastError().notSent()) << c.lastError().text.toStdString();
+            EXPECT_FALSE(c.lastError().retry());
+            EXPECT_EQ(QFileInfo(remote(QStringLiteral("K7.jpg"))).size(), 4096);
         }
         c.LogOut();
         server.reset();
@@ -1097,6 +1298,10 @@ TEST_F(FtpClientServer, ListingCutInsideALine) {
         {"cut at two places", {QStringLiteral("R1.jpg:1"), QStringLiteral("K7.jpg:1")}, true, false},
         {"every listing without its last line end", {QStringLiteral("*:100:2")}, true, true},
         {"every LIST without its last line end", {QStringLiteral("*:100:2")}, false, true},
+        // Inside its last name: the line reads as another name, but the
+        // listing does not end with its line end, and the next two agree.
+        {"MLSD cut inside its last name once", {QStringLiteral("*:1:3")}, true, true},
+        {"LIST cut inside its last name once", {QStringLiteral("*:1:3")}, false, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1128,6 +1333,18 @@ TEST_F(FtpClientServer, ListingCutInsideALine) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
     }
+    // A one-file folder whose only line is cut every time is no empty one.
+    writeFile(remote(QStringLiteral("K7.jpg")), QByteArray(100, 'x'));
+    FtpServer::Options o;
+    o.cutListsInside = {QStringLiteral("*:100")};
+    o.noMlsd = true;
+    start(o);
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    QVector<FtpEntry> es;
+    EXPECT_EQ(c.ListAgreed(QString(), es), FtpClient::FolderState::Failed);
+    EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
+    c.LogOut();
 }
 
 } // namespace
