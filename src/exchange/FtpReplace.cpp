@@ -112,10 +112,14 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size,
         return false;
     case Renamed::FromAbsent:
     case Renamed::FromRefused: {
-        // temp gone before the rename (another run, a clean-up) or refused:
-        // either way not renamed now, and the old file stays.
-        const QString reason = d->err.reason;
-        return untold(reason);
+        // Not renamed now, and the old file stays. A temp the server still
+        // shows is one it will not rename (Pure-FTPd -G refuses RNFR); one
+        // gone was taken by another run or a clean-up.
+        const FtpError refused = d->err;
+        const RemoteFile t = d->examine(temp);
+        if (!t.there()) return untold(t.answer == RemoteFile::Absent ? refused.reason : t.reason);
+        d->err = refused;
+        break;
     }
     case Renamed::Refused:
         break;

@@ -1063,6 +1063,10 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noOverwrite = true;
          },
          true, -1, false, false, "上書きも拒否されました", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+        {"every RNFR refused (Pure-FTPd -G), last week's file there",
+         [](FtpServer::Options& o) { o.noRnfr = true; }, true, -1, false, true, ""},
+        {"every RNFR refused (Pure-FTPd -G), no old file", [](FtpServer::Options& o) { o.noRnfr = true; }, false,
+         -1, false, true, ""},
         {"every rename refused, the plain store cut",
          [](FtpServer::Options& o) {
              o.noRename = true;

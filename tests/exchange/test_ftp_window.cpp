@@ -338,8 +338,9 @@ TEST_F(FtpWindow, ListingsReadWhole) {
 
 // A market's folder refused in other words than "no such folder" (550, or
 // 450, which libcurl alone takes for an empty folder) ends the run: SKIDX
-// keeps its rows, and nothing says "読み込み完了". A folder that is truly
-// absent (OSAKA/MODIFY) is still passed over.
+// keeps its rows, nothing says "読み込み完了", and the failure names the
+// market. A folder that is truly absent is still passed over: OSAKA has no
+// MODIFY, and OSAKA alone imports.
 TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
     for (const int code : {550, 450}) {
         SCOPED_TRACE(code);
@@ -352,6 +353,111 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
         Recording w;
         open(w);
         expectFailedRun(w, QStringLiteral("エラーコード["), before);
+        EXPECT_TRUE(w.lblMsg2->text().endsWith(QStringLiteral(" 東京"))) << w.lblMsg2->text().toStdString();
+        // OSAKA alone: its MODIFY is absent, not refused.
+        for (int i = 0; i < w.List1->count(); ++i)
+            w.List1->item(i)->setCheckState(w.List1->item(i)->text() == QStringLiteral("OSAKA") ? Qt::Checked
+                                                                                                : Qt::Unchecked);
+        read(w);
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+        EXPECT_EQ(skidx(), 1);
+        w.reject();
+    }
+}
+
+// Servers that word things their own way: what the market folder's whole
+// listing shows decides. A market without MODIFY is passed over on each;
+// one whose MODIFY the server cannot open ends the run, however the server
+// says so (Pure-FTPd's "Can't check for file existence", vsftpd's success
+// with the folder's own line, words in Japanese); a market the server has
+// just listed but then cannot find ends it too, naming the market.
+TEST_F(FtpWindow, ServersOfEveryWording) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        const char* failedIn; // the market the run ends in; "" when it imports
+    } cases[] = {
+        {"Pure-FTPd", [](FtpServer::Options& o) { o.pureFtpd = true; }, ""},
+        {"Pure-FTPd, 東京's MODIFY unreadable",
+         [](FtpServer::Options& o) {
+             o.pureFtpd = true;
+             o.refusedFolders = {QStringLiteral("MODIFY")};
+         },
+         "東京"},
+        {"vsftpd", [](FtpServer::Options& o) { o.noMlsd = true; }, ""},
+        {"vsftpd, 東京's MODIFY unreadable",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableFolders = {QStringLiteral("MODIFY")};
+         },
+         "東京"},
+        {"a Japanese Windows server, names in CP932",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.encoding = QStringLiteral("cp932");
+         },
+         ""},
+        {"a Japanese Windows server, names in CP932, 東京's MODIFY refused",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.encoding = QStringLiteral("cp932");
+             o.refusedFolders = {QStringLiteral("MODIFY")};
+         },
+         "東京"},
+        {"IIS, detailed replies", [](FtpServer::Options& o) { o.iisDetailed = true; }, ""},
+        {"a missing folder answered 450", [](FtpServer::Options& o) { o.absentCode = 450; }, ""},
+        // Listed, but not there when asked for.
+        {"a market listed that is not there", [](FtpServer::Options& o) { o.forged = {QStringLiteral("d:幻")}; },
+         "幻"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(local(QString())).removeRecursively();
+        const int before = skidx();
+        FtpServer::Options o;
+        c.set(o);
+        start(o);
+        Recording w;
+        open(w);
+        const QString failedIn = QString::fromUtf8(c.failedIn);
+        QStringList markets = {QStringLiteral("OSAKA"), QStringLiteral("東京")};
+        if (o.forged.size()) markets << QStringLiteral("幻");
+        markets.sort();
+        EXPECT_EQ(items(w), markets);
+        if (failedIn.isEmpty()) {
+            tickAll(w);
+            read(w);
+            expectIdle(w);
+            EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+            EXPECT_EQ(skidx(), 4);
+            EXPECT_EQ(files(local(QString())), (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv",
+                                                            "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
+        } else {
+            expectFailedRun(w, QString(), before);
+            EXPECT_TRUE(w.lblMsg2->text().endsWith(QLatin1Char(' ') + failedIn)) << w.lblMsg2->text().toStdString();
+        }
+        w.reject();
+    }
+}
+
+// A market folder the server cannot open is no market: the list is not
+// read, and the root folder never shows as one.
+TEST_F(FtpWindow, UnreadableMarketFolder) {
+    for (const bool vsftpd : {true, false}) {
+        SCOPED_TRACE(vsftpd ? "vsftpd" : "refused");
+        FtpServer::Options o;
+        o.noMlsd = vsftpd;
+        if (vsftpd)
+            o.unreadableFolders << QStringLiteral("SEIKA-SHIJYO");
+        else
+            o.refusedFolders << QStringLiteral("SEIKA-SHIJYO");
+        start(o);
+        Recording w;
+        open(w);
+        EXPECT_EQ(w.List1->count(), 0);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("接続に失敗しました。"));
+        EXPECT_FALSE(w.cmdRead->isEnabled());
         w.reject();
     }
 }

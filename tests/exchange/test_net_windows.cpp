@@ -294,27 +294,62 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
     EXPECT_FALSE(log.contains(QStringLiteral("MLSD")));
 }
 
-// The server's list cannot be read: the received database is merged, but no
-// copy kept from earlier downloads is deleted and no success is claimed.
+// The server's list cannot be read, whole: the received database is merged,
+// but nothing is fetched or deleted on the strength of a list, no copy kept
+// from earlier downloads goes, and no success is claimed. A folder the
+// server cannot open (vsftpd answers with success, "but failed to open
+// directory"), lines none of which can be read and a listing never whole
+// are no list.
 TEST_F(NetWindows, DownloadListingFails) {
-    FtpServer::Options o;
-    o.drops = {QStringLiteral("MLSD:100")}; // past every retry of the run
-    start(o);
-    publish();
-    QDir().mkpath(NetFiles::ReceivedPicDir());
-    writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
-    writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("R1.jpg"), "earlier copy");
-    frmNetRecive win;
-    download(win, true);
-    ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("献立データは取り込みましたが")))
-        << shownTexts()[0].toStdString();
-    EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(received(), 1);
-    QStringList recv = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files);
-    recv.sort();
-    EXPECT_EQ(recv, (QStringList{"K7.jpg", "R1.jpg"}));
-    EXPECT_EQ(win.result(), QDialog::Accepted);
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+    } cases[] = {
+        {"the connection lost at every listing",
+         [](FtpServer::Options& o) { o.drops = {QStringLiteral("MLSD:100")}; }}, // past every retry of the run
+        {"vsftpd, the log-in folder cannot be listed",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableFolders = {QStringLiteral(".")};
+         }},
+        {"a listing none of whose lines can be read",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.listEplf = true;
+         }},
+        {"a listing cut inside its last line every time",
+         [](FtpServer::Options& o) { o.cutListsInside = {QStringLiteral("*:1000")}; }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        publish();
+        QDir(NetFiles::ReceivedPicDir()).removeRecursively();
+        QDir().mkpath(NetFiles::ReceivedPicDir());
+        writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg"), "earlier copy");
+        writeFile(QDir(NetFiles::ReceivedPicDir()).filePath("R9.jpg"), "earlier copy");
+        QFile::remove(QDir(gProgDir).filePath("A260406.xls"));
+        frmNetRecive win;
+        download(win, true);
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("献立データは取り込みましたが")))
+            << shownTexts()[0].toStdString();
+        EXPECT_EQ(MsgBox::shownBoxes()[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(received(), 1);
+        QStringList recv = QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files);
+        recv.sort();
+        EXPECT_EQ(recv, (QStringList{"K7.jpg", "R9.jpg"}));
+        EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath("K7.jpg")), "earlier copy");
+        EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("A260406.xls")));
+        EXPECT_EQ(win.result(), QDialog::Accepted);
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
 }
 
 // The purge fails after the merge has committed: its failure is reported and
@@ -587,6 +622,9 @@ const KeepingServer kKeepingServers[] = {
          o.inUse = {QStringLiteral("R1.jpg")};
      },
      false, true, "", false, false, "", true},
+    // Renames nothing: the file goes by a plain store under its name.
+    {"every rename refused", [](FtpServer::Options& o) { o.noRename = true; }, true, true, ""},
+    {"Pure-FTPd -G", [](FtpServer::Options& o) { o.noRnfr = true; }, true, true, ""},
     {"Pure-FTPd -K, refusing with 450",
      [](FtpServer::Options& o) {
          o.noDelete = true;
@@ -736,6 +774,9 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.cutListsInside = {QStringLiteral("R1.jpg:1"), QStringLiteral("A260406.xls:1")};
          },
          0, true, true},
+        // Ended cleanly before a line once: the next two listings agree.
+        {"the listing cut at a line's end once",
+         [](FtpServer::Options& o) { o.cutLists = {QStringLiteral("A260406.xls:1")}; }, 0, true, true},
         {"no rename onto a file, the move aside unanswered once",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
@@ -1011,20 +1052,103 @@ TEST_F(NetUpload, DoubleClickRunsOnce) {
 }
 
 // The rename is done but its reply lost with the connection: the retried
-// step finds the temporary gone from the listing and the file in place,
-// renames nothing again, and the upload goes on.
+// step finds the temporary gone and the file in place, renames nothing
+// again, and the upload goes on; also where the server words a missing
+// file its own way, or says nothing of it but its listing (vsftpd).
 TEST_F(NetUpload, RenameReplyLost) {
-    FtpServer::Options o;
-    o.loseReply = QStringLiteral("RNTO:1");
-    start(o);
-    writeFile(remote("SUBDB.MDB"), "last week's");
-    MsgBox::pushAnswer(QMessageBox::Yes);
-    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
-    EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
-    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
-    EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
-    // RNFR commands, not the RNTO refusal that names it
-    EXPECT_EQ(server->log().count(QStringLiteral("] RNFR ")), 1) << server->log().toStdString();
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+    } cases[] = {
+        {"pyftpdlib", [](FtpServer::Options&) {}},
+        {"vsftpd",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.statForm = QStringLiteral("empty");
+         }},
+        {"a Japanese Windows server", [](FtpServer::Options& o) { o.japanese = true; }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.loseReply = QStringLiteral("RNTO:1");
+        k.set(o);
+        start(o);
+        writeFile(remote("SUBDB.MDB"), "last week's");
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        EXPECT_EQ(shownTexts().last(), QStringLiteral("アップロード完了"));
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName)));
+        // RNFR commands, not the RNTO refusal that names it
+        EXPECT_EQ(server->log().count(QStringLiteral("] RNFR ")), 1) << server->log().toStdString();
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+    }
+}
+
+// The old pictures and workbooks are cleared only from a whole listing of
+// the log-in folder. Where none comes, they stay, the run says that they
+// were not cleared, and everything else is sent.
+TEST_F(NetUpload, OldFilesClearedOnlyFromAWholeListing) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool listed;
+    } cases[] = {
+        {"vsftpd, the log-in folder cannot be listed",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableFolders = {QStringLiteral(".")};
+         },
+         false},
+        {"a listing none of whose lines can be read",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.listEplf = true;
+         },
+         false},
+        {"a listing cut at a line's end once", [](FtpServer::Options& o) { o.cutLists = {QStringLiteral("old.jpg:1")}; },
+         true},
+        {"LIST cut at a line's end once",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.cutLists = {QStringLiteral("OLD.XLS:1")};
+         },
+         true},
+    };
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        writeFile(remote("SUBDB.MDB"), "last week's");
+        writeFile(remote("old.jpg"), "o");
+        writeFile(remote("OLD.XLS"), "o");
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(shownTexts().size(), 2);
+        const QString end = shownTexts()[1];
+        EXPECT_TRUE(end.startsWith(QStringLiteral("アップロード完了"))) << end.toStdString();
+        EXPECT_EQ(end.contains(QStringLiteral("以前の写真と盛付指示書を削除していません")), !k.listed)
+            << end.toStdString();
+        EXPECT_EQ(MsgBox::shownBoxes()[1].icon, k.listed ? QMessageBox::NoIcon : QMessageBox::Warning);
+        EXPECT_EQ(QFileInfo::exists(remote("old.jpg")), !k.listed);
+        EXPECT_EQ(QFileInfo::exists(remote("OLD.XLS")), !k.listed);
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+        EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
+        EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+    }
 }
 
 // The upload on each kind of server: SUBDB.MDB is the file just built, the
@@ -1378,6 +1502,28 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
         {"a picture kept short every time",
          [](FtpServer::Options& o) { o.shortStores = {QStringLiteral("R1.jpg:4096:100")}; }, 0, true,
          UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {"R1.jpg"}), false},
+        // A server whose "no such file" is worded its own way: its listing
+        // shows the name free, so a picture kept short is sent again, or,
+        // kept short every time, deleted and named.
+        {"a picture kept short once, words in Japanese",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.shortStores = {QStringLiteral("R1.jpg:4096")};
+         },
+         0, true},
+        {"a picture kept short once, IIS's detailed replies",
+         [](FtpServer::Options& o) {
+             o.iisDetailed = true;
+             o.japanese = true;
+             o.shortStores = {QStringLiteral("R1.jpg:4096")};
+         },
+         0, true},
+        {"a picture kept short every time, words in Japanese",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.shortStores = {QStringLiteral("R1.jpg:4096:100")};
+         },
+         0, true, UploadCut::kNone, "", UploadCut::kOld, runFiles({}, {"R1.jpg"}), false},
     };
     for (const UploadCut& k : cases)
         run(k);

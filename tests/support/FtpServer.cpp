@@ -52,6 +52,7 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--refuse-rename-from") << n;
     if (o.sizeNoSuchFile) args << QStringLiteral("--size-no-such-file");
     if (o.absentCode != 550) args << QStringLiteral("--absent-code") << QString::number(o.absentCode);
+    if (o.noRnfr) args << QStringLiteral("--no-rnfr");
     for (const QString& n : o.unreadableFolders)
         args << QStringLiteral("--unreadable-folder") << n;
     if (o.pureFtpd) args << QStringLiteral("--pure-ftpd");

@@ -89,6 +89,8 @@ class FtpServer {
         bool sizeNoSuchFile = false;
         // The code a missing file or folder is answered with, in place of 550.
         int absentCode = 550;
+        // Every RNFR refused ("550 Rename/move failure"), as Pure-FTPd -G.
+        bool noRnfr = false;
         // Folders that cannot be opened ("." the login folder), answered as
         // vsftpd does: LIST, MLSD or NLST naming one sends its own line ("ls
         // -d", named as given) and "226 Directory send OK."; a bare one in

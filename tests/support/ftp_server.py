@@ -83,6 +83,8 @@ Options:
                       directory." (pyftpdlib's own words do not say so)
   --absent-code CODE  a missing file or folder is answered with CODE in
                       place of 550 ("450 No such file or directory.")
+  --no-rnfr           every RNFR is refused ("550 Rename/move failure"), as
+                      Pure-FTPd does with -G
   --unreadable-folder NAME  the folder NAME ("." the login folder) cannot be
                       opened, answered as vsftpd answers it (repeatable):
                       LIST, MLSD or NLST naming it sends one line, the
@@ -186,6 +188,7 @@ def main():
     ap.add_argument("--refuse-rename-from", action="append", default=[])
     ap.add_argument("--size-no-such-file", action="store_true")
     ap.add_argument("--absent-code", type=int, default=550)
+    ap.add_argument("--no-rnfr", action="store_true")
     ap.add_argument("--unreadable-folder", action="append", default=[])
     ap.add_argument("--pure-ftpd", action="store_true")
     ap.add_argument("--japanese", action="store_true")
@@ -668,6 +671,12 @@ def main():
                 self.respond("501 UTF8 not supported.")
                 return
             return super().ftp_OPTS(line)
+
+        def ftp_RNFR(self, path):
+            if a.no_rnfr:
+                self.refuse(a.refusal, "Rename/move failure", "access")
+                return
+            return super().ftp_RNFR(path)
 
         def ftp_RNTO(self, path):
             if self._rnfr and os.path.basename(self._rnfr) in a.refuse_rename_from:
