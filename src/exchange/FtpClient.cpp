@@ -124,14 +124,7 @@ bool FtpClient::Store(const QString& remote, const QString& localPath) {
             }
         }
     }
-    d->resetOp();
-    const QByteArray url = d->base + encodePath(remote);
-    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(d->h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d->h, CURLOPT_READFUNCTION, &Impl::fromFile);
-    curl_easy_setopt(d->h, CURLOPT_READDATA, f);
-    curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    const bool ok = d->perform();
+    const bool ok = d->send(remote, f, size);
     std::fclose(f);
     return ok && holds(remote, size, free);
 }
@@ -203,26 +196,26 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
         } else {
             ok = false;
             if (!d->passOn())
-                d->err = failure(20000 + CURLE_PARTIAL_FILE, failedHead(),
-                                 QStringLiteral("%1 の大きさを確かめられません。%2")
-                                     .arg(Shown(remote), asked.reason.isEmpty() ? d->err.reason : asked.reason),
-                                 FtpError::After::Repeat);
+                d->err =
+                    failure(20000 + CURLE_PARTIAL_FILE, failedHead(),
+                            QStringLiteral("%1 の大きさを確かめられません。%2")
+                                .arg(Shown(remote), asked.reason.isEmpty() ? d->err.reason : asked.reason),
+                            FtpError::After::Repeat);
         }
     }
     if (const qint64 got = QFileInfo(temp).size(); ok && size >= 0 && got != size) {
         ok = false;
-        d->err = got < size
-                     ? failure(kLostConnection, QStringLiteral("サーバーとの接続が切れました。"),
-                               QStringLiteral("%1 は %2 バイトのうち %3 バイトしか届きませんでした")
-                                   .arg(Shown(remote))
-                                   .arg(size)
-                                   .arg(got),
-                               FtpError::After::Repeat)
-                     : failure(20000 + CURLE_FTP_COULDNT_RETR_FILE, failedHead(),
-                               QStringLiteral("%1 は %2 バイトで、一覧の %3 バイトと違います")
-                                   .arg(Shown(remote))
-                                   .arg(got)
-                                   .arg(size));
+        d->err = got < size ? failure(kLostConnection, QStringLiteral("サーバーとの接続が切れました。"),
+                                      QStringLiteral("%1 は %2 バイトのうち %3 バイトしか届きませんでした")
+                                          .arg(Shown(remote))
+                                          .arg(size)
+                                          .arg(got),
+                                      FtpError::After::Repeat)
+                            : failure(20000 + CURLE_FTP_COULDNT_RETR_FILE, failedHead(),
+                                      QStringLiteral("%1 は %2 バイトで、一覧の %3 バイトと違います")
+                                          .arg(Shown(remote))
+                                          .arg(got)
+                                          .arg(size));
     }
     std::error_code ec;
     if (ok) {
@@ -230,7 +223,8 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
                                 QFile::encodeName(localPath).toStdString(), ec);
         if (ec) {
             ok = false;
-            d->err = failure(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
+            d->err =
+                failure(20000 + CURLE_WRITE_ERROR, QStringLiteral("ファイルを書き込めません: ") + localPath);
         }
     }
     if (!ok) QFile::remove(temp);

@@ -166,7 +166,8 @@ class FtpClient {
     // stays. Decided from the run's record of the replies to its own
     // commands, kept across repeated calls. True once target holds size
     // bytes. A failure with lastError().retry() may be repeated.
-    bool Replace(const QString& temp, const QString& target, qint64 size, const QString& localPath = QString());
+    bool Replace(const QString& temp, const QString& target, qint64 size,
+                 const QString& localPath = QString());
     // The name the old target is kept under while Replace puts the new one
     // in its place: "SUBDB.MDB" gives "SUBDB.MDB.old".
     static QString AsideName(const QString& target);
@@ -235,6 +236,8 @@ class FtpClient {
     // been carried out); RNFR unanswered.
     enum class Renamed { Done, Refused, FromAbsent, FromRefused, Lost, NoAnswer };
     Renamed renameStep(const QString& from, const QString& to);
+    // renameStep of temp onto target, recorded for Replace.
+    Renamed intoPlace(const QString& temp, const QString& target);
     // Replace's steps: the new file checked under target (the old one,
     // aside, then deleted); the old file moved aside where the server will
     // not rename temp onto it; a plain store where it renames nothing.

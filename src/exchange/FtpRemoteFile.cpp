@@ -135,8 +135,7 @@ RemoteFile FtpClient::Impl::examine(const QString& remote) {
         return untold();
     }
     const FtpEntry* e = fileIn(entries, name);
-    if (!e)
-        return absent(QStringLiteral("サーバーの一覧に %1 がありません").arg(FtpClient::Shown(remote)));
+    if (!e) return absent(QStringLiteral("サーバーの一覧に %1 がありません").arg(FtpClient::Shown(remote)));
     if (refusal.answered()) return untoldBy(refusal, RemoteFile::Refused);
     if (e->size >= 0) return there(e->size);
     // MLSD's size fact is optional; LIST's "ls -l" form always has one.
@@ -193,8 +192,9 @@ bool FtpClient::DeleteIfExists(const QString& remote) {
 
 void FtpClient::Impl::untoldAfterRefusal(const FtpError& refused, const QString& name) {
     if (passOn()) return;
-    err = failure(refused.number, failedHead(),
-                  QStringLiteral("%1。%2 が残っているか確かめられません").arg(refused.reason, FtpClient::Shown(name)),
-                  FtpError::After::Untold);
+    err = failure(
+        refused.number, failedHead(),
+        QStringLiteral("%1。%2 が残っているか確かめられません").arg(refused.reason, FtpClient::Shown(name)),
+        FtpError::After::Untold);
     err.ftpCode = refused.ftpCode;
 }

@@ -60,6 +60,19 @@ FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to)
     return rnfr.saysAbsent() ? Renamed::FromAbsent : Renamed::FromRefused;
 }
 
+FtpClient::Renamed FtpClient::intoPlace(const QString& temp, const QString& target) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
+    const Renamed n = renameStep(temp, target);
+    if (n == Renamed::Done) {
+        r.rename = Step::Confirmed;
+    } else if (n == Renamed::Lost) {
+        r.rename = Step::Unanswered;
+        r.renameWentUnanswered = true;
+    }
+    return n;
+}
+
 namespace {
 
 // A failure that leaves it untold what the server holds under a name.
@@ -100,14 +113,10 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size,
         r.rename = Step::NotDone;
     }
     if (r.moved != Step::NotDone) return replaceAside(temp, target, size, localPath);
-    switch (renameStep(temp, target)) {
+    switch (intoPlace(temp, target)) {
     case Renamed::Done:
-        r.rename = Step::Confirmed;
         return publishedAt(target, size);
     case Renamed::Lost:
-        r.rename = Step::Unanswered;
-        r.renameWentUnanswered = true;
-        return false;
     case Renamed::NoAnswer:
         return false;
     case Renamed::FromAbsent:
@@ -221,14 +230,10 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
         }
     }
     // The old file is aside and the name free.
-    switch (renameStep(temp, target)) {
+    switch (intoPlace(temp, target)) {
     case Renamed::Done:
-        r.rename = Step::Confirmed;
         return publishedAt(target, size);
     case Renamed::Lost:
-        r.rename = Step::Unanswered;
-        r.renameWentUnanswered = true;
-        return false;
     case Renamed::NoAnswer:
         return false;
     case Renamed::Refused:
@@ -262,8 +267,9 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
 bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
     ReplaceRecord& r = *d->rec;
     const auto refuses = [&](const QString& reason) {
-        d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                         QStringLiteral("サーバーが %1 の名前の変更を受け付けません。%2").arg(Shown(target), reason));
+        d->err = failure(
+            20000 + CURLE_UPLOAD_FAILED, failedHead(),
+            QStringLiteral("サーバーが %1 の名前の変更を受け付けません。%2").arg(Shown(target), reason));
         return false;
     };
     if (localPath.isEmpty() || QFileInfo(localPath).size() != size) return refuses(d->err.reason);
@@ -275,14 +281,7 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
         return false;
     }
     r.plainStore = true;
-    d->resetOp();
-    const QByteArray url = d->base + encodePath(target);
-    curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(d->h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(d->h, CURLOPT_READFUNCTION, &Impl::fromFile);
-    curl_easy_setopt(d->h, CURLOPT_READDATA, f);
-    curl_easy_setopt(d->h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    const bool ok = d->perform();
+    const bool ok = d->send(target, f, size);
     std::fclose(f);
     if (!ok) {
         // Refused outright: the old file was not touched.

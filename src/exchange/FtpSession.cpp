@@ -199,6 +199,17 @@ bool FtpClient::Impl::perform() {
     return false;
 }
 
+bool FtpClient::Impl::send(const QString& remote, FILE* f, qint64 size) {
+    resetOp();
+    const QByteArray url = base + encodePath(remote);
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &Impl::fromFile);
+    curl_easy_setopt(h, CURLOPT_READDATA, f);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    return perform();
+}
+
 bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
     resetOp();
     curl_slist* q = nullptr;
@@ -234,6 +245,7 @@ bool FtpClient::Impl::busyRefused() {
 }
 
 bool FtpClient::Impl::badName(const QString& what) {
-    err = failure(20000 + CURLE_URL_MALFORMAT, QStringLiteral("名前が正しくありません: ") + FtpClient::Shown(what));
+    err = failure(20000 + CURLE_URL_MALFORMAT,
+                  QStringLiteral("名前が正しくありません: ") + FtpClient::Shown(what));
     return false;
 }

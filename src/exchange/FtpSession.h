@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 #include <atomic>
+#include <cstdio>
 #include <curl/curl.h>
 #include <initializer_list>
 #include <memory>
@@ -135,6 +136,8 @@ struct FtpClient::Impl {
     // Runs the prepared transfer on a worker thread; the caller waits in a
     // nested event loop.
     bool perform();
+    // STOR of size bytes read from f under remote.
+    bool send(const QString& remote, FILE* f, qint64 size);
     // Commands on the log-in folder without a transfer.
     bool quote(const QList<QByteArray>& cmds);
 

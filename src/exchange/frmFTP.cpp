@@ -235,7 +235,8 @@ bool frmFTP::fetchMarkets() {
                 DispMsg2(shown + QLatin1Char(':') + p + QStringLiteral(" (%1/%2)").arg(k).arg(c));
                 // A file that ends early with a clean close is told by its
                 // listed size; half a price list must not be imported.
-                if (!ftp_.Fetch(remote + QLatin1Char('/') + f, QDir(local).filePath(fShown), files[k - 1].size)) {
+                if (!ftp_.Fetch(remote + QLatin1Char('/') + f, QDir(local).filePath(fShown),
+                                files[k - 1].size)) {
                     ok = false;
                     failedMarket = shown;
                     break;

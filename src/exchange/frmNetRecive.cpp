@@ -136,7 +136,8 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
         return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度ダウンロードしてください。")
             .arg(name);
     case FtpClient::TargetState::Unfinished:
-        return QStringLiteral("サーバーの %1 は書き込みの途中かもしれません。もう一度ダウンロードしてください。")
+        return QStringLiteral(
+                   "サーバーの %1 は書き込みの途中かもしれません。もう一度ダウンロードしてください。")
             .arg(name);
     case FtpClient::TargetState::Kept:
     case FtpClient::TargetState::Replaced:

@@ -263,7 +263,8 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
 }
 
 QString frmNetTrans::DoneText(const RunFiles& files, const QString& listError) {
-    QString t = files.Text(QStringLiteral("アップロード完了"), QStringLiteral("送信できなかったファイルがあります:"));
+    QString t =
+        files.Text(QStringLiteral("アップロード完了"), QStringLiteral("送信できなかったファイルがあります:"));
     if (!listError.isEmpty())
         t += QStringLiteral("\n\nサーバーのファイル一覧を取得できなかったため、以前の写真と盛付指示書を"
                             "削除していません。\n") +
@@ -282,7 +283,8 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
                               "各店舗では公開データが見つからないことがあります。")
             .arg(kSubDB);
     case FtpClient::TargetState::Unfinished:
-        return QStringLiteral("サーバーの %1 は書き込みの途中かもしれません。もう一度アップロードしてください。")
+        return QStringLiteral(
+                   "サーバーの %1 は書き込みの途中かもしれません。もう一度アップロードしてください。")
             .arg(kSubDB);
     case FtpClient::TargetState::Kept:
     case FtpClient::TargetState::Replaced:
@@ -333,7 +335,8 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
             // Only bare names: a listed "../x.jpg" must not delete outside.
             if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name) &&
                 !ftp_.DeleteIfExists(e.name))
-                left_.note(ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept, FtpClient::Shown(e.name));
+                left_.note(ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept,
+                           FtpClient::Shown(e.name));
 
     for (const Exchange::TransItem& it : items_.items()) {
         QSqlQuery q =

@@ -248,7 +248,8 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
              o.noStat = true;
          },
          true},
-        {"Pure-FTPd", [](FtpServer::Options& o) {
+        {"Pure-FTPd",
+         [](FtpServer::Options& o) {
              o.pureFtpd = true;
              o.refusedFolders = {QStringLiteral("R")};
          }},
@@ -296,9 +297,9 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
         FS state;
         int entries;
     } folders[] = {
-        {"A", FS::Listed, 1},       {"A/ORIGIN", FS::Listed, 1}, {"E", FS::Listed, 0},
-        {"none", FS::Absent, 0},    {"A/MODIFY", FS::Absent, 0}, {"none/ORIGIN", FS::Absent, 0},
-        {"f.txt", FS::Absent, 0},   {"R", FS::Failed, 0},        {"", FS::Listed, 4},
+        {"A", FS::Listed, 1},     {"A/ORIGIN", FS::Listed, 1}, {"E", FS::Listed, 0},
+        {"none", FS::Absent, 0},  {"A/MODIFY", FS::Absent, 0}, {"none/ORIGIN", FS::Absent, 0},
+        {"f.txt", FS::Absent, 0}, {"R", FS::Failed, 0},        {"", FS::Listed, 4},
     };
     const struct {
         const char* file;
@@ -318,7 +319,8 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
         for (const auto& k : folders) {
             SCOPED_TRACE(k.folder);
             QVector<FtpEntry> es;
-            EXPECT_EQ(c.ListAgreed(QString::fromUtf8(k.folder), es), k.state) << c.lastError().text.toStdString();
+            EXPECT_EQ(c.ListAgreed(QString::fromUtf8(k.folder), es), k.state)
+                << c.lastError().text.toStdString();
             EXPECT_EQ(es.size(), k.entries);
             if (k.state == FS::Failed) {
                 EXPECT_TRUE(c.lastError().unknown());
@@ -350,24 +352,29 @@ TEST_F(FtpClientServer, NamesGoBackAsTheServerSentThem) {
     FtpClient c;
     ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
     QVector<FtpEntry> top, inner, files;
-    ASSERT_EQ(c.ListAgreed(QString(), top), FtpClient::FolderState::Listed) << c.lastError().text.toStdString();
+    ASSERT_EQ(c.ListAgreed(QString(), top), FtpClient::FolderState::Listed)
+        << c.lastError().text.toStdString();
     ASSERT_EQ(top.size(), 1);
     EXPECT_EQ(FtpClient::Shown(top[0].name), QStringLiteral("青果"));
     EXPECT_NE(top[0].name, QStringLiteral("青果")) << "not UTF-8 on the way back";
-    ASSERT_EQ(c.ListAgreed(top[0].name, inner), FtpClient::FolderState::Listed) << c.lastError().text.toStdString();
+    ASSERT_EQ(c.ListAgreed(top[0].name, inner), FtpClient::FolderState::Listed)
+        << c.lastError().text.toStdString();
     ASSERT_EQ(inner.size(), 1);
     const QString folder = top[0].name + QLatin1Char('/') + inner[0].name;
-    ASSERT_EQ(c.ListAgreed(folder, files), FtpClient::FolderState::Listed) << c.lastError().text.toStdString();
+    ASSERT_EQ(c.ListAgreed(folder, files), FtpClient::FolderState::Listed)
+        << c.lastError().text.toStdString();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(FtpClient::Shown(files[0].name), QStringLiteral("値段ソ.csv"));
     const QString file = folder + QLatin1Char('/') + files[0].name;
     EXPECT_EQ(c.Examine(file).answer, RemoteFile::Sized) << c.lastError().text.toStdString();
-    ASSERT_TRUE(c.Fetch(file, at(QStringLiteral("got.csv")), files[0].size)) << c.lastError().text.toStdString();
+    ASSERT_TRUE(c.Fetch(file, at(QStringLiteral("got.csv")), files[0].size))
+        << c.lastError().text.toStdString();
     EXPECT_EQ(readFile(at(QStringLiteral("got.csv"))), "0123456789");
     // Sent back under the name the server gave, into the same folder.
     writeFile(at(QStringLiteral("new.csv")), "abc");
-    ASSERT_TRUE(c.Store(folder + QLatin1Char('/') + FtpClient::NameOf(Codec::toCp932(QStringLiteral("新.csv"))),
-                        at(QStringLiteral("new.csv"))))
+    ASSERT_TRUE(
+        c.Store(folder + QLatin1Char('/') + FtpClient::NameOf(Codec::toCp932(QStringLiteral("新.csv"))),
+                at(QStringLiteral("new.csv"))))
         << c.lastError().text.toStdString();
     EXPECT_EQ(readFile(remote(QStringLiteral("青果/表/新.csv"))), "abc");
     // Asked for in UTF-8, the server finds no such folder: told as absent
@@ -568,10 +575,8 @@ TEST_F(FtpClientServer, Size) {
             qint64 size;
             bool inFolder;
         } cases[] = {
-            {"市場 A/値 段.csv", true, 12345, true},
-            {"empty.csv", true, 0, false},
-            {"none.csv", false, -1, false},
-            {"市場 A/none.csv", false, -1, true},
+            {"市場 A/値 段.csv", true, 12345, true}, {"empty.csv", true, 0, false},
+            {"none.csv", false, -1, false},          {"市場 A/none.csv", false, -1, true},
             {"none/none.csv", false, -1, false},
         };
         for (const auto& k : cases) {
@@ -589,7 +594,8 @@ TEST_F(FtpClientServer, Size) {
                     << c.lastError().text.toStdString();
                 continue;
             }
-            EXPECT_EQ(f.answer, k.ok ? (want < 0 ? RemoteFile::Unsized : RemoteFile::Sized) : RemoteFile::Absent)
+            EXPECT_EQ(f.answer,
+                      k.ok ? (want < 0 ? RemoteFile::Unsized : RemoteFile::Sized) : RemoteFile::Absent)
                 << c.lastError().text.toStdString();
             EXPECT_EQ(f.size, k.ok ? want : -1);
             qint64 size = 99;
@@ -678,7 +684,8 @@ TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
     start(o);
     FtpClient c;
     ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
-    EXPECT_EQ(c.Examine(QStringLiteral("R9.jpg")).answer, RemoteFile::Absent) << c.lastError().text.toStdString();
+    EXPECT_EQ(c.Examine(QStringLiteral("R9.jpg")).answer, RemoteFile::Absent)
+        << c.lastError().text.toStdString();
     c.LogOut();
 }
 
@@ -742,7 +749,8 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
          true, false, false},
         // RFC 959's own words name a missing file and no access alike.
         {"the delete refused as \"File unavailable\", the file there",
-         [](FtpServer::Options& o) { o.deleteWords = QStringLiteral("File unavailable"); }, true, false, false},
+         [](FtpServer::Options& o) { o.deleteWords = QStringLiteral("File unavailable"); }, true, false,
+         false},
         // A listing never whole leaves it untold.
         {"no deletes, no SIZE, STAT's general status, the listing cut inside its last line every time",
          [](FtpServer::Options& o) {
@@ -766,7 +774,9 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
         if (!k.ok) {
             EXPECT_EQ(c.lastError().unknown(), k.unknown) << c.lastError().text.toStdString();
             // A refusal is no failure to repeat; a listing never whole may be.
-            if (!k.unknown) EXPECT_FALSE(c.lastError().retry());
+            if (!k.unknown) {
+                EXPECT_FALSE(c.lastError().retry());
+            }
         }
         EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))), k.there && !k.ok);
         c.LogOut();
@@ -918,8 +928,16 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noStat = true;
              o.cutListsInside = {QStringLiteral("*:1000")};
          },
-         true, -1, false, false, "一覧が途中で切れました", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")},
-         true, true, TS::Kept, true},
+         true,
+         -1,
+         false,
+         false,
+         "一覧が途中で切れました",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")},
+         true,
+         true,
+         TS::Kept,
+         true},
         // The name the old file goes aside under is cleared first.
         {"no rename onto a file, the clearing of the aside name dropped",
          [](FtpServer::Options& o) {
@@ -952,31 +970,56 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noOverwrite = true;
              o.noDelete = true;
          },
-         true, -1, false, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+         true,
+         -1,
+         false,
+         true,
+         "",
+         {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
         {"no rename onto a file and no deletes, refused with 450",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
              o.refusal = 450;
          },
-         true, -1, false, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+         true,
+         -1,
+         false,
+         true,
+         "",
+         {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
         {"no rename onto a file and no deletes, the check of the new file dropped",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
              o.drops = {QStringLiteral("SIZE t.MDB:1")};
          },
-         true, -1, true, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+         true,
+         -1,
+         true,
+         true,
+         "",
+         {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
         {"no rename onto a file, the old file's delete refused in use",
          [](FtpServer::Options& o) {
              o.noRenameOver = true;
              o.deleteInUse = {QStringLiteral("t.MDB.old")};
          },
-         true, -1, false, true, "", {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
+         true,
+         -1,
+         false,
+         true,
+         "",
+         {QStringLiteral("t.MDB"), QStringLiteral("t.MDB.old")}},
         // The temporary's size is compared before the old file moves.
         {"no rename onto a file, the temporary is not what was sent",
-         [](FtpServer::Options& o) { o.noRenameOver = true; }, true, 999, false, false,
-         "1000 バイトで、送った 999 バイトと違います", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+         [](FtpServer::Options& o) { o.noRenameOver = true; },
+         true,
+         999,
+         false,
+         false,
+         "1000 バイトで、送った 999 バイトと違います",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         // A Windows server refuses the rename onto the old file (RNFR had
         // answered 350: the temporary is there) and answers "550 in use"
         // for the temporary while a scanner holds it. That is no rename, and
@@ -986,7 +1029,11 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noRenameOver = true;
              o.busySource = true;
          },
-         true, -1, false, false, "being used by another process",
+         true,
+         -1,
+         false,
+         false,
+         "being used by another process",
          {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         {"no rename onto a file, the temporary busy, no STAT",
          [](FtpServer::Options& o) {
@@ -994,7 +1041,11 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.busySource = true;
              o.noStat = true;
          },
-         true, -1, false, false, "being used by another process",
+         true,
+         -1,
+         false,
+         false,
+         "being used by another process",
          {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         // The new file will not take the freed name: the old one goes back.
         {"no rename onto a file, the temporary's rename refused after the move aside",
@@ -1002,7 +1053,12 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.noRenameOver = true;
              o.renameRefusedFrom = {QStringLiteral("t.$$$")};
          },
-         true, -1, false, false, "Rename not permitted", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+         true,
+         -1,
+         false,
+         false,
+         "Rename not permitted",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         // Confirmed: the new file is in place, and only its name is checked
         // again, here where only a listing can show it.
         {"the rename confirmed, its check dropped, neither SIZE nor STAT",
@@ -1012,8 +1068,17 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.drops = {QStringLiteral("MLSD:1")};
          },
          true, -1, true, true, ""},
-        {"the temporary is not what was sent", [](FtpServer::Options&) {}, true, 999, false, false,
-         "1000 バイトで、送った 999 バイトと違います", {QStringLiteral("t.MDB")}, true, true, TS::Replaced},
+        {"the temporary is not what was sent",
+         [](FtpServer::Options&) {},
+         true,
+         999,
+         false,
+         false,
+         "1000 バイトで、送った 999 バイトと違います",
+         {QStringLiteral("t.MDB")},
+         true,
+         true,
+         TS::Replaced},
         // The first rename's answer lost; then RNFR answers 350 and the
         // rename is refused: the temporary was there, so nothing was
         // renamed, whatever the server says of it now ("in use").
@@ -1023,12 +1088,23 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.busySource = true;
              o.loseReply = QStringLiteral("RNTO:1");
          },
-         true, -1, true, false, "being used by another process",
+         true,
+         -1,
+         true,
+         false,
+         "being used by another process",
          {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         // Taken by another run or a clean-up: nothing is known of the old
         // file's fate through this call, and it stays.
-        {"the temporary gone before the rename", [](FtpServer::Options&) {}, true, -1, false, false,
-         "t.$$$ が t.MDB になったか確かめられません", {QStringLiteral("t.MDB")}, false},
+        {"the temporary gone before the rename",
+         [](FtpServer::Options&) {},
+         true,
+         -1,
+         false,
+         false,
+         "t.$$$ が t.MDB になったか確かめられません",
+         {QStringLiteral("t.MDB")},
+         false},
         // A temporary the listings show without a size refuses nothing.
         {"no rename onto a file, neither SIZE nor STAT, MLSD without sizes",
          [](FtpServer::Options& o) {
@@ -1055,18 +1131,30 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         {"every rename refused, last week's file there", [](FtpServer::Options& o) { o.noRename = true; },
          true, -1, false, true, ""},
         {"every rename refused, last week's file there, no local file",
-         [](FtpServer::Options& o) { o.noRename = true; }, true, -1, false, false,
-         "t.MDB の名前の変更を受け付けません", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}, true, false},
+         [](FtpServer::Options& o) { o.noRename = true; },
+         true,
+         -1,
+         false,
+         false,
+         "t.MDB の名前の変更を受け付けません",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")},
+         true,
+         false},
         {"every rename refused and no overwrite, last week's file there",
          [](FtpServer::Options& o) {
              o.noRename = true;
              o.noOverwrite = true;
          },
-         true, -1, false, false, "上書きも拒否されました", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+         true,
+         -1,
+         false,
+         false,
+         "上書きも拒否されました",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         {"every RNFR refused (Pure-FTPd -G), last week's file there",
          [](FtpServer::Options& o) { o.noRnfr = true; }, true, -1, false, true, ""},
-        {"every RNFR refused (Pure-FTPd -G), no old file", [](FtpServer::Options& o) { o.noRnfr = true; }, false,
-         -1, false, true, ""},
+        {"every RNFR refused (Pure-FTPd -G), no old file", [](FtpServer::Options& o) { o.noRnfr = true; },
+         false, -1, false, true, ""},
         {"every rename refused, the plain store cut",
          [](FtpServer::Options& o) {
              o.noRename = true;
@@ -1096,8 +1184,9 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
             // The old file stays until the new one has taken its place, or
             // lies aside; a name that may not hold it is known as such.
             const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$")));
-            if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() != TS::Unfinished)
+            if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() != TS::Unfinished) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), renamed ? body : old);
+            }
             if (!QFile::exists(remote(QStringLiteral("t.MDB")))) {
                 EXPECT_NE(c.targetState(), TS::Kept);
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
@@ -1111,14 +1200,17 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
             EXPECT_EQ(c.targetState(), TS::Replaced);
-            if (k.left.contains(QStringLiteral("t.MDB.old")))
+            if (k.left.contains(QStringLiteral("t.MDB.old"))) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
+            }
         } else {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
             EXPECT_EQ(c.lastError().retry(), k.retry);
             EXPECT_EQ(c.targetState(), k.state);
-            if (k.state == TS::Kept) EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            if (k.state == TS::Kept) {
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+            }
         }
         c.LogOut();
         server.reset();
@@ -1133,9 +1225,9 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
-        bool cut;    // the first RETR ends after 700 bytes
-        qint64 size; // given to the fetch
-        int number;  // the first fetch's failure
+        bool cut;          // the first RETR ends after 700 bytes
+        qint64 size;       // given to the fetch
+        int number;        // the first fetch's failure
         bool again = true; // a cut file's next fetch brings it whole
     } cases[] = {
         {"no SIZE, cut short", [](FtpServer::Options& o) { o.noSize = true; }, true, 3000,
@@ -1250,7 +1342,9 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
         // short file is not sent again.
         {"no deletes, last week's file there", [](FtpServer::Options& o) { o.noDelete = true; }, false, true},
         {"the delete refused in RFC 959's words, last week's file there",
-         [](FtpServer::Options& o) { o.deleteWords = QStringLiteral("Requested action not taken. File unavailable."); },
+         [](FtpServer::Options& o) {
+             o.deleteWords = QStringLiteral("Requested action not taken. File unavailable.");
+         },
          false, true},
     };
     const QByteArray body(5000, 'k');

@@ -37,44 +37,55 @@ QByteArray cp932(const char* utf8) {
 const std::vector<ReplyCase>& replyCases() {
     static const std::vector<ReplyCase> cases = {
         // vsftpd: a folder it cannot open is listed with success.
-        {"vsftpd", "LIST", "150 Here comes the directory listing.\r\n226 Transfer done (but failed to open directory).\r\n",
+        {"vsftpd", "LIST",
+         "150 Here comes the directory listing.\r\n226 Transfer done (but failed to open directory).\r\n",
          226, kFailed, "failed to open directory"},
-        {"vsftpd", "LIST d/two", "150 Here comes the directory listing.\r\n226 Directory send OK.\r\n", 226, kOk,
-         "Directory send OK."},
+        {"vsftpd", "LIST d/two", "150 Here comes the directory listing.\r\n226 Directory send OK.\r\n", 226,
+         kOk, "Directory send OK."},
         {"vsftpd", "SIZE d/missing.txt", "550 Could not get file size.\r\n", 550, kRefused, "Could not get"},
-        {"vsftpd", "DELE d/missing.txt", "550 Delete operation failed.\r\n", 550, kRefused, "Delete operation"},
+        {"vsftpd", "DELE d/missing.txt", "550 Delete operation failed.\r\n", 550, kRefused,
+         "Delete operation"},
         {"vsftpd", "RNFR t.$$$", "550 RNFR command failed.\r\n", 550, kRefused, "RNFR command failed."},
-        {"vsftpd", "STAT d/missing.txt", "213-Status follows:\r\n213 End of status\r\n", 213, kOk, "Status follows:"},
+        {"vsftpd", "STAT d/missing.txt", "213-Status follows:\r\n213 End of status\r\n", 213, kOk,
+         "Status follows:"},
         {"vsftpd", "MLSD d/two", "500 Unknown command.\r\n", 500, kOther, "Unknown command."},
         // Pure-FTPd: the same words for a missing folder, one it cannot
         // read and a file.
         {"Pure-FTPd", "MLSD d/missing", "550 Can't check for file existence\r\n", 550, kRefused,
          "Can't check for file existence"},
-        {"Pure-FTPd", "LIST d/missing", "150 Accepted data connection\r\n226-Options: -l \r\n226 0 matches total\r\n",
-         226, kOk, "Options: -l 0 matches total"},
+        {"Pure-FTPd", "LIST d/missing",
+         "150 Accepted data connection\r\n226-Options: -l \r\n226 0 matches total\r\n", 226, kOk,
+         "Options: -l 0 matches total"},
         {"Pure-FTPd", "LIST d/wonly",
-         "150 Accepted data connection\r\n226-Sorry, we were unable to read [d/wonly]\r\n226-Options: -l \r\n226 0 "
+         "150 Accepted data connection\r\n226-Sorry, we were unable to read [d/wonly]\r\n226-Options: -l "
+         "\r\n226 0 "
          "matches total\r\n",
          226, kFailed, "unable to read [d/wonly]"},
         {"Pure-FTPd", "STAT d/missing.txt", "213-STAT\r\n213 End.\r\n", 213, kOk, "STAT End."},
-        {"Pure-FTPd", "DELE d/missing.txt", "550 Could not delete d/missing.txt: No such file or directory\r\n", 550,
-         kAbsent, "No such file"},
+        {"Pure-FTPd", "DELE d/missing.txt",
+         "550 Could not delete d/missing.txt: No such file or directory\r\n", 550, kAbsent, "No such file"},
         {"Pure-FTPd", "RNFR d/missing.txt", "550 Sorry, but that file doesn't exist\r\n", 550, kAbsent,
          "doesn't exist"},
-        {"Pure-FTPd", "RNFR d/src.txt", "350 RNFR accepted - file exists, ready for destination\r\n", 350, kOther,
-         "file exists"},
-        {"Pure-FTPd -G", "RNFR d/src.txt", "550 Rename/move failure\r\n", 550, kRefused, "Rename/move failure"},
+        {"Pure-FTPd", "RNFR d/src.txt", "350 RNFR accepted - file exists, ready for destination\r\n", 350,
+         kOther, "file exists"},
+        {"Pure-FTPd -G", "RNFR d/src.txt", "550 Rename/move failure\r\n", 550, kRefused,
+         "Rename/move failure"},
         // ProFTPD: plain words, 450 to a listing.
-        {"ProFTPD", "MLSD d/missing", "550 d/missing: No such file or directory\r\n", 550, kAbsent, "No such file"},
+        {"ProFTPD", "MLSD d/missing", "550 d/missing: No such file or directory\r\n", 550, kAbsent,
+         "No such file"},
         {"ProFTPD", "LIST d/missing",
-         "150 Opening ASCII mode data connection for file list\r\n450 d/missing: No such file or directory\r\n", 450,
-         kAbsent, "d/missing"},
-        {"ProFTPD", "MLSD d/locked", "550 d/locked: Permission denied\r\n", 550, kRefused, "Permission denied"},
-        {"ProFTPD", "MLSD d/file.txt", "550 'd/file.txt' is not a directory\r\n", 550, kRefused, "not a directory"},
+         "150 Opening ASCII mode data connection for file list\r\n450 d/missing: No such file or "
+         "directory\r\n",
+         450, kAbsent, "d/missing"},
+        {"ProFTPD", "MLSD d/locked", "550 d/locked: Permission denied\r\n", 550, kRefused,
+         "Permission denied"},
+        {"ProFTPD", "MLSD d/file.txt", "550 'd/file.txt' is not a directory\r\n", 550, kRefused,
+         "not a directory"},
         {"ProFTPD", "STAT d/locked/f.txt", "450 d/locked/f.txt: Permission denied\r\n", 450, kRefused,
          "Permission denied"},
-        {"ProFTPD", "LIST d/locked", "150 Opening ASCII mode data connection for file list\r\n226 Transfer complete\r\n",
-         226, kOk, "Transfer complete"},
+        {"ProFTPD", "LIST d/locked",
+         "150 Opening ASCII mode data connection for file list\r\n226 Transfer complete\r\n", 226, kOk,
+         "Transfer complete"},
         {"ProFTPD AllowOverwrite off", "RNTO d/file.txt", "550 d/file.txt: Rename permission denied\r\n", 550,
          kRefused, "Rename permission denied"},
         // IIS: its reason in one line, or on the first of several.
@@ -85,27 +96,33 @@ const std::vector<ReplyCase>& replyCases() {
          "specified. \r\n Error details: File system returned an error.\r\n550 End\r\n",
          550, kAbsent, "The system cannot find the file specified."},
         {"IIS detailed", "DELE R1.jpg",
-         "550-Access is denied. \r\n Win32 error:   Access is denied. \r\n Error details: File system denied the "
+         "550-Access is denied. \r\n Win32 error:   Access is denied. \r\n Error details: File system denied "
+         "the "
          "access.\r\n550 End\r\n",
          550, kRefused, "Access is denied."},
         {"IIS detailed", "SIZE R1.jpg",
-         "550-The process cannot access the file because it is being used by another process. \r\n Win32 error:   The "
-         "process cannot access the file because it is being used by another process. \r\n Error details: File "
+         "550-The process cannot access the file because it is being used by another process. \r\n Win32 "
+         "error:   The "
+         "process cannot access the file because it is being used by another process. \r\n Error details: "
+         "File "
          "system returned an error.\r\n550 End\r\n",
          550, kRefused, "being used by another process"},
         // A Japanese Windows server, in its own code page: its words are
         // shown as it meant them, and say nothing the client reads as absent.
-        {"Japanese Windows", "SIZE R1.jpg", "550 " + cp932("指定されたファイルが見つかりません。") + "\r\n", 550,
-         kRefused, "指定されたファイルが見つかりません。"},
+        {"Japanese Windows", "SIZE R1.jpg", "550 " + cp932("指定されたファイルが見つかりません。") + "\r\n",
+         550, kRefused, "指定されたファイルが見つかりません。"},
         {"Japanese Windows", "LIST SEIKA-SHIJYO/" + cp932("青果") + "/MODIFY",
-         "150 Opening ASCII mode data connection.\r\n550 " + cp932("指定されたパスが見つかりません。") + "\r\n", 550,
-         kRefused, "指定されたパスが見つかりません。"},
+         "150 Opening ASCII mode data connection.\r\n550 " + cp932("指定されたパスが見つかりません。") +
+             "\r\n",
+         550, kRefused, "指定されたパスが見つかりません。"},
         // pyftpdlib, and RFC 959's own example text, which names a missing
         // file and no access alike.
-        {"pyftpdlib", "SIZE none.csv", "550 /none.csv is not retrievable.\r\n", 550, kRefused, "not retrievable"},
+        {"pyftpdlib", "SIZE none.csv", "550 /none.csv is not retrievable.\r\n", 550, kRefused,
+         "not retrievable"},
         {"pyftpdlib", "DELE none.csv", "550 No such file or directory.\r\n", 550, kAbsent, "No such file"},
-        {"RFC 959", "DELE R1.jpg", "550 Requested action not taken. File unavailable (e.g., file not found, no access).\r\n",
-         550, kRefused, "File unavailable"},
+        {"RFC 959", "DELE R1.jpg",
+         "550 Requested action not taken. File unavailable (e.g., file not found, no access).\r\n", 550,
+         kRefused, "File unavailable"},
     };
     return cases;
 }
@@ -117,7 +134,8 @@ FtpTranscript converse(const std::vector<ReplyCase>& cs, qsizetype piece) {
     const auto feed = [&](const QByteArray& b, bool in) {
         for (qsizetype i = 0; i < b.size(); i += piece) {
             const QByteArray part = b.mid(i, piece);
-            in ? t.received(part.constData(), size_t(part.size())) : t.sent(part.constData(), size_t(part.size()));
+            in ? t.received(part.constData(), size_t(part.size()))
+               : t.sent(part.constData(), size_t(part.size()));
         }
     };
     feed("220-Welcome\r\n220 ready\r\n", true);
@@ -155,7 +173,8 @@ TEST(FtpReplies, PairedAndReadWhole) {
     EXPECT_EQ(t.to("MLSD d/two")->code, 500);
     EXPECT_EQ(t.to("LIST d/wonly")->code, 226);
     EXPECT_EQ(t.to("RNFR d/src.txt")->code, 550) << "the last of a command sent twice";
-    EXPECT_EQ(t.to("SIZE")->text, QByteArray("/none.csv is not retrievable.")) << "a verb alone finds its last command";
+    EXPECT_EQ(t.to("SIZE")->text, QByteArray("/none.csv is not retrievable."))
+        << "a verb alone finds its last command";
     const FtpReply* none = t.to("SIZE nothing");
     EXPECT_EQ(none, nullptr);
 }
@@ -196,40 +215,94 @@ struct ListingCase {
 // can be read.
 TEST(FtpReplies, ListingData) {
     const ListingCase cases[] = {
-        {"vsftpd, a folder it cannot read", "d---------    2 1001     1001         4096 Jan 02  2026 locked\r\n",
-         false, "d/locked", true, false, {"locked"}},
-        {"vsftpd, a folder it cannot list", "d-wx-wx-wx    2 1001     1001         4096 Jan 02  2026 wonly\r\n",
-         false, "d/wonly", true, false, {"wonly"}},
-        {"vsftpd, a file", "-rw-r--r--    1 1001     1001           10 Jan 02  2026 file.txt\r\n", false,
-         "d/file.txt", true, false, {"file.txt"}},
+        {"vsftpd, a folder it cannot read",
+         "d---------    2 1001     1001         4096 Jan 02  2026 locked\r\n",
+         false,
+         "d/locked",
+         true,
+         false,
+         {"locked"}},
+        {"vsftpd, a folder it cannot list",
+         "d-wx-wx-wx    2 1001     1001         4096 Jan 02  2026 wonly\r\n",
+         false,
+         "d/wonly",
+         true,
+         false,
+         {"wonly"}},
+        {"vsftpd, a file",
+         "-rw-r--r--    1 1001     1001           10 Jan 02  2026 file.txt\r\n",
+         false,
+         "d/file.txt",
+         true,
+         false,
+         {"file.txt"}},
         {"Pure-FTPd, a file, named by its path",
-         "-rw-r--r--    1 1001       ftptest            10 Jan  2  2026 d/file.txt\r\n", false, "d/file.txt", true,
-         false, {"d/file.txt"}},
+         "-rw-r--r--    1 1001       ftptest            10 Jan  2  2026 d/file.txt\r\n",
+         false,
+         "d/file.txt",
+         true,
+         false,
+         {"d/file.txt"}},
         {"vsftpd, two files",
-         "-rw-r--r--    1 1001     1001            6 Jan 02  2026 a.txt\r\n-rw-r--r--    1 1001     1001           10 "
+         "-rw-r--r--    1 1001     1001            6 Jan 02  2026 a.txt\r\n-rw-r--r--    1 1001     1001     "
+         "      10 "
          "Jan 02  2026 b b.txt\r\n",
-         false, "d/two", false, false, {"a.txt", "b b.txt"}},
+         false,
+         "d/two",
+         false,
+         false,
+         {"a.txt", "b b.txt"}},
         {"a folder holding one folder of another name",
-         "drwxr-xr-x    2 1001     1001         4096 Jan 02  2026 ORIGIN\r\n", false, "SEIKA-SHIJYO/A", false, false,
+         "drwxr-xr-x    2 1001     1001         4096 Jan 02  2026 ORIGIN\r\n",
+         false,
+         "SEIKA-SHIJYO/A",
+         false,
+         false,
          {"ORIGIN"}},
-        {"the log-in folder holding one folder", "drwxr-xr-x    2 1001     1001         4096 Jan 02  2026 A\r\n",
-         false, "", false, false, {"A"}},
+        {"the log-in folder holding one folder",
+         "drwxr-xr-x    2 1001     1001         4096 Jan 02  2026 A\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"A"}},
         {"Pure-FTPd MLSD, an empty folder",
-         "type=cdir;sizd=4096;modify=20260102030400;UNIX.mode=0755;UNIX.uid=1001;UNIX.gid=1001;unique=fe00g51c29d; "
+         "type=cdir;sizd=4096;modify=20260102030400;UNIX.mode=0755;UNIX.uid=1001;UNIX.gid=1001;unique="
+         "fe00g51c29d; "
          ".\r\ntype=pdir;sizd=4096;modify=20260102030400;UNIX.mode=0755;UNIX.uid=1001;UNIX.gid=1001;unique="
          "fe00g51c29c; ..\r\n",
-         true, "d/empty", false, false, {}},
+         true,
+         "d/empty",
+         false,
+         false,
+         {}},
         {"ProFTPD MLSD, two files among . and ..",
          "modify=20260102030400;perm=flcdmpe;type=cdir;unique=FE00U51C29E;UNIX.mode=0755; .\r\nmodify="
          "20260102030400;perm=adfrw;size=10;type=file;unique=FE00U51C2A4;UNIX.mode=0644; b b.txt\r\nmodify="
-         "20260102030400;perm=flcdmpe;type=pdir;unique=FE00U51C29C;UNIX.mode=0755; ..\r\nmodify=20260102030400;perm="
+         "20260102030400;perm=flcdmpe;type=pdir;unique=FE00U51C29C;UNIX.mode=0755; "
+         "..\r\nmodify=20260102030400;perm="
          "adfrw;size=6;type=file;unique=FE00U51C2A2;UNIX.mode=0644; a.txt\r\n",
-         true, "d/two", false, false, {"b b.txt", "a.txt"}},
+         true,
+         "d/two",
+         false,
+         false,
+         {"b b.txt", "a.txt"}},
         {"an empty folder in ls -l", "total 0\r\n", false, "d/empty", false, false, {}},
         {"nothing", "", false, "d/empty", false, false, {}},
-        {"EPLF, which the client does not read", "+r,s280,\tR1.jpg\r\n+/,\tsub\r\n", false, "", false, true, {}},
-        {"a DOS listing", "12-13-26  10:00AM                 4096 R1.jpg\r\n12-13-26  10:00AM       <DIR>          sub\r\n",
-         false, "", false, false, {"R1.jpg", "sub"}},
+        {"EPLF, which the client does not read",
+         "+r,s280,\tR1.jpg\r\n+/,\tsub\r\n",
+         false,
+         "",
+         false,
+         true,
+         {}},
+        {"a DOS listing",
+         "12-13-26  10:00AM                 4096 R1.jpg\r\n12-13-26  10:00AM       <DIR>          sub\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"R1.jpg", "sub"}},
     };
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,9 +315,10 @@ TEST(FtpReplies, ListingData) {
         EXPECT_TRUE(FtpDetail::lastLineReadable(c.data, c.mlsd));
     }
     // Cut inside its last line: the date is half there.
-    EXPECT_FALSE(FtpDetail::lastLineReadable("-rw-r--r--    1 1001     1001            6 Jan 02  2026 a.txt\r\n"
-                                             "-rw-r--r--    1 1001     1001           10 Ja",
-                                             false));
+    EXPECT_FALSE(
+        FtpDetail::lastLineReadable("-rw-r--r--    1 1001     1001            6 Jan 02  2026 a.txt\r\n"
+                                    "-rw-r--r--    1 1001     1001           10 Ja",
+                                    false));
 }
 
 // Names go back to the server as the bytes it sent: valid UTF-8 as its
@@ -262,7 +336,12 @@ TEST(FtpReplies, NamesKeepTheServersBytes) {
         {"CP932", cp932("青果市場"), QStringLiteral("青果市場"), true},
         {"CP932 whose second byte is 0x5C", cp932("表ソ.csv"), QStringLiteral("表ソ.csv"), true},
         {"half-width kana in CP932", cp932("ｱｲｳ.csv"), QStringLiteral("ｱｲｳ.csv"), true},
-        {"an overlong '/' is no separator", QByteArray("a\xC0\xAF" "b"), Codec::fromCp932("a\xC0\xAF" "b"), true},
+        {"an overlong '/' is no separator",
+         QByteArray("a\xC0\xAF"
+                    "b"),
+         Codec::fromCp932("a\xC0\xAF"
+                          "b"),
+         true},
         {"an encoded surrogate", QByteArray("\xED\xA0\x80.jpg"), Codec::fromCp932("\xED\xA0\x80.jpg"), true},
         {"a four-byte character", QStringLiteral("𠮷.jpg").toUtf8(), QStringLiteral("𠮷.jpg"), true},
         {"a backslash", "a\\b.jpg", QStringLiteral("a\\b.jpg"), false},
@@ -282,7 +361,8 @@ TEST(FtpReplies, NamesKeepTheServersBytes) {
     // A name read from a listing line keeps its bytes too.
     FtpEntry e;
     ASSERT_TRUE(FtpClient::ParseListLine(
-        FtpClient::NameOf("drwxr-xr-x    2 1001     1001         4096 Jan 02  2026 " + cp932("青果市場")), e));
+        FtpClient::NameOf("drwxr-xr-x    2 1001     1001         4096 Jan 02  2026 " + cp932("青果市場")),
+        e));
     EXPECT_EQ(FtpClient::BytesOf(e.name), cp932("青果市場"));
     EXPECT_EQ(FtpClient::Shown(e.name), QStringLiteral("青果市場"));
     EXPECT_TRUE(FtpClient::MatchPattern(FtpClient::NameOf(cp932("値段.CSV")), QStringLiteral("*.csv")));

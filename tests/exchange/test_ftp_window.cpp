@@ -356,8 +356,8 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
         EXPECT_TRUE(w.lblMsg2->text().endsWith(QStringLiteral(" 東京"))) << w.lblMsg2->text().toStdString();
         // OSAKA alone: its MODIFY is absent, not refused.
         for (int i = 0; i < w.List1->count(); ++i)
-            w.List1->item(i)->setCheckState(w.List1->item(i)->text() == QStringLiteral("OSAKA") ? Qt::Checked
-                                                                                                : Qt::Unchecked);
+            w.List1->item(i)->setCheckState(
+                w.List1->item(i)->text() == QStringLiteral("OSAKA") ? Qt::Checked : Qt::Unchecked);
         read(w);
         expectIdle(w);
         EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
@@ -408,8 +408,8 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
         {"IIS, detailed replies", [](FtpServer::Options& o) { o.iisDetailed = true; }, ""},
         {"a missing folder answered 450", [](FtpServer::Options& o) { o.absentCode = 450; }, ""},
         // Listed, but not there when asked for.
-        {"a market listed that is not there", [](FtpServer::Options& o) { o.forged = {QStringLiteral("d:幻")}; },
-         "幻"},
+        {"a market listed that is not there",
+         [](FtpServer::Options& o) { o.forged = {QStringLiteral("d:幻")}; }, "幻"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -435,7 +435,8 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
                                                             "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
         } else {
             expectFailedRun(w, QString(), before);
-            EXPECT_TRUE(w.lblMsg2->text().endsWith(QLatin1Char(' ') + failedIn)) << w.lblMsg2->text().toStdString();
+            EXPECT_TRUE(w.lblMsg2->text().endsWith(QLatin1Char(' ') + failedIn))
+                << w.lblMsg2->text().toStdString();
         }
         w.reject();
     }

@@ -11,8 +11,8 @@
 #include "exchange/frmPubLimit.h"
 #include "ui/common/WindowLinks.h"
 
-#include "support/ExchangeFixture.h"
 #include "calc/QtPrint.h"
+#include "support/ExchangeFixture.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
 #include "support/Modal.h"
@@ -306,7 +306,9 @@ TEST_F(NetWindows, DownloadListingFails) {
         std::function<void(FtpServer::Options&)> set;
     } cases[] = {
         {"the connection lost at every listing",
-         [](FtpServer::Options& o) { o.drops = {QStringLiteral("MLSD:100")}; }}, // past every retry of the run
+         [](FtpServer::Options& o) {
+             o.drops = {QStringLiteral("MLSD:100")};
+         }}, // past every retry of the run
         {"vsftpd, the log-in folder cannot be listed",
          [](FtpServer::Options& o) {
              o.noMlsd = true;
@@ -706,8 +708,9 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
 // copy kept, a picture or workbook is skipped and named at the end. A
 // listing cut inside a line is asked for again.
 TEST_F(NetWindows, DownloadCutShort) {
-    const QString gone = QStringLiteral("サーバーには今 SZDB7.MDB がありません (以前のファイルは SZDB7.MDB.old "
-                                        "にあります)。もう一度ダウンロードしてください。");
+    const QString gone =
+        QStringLiteral("サーバーには今 SZDB7.MDB がありません (以前のファイルは SZDB7.MDB.old "
+                       "にあります)。もう一度ダウンロードしてください。");
     const QString maybeGone =
         QStringLiteral("サーバーには今 SZDB7.MDB がないかもしれません。もう一度ダウンロードしてください。");
     enum Note { kNone, kGone, kMaybeGone };
@@ -868,8 +871,12 @@ TEST_F(NetWindows, DownloadCutShort) {
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + gone), k.note == kGone) << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == kMaybeGone)
                 << end.toStdString();
-            if (k.note != kMaybeGone) EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), k.note == kNone);
-            if (k.note == kGone) EXPECT_EQ(readFile(remote("SZDB7.MDB.old")), "last week's");
+            if (k.note != kMaybeGone) {
+                EXPECT_EQ(QFileInfo::exists(remote("SZDB7.MDB")), k.note == kNone);
+            }
+            if (k.note == kGone) {
+                EXPECT_EQ(readFile(remote("SZDB7.MDB.old")), "last week's");
+            }
             EXPECT_EQ(readFile(gSubDBPath), "previous download");
             EXPECT_EQ(received(), 0);
         }
@@ -1111,8 +1118,8 @@ TEST_F(NetUpload, OldFilesClearedOnlyFromAWholeListing) {
              o.listEplf = true;
          },
          false},
-        {"a listing cut at a line's end once", [](FtpServer::Options& o) { o.cutLists = {QStringLiteral("old.jpg:1")}; },
-         true},
+        {"a listing cut at a line's end once",
+         [](FtpServer::Options& o) { o.cutLists = {QStringLiteral("old.jpg:1")}; }, true},
         {"LIST cut at a line's end once",
          [](FtpServer::Options& o) {
              o.noMlsd = true;
@@ -1269,9 +1276,9 @@ class NetUploadCut : public NetUpload {
     void run(const UploadCut& k) {
         const QByteArray old = lastWeek();
         const QString book = uploadBook();
-        const QString gone =
-            QStringLiteral("サーバーには今 SUBDB.MDB がありません (以前のファイルは SUBDB.MDB.old にあります)。"
-                           "もう一度アップロードするまで、各店舗では公開データが見つかりません。");
+        const QString gone = QStringLiteral(
+            "サーバーには今 SUBDB.MDB がありません (以前のファイルは SUBDB.MDB.old にあります)。"
+            "もう一度アップロードするまで、各店舗では公開データが見つかりません。");
         const QString maybeGone =
             QStringLiteral("サーバーには今 SUBDB.MDB がないかもしれません。もう一度アップロードするまで、"
                            "各店舗では公開データが見つからないことがあります。");
@@ -1314,7 +1321,9 @@ class NetUploadCut : public NetUpload {
                 break;
             case UploadCut::kNone_:
                 EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.MDB")));
-                if (!k.first) EXPECT_EQ(readFile(remote("SUBDB.MDB.old")), old) << "last week's file is aside";
+                if (!k.first) {
+                    EXPECT_EQ(readFile(remote("SUBDB.MDB.old")), old) << "last week's file is aside";
+                }
                 break;
             }
             EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after the failure";
