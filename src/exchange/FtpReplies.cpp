@@ -49,7 +49,7 @@ bool FtpReply::saysAbsent() const {
 bool FtpReply::saysFailed() const {
     if (!positive()) return false;
     const QString w = said().toLower();
-    static const char* const failed[] = {"fail", "error", "denied", "unable", "cannot", "can't"};
+    static const char* const failed[] = {"fail", "denied", "unable", "cannot", "can't"};
     for (const char* f : failed)
         if (w.contains(QLatin1String(f))) return true;
     return false;

@@ -72,16 +72,23 @@ frmFTP::frmFTP(QWidget* parent) : QDialog(parent) {
     QTimer::singleShot(0, this, &frmFTP::connectList);
 }
 
+namespace {
+// A long market name shrinks the line rather than losing its ends.
+void showLine(QLabel* l, const QString& text) {
+    l->setFont(l->parentWidget()->font());
+    l->setText(text);
+    basSub::FitLabelFont(l);
+    l->show();
+    l->repaint();
+}
+} // namespace
+
 void frmFTP::DispMsg(const QString& text) {
-    lblMsg->setText(text);
-    lblMsg->show();
-    lblMsg->repaint();
+    showLine(lblMsg, text);
 }
 
 void frmFTP::DispMsg2(const QString& text) {
-    lblMsg2->setText(text);
-    lblMsg2->show();
-    lblMsg2->repaint();
+    showLine(lblMsg2, text);
 }
 
 void frmFTP::reject() {
@@ -194,7 +201,7 @@ bool frmFTP::fetchMarkets() {
         if (item->checkState() != Qt::Checked) continue;
         const QString m = item->data(Qt::UserRole).toString();
         const QString shown = item->text();
-        if (!FtpClient::IsBareName(m) || !FtpClient::IsBareName(shown)) continue;
+        if (!FtpClient::IsBareName(m)) continue; // so is the name shown
         const QString market = kRoot + QLatin1Char('/') + m;
         // The import empties SKIDX: every folder's files count only from a
         // whole listing. The market was listed a moment ago, so its folder

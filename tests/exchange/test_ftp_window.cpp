@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -422,7 +423,7 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
         open(w);
         const QString failedIn = QString::fromUtf8(c.failedIn);
         QStringList markets = {QStringLiteral("OSAKA"), QStringLiteral("東京")};
-        if (o.forged.size()) markets << QStringLiteral("幻");
+        if (o.forged.size()) markets << o.forged[0].mid(2);
         markets.sort();
         EXPECT_EQ(items(w), markets);
         if (failedIn.isEmpty()) {
