@@ -1207,6 +1207,11 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.error)))
                 << c.lastError().text.toStdString();
             EXPECT_EQ(c.lastError().retry(), k.retry);
+            // A failure that says it could not tell leaves the server's state
+            // unknown.
+            if (QString::fromUtf8(k.error).contains(QStringLiteral("確かめられません"))) {
+                EXPECT_TRUE(c.lastError().unknown());
+            }
             EXPECT_EQ(c.targetState(), k.state);
             if (k.state == TS::Kept) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
