@@ -172,8 +172,6 @@ TEST_F(FtpWindow, MarketListAndRun) {
     EXPECT_EQ(files(local(QString())), (QStringList{"OSAKA/ORIGIN/o.csv", "東京/MODIFY/m.csv",
                                                     "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
     EXPECT_TRUE(QFile::exists(QDir(gProgDir).filePath("stale.txt")));
-    const int iTokyo = w.List1->item(0)->text() == QStringLiteral("東京") ? 0 : 1;
-    Q_UNUSED(iTokyo);
     EXPECT_TRUE(w.lines.contains(QStringLiteral("[a.CSV]転送中")));
     EXPECT_TRUE(w.lines.contains(QStringLiteral("  東京:ORIGIN (1/2)")));
     EXPECT_TRUE(w.lines.contains(QStringLiteral("  東京:ORIGIN (2/2)")));
