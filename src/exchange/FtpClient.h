@@ -244,6 +244,9 @@ class FtpClient {
     bool publishedAt(const QString& target, qint64 size);
     bool replaceAside(const QString& temp, const QString& target, qint64 size, const QString& localPath);
     bool storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath);
+    // Fails saying it is not known whether temp became target, for reason
+    // (a failure to repeat, or an abort, is left as it is).
+    bool untoldReplace(const QString& temp, const QString& target, const QString& reason);
 
     struct Impl;
     std::unique_ptr<Impl> d;

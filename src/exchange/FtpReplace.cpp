@@ -82,6 +82,13 @@ FtpError untoldFailure(const QString& why) {
 
 } // namespace
 
+bool FtpClient::untoldReplace(const QString& temp, const QString& target, const QString& reason) {
+    if (d->passOn()) return false;
+    d->err = untoldFailure(
+        QStringLiteral("%1 が %2 になったか確かめられません。%3").arg(Shown(temp), Shown(target), reason));
+    return false;
+}
+
 bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
     using Step = ReplaceRecord::Step;
     if (!d->ready({temp, target})) return false;
@@ -95,12 +102,7 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size,
         r.target = target;
     }
     r.published = false;
-    const QString why = QStringLiteral("%1 が %2 になったか確かめられません。%3");
-    const auto untold = [&](const QString& reason) {
-        if (d->passOn()) return false;
-        d->err = untoldFailure(why.arg(Shown(temp), Shown(target), reason));
-        return false;
-    };
+    const auto untold = [&](const QString& reason) { return untoldReplace(temp, target, reason); };
     if (r.plainStore) return storeOver(temp, target, size, localPath);
     // The server put the new file there: only the final name is checked.
     if (r.rename == Step::Confirmed) return publishedAt(target, size);
@@ -157,12 +159,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
     using Step = ReplaceRecord::Step;
     ReplaceRecord& r = *d->rec;
     const QString aside = AsideName(target);
-    const auto untold = [&](const QString& reason) {
-        if (d->passOn()) return false;
-        d->err = untoldFailure(QStringLiteral("%1 が %2 になったか確かめられません。%3")
-                                   .arg(Shown(temp), Shown(target), reason));
-        return false;
-    };
+    const auto untold = [&](const QString& reason) { return untoldReplace(temp, target, reason); };
     if (r.moved == Step::Unanswered) {
         // Whether the old file went aside: the server's answer for target.
         const RemoteFile old = d->examine(target);
