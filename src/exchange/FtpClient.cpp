@@ -88,82 +88,71 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
         d->h = nullptr;
         return false;
     }
+    // A server that neither takes "OPTS UTF8 ON" nor offers UTF8 among its
+    // features gets the names the program makes in CP932, the encoding of a
+    // Japanese Windows server (Pure-FTPd offers UTF8 but refuses the OPTS).
+    const FtpReply* opts = d->wire.to("OPTS UTF8 ON");
+    bool utf8 = !opts || !opts->answered() || opts->positive();
     if (const FtpReply* feat = d->wire.to("FEAT"); feat && feat->positive())
         for (const QByteArray& line : feat->lines) {
             const QByteArray t = line.trimmed().toUpper();
-            if (line.startsWith(' ') && (t.startsWith("MLST") || t.startsWith("MLSD"))) d->mlsd = true;
+            if (!line.startsWith(' ')) continue;
+            if (t.startsWith("MLST") || t.startsWith("MLSD")) d->mlsd = true;
+            if (t == "UTF8") utf8 = true;
         }
+    d->utf8 = utf8;
     return true;
 }
 
-bool FtpClient::Store(const QString& remote, const QString& localPath) {
-    if (!d->ready({remote})) return false;
+bool FtpClient::Store(const QString& remoteName, const QString& localPath) {
+    QString remote = remoteName;
+    if (!d->ready({remote}) || !d->toServer(remote)) {
+        d->err.left = FtpError::Left::Nothing;
+        return false;
+    }
     FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
     if (!f) {
         d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
+        d->err.left = FtpError::Left::Nothing;
         return false;
     }
     const qint64 size = QFileInfo(localPath).size();
     // A server that refuses to overwrite, or stores under a new name, finds
     // no file of the name; a refused delete (no deletes at all, or words
     // that do not tell) is left to the store and the check after it. The
-    // name is free only where the server showed it so.
-    bool free = d->ask({"DELE " + BytesOf(remote)});
-    if (!free) {
+    // name is free only where the server showed it so; otherwise what it
+    // holds is noted, to tell this store's file from it afterwards.
+    NameBefore before;
+    before.free = d->ask({"DELE " + BytesOf(remote)});
+    if (!before.free) {
         if (d->passOn()) {
             std::fclose(f);
             return false;
         }
         const FtpReply dele = d->asked.value(0);
-        free = dele.saysAbsent();
-        if (!free && dele.answered()) {
-            free = d->examine(remote).answer == RemoteFile::Absent;
+        before.free = dele.saysAbsent();
+        if (!before.free) {
+            const RemoteFile held = d->examine(remote);
             if (d->passOn()) {
                 std::fclose(f);
                 return false;
+            }
+            before.free = held.answer == RemoteFile::Absent;
+            if (!before.free) {
+                before.size = held.answer == RemoteFile::Sized ? held.size : -1;
+                d->oldFile(remote, before);
             }
         }
     }
     const bool ok = d->send(remote, f, size);
     std::fclose(f);
-    return ok && holds(remote, size, free);
+    if (!ok) return d->failedStore(remote, before, false);
+    return d->holdsOurs(remote, size, before);
 }
 
-bool FtpClient::holds(const QString& remote, qint64 size, bool free) {
-    const RemoteFile f = d->examine(remote);
-    switch (f.answer) {
-    case RemoteFile::Sized:
-        if (f.size == size) return true;
-        // Held short where the name was free: the data connection broke
-        // although the server answered as if complete. Otherwise the name
-        // holds the server's own file (the old one, or an append), which
-        // sending again won't mend: a server that stores under new names
-        // would keep one more copy for every try.
-        d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                         QStringLiteral("サーバーの %1 は %2 バイトで、送った %3 バイトと違います")
-                             .arg(Shown(remote))
-                             .arg(f.size)
-                             .arg(size),
-                         f.size < size && free ? FtpError::After::Repeat : FtpError::After::NotSent);
-        return false;
-    case RemoteFile::Unsized:
-        // A server that shows the name without a size took the store as it
-        // answered it: no file is refused for a size never given.
-        return true;
-    case RemoteFile::Absent:
-        d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                         QStringLiteral("サーバーに %1 が見つかりません").arg(Shown(remote)));
-        return false;
-    case RemoteFile::Refused:
-    case RemoteFile::NoAnswer:
-        // examine said why, and that what the server holds is not known.
-        return false;
-    }
-    return false;
-}
-
-bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 size) {
-    if (!d->ready({remote})) return false;
+bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint64 size) {
+    QString remote = remoteName;
+    if (!d->ready({remote}) || !d->toServer(remote)) return false;
     const QFileInfo target(localPath);
     // Hidden and without the target's extension, so no pattern of a reader
     // takes a half-written file.
@@ -231,8 +220,9 @@ bool FtpClient::Fetch(const QString& remote, const QString& localPath, qint64 si
     return ok;
 }
 
-bool FtpClient::Rename(const QString& from, const QString& to) {
-    if (!d->ready({from, to})) return false;
+bool FtpClient::Rename(const QString& fromName, const QString& toName) {
+    QString from = fromName, to = toName;
+    if (!d->ready({from, to}) || !d->toServer(from) || !d->toServer(to)) return false;
     return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)});
 }
 

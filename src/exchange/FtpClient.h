@@ -72,6 +72,23 @@ struct FtpError {
         NotSent,
     };
     After after = After::Report;
+    // What a failed store left under its name, as the server showed it
+    // after the failure (Store only).
+    enum class Left {
+        // No answer told: it may even be whole, so it is never deleted.
+        Untold,
+        // No file of the name: nothing was sent, or the server shows none.
+        Nothing,
+        // Part of this run's file (cut, or not shown whole), or a file
+        // that may be that.
+        Part,
+        // The file the name held before (last week's): the server kept it.
+        Other,
+        // A file of the size sent that the server never showed to be this
+        // run's rather than the one the name held before.
+        Unproven,
+    };
+    Left left = Left::Untold;
     bool retry() const { return after == After::Repeat || after == After::RepeatUntold; }
     bool unknown() const { return after == After::RepeatUntold || after == After::Untold; }
     bool notSent() const { return after == After::NotSent; }
@@ -118,14 +135,17 @@ class FtpClient {
     // that name whatever the server's overwrite setting: such a file is
     // deleted first (a refusal is left to the store, which a server without
     // deletes may still allow). Done only once the server shows the name
-    // holding the bytes sent (its size by SIZE, STAT or a listing), so a
-    // server that keeps the old file and stores the new one as "name.1"
-    // fails here. A file the server holds short fails as one to send again
-    // only where the name was free before the store (its delete answered
-    // 2xx, or the server showed there was no such file); otherwise it fails
-    // as not sent, never to be repeated. A check refused or unanswered
-    // leaves the file's state unknown; a server that shows the name without
-    // a size takes the store as it answered it.
+    // holding this run's file with the bytes sent (its size by SIZE, STAT
+    // or a listing). Where the name held a file the server would not
+    // delete, a size is no sign of whose file it is: the name's MDTM
+    // before and after, or the folder's listing showing no new "name.N"
+    // beside it, must show the store went there (a server that keeps the
+    // old file and stores the new one as "name.1" fails here as not sent).
+    // After a failure once data may have gone out, the server is asked
+    // what the name holds (lastError().left): part of this run's file
+    // fails as one to send again, the old file kept as not sent; a check
+    // refused or unanswered leaves the file's state unknown. A server that
+    // shows the name without a size takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath);
     // Written to a temporary file beside localPath, which replaces localPath
     // only once complete. With size (the size the server gave) a file that
@@ -227,10 +247,6 @@ class FtpClient {
     static QByteArray BytesOf(const QString& name);
 
   private:
-    // The remote file has size bytes, or the server shows it without a
-    // size; otherwise false with the reason. free: the name held no file
-    // before the store (a file held short is then one to send again).
-    bool holds(const QString& remote, qint64 size, bool free);
     // What one rename came to: done; refused after RNFR's 350; RNFR refused
     // (from absent, or in other words); RNTO's answer lost (it may have
     // been carried out); RNFR unanswered.

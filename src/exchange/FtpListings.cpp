@@ -20,7 +20,7 @@ QString parentOf(const QString& folder) {
 bool hasFolder(const QVector<FtpEntry>& above, const QString& f) {
     const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
     for (const FtpEntry& e : above)
-        if (e.isDir && e.name == name) return true;
+        if (e.isDir && FtpClient::BytesOf(e.name) == FtpClient::BytesOf(name)) return true;
     return false;
 }
 
@@ -96,6 +96,7 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
         return Listing::Refused;
     }
     entries = entriesOf(data, useMlsd);
+    fromServer(entries);
     err = FtpError();
     return Listing::Data;
 }
@@ -145,13 +146,15 @@ bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {
     return ListAgreed(remoteFolder, entries) == FolderState::Listed;
 }
 
-FtpClient::FolderState FtpClient::ListAgreed(const QString& remoteFolder, QVector<FtpEntry>& entries) {
+FtpClient::FolderState FtpClient::ListAgreed(const QString& folderName, QVector<FtpEntry>& entries) {
     entries.clear();
     if (!d->ready({})) return FolderState::Failed;
-    if (hasControlChar(remoteFolder)) {
-        d->badName(remoteFolder);
+    if (hasControlChar(folderName)) {
+        d->badName(folderName);
         return FolderState::Failed;
     }
+    QString remoteFolder = folderName;
+    if (!d->toServer(remoteFolder)) return FolderState::Failed;
     switch (d->folder(remoteFolder, entries)) {
     case Impl::Listing::Data:
         return FolderState::Listed;

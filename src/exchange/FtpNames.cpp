@@ -94,6 +94,56 @@ QString FtpClient::Shown(const QString& name) {
     return name;
 }
 
+namespace {
+
+// Every byte past ASCII kept as it came: the form of a name on a server
+// whose names are not UTF-8, where a run of its bytes that happens to be
+// valid UTF-8 is no character of the name.
+QString keptName(const QByteArray& bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        out += u < 0x80 ? QChar(char16_t(u)) : QChar(char16_t(kKeptByte + u));
+    }
+    return out;
+}
+
+} // namespace
+
+bool FtpClient::Impl::toServer(QString& name) {
+    if (utf8) return true;
+    QByteArray bytes;
+    bool ok = true;
+    qsizetype run = 0; // the start of the characters not yet written
+    const auto flush = [&](qsizetype end) {
+        const QString part = name.mid(run, end - run);
+        ok = ok && Codec::canEncodeCp932(part);
+        if (ok) bytes += Codec::toCp932(part);
+    };
+    for (qsizetype i = 0; ok && i < name.size(); ++i) {
+        if (!keptByte(name[i])) continue;
+        flush(i);
+        bytes += char(name[i].unicode() - kKeptByte);
+        run = i + 1;
+    }
+    if (ok) flush(name.size());
+    if (!ok) {
+        err = FtpDetail::failure(20000 + CURLE_URL_MALFORMAT,
+                                 QStringLiteral("サーバーの文字コード (シフトJIS) で表せない名前です: ") + name);
+        err.left = FtpError::Left::Nothing;
+        return false;
+    }
+    name = keptName(bytes);
+    return true;
+}
+
+void FtpClient::Impl::fromServer(QVector<FtpEntry>& entries) const {
+    if (utf8) return;
+    for (FtpEntry& e : entries)
+        e.name = keptName(FtpClient::BytesOf(e.name));
+}
+
 bool FtpClient::IsBareName(const QString& name) {
     // The bytes' own form and what the user reads must both be one element:
     // a CP932 character may end in 0x5C, which is no separator there, but

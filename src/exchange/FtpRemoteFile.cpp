@@ -26,7 +26,8 @@ bool readStat(const FtpReply& r, const QString& remote, qint64& size) {
             t.remove(0, 1); // some servers indent the lines
         FtpEntry e;
         if (!FtpClient::ParseListLine(FtpClient::NameOf(t), e)) continue;
-        if (!e.isDir && e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1) == name) {
+        if (!e.isDir && FtpClient::BytesOf(e.name.mid(e.name.lastIndexOf(QLatin1Char('/')) + 1)) ==
+                            FtpClient::BytesOf(name)) {
             size = e.size;
             return true;
         }
@@ -40,8 +41,9 @@ bool notOffered(int code) {
 }
 
 const FtpEntry* fileIn(const QVector<FtpEntry>& entries, const QString& name) {
+    const QByteArray bytes = FtpClient::BytesOf(name);
     for (const FtpEntry& e : entries)
-        if (!e.isDir && e.name == name) return &e;
+        if (!e.isDir && FtpClient::BytesOf(e.name) == bytes) return &e;
     return nullptr;
 }
 
@@ -148,8 +150,9 @@ RemoteFile FtpClient::Impl::examine(const QString& remote) {
     return there(-1);
 }
 
-RemoteFile FtpClient::Examine(const QString& remote) {
-    if (!d->ready({remote})) return RemoteFile();
+RemoteFile FtpClient::Examine(const QString& remoteName) {
+    QString remote = remoteName;
+    if (!d->ready({remote}) || !d->toServer(remote)) return RemoteFile();
     return d->examine(remote);
 }
 
@@ -159,13 +162,16 @@ bool FtpClient::Size(const QString& remote, qint64& size) {
     return f.there();
 }
 
-bool FtpClient::Delete(const QString& remote) {
-    if (!d->ready({remote})) return false;
+bool FtpClient::Delete(const QString& remoteName) {
+    QString remote = remoteName;
+    if (!d->ready({remote}) || !d->toServer(remote)) return false;
     return d->ask({"DELE " + BytesOf(remote)});
 }
 
-bool FtpClient::DeleteIfExists(const QString& remote) {
-    if (Delete(remote)) return true;
+bool FtpClient::DeleteIfExists(const QString& remoteName) {
+    if (Delete(remoteName)) return true;
+    QString remote = remoteName;
+    if (!d->toServer(remote)) return false;
     if (d->passOn()) return false;
     const FtpReply dele = d->asked.value(0);
     if (!dele.answered()) return false; // unknown already

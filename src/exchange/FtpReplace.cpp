@@ -89,9 +89,11 @@ bool FtpClient::untoldReplace(const QString& temp, const QString& target, const 
     return false;
 }
 
-bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
+bool FtpClient::Replace(const QString& tempName, const QString& targetName, qint64 size,
+                        const QString& localPath) {
     using Step = ReplaceRecord::Step;
-    if (!d->ready({temp, target})) return false;
+    QString temp = tempName, target = targetName;
+    if (!d->ready({temp, target}) || !d->toServer(temp) || !d->toServer(target)) return false;
     const int ts = static_cast<int>(temp.lastIndexOf(QLatin1Char('/')));
     const int gs = static_cast<int>(target.lastIndexOf(QLatin1Char('/')));
     if (temp.left(std::max(ts, 0)) != target.left(std::max(gs, 0))) return d->badName(target);
@@ -142,7 +144,14 @@ bool FtpClient::Replace(const QString& temp, const QString& target, qint64 size,
 bool FtpClient::publishedAt(const QString& target, qint64 size) {
     using Step = ReplaceRecord::Step;
     ReplaceRecord& r = *d->rec;
-    if (!holds(target, size, false)) return false;
+    // The rename put the temporary there: whatever the name holds is it,
+    // and a size that differs is not mended by asking again.
+    NameBefore renamed;
+    renamed.free = true;
+    if (!d->holdsOurs(target, size, renamed)) {
+        if (d->err.after == FtpError::After::Repeat) d->err.after = FtpError::After::Report;
+        return false;
+    }
     r.published = true;
     if (r.moved == Step::Confirmed) {
         // The old file has done its work; a delete refused leaves it for the
@@ -270,6 +279,17 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
         return false;
     };
     if (localPath.isEmpty() || QFileInfo(localPath).size() != size) return refuses(d->err.reason);
+    // What the name holds now, to tell afterwards whether the store
+    // reached it: last week's file, or part of an earlier try.
+    NameBefore before;
+    const RemoteFile old = d->examine(target);
+    if (d->passOn()) return false;
+    before.free = old.answer == RemoteFile::Absent;
+    if (!before.free) {
+        before.size = old.answer == RemoteFile::Sized ? old.size : -1;
+        d->oldFile(target, before);
+        if (d->passOn()) return false;
+    }
     // The server renames nothing: the file goes under its name as a plain
     // store would send it, over the old one and without deleting it first.
     FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
@@ -277,18 +297,34 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
         d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
         return false;
     }
+    const bool lastWeeks = !r.plainStore; // the name still held last week's file before this try
     r.plainStore = true;
     const bool ok = d->send(target, f, size);
     std::fclose(f);
     if (!ok) {
-        // Refused outright: the old file was not touched.
-        if (const FtpReply* s = d->wire.to("STOR"); s && s->answered() && s->code >= 400) {
+        // Asked of the server whatever the failure: a refusal after data
+        // went out has cut the old file on every server.
+        d->failedStore(target, before, true);
+        const bool untouched =
+            d->err.left == FtpError::Left::Other || (d->err.left == FtpError::Left::Nothing && before.free);
+        if (lastWeeks && untouched && d->err.number != kAborted) {
+            // Refused outright, last week's file shown whole.
             r.plainStore = false;
-            return refuses(QStringLiteral("上書きも拒否されました: ") + s->words());
+            return refuses(QStringLiteral("上書きも拒否されました: ") + d->err.reason);
         }
+        // The name may hold part of this file, and a server that renames
+        // nothing has no other name to leave a copy under: sent again while
+        // the server answers.
+        if (d->err.left == FtpError::Left::Part && d->err.after == FtpError::After::NotSent)
+            d->err.after = FtpError::After::Repeat;
         return false;
     }
-    if (!holds(target, size, false)) return false;
+    if (!d->holdsOurs(target, size, before)) {
+        // Stored elsewhere (a server that keeps the name's file): last
+        // week's is still there.
+        if (d->err.left == FtpError::Left::Other && lastWeeks) r.plainStore = false;
+        return false;
+    }
     r.plainStore = false;
     r.published = true;
     // The temporary has done its work.

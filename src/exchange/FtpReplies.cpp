@@ -114,7 +114,10 @@ void FtpTranscript::finish(int code, const QByteArray& text) {
     multi_ = 0;
     QList<QByteArray> lines = std::exchange(lines_, {});
     // "150 Opening data connection": the final reply follows.
-    if (code < 200) return;
+    if (code < 200) {
+        if (open_ < r_.size()) r_[open_].began = true;
+        return;
+    }
     if (open_ >= r_.size()) r_.push_back(FtpReply()); // the greeting, or a reply no command asked for
     FtpReply& e = r_[open_++];
     e.code = code;
@@ -129,6 +132,10 @@ const FtpReply* FtpTranscript::to(const QByteArray& cmd) const {
         if (c == cmd || (verb && c.startsWith(cmd + ' '))) return &r_[i];
     }
     return nullptr;
+}
+
+const FtpReply* FtpTranscript::last() const {
+    return r_.isEmpty() || r_.last().command.isEmpty() ? nullptr : &r_.last();
 }
 
 bool FtpClient::Impl::ask(const QList<QByteArray>& cmds) {

@@ -7,7 +7,7 @@
 namespace FtpDetail {
 
 // The one mapping from libcurl's results to the numbers the windows show.
-FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
+FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& refusal) {
     FtpError e;
     e.ftpCode = static_cast<int>(ftpCode);
     QString why;
@@ -57,7 +57,13 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode) {
         why = QStringLiteral("転送に失敗しました。");
         break;
     }
-    e.reason = QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    if (!refusal.isEmpty() && e.number == FtpClient::kLostConnection) {
+        // The server answered: the connection held, the transfer failed.
+        e.number = 20000 + static_cast<int>(rc);
+        why = QStringLiteral("転送に失敗しました。");
+    }
+    e.reason = !refusal.isEmpty() ? refusal
+                                  : QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
     e.text = e.reason.isEmpty() ? why : why + QStringLiteral(" (") + e.reason + QLatin1Char(')');
     return e;
 }
@@ -196,6 +202,11 @@ bool FtpClient::Impl::perform() {
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     err = mapError(rc, errbuf, code);
+    // Where the server refused the command that failed, its own words say
+    // why ("452 No space left on device"), not libcurl's sentence about
+    // them; libcurl's text stays only where no answer came.
+    if (const FtpReply* r = wire.last(); r && r->code >= 400 && err.number != FtpClient::kAborted)
+        err = mapError(rc, errbuf, r->code, r->words());
     return false;
 }
 

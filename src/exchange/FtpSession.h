@@ -26,6 +26,9 @@ struct FtpReply {
     int code = 0;            // the final reply's code; 0: none came
     QByteArray text;         // the final line's words, after the code
     QList<QByteArray> lines; // every line of the final reply, as sent
+    // A preliminary reply ("150 Opening data connection") came: the
+    // transfer started, and a store may have written part of its file.
+    bool began = false;
     bool answered() const { return code != 0; }
     bool positive() const { return code >= 200 && code < 300; }
     // The words of every line, codes taken off: a server may give its reason
@@ -53,6 +56,9 @@ class FtpTranscript {
     // The last command of this operation that is cmd ("DELE a.jpg"), or,
     // for a verb alone ("SIZE"), that has that verb; nullptr when none went.
     const FtpReply* to(const QByteArray& cmd) const;
+    // The last command sent in this operation, with its reply (nullptr
+    // when none went).
+    const FtpReply* last() const;
 
   private:
     void line(const QByteArray& t);
@@ -66,7 +72,10 @@ class FtpTranscript {
 
 namespace FtpDetail {
 // The one mapping from libcurl's results to the numbers the windows show.
-FtpError mapError(CURLcode rc, const char* detail, long ftpCode);
+// refusal: the server's reply to the command that failed ("452 ..."), which
+// then stands in place of libcurl's text; a connection that answered was
+// not lost, so such a failure counts as a failed transfer.
+FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& refusal = QString());
 // A failure of the client's own: head, and the reason in brackets after it
 // ("転送に失敗しました。 (reason)"); head alone without a reason.
 FtpError failure(int number, const QString& head, const QString& reason = QString(),
@@ -96,6 +105,16 @@ QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd);
 bool namesItself(const QByteArray& data, bool mlsd, const QString& folder);
 } // namespace FtpDetail
 
+// What a name held before a store that could not free it, so that the
+// file there afterwards can be told from the one it held.
+struct NameBefore {
+    bool free = false;    // no file of the name: whatever is there after is the store's
+    qint64 size = -1;     // the old file's size, where shown
+    QByteArray stamp;     // its MDTM, where given
+    bool listed = false;  // siblings come from a whole listing of the folder
+    QStringList siblings; // "name.N" beside it, as a server that stores under new names makes them
+};
+
 struct FtpClient::Impl {
     Impl();
     ~Impl();
@@ -108,6 +127,8 @@ struct FtpClient::Impl {
     bool passive = true;
     int timeoutMs = 60000;
     bool mlsd = false;
+    // The server took UTF-8 names ("OPTS UTF8 ON"); else names go in CP932.
+    bool utf8 = true;
     std::unique_ptr<ReplaceRecord> rec;
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
@@ -168,6 +189,41 @@ struct FtpClient::Impl {
     // still there: the refusal, saying so, and the state unknown (unless
     // the question is one to ask again, or was stopped).
     void untoldAfterRefusal(const FtpError& refused, const QString& name);
+
+    // FtpStore.cpp: what a store left under its name.
+    // What the name holds that a store could not free (its delete refused
+    // and the server showing a file there).
+    void oldFile(const QString& name, NameBefore& b);
+    // The server has this store's file of size bytes under name (or shows
+    // it without a size); otherwise false, with err.left and err.after
+    // saying what the name holds and whether sending again may mend it.
+    bool holdsOurs(const QString& name, qint64 size, const NameBefore& b);
+    // After a failed STOR: what the name holds now, asked of the server
+    // where data may have gone out (always with askAlways), in err.left,
+    // and err.after for it; the failure's text stays. Always false.
+    bool failedStore(const QString& name, const NameBefore& b, bool askAlways);
+    // Whether the file the server now shows under name is this store's
+    // rather than the one b saw there, after a store that did as did says.
+    enum class Whose { Ours, Old, Untold };
+    enum class Did {
+        Stored,  // answered as done
+        Cut,     // failed once data may have gone out
+        Refused, // refused before any data
+    };
+    Whose whose(const QString& name, const RemoteFile& now, const NameBefore& b, Did did);
+    // The name's MDTM, empty where the server gives none.
+    QByteArray stamp(const QString& name);
+    // The "name.N" entries in the whole listing of name's folder; false
+    // without a whole listing.
+    bool siblings(const QString& name, QStringList& out);
+
+    // FtpNames.cpp: a name the program made (or read from a listing) as
+    // the server's bytes stand for it in this session: in CP932 where the
+    // server refused UTF-8. False, with the failure in err, for a name that
+    // encoding cannot hold.
+    bool toServer(QString& name);
+    // Listing entries' names in the form toServer gives.
+    void fromServer(QVector<FtpEntry>& entries) const;
 
     // FtpReplace.cpp: a new log-in starts a new record.
     void forgetReplace();

@@ -247,17 +247,35 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
     prefix_ = label;
     if (Retried([&] { return ftp_.Store(remote, local); })) {
         left_.forget(remote); // the name holds this run's file now
-    } else if (ftp_.lastError().unknown()) {
+        prefix_.clear();
+        return;
+    }
+    // What the server showed under the name after the failure decides.
+    switch (ftp_.lastError().left) {
+    case FtpError::Left::Untold:
         // Possibly whole: a file whose check got no answer is never deleted.
         left_.note(RunFiles::Unknown, remote);
-    } else if (const bool sentPart = ftp_.lastError().notSent(); ftp_.DeleteIfExists(remote)) {
-        // Not sent, and nothing left under its name: a store held short, or
-        // the server's own file the name held, never stays there unnamed.
+        break;
+    case FtpError::Left::Nothing:
         left_.note(RunFiles::NotDone, remote);
-    } else {
-        // The server keeps what the name holds; after a store it answered
-        // but did not keep whole, that may be part of ours.
-        left_.note(sentPart || ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept, remote);
+        break;
+    case FtpError::Left::Part:
+        // Part of this run's file never stays published under its name
+        // where the server allows the delete.
+        left_.note(ftp_.DeleteIfExists(remote) ? RunFiles::NotDone : RunFiles::Unknown, remote);
+        break;
+    case FtpError::Left::Other:
+        // Last week's file would be fetched as this week's: cleared where
+        // the server allows it. Either way this week's was not sent.
+        left_.note(ftp_.DeleteIfExists(remote) || !ftp_.lastError().unknown() ? RunFiles::NotDone
+                                                                              : RunFiles::Unknown,
+                   remote);
+        break;
+    case FtpError::Left::Unproven:
+        // Never counted as sent: whichever file it is, it goes where it can.
+        ftp_.DeleteIfExists(remote);
+        left_.note(RunFiles::NotDone, remote);
+        break;
     }
     prefix_.clear();
 }
@@ -265,6 +283,8 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
 QString frmNetTrans::DoneText(const RunFiles& files, const QString& listError) {
     QString t =
         files.Text(QStringLiteral("アップロード完了"), QStringLiteral("送信できなかったファイルがあります:"));
+    // A warning inside the completion, in its own words; the server's reply
+    // (or what kept it) follows as it was.
     if (!listError.isEmpty())
         t += QStringLiteral("\n\nサーバーのファイル一覧を取得できなかったため、以前の写真と盛付指示書を"
                             "削除していません。\n") +
@@ -329,7 +349,8 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     QVector<FtpEntry> entries;
     // Only a whole listing names what to clear; without one nothing is.
     QString listError;
-    if (!Retried([&] { return ftp_.List(QString(), entries); })) listError = ftp_.lastError().text;
+    if (!Retried([&] { return ftp_.List(QString(), entries); }))
+        listError = ftp_.lastError().reason.isEmpty() ? ftp_.lastError().text : ftp_.lastError().reason;
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.

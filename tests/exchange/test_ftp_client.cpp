@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -377,9 +378,28 @@ TEST_F(FtpClientServer, NamesGoBackAsTheServerSentThem) {
                 at(QStringLiteral("new.csv"))))
         << c.lastError().text.toStdString();
     EXPECT_EQ(readFile(remote(QStringLiteral("青果/表/新.csv"))), "abc");
-    // Asked for in UTF-8, the server finds no such folder: told as absent
-    // by the listing above, in its own words.
-    EXPECT_EQ(c.ListAgreed(QStringLiteral("青果"), inner), FtpClient::FolderState::Absent);
+    // Names the program makes go in the server's encoding too: a
+    // workbook's name arrives as it reads, and the folder is found.
+    ASSERT_TRUE(c.Store(QStringLiteral("青果/表/和260402.xls"), at(QStringLiteral("new.csv"))))
+        << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(remote(QStringLiteral("青果/表/和260402.xls"))), "abc");
+    EXPECT_EQ(c.ListAgreed(QStringLiteral("青果"), inner), FtpClient::FolderState::Listed);
+    // A name that CP932 cannot hold is not sent, and nothing is left.
+    EXPECT_FALSE(c.Store(QStringLiteral("𠮷.xls"), at(QStringLiteral("new.csv"))));
+    EXPECT_EQ(c.lastError().left, FtpError::Left::Nothing);
+    EXPECT_FALSE(c.lastError().retry());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
+    // Half-width kana whose CP932 bytes happen to be valid UTF-8 ("ﾃｽ" is
+    // C3 BD): read, shown and fetched as the server's bytes.
+    writeFile(remote(QStringLiteral("ﾃｽ.csv")), "kana");
+    ASSERT_EQ(c.ListAgreed(QString(), top), FtpClient::FolderState::Listed);
+    const auto kana = std::find_if(top.begin(), top.end(), [](const FtpEntry& e) { return !e.isDir; });
+    ASSERT_NE(kana, top.end());
+    EXPECT_EQ(FtpClient::Shown(kana->name), QStringLiteral("ﾃｽ.csv"));
+    ASSERT_TRUE(c.Fetch(kana->name, at(QStringLiteral("kana.csv")), kana->size)) << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(at(QStringLiteral("kana.csv"))), "kana");
+    ASSERT_TRUE(c.Delete(kana->name)) << c.lastError().text.toStdString();
+    EXPECT_FALSE(QFile::exists(remote(QStringLiteral("ﾃｽ.csv"))));
     c.LogOut();
 }
 
@@ -793,7 +813,8 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         bool ok;
-        const char* error; // part of the failure's text
+        const char* error;     // part of the failure's text
+        bool sameSize = false; // last week's file is as big as this week's
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, ""},
         {"no overwriting (ProFTPD)", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, ""},
@@ -812,14 +833,14 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
              o.autorename = true;
              o.noDelete = true;
          },
-         false, "3 バイトで、送った 1000 バイトと違います"},
+         false, "以前のファイルを残しています"},
         {"new names and no deletes, no SIZE",
          [](FtpServer::Options& o) {
              o.autorename = true;
              o.noDelete = true;
              o.noSize = true;
          },
-         false, "3 バイトで、送った 1000 バイトと違います"},
+         false, "以前のファイルを残しています"},
         {"new names and no deletes, neither SIZE nor STAT, MLSD without sizes",
          [](FtpServer::Options& o) {
              o.autorename = true;
@@ -828,13 +849,32 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
              o.noStat = true;
              o.mlsdNoSize = true;
          },
-         false, "3 バイトで、送った 1000 バイトと違います"},
+         false, "以前のファイルを残しています"},
         {"no overwriting and no deletes",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
          },
          false, "550"},
+        // A size equal to the one sent tells nothing: the new "a.bin.1"
+        // beside the name shows the server kept its own file.
+        {"new names and no deletes, an old file of the same size",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+         },
+         false, "以前のファイルを残しています", true},
+        {"new names and no deletes, an old file of the same size, no MLSD",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.noMlsd = true;
+         },
+         false, "以前のファイルを残しています", true},
+        // Overwritten in place: no new name beside it, whatever MDTM says
+        // within the second.
+        {"no deletes, an old file of the same size", [](FtpServer::Options& o) { o.noDelete = true; }, true,
+         "", true},
     };
     const QByteArray body(1000, 'n');
     writeFile(at(QStringLiteral("new.bin")), body);
@@ -842,7 +882,8 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         SCOPED_TRACE(k.what);
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
-        writeFile(remote(QStringLiteral("a.bin")), "old");
+        const QByteArray old = k.sameSize ? QByteArray(body.size(), 'o') : QByteArray("old");
+        writeFile(remote(QStringLiteral("a.bin")), old);
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -858,10 +899,12 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
                 << c.lastError().text.toStdString();
             EXPECT_GE(c.lastError().number, 20000);
             EXPECT_FALSE(c.lastError().retry());
-            EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), "old");
+            EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), old);
             EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
                       o.autorename ? QStringList({"a.bin", "a.bin.1"}) : QStringList{"a.bin"});
             EXPECT_EQ(c.lastError().notSent(), o.autorename);
+            // What the name holds: last week's file, which the server kept.
+            EXPECT_EQ(c.lastError().left, FtpError::Left::Other);
         }
         c.LogOut();
         server.reset();
@@ -891,6 +934,11 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         bool local = true;                            // the local file is given
         TS state = TS::Kept;                          // after a failure
         bool retry = false;                           // a failure may be repeated
+        // The first call leaves a plain store unfinished: never published.
+        bool unfinishedFirst = false;
+        // Last week's file is under t.MDB or t.MDB.old after every call,
+        // until the new one is in place.
+        bool keepsOld = false;
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, -1, false, true, ""},
         {"no old file", [](FtpServer::Options& o) { o.noOverwrite = true; }, false, -1, false, true, ""},
@@ -1161,6 +1209,58 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.cutStore = QStringLiteral("0:500");
          },
          true, -1, true, true, ""},
+        // A failure after data went out, whatever its number, has cut last
+        // week's file: the plain store is sent again, never taken for a
+        // refusal that left the old file whole.
+        {"every rename refused, the plain store held short with a 226",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.shortStores = {QStringLiteral("t.MDB:500")};
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        {"every rename refused, a full disk answers the plain store 452",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.fullStores = {QStringLiteral("t.MDB:500:1:452")};
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        {"every rename refused, the plain store's data connection reset",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.resetStores = {QStringLiteral("t.MDB:500")};
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        {"every RNFR refused (Pure-FTPd -G), a full disk answers the plain store 451",
+         [](FtpServer::Options& o) {
+             o.noRnfr = true;
+             o.fullStores = {QStringLiteral("t.MDB:0:1:451")};
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        {"every rename refused, the disk stays full",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.fullStores = {QStringLiteral("t.MDB:500:100:452")};
+         },
+         true,
+         -1,
+         true,
+         false,
+         "452 Error writing file",
+         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")},
+         true,
+         true,
+         TS::Unfinished,
+         true,
+         true},
+        // The old file went aside though its answer was lost; a plain
+        // store, were one sent, is cut.
+        {"no rename onto a file, the move aside's answer lost, stores cut",
+         [](FtpServer::Options& o) {
+             o.noRenameOver = true;
+             o.loseReply = QStringLiteral("RNTO:1:1");
+             o.cutStore = QStringLiteral("0:300:100");
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, false, true},
     };
     const QByteArray body(1000, 'n'), old(1000, 'o');
     writeFile(at(QStringLiteral("t.MDB")), body);
@@ -1178,9 +1278,21 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         const qint64 size = k.size < 0 ? body.size() : k.size;
         const QString localFile = k.local ? at(QStringLiteral("t.MDB")) : QString();
+        // Last week's file under its name or aside, or the new one in place.
+        const auto oldKept = [&] {
+            if (!k.keepsOld) return;
+            const QByteArray now = readFile(remote(QStringLiteral("t.MDB")));
+            EXPECT_TRUE(now == old || now == body || readFile(remote(QStringLiteral("t.MDB.old"))) == old);
+        };
         if (k.lostFirst) {
             EXPECT_FALSE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size, localFile));
             EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
+            oldKept();
+            if (k.unfinishedFirst) {
+                EXPECT_EQ(c.targetState(), TS::Unfinished);
+                EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("上書きも拒否されました")))
+                    << c.lastError().text.toStdString();
+            }
             // The old file stays until the new one has taken its place, or
             // lies aside; a name that may not hold it is known as such.
             const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$")));
@@ -1194,6 +1306,11 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         }
         ASSERT_EQ(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), size, localFile), k.ok)
             << c.lastError().text.toStdString();
+        oldKept();
+        if (c.targetState() == TS::Unfinished) {
+            EXPECT_FALSE(c.lastError().text.contains(QStringLiteral("上書きも拒否されました")))
+                << c.lastError().text.toStdString();
+        }
         QStringList left = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         EXPECT_EQ(left, k.left);
@@ -1266,6 +1383,16 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
              o.inUse = {QStringLiteral("R1.jpg")};
          },
          true, -1, 20000 + 18, false},
+        // MLSD lists the file without a size, and LIST cannot be read:
+        // nothing shows one.
+        {"neither SIZE nor STAT, MLSD without sizes, LIST that cannot be read, cut short",
+         [](FtpServer::Options& o) {
+             o.noSize = true;
+             o.noStat = true;
+             o.mlsdNoSize = true;
+             o.listEplf = true;
+         },
+         true, -1, 20000 + 18, false},
         // Nothing gives a size: a clean end is no whole file.
         {"neither SIZE nor STAT, a listing that cannot be read, cut short",
          [](FtpServer::Options& o) {
@@ -1310,7 +1437,7 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
-        bool free;        // the name is shown free before the store
+        bool again;       // the short file is this run's, under the name: sent again
         bool old = false; // last week's K7.jpg is there
     } cases[] = {
         {"SIZE", [](FtpServer::Options&) {}, true},
@@ -1343,12 +1470,21 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
              o.noSize = true;
          },
          true},
-        // Last week's file is there and stays: the name held it, so the
-        // short file is not sent again.
-        {"no deletes, last week's file there", [](FtpServer::Options& o) { o.noDelete = true; }, false, true},
+        // Last week's file is there and the server will not delete it, but
+        // the name now holds a size that is not last week's: the store went
+        // there, so sending again mends it.
+        {"no deletes, last week's file there", [](FtpServer::Options& o) { o.noDelete = true; }, true, true},
         {"the delete refused in RFC 959's words, last week's file there",
          [](FtpServer::Options& o) {
              o.deleteWords = QStringLiteral("Requested action not taken. File unavailable.");
+         },
+         true, true},
+        // A server that stores under new names kept last week's file: the
+        // short "K7.jpg.1" beside it is not sent again.
+        {"new names and no deletes, last week's file there",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.autorename = true;
          },
          false, true},
     };
@@ -1364,7 +1500,7 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
         start(o);
         FtpClient c;
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
-        if (k.free) {
+        if (k.again) {
             EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
             EXPECT_TRUE(c.lastError().retry()) << c.lastError().text.toStdString();
             EXPECT_FALSE(c.lastError().unknown());
@@ -1377,7 +1513,102 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
             EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
             EXPECT_TRUE(c.lastError().notSent()) << c.lastError().text.toStdString();
             EXPECT_FALSE(c.lastError().retry());
-            EXPECT_EQ(QFileInfo(remote(QStringLiteral("K7.jpg"))).size(), 4096);
+            EXPECT_EQ(c.lastError().left, FtpError::Left::Other);
+            EXPECT_EQ(readFile(remote(QStringLiteral("K7.jpg"))), "last week's K7");
+            EXPECT_EQ(QFileInfo(remote(QStringLiteral("K7.jpg.1"))).size(), 4096);
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// A store that fails once data may have gone out, whatever the failure's
+// number: what the name holds is asked of the server, not read from the
+// kind of failure. Part of this run's file under the name is one to send
+// again; last week's file, kept by a server that stores elsewhere, is not;
+// a refusal before any data leaves the name as it was. The failure's text
+// gives the server's reply, never libcurl's sentence about it.
+TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
+    using Left = FtpError::Left;
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool old;          // last week's R1.jpg is there
+        Left left;         // what the server shows under the name
+        bool retry;        // sending again may mend it
+        const char* words; // in the failure's text
+        qint64 held;       // R1.jpg's size on the server afterwards; -1: none
+    } cases[] = {
+        {"a full disk, 452 after part", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:452"}; },
+         false, Left::Part, true, "452 Error writing file", 3000},
+        {"a full disk, 451 with nothing written",
+         [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:0:1:451"}; }, false, Left::Part, true,
+         "451 Failure writing to local file.", 0},
+        {"a full disk, 552", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:552"}; }, false,
+         Left::Part, true, "552 ", 3000},
+        // The data connection reset: the server kept what came.
+        {"a reset data connection", [](FtpServer::Options& o) { o.resetStores = {"R1.jpg:3000"}; }, false,
+         Left::Part, true, "", 3000},
+        // A server without deletes wrote part over last week's file.
+        {"a full disk over last week's file, no deletes",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.fullStores = {"R1.jpg:3000:1:452"};
+         },
+         true, Left::Part, true, "452 ", 3000},
+        // Stored elsewhere: the name still holds last week's file.
+        {"a full disk, new names and no deletes",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.autorename = true;
+             o.fullStores = {"R1.jpg:3000:1:452"};
+         },
+         true, Left::Other, false, "452 ", 14},
+        {"a full disk, Japanese words",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.fullStores = {"R1.jpg:3000:1:452"};
+         },
+         false, Left::Part, true, "452 ディスクの空き領域が足りません。", 3000},
+        // Refused before any data: the name holds what it held.
+        {"refused outright, no overwriting and no deletes",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+         },
+         true, Left::Other, false, "550 ", 14},
+        {"refused outright, no old file", [](FtpServer::Options& o) { o.refusedStore = true; }, false,
+         Left::Nothing, false, "553 ", -1},
+    };
+    const QByteArray body(10000, 'r');
+    writeFile(at(QStringLiteral("R1.jpg")), body);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        if (k.old) writeFile(remote(QStringLiteral("R1.jpg")), "last week's R1");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_FALSE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg"))));
+        const FtpError e = c.lastError();
+        EXPECT_EQ(e.left, k.left) << e.text.toStdString();
+        EXPECT_EQ(e.retry(), k.retry) << e.text.toStdString();
+        EXPECT_FALSE(e.unknown()) << e.text.toStdString();
+        EXPECT_TRUE(e.text.contains(QString::fromUtf8(k.words))) << e.text.toStdString();
+        // The server's reply, not libcurl's words for it.
+        for (const char* libcurl : {"server did not report OK", "Failed FTP upload", "接続が切れました"})
+            EXPECT_FALSE(e.text.contains(QString::fromUtf8(libcurl))) << e.text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))) ? QFileInfo(remote(QStringLiteral("R1.jpg"))).size()
+                                                                      : -1,
+                  k.held);
+        if (k.retry) {
+            // Sent again, the store brings the whole file.
+            ASSERT_TRUE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg"))))
+                << c.lastError().text.toStdString();
+            EXPECT_EQ(readFile(remote(QStringLiteral("R1.jpg"))), body);
         }
         c.LogOut();
         server.reset();

@@ -567,11 +567,11 @@ struct KeepingServer {
     bool oldUnknown = false;
     // The one copy the upload leaves under a new name where the server
     // keeps the file of that name ("R1.jpg.1": last week's R1.jpg stays;
-    // its name, which the server would not clear, is named as of unknown
-    // state).
+    // the new "R1.jpg.1" beside it shows the name still holds it, so
+    // R1.jpg is named as not sent).
     const char* copy = "";
     // Last week's R1.jpg is "in use": its delete, its questions and the
-    // store over it refused, while the listing shows it. Named as kept.
+    // store over it refused, while the listing shows it. Named as not sent.
     bool r1InUse = false;
 };
 
@@ -606,7 +606,7 @@ const KeepingServer kKeepingServers[] = {
          o.autorename = true;
          o.noDelete = true;
      },
-     true, false, ".$$$ は", false, false, ".$$$.1"},
+     true, false, ".$$$ を置き換えず", false, false, ".$$$.1"},
     // Last week's R1.jpg stays under its name and the new one lands beside
     // it once; K7.jpg, whose store loses its connection once, is still
     // sent again: R1.jpg used none of the run's repeats.
@@ -1201,13 +1201,13 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
             }
             // Last week's R1.jpg stays under its name where the server keeps
             // it (neither deleted nor overwritten, or in use); the new one,
-            // where it went, is the one copy.
+            // where it went, is the one copy. The server shows the name
+            // holding last week's file: this week's is named as not sent.
             const QString copy = QString::fromLatin1(k.copy);
             const bool r1Refused = k.r1InUse || (o.noDelete && o.noOverwrite);
             const bool r1Kept = !copy.isEmpty() || r1Refused;
-            if (r1Refused) kept << QStringLiteral("R1.jpg");
-            if (!copy.isEmpty()) unknown << QStringLiteral("R1.jpg");
-            const RunFiles left = runFiles(kept, {}, unknown);
+            const QStringList notSent = r1Kept ? QStringList{QStringLiteral("R1.jpg")} : QStringList();
+            const RunFiles left = runFiles(kept, notSent, unknown);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
@@ -1245,6 +1245,212 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
         }
         EXPECT_EQ(win->result(), QDialog::Accepted);
         EXPECT_EQ(QFileInfo(gSubDBPath).size(), old.size()) << "last week's file is as big as the build";
+        server.reset();
+    }
+}
+
+namespace {
+
+// A store that fails once data may have gone out, on the file a run cannot
+// go without (SUBDB.MDB, SZDB7.MDB) where the server renames nothing, so
+// that it goes by a plain store over last week's file. "%1" stands for the
+// file's name.
+struct PlainStoreFault {
+    const char* what;
+    std::function<void(FtpServer::Options&, const QString&)> set;
+    bool ok;           // sent again in the same run and whole
+    const char* words; // in the failure's message
+};
+
+const PlainStoreFault kPlainStoreFaults[] = {
+    {"every rename refused, a full disk once (452)",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.fullStores = {n + QStringLiteral(":4096:1:452")};
+     },
+     true, ""},
+    {"every rename refused, the data connection reset once (426)",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.resetStores = {n + QStringLiteral(":4096")};
+     },
+     true, ""},
+    {"Pure-FTPd -G, a full disk once (451)",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRnfr = true;
+         o.fullStores = {n + QStringLiteral(":0:1:451")};
+     },
+     true, ""},
+    {"every rename refused, held short with a 226 once",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.shortStores = {n + QStringLiteral(":4096")};
+     },
+     true, ""},
+    {"every rename refused, the disk stays full",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.fullStores = {n + QStringLiteral(":4096:100:452")};
+     },
+     false, "452 Error writing file"},
+};
+
+} // namespace
+
+// Last week's file cut by a plain store is never reported as an overwrite
+// refused: the store is sent again while the server answers, and where it
+// never lands whole the message says the file on the server may be
+// incomplete.
+TEST_F(NetUpload, PlainStoreCut) {
+    const QByteArray old = lastWeek();
+    for (const PlainStoreFault& k : kPlainStoreFaults) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(remote("SUBDB.MDB"), old);
+        FtpServer::Options o;
+        k.set(o, QStringLiteral("SUBDB.MDB"));
+        start(o);
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+        const QString end = MsgBox::shownBoxes()[1].text;
+        EXPECT_FALSE(end.contains(QStringLiteral("上書きも拒否されました"))) << end.toStdString();
+        if (k.ok) {
+            EXPECT_EQ(end, QStringLiteral("アップロード完了"));
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        } else {
+            EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
+                << end.toStdString();
+            EXPECT_TRUE(end.endsWith(QStringLiteral(
+                "\n\nサーバーの SUBDB.MDB は書き込みの途中かもしれません。もう一度アップロードしてください。")))
+                << end.toStdString();
+            EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after the failure";
+        }
+        server.reset();
+    }
+}
+
+TEST_F(NetWindows, DownloadPlainStoreCut) {
+    for (const PlainStoreFault& k : kPlainStoreFaults) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        k.set(o, QStringLiteral("SZDB7.MDB"));
+        start(o);
+        publish();
+        writeFile(remote("SZDB7.MDB"), "last week's");
+        frmNetRecive win;
+        download(win, false);
+        ASSERT_EQ(shownTexts().size(), 1);
+        const QString end = shownTexts()[0];
+        EXPECT_FALSE(end.contains(QStringLiteral("上書きも拒否されました"))) << end.toStdString();
+        if (k.ok) {
+            EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+            EXPECT_EQ(received(), 1);
+        } else {
+            EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
+                << end.toStdString();
+            EXPECT_TRUE(end.endsWith(QStringLiteral(
+                "\n\nサーバーの SZDB7.MDB は書き込みの途中かもしれません。もう一度ダウンロードしてください。")))
+                << end.toStdString();
+            EXPECT_EQ(received(), 0);
+        }
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
+// Pictures and workbooks whose stores fail after part of the data went out
+// (a disk that fills, a data connection reset): what the server holds is
+// asked, and a short or empty file of this run never stays published under
+// its name where the server allows its delete; it is named as not sent, or,
+// where the delete is refused, as of unknown state. A server that kept last
+// week's workbook of this week's size and stored this one as "name.1" is
+// shown by that new name: the workbook is named as not sent.
+TEST_F(NetUpload, FailedStoresAskTheServer) {
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    const QString bookA = "A" + dst + ".xls", bookJ = QStringLiteral("和") + dst + ".xls";
+    const QStringList all = {"K7.jpg", "R1.jpg", bookA, bookJ};
+    const auto full = [](FtpServer::Options& o) {
+        o.fullStores = {"R1.jpg:77824:100:452", "K7.jpg:0:100:451", "*.xls:0:100:452"};
+    };
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        QStringList notSent, unknown; // named so at the end
+        QStringList gone;             // not on the server at the end
+        bool lastWeeksBook = false;   // last week's A workbook, of this week's size, is there
+    } cases[] = {
+        {"a disk that fills, deletes allowed", full, all, {}, all},
+        {"data connections reset, deletes allowed",
+         [](FtpServer::Options& o) { o.resetStores = {"R1.jpg:4096:100", "K7.jpg:0:100", "*.xls:0:100"}; },
+         all,
+         {},
+         all},
+        {"a disk that fills, deletes refused",
+         [&](FtpServer::Options& o) {
+             full(o);
+             o.noDelete = true;
+         },
+         {},
+         all,
+         {}},
+        {"Pure-FTPd -r -K, last week's workbook of this week's size",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+         },
+         {bookA},
+         {},
+         {},
+         true},
+        // Names the program makes go in the server's encoding.
+        {"a server that refuses UTF-8 (CP932 names)",
+         [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); },
+         {},
+         {},
+         {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        if (k.lastWeeksBook) writeFile(remote(bookA), "book Z");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+        const MsgBox::Shown& end = MsgBox::shownBoxes()[1];
+        EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
+        const RunFiles left = runFiles({}, k.notSent, k.unknown);
+        EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
+        EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        for (const QString& f : all) {
+            if (k.gone.contains(f)) {
+                EXPECT_FALSE(QFile::exists(remote(f))) << f.toStdString();
+            } else if (k.notSent.isEmpty() && k.unknown.isEmpty()) {
+                EXPECT_TRUE(QFile::exists(remote(f))) << f.toStdString();
+            }
+        }
+        if (k.notSent.isEmpty() && k.unknown.isEmpty()) {
+            EXPECT_EQ(readFile(remote(bookJ)), QByteArray("book 和"));
+            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+        }
+        if (k.lastWeeksBook) {
+            EXPECT_EQ(readFile(remote(bookA)), "book Z");
+            EXPECT_EQ(readFile(remote(bookA + ".1")), "book A");
+        }
         server.reset();
     }
 }

@@ -59,6 +59,11 @@ FtpServer::FtpServer(const Options& o) {
     if (o.japanese) args << QStringLiteral("--japanese");
     if (o.iisDetailed) args << QStringLiteral("--iis-detailed");
     if (!o.encoding.isEmpty()) args << QStringLiteral("--encoding") << o.encoding;
+    for (const QString& f : o.fullStores)
+        args << QStringLiteral("--full-store") << f;
+    for (const QString& f : o.resetStores)
+        args << QStringLiteral("--reset-store") << f;
+    if (o.refusedStore) args << QStringLiteral("--refuse-store");
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.
     const QString other = qEnvironmentVariable("DISHORA_TEST_FTP_SERVER");

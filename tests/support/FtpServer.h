@@ -113,6 +113,18 @@ class FtpServer {
         // Names and replies in this encoding ("cp932", without UTF8 in FEAT
         // and OPTS UTF8 refused); empty: UTF-8.
         QString encoding;
+        // A disk that fills: "R1.jpg:77824:3:452" — the first three STORs
+        // of R1.jpg (a pattern: "*.xls", "*") keep only the first 77824
+        // bytes (the rest of the data is read and lost) and are answered
+        // 452 (451, 552, 426) in place of 226; K defaults to 1, the code
+        // to 452.
+        QStringList fullStores;
+        // "SUBDB.MDB:32768[:K]": the first K STORs of the name (a pattern)
+        // keep 32768 bytes, then the data connection is reset and the
+        // store answered "426 Connection closed; transfer aborted.".
+        QStringList resetStores;
+        // Every STOR refused before its data: "553 Could not create file.".
+        bool refusedStore = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -134,20 +134,36 @@ Options:
                       sends them; UTF-8 by default); files on disk keep
                       their names; FEAT does not offer UTF8 then and "OPTS
                       UTF8 ON" is refused (501)
+  --full-store NAME:N[:K[:CODE]]  a disk that fills: the first K STORs (1
+                      by default) of a name matching NAME ("*.xls", "*")
+                      keep only the file's first N bytes, read the rest of
+                      the data and lose it, and are answered CODE (452 by
+                      default; 451, 552 or 426) in place of 226, in the
+                      words vsftpd, ProFTPD and Pure-FTPd use (repeatable)
+  --reset-store NAME:N[:K]  the first K STORs (1 by default) of a name
+                      matching NAME keep N bytes, then the data connection
+                      is reset and the store answered "426 Connection
+                      closed; transfer aborted." (repeatable)
+  --refuse-store      every STOR is refused before its data: "553 Could not
+                      create file."
 """
 import argparse
 import codecs
 import errno
+import fnmatch
 import io
 import os
 import re
 import signal
+import socket
+import struct
 import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
 
 
@@ -194,6 +210,9 @@ def main():
     ap.add_argument("--japanese", action="store_true")
     ap.add_argument("--iis-detailed", action="store_true")
     ap.add_argument("--encoding", default="")
+    ap.add_argument("--full-store", action="append", default=[])
+    ap.add_argument("--reset-store", action="append", default=[])
+    ap.add_argument("--refuse-store", action="store_true")
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -271,6 +290,19 @@ def main():
                     int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list_inside]
     short_stores = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
                     for c in a.short_store]
+
+    # (pattern, N bytes, K, reply code)
+    full_stores = []
+    for c in a.full_store:
+        parts = c.split(":")
+        full_stores.append((parts[0], int(parts[1]), int(parts[2]) if len(parts) > 2 else 1,
+                            int(parts[3]) if len(parts) > 3 else 452))
+    reset_stores = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
+                    for c in a.reset_store]
+    full_words = {451: "451 Failure writing to local file.",
+                  452: "452 Error writing file: No space left on device",
+                  552: "552 Requested file action aborted. Exceeded storage allocation.",
+                  426: "426 Transfer aborted. No space left on device"}
 
     owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
 
@@ -369,9 +401,13 @@ def main():
             return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err, mlsd))
 
         # An armed RETR reads only the file's first N bytes; the transfer
-        # then ends as if complete.
+        # then ends as if complete. A store onto a full disk keeps only its
+        # first N bytes.
         def open(self, filename, mode):
             f = super().open(filename, mode)
+            full = getattr(self.cmd_channel, "full_store", None)
+            if full is not None and "w" in mode:
+                return Capped(f, full[1])
             n = getattr(self.cmd_channel, "cut_retr", None)
             if n is None or "r" not in mode:
                 return f
@@ -380,6 +416,20 @@ def main():
                 head = io.BytesIO(f.read(n))
             head.name = filename
             return head
+
+    # A file on a disk that fills: the bytes past the room are lost.
+    class Capped:
+        def __init__(self, f, room):
+            self._f, self._room = f, room
+
+        def write(self, data):
+            left = self._room - self._f.tell()
+            if left > 0:
+                self._f.write(data[:left])
+            return len(data)
+
+        def __getattr__(self, attr):
+            return getattr(self._f, attr)
 
     lose_cmd, lose_k, lose_skip = "", 0, 0
     if a.lose_reply:
@@ -422,6 +472,17 @@ def main():
         def handle_read(self):
             super().handle_read()
             self._maybe_vanish()
+            # A reset after the armed store's N bytes: the file keeps them.
+            n = getattr(self.cmd_channel, "reset_store", None)
+            if n is not None and self.receive and self.tot_bytes_received >= n and not self._closed:
+                self.cmd_channel.reset_store = None
+                self.file_obj.flush()
+                os.truncate(self.file_obj.name, n)
+                self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self._resp = ("426 Connection closed; transfer aborted.", logger.debug)
+                self.transfer_finished = False
+                self.close()
+                return
             # Drops the line once the armed upload has its N bytes; the file
             # keeps exactly those.
             if getattr(self.cmd_channel, "cut_armed", False) and self.tot_bytes_received >= cut_bytes:
@@ -723,6 +784,9 @@ def main():
             return super().ftp_SIZE(path)
 
         def ftp_STOR(self, file, mode="w"):
+            if a.refuse_store:
+                self.refuse(553, "Could not create file.", "access")
+                return
             if "w" in mode and not self._restart_position and os.path.exists(file):
                 if a.no_overwrite:
                     self.refuse(a.refusal, "%s: Overwrite permission denied" % self.fs.fs2ftp(file), "access")
@@ -817,6 +881,11 @@ def main():
                 self.lose_next = False
                 self.close()
                 return
+            full = getattr(self, "full_store", None)
+            if full is not None and resp.startswith("226"):
+                # The data was read; the disk took only part of it.
+                self.full_store = None
+                resp = full_words.get(full[3], "%d Error writing file." % full[3])
             lines = []
             if self.final is not None and resp.startswith(("226 Transfer complete", "4")):
                 if resp[0] == "2":
@@ -860,6 +929,19 @@ def main():
                     first = rule
             return first
 
+        # The first rule whose pattern matches name and that is still armed
+        # (each rule counts the commands it matches).
+        def _matched(self, rules, kind, name):
+            for rule in rules:
+                if not fnmatch.fnmatchcase(name, rule[0]):
+                    continue
+                key = "%s %s" % (kind, rule[0])
+                n = Handler.seen.get(key, 0)
+                Handler.seen[key] = n + 1
+                if n < rule[2]:
+                    return rule
+            return None
+
         def pre_process_command(self, line, cmd, arg):
             self.current_cmd, self.raw_arg, self.cur_path = cmd, arg or "", ""
             self.listing = cmd in ("LIST", "MLSD")
@@ -867,9 +949,14 @@ def main():
             if self.listing and self._refused(arg) and not a.pure_ftpd:
                 self.refuse(a.refusal, "Permission denied.", "access")
                 return
+            self.full_store = None
             if cmd == "STOR":
                 rule = self._armed(short_stores, "short", (arg or "").rstrip("/").split("/")[-1])
                 self.short_store = rule[1] if rule else None
+                last = (arg or "").rstrip("/").split("/")[-1]
+                self.full_store = self._matched(full_stores, "full", last)
+                rule = self._matched(reset_stores, "reset", last)
+                self.reset_store = rule[1] if rule else None
             if cmd == "RETR":
                 rule = self._armed(cut_retrs, "retr", (arg or "").rstrip("/").split("/")[-1])
                 self.cut_retr = rule[1] if rule else None
