@@ -228,6 +228,42 @@ TEST_F(OrderDates, AMonthAndDayTypedOnTheYearIsTheNearestSuchDay) {
     Beep::setSilent(false);
 }
 
+// Opened on the last week of the year (12/28 to 01/03): a click after a
+// box's day and the input method's commit in place of the characters before
+// the cursor, in one event, changes those characters alone, and Tab takes
+// the day.
+TEST_F(OrderDates, ACommitInPlaceOfTheCharactersBeforeTheCursorChangesThemAlone) {
+    const struct {
+        int box;
+        const char* committed;
+        int replaced; // characters before the cursor
+        QDate want0, want1;
+    } cases[] = {
+        {0, "9", 1, QDate(2026, 12, 29), QDate(2027, 1, 3)},
+        {1, "2/05", 4, QDate(2026, 12, 28), QDate(2027, 2, 5)},
+    };
+    Beep::setSilent(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.committed) + " over " + std::to_string(c.replaced) + " in box " +
+                     std::to_string(c.box));
+        frmOrder w;
+        w.SetDt(QDate(2026, 12, 28), 0, 0);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        Beep::resetCount();
+        QDateEdit* box = w.DTPicker1[c.box];
+        ASSERT_NO_FATAL_FAILURE(TypedDates::clickAfterDay(box));
+        TypedDates::commitOver(QString::fromLatin1(c.committed), c.replaced);
+        TypedDates::key(Qt::Key_Tab, QStringLiteral("\t"));
+        EXPECT_EQ(iso(w.DTPicker1[0]->date()), iso(c.want0));
+        EXPECT_EQ(iso(w.DTPicker1[1]->date()), iso(c.want1));
+        EXPECT_NE(QApplication::focusWidget(), box) << "Tab goes on";
+        EXPECT_EQ(Beep::count(), 0);
+    }
+    Beep::setSilent(false);
+}
+
 TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
     installTemplates();
     // A recipe on each day meant, and on the days the boxes made of the

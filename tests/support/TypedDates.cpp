@@ -150,6 +150,31 @@ void commit(const QString& text) {
     QCoreApplication::sendEvent(to, &ev);
 }
 
+void commitOver(const QString& text, int replaced) {
+    QObject* to = QGuiApplication::focusObject();
+    ASSERT_NE(to, nullptr);
+    QInputMethodEvent ev;
+    ev.setCommitString(text, -replaced, replaced);
+    QCoreApplication::sendEvent(to, &ev);
+}
+
+void commitOverAll(const QString& text) {
+    QObject* to = QGuiApplication::focusObject();
+    ASSERT_NE(to, nullptr);
+    QInputMethodQueryEvent asked(Qt::ImCursorPosition | Qt::ImSurroundingText);
+    QCoreApplication::sendEvent(to, &asked);
+    const int cursor = asked.value(Qt::ImCursorPosition).toInt();
+    const int size = int(asked.value(Qt::ImSurroundingText).toString().size());
+    ASSERT_GT(size, 0) << "the focus tells its text";
+    QInputMethodEvent ev;
+    ev.setCommitString(text, -cursor, size);
+    QCoreApplication::sendEvent(to, &ev);
+}
+
+void deleteBefore(int n) {
+    commitOver(QString(), n);
+}
+
 void type(const Case& c) {
     keys(c.text);
     if (c.fullWidth) {
@@ -252,6 +277,20 @@ void tabInto(QDateEdit* box) {
 }
 
 } // namespace
+
+void clickAfterDay(QDateEdit* box) {
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    const int y = edit->height() / 2;
+    const int end = int(edit->text().size());
+    int x = 0;
+    while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) < end)
+        ++x;
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    ASSERT_EQ(edit->cursorPosition(), end);
+    ASSERT_FALSE(edit->hasSelectedText());
+}
 
 void enter(QDateEdit* box, const QString& text, Way way) {
     switch (way) {
@@ -506,6 +545,17 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         EXPECT_EQ(edit->selectedText(), box->date().toString(QStringLiteral("yyyy")));
         EXPECT_EQ(edit->cursorPosition(), 4) << "the selection ends where the drag ended";
     };
+    const auto clickAfter = [](QDateEdit* box) { clickAfterDay(box); };
+    const auto over = [](const char* text, int replaced) {
+        return [text, replaced](QDateEdit*) { commitOver(QString::fromLatin1(text), replaced); };
+    };
+    const auto overAll = [](const char* text) {
+        return [text](QDateEdit*) { commitOverAll(QString::fromLatin1(text)); };
+    };
+    const auto imDelete = [](int n) { return [n](QDateEdit*) { deleteBefore(n); }; };
+    const auto commits = [](const char* text) {
+        return [text](QDateEdit*) { commit(QString::fromLatin1(text)); };
+    };
     struct Row {
         QDate start;
         S part; // where the cursor stands when typing begins
@@ -542,6 +592,40 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         {d1110, S::YearSection, "2027/2/30", "Tab into the box, Tab", tab, QDate(), tabIn, true},
         {d1110, S::MonthSection, "3", "Tab", tab, QDate(2026, 3, 10), {}, true},
         {d1110, S::DaySection, "15", "Tab", tab, QDate(2026, 11, 15), {}, true},
+        // The input method's commit in place of the characters before the
+        // cursor edits the date there, whether it comes as one event, after
+        // the input method's own delete or after Backspace.
+        {d1110, S::DaySection, "", "a click after the day, \"5\" committed over the 0, Tab",
+         then({over("5", 1), shows("2026/11/15"), tab}), QDate(2026, 11, 15), clickAfter},
+        {d1228, S::DaySection, "", "a click after the day, \"9\" committed over the 8, Tab",
+         then({over("9", 1), shows("2026/12/29"), tab}), QDate(2026, 12, 29), clickAfter},
+        {d1110, S::DaySection, "", "a click after the day, \"2/01\" committed over the 1/10, Tab",
+         then({over("2/01", 4), shows("2026/12/01"), tab}), QDate(2026, 12, 1), clickAfter},
+        {d1110, S::DaySection, "", "a click after the day, \"31\" committed over the 10, Tab",
+         then({over("31", 2), shows("2026/11/31"), tab}), QDate(), clickAfter},
+        {d1110, S::DaySection, "", "a click after the day, \"5\" committed over the 0, Ctrl+Z, Tab",
+         then({over("5", 1), press(Qt::Key_Z, Qt::ControlModifier), shows("2026/11/10"), tab}), d1110,
+         clickAfter},
+        {d1110, S::DaySection, "",
+         "a click after the day, the input method's delete of the 0, \"5\" committed, Tab",
+         then({imDelete(1), commits("5"), shows("2026/11/15"), tab}), QDate(2026, 11, 15), clickAfter},
+        {d1228, S::DaySection, "",
+         "a click after the day, the input method's delete of the 8, \"9\" committed, Tab",
+         then({imDelete(1), commits("9"), tab}), QDate(2026, 12, 29), clickAfter},
+        {d1110, S::DaySection, "", "a click after the day, Backspace, \"5\" committed, Tab",
+         then({press(Qt::Key_Backspace), commits("5"), tab}), QDate(2026, 11, 15), clickAfter},
+        {d1110, S::YearSection, "", "the whole date replaced by a commit of 2027/1/5, Tab",
+         then({overAll("2027/1/5"), shows("2027/1/5"), tab}), QDate(2027, 1, 5)},
+        {d1110, S::DaySection, "",
+         "a click after the day, the whole date replaced by a commit of 2027/1/5, Tab",
+         then({overAll("2027/1/5"), shows("2027/1/5"), tab}), QDate(2027, 1, 5), clickAfter},
+        // Within a typed text, by keys or committed at once.
+        {d1214, S::YearSection, "2027/1/5", "\"6\" committed over the 5, Tab",
+         then({over("6", 1), shows("2027/1/6"), tab}), QDate(2027, 1, 6)},
+        {d1214, S::YearSection, "2027/1/5", "\"2/3\" committed over the 1/5, Tab",
+         then({over("2/3", 3), tab}), QDate(2027, 2, 3)},
+        {d1110, S::YearSection, "2027/1/5", "Tab into the box, \"6\" committed over the 5, Tab",
+         then({over("6", 1), shows("2027/1/6"), tab}), QDate(2027, 1, 6), tabIn, true},
         // Typed over a year selected forward.
         {d1214, S::YearSection, "2027/1/5", "Shift+Right over the year, Tab", tab, QDate(2027, 1, 5),
          yearByKeys},

@@ -53,6 +53,20 @@ void compose(const QString& text);
 // The text as an on-screen keyboard or an input method for digits gives it
 // to the focus: committed at once, never shown as composed.
 void commit(const QString& text);
+// A click just after the last character of the box's text: the box has the
+// focus, the cursor stands after the day and nothing is selected.
+void clickAfterDay(QDateEdit* box);
+// The text committed by the input method in place of the `replaced`
+// characters before the cursor, in one event (as Qt's Wayland text input
+// sends it).
+void commitOver(const QString& text, int replaced);
+// The text committed in place of the whole text of the focus, whose cursor
+// and text are asked of it as an input method asks (a reconversion).
+void commitOverAll(const QString& text);
+// The input method's delete of the n characters before the cursor: an event
+// with that replacement range and no text (IBus sends one before the commit
+// that takes their place).
+void deleteBefore(int n);
 // Types the text as the window system delivers it: ASCII as keys,
 // full-width characters as keys carrying them and then as the input method
 // commits them to the focus.
@@ -116,8 +130,11 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
 // distance, the context menu's steps (a right click, then a click on the
 // item), cut by Ctrl+X and by the menu, the menu's delete, Ctrl+Backspace,
 // undo and redo (by keys and by the menu, also after a day was taken), texts
-// committed at once by the input method after Tab into the box, and typing
-// over a year selected forward. Each row starts on
+// committed at once by the input method after Tab into the box, the input
+// method's commit in place of the characters before the cursor (after a
+// click after the day, and within a typed text; in one event, or after the
+// input method's delete or Backspace), and typing over a year selected
+// forward. Each row starts on
 // its own day: open(day) sets the box of the active window to it and
 // returns the box; taken() is the day the window took at the end. The box
 // then shows the day the row names, or its start day again with one beep.

@@ -124,20 +124,23 @@ QString DateBox::textOf(const QDate& d) const {
 
 // Passes an event's edit on to Qt with what it puts in noted. With no text
 // held it may begin one: a typed text then replaces the whole date in Qt's
-// editor, so that the editor's undo goes back to the date, unseen by Qt's
-// section editor, which would move the cursor's part as the text grows.
+// editor (or, typed in place, the characters it names there), so that the
+// editor's undo goes back to the date, unseen by Qt's section editor, which
+// would move the cursor's part as the text grows.
 template <class Run> void DateBox::run(const Edit& edit, Run&& pass) {
     QLineEdit* line = lineEdit();
-    const bool over = !held_ && edit.put == Put::Typed;
+    const bool begins = !held_ && edit.put == Put::Typed;
     if (!held_) forget();
-    if (over) {
+    if (begins) {
+        // Also when typed in place: Qt's editor signals the input method's
+        // move of the cursor to its section editor before validate() is asked.
         line->blockSignals(true);
-        line->selectAll();
+        if (!edit.inPlace) line->selectAll();
     }
     edit_ = edit;
     pass();
     edit_ = {};
-    if (over && !held_) line->blockSignals(false);
+    if (begins && !held_) line->blockSignals(false);
 }
 
 // Qt's editor keeps the edits of a text for its undo after the text has
@@ -182,7 +185,8 @@ QValidator::State DateBox::validate(QString& input, int& pos) const {
             pos = int(input.size());
         }
         // A typed text is what the key or the input method put in: the whole
-        // date was selected when it came.
+        // date was selected when it came. Typed in place, it is the date with
+        // those characters replaced, as Qt's editor made it.
         heldText_ = input;
         if (e.put == Put::Pasted) return readAtOnce(input, pos);
         return QValidator::Intermediate;
@@ -322,10 +326,14 @@ bool DateBox::event(QEvent* e) {
     if (e->type() != QEvent::InputMethod) return QDateEdit::event(e);
     // The input method's text is typed, held until the text ends, whether it
     // is composed first (shown in the date's place) or committed at once.
+    // With a replacement range it goes in place of those characters around
+    // the cursor (as one event: the input method's delete then its text),
+    // the date kept around it.
     const auto* im = static_cast<QInputMethodEvent*>(e);
     if (!held_ && im->commitString().isEmpty() && im->preeditString().isEmpty()) return QDateEdit::event(e);
+    const bool inPlace = im->replacementStart() != 0 || im->replacementLength() > 0;
     bool done = false;
-    run({Put::Typed, im->commitString(), currentSection()}, [&] { done = QDateEdit::event(e); });
+    run({Put::Typed, im->commitString(), currentSection(), inPlace}, [&] { done = QDateEdit::event(e); });
     return done;
 }
 

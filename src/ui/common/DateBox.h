@@ -13,7 +13,8 @@
 //   the date's place. The box knows it from the edit's own event: a key's
 //   text, the input method's commit (or its text being composed), the text
 //   a paste, a drop or the middle button put in. Backspace, Delete, a cut
-//   edit the date instead.
+//   edit the date instead, as does the input method's text when it replaces
+//   characters by the cursor (its replacement range).
 // - A text made by keys or the input method (composed first or committed at
 //   once) is held as typed, unread, until Tab, Enter, the focus leaving, the
 //   pop-up, a step (an arrow, a page key, the wheel, the context menu's
@@ -78,6 +79,7 @@ class DateBox : public QDateEdit {
         Put put = Put::Unknown;
         QString text;           // what a typed or pasted edit put in
         Section on = NoSection; // the part of the date the cursor stood on
+        bool inPlace = false;   // typed in place of characters by the cursor, not of the date
     };
 
     QString shown() const;
