@@ -294,6 +294,39 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
     EXPECT_FALSE(log.contains(QStringLiteral("MLSD")));
 }
 
+// A server whose names are CP932 (it refuses UTF-8), with a picture of a
+// Japanese name: run twice, the picture is fetched once, kept under the
+// name it reads as, and still there after the second run; the Japanese
+// workbook arrives whole.
+TEST_F(NetWindows, DownloadFromACp932Server) {
+    for (const bool mlsd : {true, false}) {
+        SCOPED_TRACE(mlsd ? "MLSD" : "LIST");
+        FtpServer::Options o;
+        o.encoding = QStringLiteral("cp932");
+        o.noMlsd = !mlsd;
+        start(o);
+        publish();
+        writeFile(remote(QStringLiteral("R和写真.jpg")), "japanese picture");
+        for (int round = 0; round < 2; ++round) {
+            MsgBox::clearShown();
+            frmNetRecive win;
+            download(win, true);
+            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(QStringLiteral("R和写真.jpg"))),
+                      "japanese picture");
+        }
+        EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+        const QString log = server->log();
+        EXPECT_EQ(log.count(QStringLiteral("/R和写真.jpg completed=1")), 1) << log.toStdString();
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        QDir(NetFiles::ReceivedPicDir()).removeRecursively();
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
 // The server's list cannot be read, whole: the received database is merged,
 // but nothing is fetched or deleted on the strength of a list, no copy kept
 // from earlier downloads goes, and no success is claimed. A folder the
