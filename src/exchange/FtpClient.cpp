@@ -123,13 +123,14 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath) {
     // name is free only where the server showed it so; otherwise what it
     // holds is noted, to tell this store's file from it afterwards.
     NameBefore before;
-    before.free = d->ask({"DELE " + BytesOf(remote)});
+    const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
+    before.free = deleted.ok;
     if (!before.free) {
         if (d->passOn()) {
             std::fclose(f);
             return false;
         }
-        const FtpReply dele = d->asked.value(0);
+        const FtpReply dele = deleted.at(0);
         before.free = dele.saysAbsent();
         if (!before.free) {
             const RemoteFile held = d->examine(remote);
@@ -223,7 +224,7 @@ bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint6
 bool FtpClient::Rename(const QString& fromName, const QString& toName) {
     QString from = fromName, to = toName;
     if (!d->ready({from, to}) || !d->toServer(from) || !d->toServer(to)) return false;
-    return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)});
+    return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)}).ok;
 }
 
 void FtpClient::LogOut() {

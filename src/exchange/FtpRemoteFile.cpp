@@ -165,15 +165,16 @@ bool FtpClient::Size(const QString& remote, qint64& size) {
 bool FtpClient::Delete(const QString& remoteName) {
     QString remote = remoteName;
     if (!d->ready({remote}) || !d->toServer(remote)) return false;
-    return d->ask({"DELE " + BytesOf(remote)});
+    return d->ask({"DELE " + BytesOf(remote)}).ok;
 }
 
 bool FtpClient::DeleteIfExists(const QString& remoteName) {
-    if (Delete(remoteName)) return true;
     QString remote = remoteName;
-    if (!d->toServer(remote)) return false;
+    if (!d->ready({remote}) || !d->toServer(remote)) return false;
+    const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
+    if (deleted.ok) return true;
     if (d->passOn()) return false;
-    const FtpReply dele = d->asked.value(0);
+    const FtpReply dele = deleted.at(0);
     if (!dele.answered()) return false; // unknown already
     if (dele.saysAbsent()) {
         d->err = FtpError();

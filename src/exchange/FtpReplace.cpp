@@ -50,8 +50,9 @@ QString FtpClient::AsideName(const QString& target) {
 }
 
 FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to) {
-    if (Rename(from, to)) return Renamed::Done;
-    const FtpReply rnfr = d->asked.value(0), rnto = d->asked.value(1);
+    const Impl::Answers a = d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)});
+    if (a.ok) return Renamed::Done;
+    const FtpReply rnfr = a.at(0), rnto = a.at(1);
     // RNTO goes only after RNFR's 350: without its answer the rename may
     // have been carried out. Refused, with from there a moment before: not
     // renamed, whatever any rename of this run before it did.

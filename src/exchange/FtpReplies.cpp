@@ -138,29 +138,30 @@ const FtpReply* FtpTranscript::last() const {
     return r_.isEmpty() || r_.last().command.isEmpty() ? nullptr : &r_.last();
 }
 
-bool FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
+FtpClient::Impl::Answers FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
     QList<QByteArray> tolerant;
     for (const QByteArray& c : cmds)
         tolerant << "*" + c;
     const bool done = quote(tolerant);
-    asked.clear();
+    Answers out;
     for (const QByteArray& c : cmds) {
         const FtpReply* r = wire.to(c);
         FtpReply a = r ? *r : FtpReply();
         a.command = c;
-        asked << a;
+        out.replies << a;
     }
-    if (!done) return false; // the connection's failure, as libcurl told it
-    for (qsizetype i = 0; i < asked.size(); ++i) {
-        const FtpReply& a = asked[i];
-        const bool last = i == asked.size() - 1;
+    if (!done) return out; // the connection's failure, as libcurl told it
+    for (qsizetype i = 0; i < out.replies.size(); ++i) {
+        const FtpReply& a = out.replies[i];
+        const bool last = i == out.replies.size() - 1;
         if (!a.answered()) {
             err = failure(20000 + CURLE_QUOTE_ERROR, failedHead(), a.words(), FtpError::After::Untold);
-            return false;
+            return out;
         }
         if (a.positive() || (!last && a.code >= 300 && a.code < 400)) continue;
         err = refusedBy(a, 20000 + CURLE_QUOTE_ERROR);
-        return false;
+        return out;
     }
-    return true;
+    out.ok = true;
+    return out;
 }

@@ -236,7 +236,6 @@ bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
 }
 
 bool FtpClient::Impl::ready(std::initializer_list<QString> names) {
-    asked.clear(); // no step reads the replies of another operation
     if (busy) return busyRefused();
     if (!h) return notConnected();
     for (const QString& n : names)

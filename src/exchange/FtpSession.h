@@ -139,9 +139,6 @@ struct FtpClient::Impl {
     qint64 lastNow = -1;
     // The commands and replies of the operation under way.
     FtpTranscript wire;
-    // The replies to the commands of the last ask, in their order (code 0
-    // for one that got none).
-    QVector<FtpReply> asked;
 
     static int xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
     static size_t headerCb(char* b, size_t size, size_t n, void* p);
@@ -163,11 +160,16 @@ struct FtpClient::Impl {
     bool quote(const QList<QByteArray>& cmds);
 
     // Commands whose refusal is an answer: a failed plain quote makes
-    // libcurl drop the connection, so they go with "*" and asked holds
-    // their replies. True when each succeeded (3xx asks for the next
-    // command, only the last must be 2xx); else a failure in the server's
-    // words, or of the connection.
-    bool ask(const QList<QByteArray>& cmds);
+    // libcurl drop the connection, so they go with "*", and the replies
+    // come back to the step that asked. ok when each succeeded (3xx asks
+    // for the next command, only the last must be 2xx); else err holds a
+    // failure in the server's words, or of the connection.
+    struct Answers {
+        bool ok = false;
+        QVector<FtpReply> replies; // in the commands' order; code 0 for one that got none
+        FtpReply at(qsizetype i) const { return replies.value(i); }
+    };
+    Answers ask(const QList<QByteArray>& cmds);
 
     // FtpRemoteFile.cpp: the questions about remote files.
     RemoteFile examine(const QString& remote);

@@ -31,8 +31,8 @@ bool isSibling(const QByteArray& entry, const QByteArray& name) {
 QByteArray FtpClient::Impl::stamp(const QString& name) {
     const FtpError kept = err;
     QByteArray t;
-    if (ask({"MDTM " + FtpClient::BytesOf(name)}) && asked.value(0).code == 213)
-        t = asked.value(0).text.trimmed();
+    if (const Answers a = ask({"MDTM " + FtpClient::BytesOf(name)}); a.ok && a.at(0).code == 213)
+        t = a.at(0).text.trimmed();
     // Optional: a server without MDTM tells by its listing instead.
     if (!passOn()) err = kept;
     return t;
