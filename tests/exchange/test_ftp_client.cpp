@@ -1615,6 +1615,51 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
     }
 }
 
+// Where the server refused the command that failed, the failure's text
+// gives its reply line, not libcurl's sentence about it ("The file does not
+// exist", "Access denied: 530", "RETR response: 550").
+TEST_F(FtpClientServer, FailureTextsGiveTheServersReply) {
+    writeFile(remote(QStringLiteral("R1.jpg")), "r1");
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        std::function<bool(FtpClient&)> op;
+        const char* words;
+    } cases[] = {
+        {"a fetch of a file in use",
+         [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; },
+         [this](FtpClient& c) { return c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), 2); },
+         "550 The process cannot access the file because it is being used by another process."},
+        {"a fetch of a missing file, in Japanese", [](FtpServer::Options& o) { o.japanese = true; },
+         [this](FtpClient& c) { return c.Fetch(QStringLiteral("none.jpg"), at(QStringLiteral("none.jpg")), 2); },
+         "550 指定されたファイルが見つかりません。"},
+        {"a store refused", [](FtpServer::Options& o) { o.refusedStore = true; },
+         [this](FtpClient& c) {
+             writeFile(at(QStringLiteral("x.jpg")), "x");
+             return c.Store(QStringLiteral("x.jpg"), at(QStringLiteral("x.jpg")));
+         },
+         "553 Could not create file."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_FALSE(k.op(c));
+        EXPECT_EQ(c.lastError().text, QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words) + ")");
+        EXPECT_GE(c.lastError().number, 20000);
+        c.LogOut();
+        server.reset();
+    }
+    // A refused log-in keeps its own heading, with the server's words.
+    start();
+    FtpClient c;
+    EXPECT_FALSE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("wrong")));
+    EXPECT_TRUE(c.lastError().text.startsWith(QStringLiteral("ログインできません。 (530 "))) << c.lastError().text.toStdString();
+}
+
 // A listing whose data ends inside a line was cut, whatever the server
 // answered: it is asked for again and the whole one taken. Two cuts at
 // different places fail as one to do again; a server that ends every
