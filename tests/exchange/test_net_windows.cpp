@@ -1178,6 +1178,8 @@ TEST_F(NetUpload, OldFilesClearedOnlyFromAWholeListing) {
         EXPECT_TRUE(end.startsWith(QStringLiteral("アップロード完了"))) << end.toStdString();
         EXPECT_EQ(end.contains(QStringLiteral("以前の写真と盛付指示書を削除していません")), !k.listed)
             << end.toStdString();
+        // A warning inside a completion, in its own words: no failure's head.
+        EXPECT_FALSE(end.contains(QStringLiteral("転送に失敗しました"))) << end.toStdString();
         EXPECT_EQ(MsgBox::shownBoxes()[1].icon, k.listed ? QMessageBox::NoIcon : QMessageBox::Warning);
         EXPECT_EQ(QFileInfo::exists(remote("old.jpg")), !k.listed);
         EXPECT_EQ(QFileInfo::exists(remote("OLD.XLS")), !k.listed);
