@@ -96,7 +96,9 @@ Options:
                       everything else in it (CWD, STOR, RETR, SIZE of its
                       files) works
   --pure-ftpd         Pure-FTPd's answers: MLSD gives "type=cdir" and
-                      "type=pdir" lines for "." and ".." first; MLSD of a
+                      "type=pdir" lines for "." and ".." first (".." of the
+                      login folder is the login folder itself, as on a
+                      chrooted server, never the folder above); MLSD of a
                       missing folder or of a file and SIZE of a missing file
                       "550 Can't check for file existence"; LIST ends with
                       "226-Options: -l" and "226 N matches total", with no
@@ -365,8 +367,22 @@ def main():
             # decodes as UTF-8 first; MLSD's lines go out as they are.
             mlsd = getattr(self.cmd_channel, "current_cmd", "") == "MLSD"
             if a.pure_ftpd and mlsd:
-                listing = [".", ".."] + list(listing)
+                return self._cut(self._pure_dots(basedir, listing, perms, facts, ignore_err))
             return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err, mlsd))
+
+        # Pure-FTPd's "." and ".." lines first. The login folder is its own
+        # parent, as on a chrooted server: the folder above it is the
+        # system's temporary folder, whose times other programs change
+        # between two listings.
+        def _pure_dots(self, basedir, listing, perms, facts, ignore_err):
+            root = os.path.normpath(basedir) == os.path.normpath(self.root)
+            dots = self._recode(super().format_mlsx(basedir, ["."] if root else [".", ".."], perms, facts,
+                                                    ignore_err))
+            for line in dots:
+                yield line
+                if root:
+                    yield line.replace(b"type=cdir", b"type=pdir")[:-len(b" .\r\n")] + b" ..\r\n"
+            yield from self._forged_mlsx(basedir, listing, perms, facts, ignore_err, True)
 
         # An armed RETR reads only the file's first N bytes; the transfer
         # then ends as if complete.
