@@ -93,8 +93,8 @@ class FtpServer {
         bool noRnfr = false;
         // Folders that cannot be opened ("." the login folder), answered as
         // vsftpd does: LIST, MLSD or NLST naming one sends its own line ("ls
-        // -d", named as given) and "226 Directory send OK."; a bare one in
-        // it no data and "226 Transfer done (but failed to open
+        // -d", named by its last element) and "226 Directory send OK."; a
+        // bare one in it no data and "226 Transfer done (but failed to open
         // directory)."; everything else in them works.
         QStringList unreadableFolders;
         // Pure-FTPd's answers: "550 Can't check for file existence" (MLSD of

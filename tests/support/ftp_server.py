@@ -88,9 +88,11 @@ Options:
   --unreadable-folder NAME  the folder NAME ("." the login folder) cannot be
                       opened, answered as vsftpd answers it (repeatable):
                       LIST, MLSD or NLST naming it sends one line, the
-                      folder's own as "ls -d" gives it, named as the argument
-                      was given (without a trailing "/"), then "226 Directory
-                      send OK."; a bare one while it is the current folder
+                      folder's own as "ls -d" gives it, named by its last
+                      element as in its parent's listing ("MODIFY"; NLST: as
+                      the argument was given, without a trailing "/"), then
+                      "226 Directory send OK."; a bare one while it is the
+                      current folder
                       sends no data and "226 Transfer done (but failed to
                       open directory)."; STAT naming it shows that one line;
                       everything else in it (CWD, STOR, RETR, SIZE of its
@@ -585,7 +587,7 @@ def main():
             return os.path.basename(path) in a.unreadable_folder
 
         # The folder's own line, as "ls -d" gives it (MLSD: its facts), named
-        # as the argument gave it.
+        # by its last element, as vsftpd names it.
         def _own_line(self, path, mlsd):
             basedir, name = os.path.split(os.path.normpath(path))
             if mlsd:
@@ -594,8 +596,13 @@ def main():
                 lines = AbstractedFS.format_mlsx(self.fs, basedir, [name], perms, facts)
             else:
                 lines = AbstractedFS.format_list(self.fs, basedir, [name])
+            return self._named(lines, name, self._operand().rstrip("/").split("/")[-1] or "/")
+
+        # A line made for name, shown under another name.
+        @staticmethod
+        def _named(lines, name, shown):
             line = b"".join(lines).decode("utf8", "replace")
-            return line[:len(line) - len(name) - 2] + (self._operand().rstrip("/") or "/")
+            return line[:len(line) - len(name) - 2] + shown
 
         # vsftpd lists a folder it cannot open as that one line when named,
         # and sends nothing when it is the current folder.
