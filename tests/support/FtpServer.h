@@ -113,6 +113,19 @@ class FtpServer {
         // Names and replies in this encoding ("cp932", without UTF8 in FEAT
         // and OPTS UTF8 refused); empty: UTF-8.
         QString encoding;
+        // LIST of an empty folder answered "450 No files found" (450) or
+        // "550 No files found." (550), without data; 0: listed.
+        int noFilesFound = 0;
+        // LIST sends "." and ".." lines first, as "ls -la" does.
+        bool dotLines = false;
+        // Folders the account cannot read, listed as empty ones as ProFTPD
+        // without MLSD lists them (LIST "226 Transfer complete" without data,
+        // with pureFtpd "226 0 matches total"); "MODIFY:333": the mode their
+        // line in the parent's LIST shows, 000 ("d---------") without it.
+        QStringList unreadableEmpty;
+        // A listing ends "226 Successfully transferred "/PATH"" (FileZilla
+        // Server), repeating the folder's path.
+        bool echoPath = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

@@ -138,11 +138,31 @@ Options:
                       sends them; UTF-8 by default); files on disk keep
                       their names; FEAT does not offer UTF8 then and "OPTS
                       UTF8 ON" is refused (501)
+  --no-files-found CODE  LIST of an empty folder sends no data and answers
+                      "450 No files found" (CODE 450) or "CODE No files
+                      found." (550)
+  --dot-lines         LIST sends "." and ".." lines first, as "ls -la" does
+                      (an empty folder: those two alone), both with the
+                      listed folder's own facts
+  --unreadable-empty NAME[:MODE]  the folder NAME cannot be read and is
+                      listed as an empty one, as ProFTPD without MLSD
+                      ("FactsAdvertise off") lists it (repeatable): LIST and
+                      NLST of it send no data and "226 Transfer complete"
+                      (with --pure-ftpd: "226 0 matches total"), MLSD of it
+                      is refused ("PATH: Permission denied", the --refusal
+                      code), and its line in its parent's LIST shows the
+                      mode MODE (octal, 000 by default: "d---------");
+                      everything else in it works (the tests run as root,
+                      whom no mode stops)
+  --echo-path         a listing (LIST, MLSD) ends with "226 Successfully
+                      transferred "/PATH"", PATH the folder as given without
+                      a trailing "/", as FileZilla Server ends one
 """
 import argparse
 import codecs
 import errno
 import io
+import itertools
 import os
 import re
 import signal
@@ -198,6 +218,10 @@ def main():
     ap.add_argument("--japanese", action="store_true")
     ap.add_argument("--iis-detailed", action="store_true")
     ap.add_argument("--encoding", default="")
+    ap.add_argument("--no-files-found", type=int, default=0)
+    ap.add_argument("--dot-lines", action="store_true")
+    ap.add_argument("--unreadable-empty", action="append", default=[])
+    ap.add_argument("--echo-path", action="store_true")
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -277,6 +301,14 @@ def main():
                     for c in a.short_store]
 
     owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
+    # --unreadable-empty: the folder's name and the permissions its parent's
+    # LIST shows for it.
+    unreadable_empty = {}
+    for u in a.unreadable_empty:
+        name, _, mode = u.partition(":")
+        bits = int(mode or "0", 8)
+        unreadable_empty[name] = "d" + "".join(c if bits & (1 << (8 - i)) else "-"
+                                               for i, c in enumerate("rwxrwxrwx"))
 
     class ForgingFS(AbstractedFS):
         if a.numeric_owner:
@@ -357,10 +389,18 @@ def main():
                 facts = "/" if os.path.isdir(os.path.join(basedir, name)) else "r,s%d" % st.st_size
                 yield self._enc("+%s,\t%s\r\n" % (facts, name))
 
+        # An --unreadable-empty folder's line shows its mode.
+        def _modes(self, lines):
+            for line in lines:
+                for name, perm in unreadable_empty.items():
+                    if line.startswith(b"d") and line.endswith(self._enc(" " + name + "\r\n")):
+                        line = perm.encode() + line[10:]
+                yield line
+
         def format_list(self, basedir, listing, ignore_err=True):
             if a.list_eplf:
                 return self._cut(self._eplf(basedir, listing))
-            return self._cut(self._forged_list(basedir, listing, ignore_err))
+            return self._cut(self._modes(self._forged_list(basedir, listing, ignore_err)))
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
             if a.mlsd_no_size:
@@ -619,9 +659,45 @@ def main():
             target = self.fs.ftp2fs(operand or self.fs.cwd) if operand != self.raw_arg.strip() else path
             if self._unreadable(target):
                 return self._unreadable_listing(target, "LIST")
+            if self._unreadable_empty(target):
+                return self._empty_listing("LIST")
+            if a.no_files_found and self.fs.isdir(target) and not self.fs.listdir(target):
+                self.respond("%d No files found%s" % (a.no_files_found, "" if a.no_files_found == 450 else "."))
+                return
             if a.pure_ftpd:
                 return self._pure_list()
+            self._echo_path(target, operand)
+            if a.dot_lines and self.fs.isdir(target):
+                lines = [(self._dot_line(target, d) + "\r\n").encode(enc, "replace") for d in (".", "..")]
+                listing = self.fs.format_list(target, sorted(self.fs.listdir(target)))
+                final = self.final or (lambda: ["226 Transfer complete."])
+                self._send_listing(itertools.chain(lines, listing), final, "LIST")
+                return path
             return super().ftp_LIST(path)
+
+        # An --unreadable-empty folder, which the account cannot read.
+        def _unreadable_empty(self, path):
+            return bool(unreadable_empty) and self.fs.isdir(path) and \
+                os.path.basename(os.path.normpath(path)) in unreadable_empty
+
+        # ProFTPD lists a folder it cannot read as an empty one.
+        def _empty_listing(self, cmd):
+            if a.pure_ftpd and cmd == "LIST":
+                final = ["226-Options: -l", "226 0 matches total"]
+            else:
+                final = ["226 Transfer complete"]
+            self._send_listing([], lambda: final, cmd)
+
+        # "." or ".." of a listed folder, both with the folder's own facts.
+        def _dot_line(self, path, dots):
+            basedir, name = os.path.split(os.path.normpath(path))
+            return self._named(AbstractedFS.format_list(self.fs, basedir, [name]), name, dots)
+
+        # FileZilla Server's end of a listing names the folder listed.
+        def _echo_path(self, target, operand):
+            if a.echo_path and self.fs.isdir(target):
+                shown = "/" + operand.strip("/")
+                self.final = lambda: ['226 Successfully transferred "%s"' % shown]
 
         # Pure-FTPd takes each word of the argument for a name and counts
         # what it lists.
@@ -652,17 +728,23 @@ def main():
         def ftp_MLSD(self, path):
             if self._unreadable(path):
                 return self._unreadable_listing(path, "MLSD")
+            if self._unreadable_empty(path):
+                self.refuse(a.refusal, "%s: Permission denied" % self.raw_arg.rstrip("/"), "access")
+                return
             if a.pure_ftpd and self._refused(self.raw_arg):
                 self.refuse(a.refusal, "Can't check for file existence", "access")
                 return
             if a.pure_ftpd and not self.fs.isdir(path):
                 self.refuse(550, "Can't check for file existence", "notdir" if self.fs.lexists(path) else "path")
                 return
+            self._echo_path(path, self.raw_arg)
             return super().ftp_MLSD(path)
 
         def ftp_NLST(self, path):
             if self._unreadable(path):
                 return self._unreadable_listing(path, "NLST")
+            if self._unreadable_empty(path):
+                return self._empty_listing("NLST")
             return super().ftp_NLST(path)
 
         def ftp_CWD(self, path):
