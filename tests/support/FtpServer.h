@@ -118,10 +118,12 @@ class FtpServer {
         int noFilesFound = 0;
         // LIST sends "." and ".." lines first, as "ls -la" does.
         bool dotLines = false;
-        // Folders the account cannot read, listed as empty ones as ProFTPD
-        // without MLSD lists them (LIST "226 Transfer complete" without data,
-        // with pureFtpd "226 0 matches total"); "MODIFY:333": the mode their
-        // line in the parent's LIST shows, 000 ("d---------") without it.
+        // Folders the account cannot read ("." the login folder), listed as
+        // empty ones as ProFTPD without MLSD lists them (LIST "226 Transfer
+        // complete" without data, with pureFtpd "226 0 matches total");
+        // "MODIFY:333": the mode their line in the parent's LIST and their
+        // MLST facts show, 000 ("d---------") without it. With noMlsd, MLSD
+        // and MLST are still carried out (ProFTPD's "FactsAdvertise off").
         QStringList unreadableEmpty;
         // A listing ends "226 Successfully transferred "/PATH"" (FileZilla
         // Server), repeating the folder's path.

@@ -151,9 +151,12 @@ Options:
                       (with --pure-ftpd: "226 0 matches total"), MLSD of it
                       is refused ("PATH: Permission denied", the --refusal
                       code), and its line in its parent's LIST shows the
-                      mode MODE (octal, 000 by default: "d---------");
-                      everything else in it works (the tests run as root,
-                      whom no mode stops)
+                      mode MODE (octal, 000 by default: "d---------"); "."
+                      is the login folder; MLST of it gives its facts with
+                      "UNIX.mode=0MODE", and with --no-mlsd FEAT leaves out
+                      MLST while MLSD and MLST are carried out, as ProFTPD
+                      does with "FactsAdvertise off"; everything else in it
+                      works (the tests run as root, whom no mode stops)
   --echo-path         a listing (LIST, MLSD) ends with "226 Successfully
                       transferred "/PATH"", PATH the folder as given without
                       a trailing "/", as FileZilla Server ends one
@@ -168,6 +171,7 @@ import re
 import signal
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
@@ -301,14 +305,14 @@ def main():
                     for c in a.short_store]
 
     owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
-    # --unreadable-empty: the folder's name and the permissions its parent's
-    # LIST shows for it.
+    # --unreadable-empty: the folder's name, and its mode with the
+    # permissions its parent's LIST shows for it.
     unreadable_empty = {}
     for u in a.unreadable_empty:
         name, _, mode = u.partition(":")
         bits = int(mode or "0", 8)
-        unreadable_empty[name] = "d" + "".join(c if bits & (1 << (8 - i)) else "-"
-                                               for i, c in enumerate("rwxrwxrwx"))
+        unreadable_empty[name] = (bits, "d" + "".join(c if bits & (1 << (8 - i)) else "-"
+                                                      for i, c in enumerate("rwxrwxrwx")))
 
     class ForgingFS(AbstractedFS):
         if a.numeric_owner:
@@ -392,7 +396,7 @@ def main():
         # An --unreadable-empty folder's line shows its mode.
         def _modes(self, lines):
             for line in lines:
-                for name, perm in unreadable_empty.items():
+                for name, (_, perm) in unreadable_empty.items():
                     if line.startswith(b"d") and line.endswith(self._enc(" " + name + "\r\n")):
                         line = perm.encode() + line[10:]
                 yield line
@@ -675,10 +679,28 @@ def main():
                 return path
             return super().ftp_LIST(path)
 
-        # An --unreadable-empty folder, which the account cannot read.
+        # An --unreadable-empty folder, which the account cannot read: its
+        # name and mode ("." the login folder), else None.
         def _unreadable_empty(self, path):
-            return bool(unreadable_empty) and self.fs.isdir(path) and \
-                os.path.basename(os.path.normpath(path)) in unreadable_empty
+            if not unreadable_empty or not self.fs.isdir(path):
+                return None
+            path = os.path.normpath(path)
+            name = "." if path == os.path.normpath(self.fs.root) else os.path.basename(path)
+            return (name, unreadable_empty[name][0]) if name in unreadable_empty else None
+
+        # MLST gives such a folder's own facts, its mode among them, as
+        # ProFTPD gives them.
+        def ftp_MLST(self, path):
+            folder = self._unreadable_empty(path)
+            if not folder:
+                return super().ftp_MLST(path)
+            shown = self.fs.fs2ftp(path)
+            modify = time.strftime("%Y%m%d%H%M%S", time.gmtime(os.stat(path).st_mtime))
+            perm = "cdmpe" if folder[1] & 0o111 else ""
+            self.push("250-Start of list for %s\r\n" % (self.raw_arg or shown))
+            self.push(" modify=%s;perm=%s;type=dir;UNIX.mode=0%o; %s\r\n" % (modify, perm, folder[1], shown))
+            self.respond("250 End of list")
+            return path
 
         # ProFTPD lists a folder it cannot read as an empty one.
         def _empty_listing(self, cmd):
@@ -760,12 +782,20 @@ def main():
                     return
             return super().ftp_CWD(path)
 
-        # A server without UTF-8 neither offers it nor takes it.
+        # A server without UTF-8 neither offers it nor takes it; one that
+        # carries out MLST without offering it (ProFTPD's "FactsAdvertise
+        # off") leaves it out.
         def ftp_FEAT(self, line):
-            if utf8:
+            hide_mlst = a.no_mlsd and unreadable_empty
+            if utf8 and not hide_mlst:
                 return super().ftp_FEAT(line)
             push = self.push
-            self.push = lambda s: push(s.replace(" UTF8\r\n", ""))
+
+            def without(s):
+                if not utf8:
+                    s = s.replace(" UTF8\r\n", "")
+                return re.sub(r" MLST [^\r]*\r\n", "", s) if hide_mlst else s
+            self.push = lambda s: push(without(s))
             try:
                 return super().ftp_FEAT(line)
             finally:
@@ -1000,7 +1030,9 @@ def main():
                 return
             super().pre_process_command(line, cmd, arg)
 
-    left_out = (("MLSD", "MLST") if a.no_mlsd else ()) + (("SIZE",) if a.no_size else ())
+    # ProFTPD carries out MLSD and MLST even where FEAT leaves them out.
+    hidden_mlsd = a.no_mlsd and not unreadable_empty
+    left_out = (("MLSD", "MLST") if hidden_mlsd else ()) + (("SIZE",) if a.no_size else ())
     if left_out:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
 
