@@ -37,7 +37,8 @@ struct FtpReply {
     // it refused is told by the listing of its folder.
     bool refusal() const { return (code == 450 || code == 550) && !saysAbsent(); }
     // A 2xx to a listing whose words say the listing failed ("226 Transfer
-    // done (but failed to open directory).").
+    // done (but failed to open directory)."), outside the path the reply
+    // repeats ("226 Successfully transferred "/fail"").
     bool saysFailed() const;
     // "550 text", as the server put it.
     QString words() const;

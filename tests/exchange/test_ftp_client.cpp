@@ -221,7 +221,8 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
 // file", else the whole listing of the folder above. A folder that listing
 // shows but that cannot be listed itself (refused, or answered with success
 // and only its own line, as vsftpd does) is refused, never empty; a missing
-// folder that a server lists as an empty one is absent.
+// folder that a server lists as an empty one is absent. A folder whose path
+// holds words of failure that the server repeats is listed.
 TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     using FS = FtpClient::FolderState;
     // plain: STAT of a missing file in a folder that cannot be listed says
@@ -284,6 +285,19 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
              o.encoding = QStringLiteral("cp932");
              o.refusedFolders = {QStringLiteral("R")};
          }},
+        {"FileZilla Server, repeating the path",
+         [](FtpServer::Options& o) {
+             o.echoPath = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"FileZilla Server, repeating the path, LIST",
+         [](FtpServer::Options& o) {
+             o.echoPath = true;
+             o.noMlsd = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
     };
     QDir h(home.path());
     h.mkpath(QStringLiteral("A/ORIGIN"));
@@ -292,6 +306,9 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     writeFile(remote(QStringLiteral("A/ORIGIN/a.csv")), "0123456789");
     writeFile(remote(QStringLiteral("R/r.csv")), "0123456789");
     writeFile(remote(QStringLiteral("f.txt")), "0123");
+    const QString failing = QStringLiteral("fail/can't-cannot_denied,unable");
+    h.mkpath(failing);
+    writeFile(remote(failing + QStringLiteral("/x.csv")), "0");
     const struct {
         const char* folder;
         FS state;
@@ -299,7 +316,8 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     } folders[] = {
         {"A", FS::Listed, 1},     {"A/ORIGIN", FS::Listed, 1}, {"E", FS::Listed, 0},
         {"none", FS::Absent, 0},  {"A/MODIFY", FS::Absent, 0}, {"none/ORIGIN", FS::Absent, 0},
-        {"f.txt", FS::Absent, 0}, {"R", FS::Failed, 0},        {"", FS::Listed, 4},
+        {"f.txt", FS::Absent, 0}, {"R", FS::Failed, 0},        {"", FS::Listed, 5},
+        {"fail", FS::Listed, 1},  {"fail/can't-cannot_denied,unable", FS::Listed, 1},
     };
     const struct {
         const char* file;

@@ -61,6 +61,15 @@ const std::vector<ReplyCase>& replyCases() {
          "\r\n226 0 "
          "matches total\r\n",
          226, kFailed, "unable to read [d/wonly]"},
+        {"Pure-FTPd", "LIST noread333",
+         "150 Accepted data connection\r\n226-Sorry, we were unable to read [noread333]\r\n226-Options: -l "
+         "\r\n226 0 matches total\r\n",
+         226, kFailed, "unable to read [noread333]"},
+        // The words of failure count outside the path too, however short.
+        {"Pure-FTPd", "LIST fail", "226-Sorry, we were unable to read [fail]\r\n226 0 matches total\r\n", 226,
+         kFailed, "unable to read [fail]"},
+        {"Pure-FTPd", "LIST e", "226-Sorry, we were unable to read [e]\r\n226 0 matches total\r\n", 226,
+         kFailed, "unable to read [e]"},
         {"Pure-FTPd", "STAT d/missing.txt", "213-STAT\r\n213 End.\r\n", 213, kOk, "STAT End."},
         {"Pure-FTPd", "DELE d/missing.txt",
          "550 Could not delete d/missing.txt: No such file or directory\r\n", 550, kAbsent, "No such file"},
@@ -88,6 +97,17 @@ const std::vector<ReplyCase>& replyCases() {
          "Transfer complete"},
         {"ProFTPD AllowOverwrite off", "RNTO d/file.txt", "550 d/file.txt: Rename permission denied\r\n", 550,
          kRefused, "Rename permission denied"},
+        // FileZilla Server repeats the folder's path: words of failure in it
+        // are part of a name.
+        {"FileZilla Server", "LIST SEIKA-SHIJYO/failed",
+         "150 Opening data channel for directory listing of \"/SEIKA-SHIJYO/failed\"\r\n226 Successfully "
+         "transferred \"/SEIKA-SHIJYO/failed\"\r\n",
+         226, kOk, "Successfully transferred"},
+        {"FileZilla Server", "MLSD d/denied, unable: can't, cannot/",
+         "150 Opening data channel for directory listing of \"/d/denied, unable: can't, cannot\"\r\n226 "
+         "Successfully transferred \"/d/denied, unable: can't, cannot\"\r\n",
+         226, kOk, "can't, cannot"},
+        {"FileZilla Server", "LIST -a fail", "226 Successfully transferred \"/fail\"\r\n", 226, kOk, "/fail"},
         // IIS: its reason in one line, or on the first of several.
         {"IIS", "SIZE R1.jpg", "550 The system cannot find the file specified. \r\n", 550, kAbsent,
          "cannot find the file"},
