@@ -111,6 +111,7 @@ bool parseUnixLine(const QString& line, FtpEntry& e) {
         e.attr = perm.left(10);
         e.isDir = perm.startsWith(QLatin1Char('d'));
         e.size = size;
+        e.line = line;
         return true;
     }
     return false;
@@ -127,6 +128,7 @@ bool FtpClient::ParseListLine(const QString& line, FtpEntry& e) {
         e.isDir = m.captured(3) == QLatin1String("<DIR>");
         e.size = e.isDir ? 0 : m.captured(3).toLongLong();
         e.attr = attrFor(e.isDir);
+        e.line = line;
         return e.name != QLatin1String(".") && e.name != QLatin1String("..");
     }
     return false;
@@ -159,6 +161,7 @@ bool FtpClient::ParseMlsdLine(const QString& line, FtpEntry& e) {
     e.isDir = type == QLatin1String("dir");
     e.size = e.isDir ? 0 : size;
     e.attr = attrFor(e.isDir, mode);
+    e.line = line;
     return !e.name.isEmpty();
 }
 
@@ -183,6 +186,12 @@ bool readable(const QString& line, bool mlsd) {
     FtpEntry e;
     if (mlsd) return mlsdForm(line);
     return FtpClient::ParseListLine(line, e) || totalLine(line);
+}
+
+// The fields of an "ls -l" line before its name, one blank between them.
+QString fieldsBeforeName(const FtpEntry& e) {
+    if (!e.line.endsWith(e.name)) return QString();
+    return e.line.chopped(e.name.size()).simplified();
 }
 
 } // namespace
@@ -231,21 +240,19 @@ QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd) {
     return out;
 }
 
-// A server that cannot open a folder may still answer 2xx with one line for
-// the folder itself, as "ls -d" gives it (vsftpd): that is no listing of its
-// contents. (MLSD's "type=cdir" line is a normal part of a listing.)
+// A server that cannot open a folder may still answer LIST with 2xx and one
+// line for the folder itself, as "ls -d" gives it (vsftpd). MLSD marks a
+// folder's own line "type=cdir", so an MLSD line of the folder's name is an
+// entry in it; so may a LIST line be (ownLine tells).
 bool namesItself(const QByteArray& data, bool mlsd, const QString& folder) {
-    if (folder.isEmpty()) return false;
+    if (mlsd || folder.isEmpty()) return false;
     const QString last = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
     FtpEntry only;
     int n = 0;
     for (const QString& line : listingLines(data)) {
-        if (line.trimmed().isEmpty() || (!mlsd && totalLine(line))) continue;
+        if (line.trimmed().isEmpty() || totalLine(line)) continue;
         FtpEntry e;
-        if (mlsd ? !FtpClient::ParseMlsdLine(line, e) : !FtpClient::ParseListLine(line, e)) {
-            if (mlsd && mlsdForm(line)) continue; // cdir, pdir
-            return false;
-        }
+        if (!FtpClient::ParseListLine(line, e)) return false;
         only = e;
         if (++n > 1) return false;
     }
@@ -253,6 +260,15 @@ bool namesItself(const QByteArray& data, bool mlsd, const QString& folder) {
     while (name.endsWith(QLatin1Char('/')))
         name.chop(1);
     return n == 1 && (name == folder || name == last);
+}
+
+// vsftpd's "ls -d" line for a folder is the folder's line in its parent's
+// listing; an entry of the folder's name inside it differs (a file, other
+// permissions, its own links, size or date).
+bool ownLine(const FtpEntry& listed, const FtpEntry& inParent) {
+    if (!listed.isDir || !inParent.isDir || listed.attr != inParent.attr) return false;
+    const QString a = fieldsBeforeName(listed), b = fieldsBeforeName(inParent);
+    return !a.isEmpty() && a == b;
 }
 
 } // namespace FtpDetail

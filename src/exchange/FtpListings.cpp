@@ -16,12 +16,16 @@ QString parentOf(const QString& folder) {
     return slash < 0 ? QString() : folder.left(slash);
 }
 
-// The folder above lists f's last element as a folder.
-bool hasFolder(const QVector<FtpEntry>& above, const QString& f) {
+// f's line in the listing of the folder above, where it shows f as a folder.
+const FtpEntry* folderIn(const QVector<FtpEntry>& above, const QString& f) {
     const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
     for (const FtpEntry& e : above)
-        if (e.isDir && e.name == name) return true;
-    return false;
+        if (e.isDir && e.name == name) return &e;
+    return nullptr;
+}
+
+bool hasFolder(const QVector<FtpEntry>& above, const QString& f) {
+    return folderIn(above, f) != nullptr;
 }
 
 QString trimmedFolder(QString f) {
@@ -88,14 +92,27 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
                       QStringLiteral("サーバーの一覧を読めません"), FtpError::After::Untold);
         return Listing::Failed;
     }
-    if (namesItself(data, useMlsd, trimmedFolder(folder))) {
-        const FtpReply* r = wire.to(useMlsd ? "MLSD" : "LIST");
+    entries = entriesOf(data, useMlsd);
+    if (const QString f = trimmedFolder(folder); namesItself(data, useMlsd, f)) {
+        // vsftpd answers a folder it cannot open with the folder's own line,
+        // the same line as in the listing of the folder above; an entry of
+        // the folder's name inside it is another line.
+        const FtpReply* r = wire.to("LIST");
+        const QString words = r ? r->words() : QString();
+        QVector<FtpEntry> above;
+        const Listing up = listing(parentOf(f), false, above);
+        const FtpEntry* own = up == Listing::Data ? folderIn(above, f) : nullptr;
+        if (own && !ownLine(entries.value(0), *own)) {
+            err = FtpError();
+            return Listing::Data;
+        }
+        entries.clear();
+        if (passOn()) return Listing::Failed;
         err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
                       QStringLiteral("%1 の一覧ではなく %1 そのものが返されました: %2")
-                          .arg(FtpClient::Shown(trimmedFolder(folder)), r ? r->words() : QString()));
+                          .arg(FtpClient::Shown(f), words));
         return Listing::Refused;
     }
-    entries = entriesOf(data, useMlsd);
     err = FtpError();
     return Listing::Data;
 }

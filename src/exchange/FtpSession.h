@@ -93,8 +93,12 @@ bool lastLineReadable(const QByteArray& data, bool mlsd);
 // Lines there are, and none of them can be read.
 bool noneReadable(const QByteArray& data, bool mlsd);
 QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd);
-// The data is only a line naming folder itself.
+// LIST's data is only a line naming folder itself: the folder's own line
+// (vsftpd's answer for a folder it cannot open), or an entry of its name.
 bool namesItself(const QByteArray& data, bool mlsd, const QString& folder);
+// listed is the same line as the folder's line in its parent's listing: a
+// folder, with the same permissions (and links, owner, size, date).
+bool ownLine(const FtpEntry& listed, const FtpEntry& inParent);
 } // namespace FtpDetail
 
 struct FtpClient::Impl {

@@ -221,8 +221,9 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
 // file", else the whole listing of the folder above. A folder that listing
 // shows but that cannot be listed itself (refused, or answered with success
 // and only its own line, as vsftpd does) is refused, never empty; a missing
-// folder that a server lists as an empty one is absent. A folder whose path
-// holds words of failure that the server repeats is listed.
+// folder that a server lists as an empty one is absent. A folder holding one
+// entry of its own name is listed, and so is one whose path holds words of
+// failure that the server repeats.
 TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     using FS = FtpClient::FolderState;
     // plain: STAT of a missing file in a folder that cannot be listed says
@@ -309,15 +310,27 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     const QString failing = QStringLiteral("fail/can't-cannot_denied,unable");
     h.mkpath(failing);
     writeFile(remote(failing + QStringLiteral("/x.csv")), "0");
+    h.mkpath(QStringLiteral("O/ORIGIN/ORIGIN")); // a folder holding one folder of its name
+    h.mkpath(QStringLiteral("O/MODIFY"));
+    writeFile(remote(QStringLiteral("O/MODIFY/MODIFY")), "0"); // and one file
     const struct {
         const char* folder;
         FS state;
         int entries;
     } folders[] = {
-        {"A", FS::Listed, 1},     {"A/ORIGIN", FS::Listed, 1}, {"E", FS::Listed, 0},
-        {"none", FS::Absent, 0},  {"A/MODIFY", FS::Absent, 0}, {"none/ORIGIN", FS::Absent, 0},
-        {"f.txt", FS::Absent, 0}, {"R", FS::Failed, 0},        {"", FS::Listed, 5},
-        {"fail", FS::Listed, 1},  {"fail/can't-cannot_denied,unable", FS::Listed, 1},
+        {"A", FS::Listed, 1},
+        {"A/ORIGIN", FS::Listed, 1},
+        {"E", FS::Listed, 0},
+        {"none", FS::Absent, 0},
+        {"A/MODIFY", FS::Absent, 0},
+        {"none/ORIGIN", FS::Absent, 0},
+        {"f.txt", FS::Absent, 0},
+        {"R", FS::Failed, 0},
+        {"", FS::Listed, 6},
+        {"fail", FS::Listed, 1},
+        {"fail/can't-cannot_denied,unable", FS::Listed, 1},
+        {"O/ORIGIN", FS::Listed, 1},
+        {"O/MODIFY", FS::Listed, 1},
     };
     const struct {
         const char* file;

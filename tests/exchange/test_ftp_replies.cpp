@@ -229,10 +229,11 @@ struct ListingCase {
 
 } // namespace
 
-// A listing's data: what it holds, whether it is a listing of the folder's
-// contents at all (vsftpd and Pure-FTPd answer a folder they cannot open,
-// or a file, with the one line "ls -d" gives), and whether any of its lines
-// can be read.
+// A listing's data: what it holds, whether LIST's data is only a line
+// naming the folder (vsftpd and Pure-FTPd answer a folder they cannot open,
+// or a file, with the one line "ls -d" gives; a folder may also hold one
+// entry of its own name, and MLSD never names the folder itself but with
+// "type=cdir"), and whether any of its lines can be read.
 TEST(FtpReplies, ListingData) {
     const ListingCase cases[] = {
         {"vsftpd, a folder it cannot read",
@@ -307,6 +308,20 @@ TEST(FtpReplies, ListingData) {
          false,
          false,
          {"b b.txt", "a.txt"}},
+        {"MLSD, a folder holding one folder of its own name",
+         "modify=20261214052102;perm=flcdmpe;type=dir;unique=FE00U5124CA;UNIX.mode=0755; ORIGIN\r\n",
+         true,
+         "A/ORIGIN",
+         false,
+         false,
+         {"ORIGIN"}},
+        {"vsftpd, a folder holding one folder of its own name",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN\r\n",
+         false,
+         "ORIGIN",
+         true,
+         false,
+         {"ORIGIN"}},
         {"an empty folder in ls -l", "total 0\r\n", false, "d/empty", false, false, {}},
         {"nothing", "", false, "d/empty", false, false, {}},
         {"EPLF, which the client does not read",
@@ -339,6 +354,44 @@ TEST(FtpReplies, ListingData) {
         FtpDetail::lastLineReadable("-rw-r--r--    1 1001     1001            6 Jan 02  2026 a.txt\r\n"
                                     "-rw-r--r--    1 1001     1001           10 Ja",
                                     false));
+}
+
+// LIST's one line naming a folder is vsftpd's answer for a folder it cannot
+// open only where it is the folder's line in the listing of the folder
+// above: the same kind, permissions, links, owner, size and date. A folder
+// holding one entry of its own name gives another line.
+TEST(FtpReplies, AFoldersOwnLine) {
+    const struct {
+        const char* what;
+        const char* listed;
+        const char* above;
+        bool own;
+    } cases[] = {
+        {"vsftpd, a folder it cannot open", "d---------    2 1001     1001         4096 Dec 14 05:21 MODIFY",
+         "d---------    2 1001     1001         4096 Dec 14 05:21 MODIFY", true},
+        {"columns aligned to other entries above",
+         "d---------    2 1001     1001         4096 Dec 14 05:21 MODIFY",
+         "d---------   2 1001 1001       4096 Dec 14 05:21 MODIFY", true},
+        {"vsftpd, a folder holding one folder of its own name",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    3 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"vsftpd, a folder holding one file of its own name",
+         "-rw-r--r--    1 1001     1001           18 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    3 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"other permissions", "drwx------    2 1001     1001         4096 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"another date", "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:22 ORIGIN",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"another size", "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    2 1001     1001         8192 Dec 14 05:21 ORIGIN", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpEntry listed, above;
+        ASSERT_TRUE(FtpClient::ParseListLine(QString::fromUtf8(c.listed), listed));
+        ASSERT_TRUE(FtpClient::ParseListLine(QString::fromUtf8(c.above), above));
+        EXPECT_EQ(FtpDetail::ownLine(listed, above), c.own);
+    }
 }
 
 // Names go back to the server as the bytes it sent: valid UTF-8 as its

@@ -370,12 +370,16 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
 // one whose MODIFY the server cannot open ends the run, however the server
 // says so (Pure-FTPd's "Can't check for file existence", vsftpd's success
 // with the folder's own line, words in Japanese); a market the server has
-// just listed but then cannot find ends it too, naming the market.
+// just listed but then cannot find ends it too, naming the market. A
+// market whose ORIGIN holds only an entry named ORIGIN is read as it is.
 TEST_F(FtpWindow, ServersOfEveryWording) {
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         const char* failedIn; // the market the run ends in; "" when it imports
+        // Made on the server for this case only ("/" at the end: a folder),
+        // each in a market of its own (so none imports a price).
+        QStringList made = {};
     } cases[] = {
         {"Pure-FTPd", [](FtpServer::Options& o) { o.pureFtpd = true; }, ""},
         {"Pure-FTPd, 東京's MODIFY unreadable",
@@ -409,18 +413,44 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
         // Listed, but not there when asked for.
         {"a market listed that is not there",
          [](FtpServer::Options& o) { o.forged = {QStringLiteral("d:幻")}; }, "幻"},
+        // The only entry bears the folder's name: not vsftpd's answer for a
+        // folder it cannot open, which is the folder's line in its market's
+        // listing.
+        {"vsftpd, NAGOYA's ORIGIN holding only a folder ORIGIN",
+         [](FtpServer::Options& o) { o.noMlsd = true; },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN/"}},
+        {"vsftpd, NAGOYA's ORIGIN holding only a file ORIGIN",
+         [](FtpServer::Options& o) { o.noMlsd = true; },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN"}},
+        {"MLSD, NAGOYA's ORIGIN holding only a folder ORIGIN",
+         [](FtpServer::Options&) {},
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN/"}},
     };
+    const QDir h(home.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(local(QString())).removeRecursively();
         const int before = skidx();
+        QStringList markets = {QStringLiteral("OSAKA"), QStringLiteral("東京")};
+        for (const QString& m : c.made) {
+            if (m.endsWith(QLatin1Char('/'))) {
+                h.mkpath(m);
+            } else {
+                h.mkpath(QFileInfo(h.filePath(m)).path());
+                writeFile(h.filePath(m), "0");
+            }
+            if (!markets.contains(m.section(QLatin1Char('/'), 1, 1)))
+                markets << m.section(QLatin1Char('/'), 1, 1);
+        }
         FtpServer::Options o;
         c.set(o);
         start(o);
         Recording w;
         open(w);
         const QString failedIn = QString::fromUtf8(c.failedIn);
-        QStringList markets = {QStringLiteral("OSAKA"), QStringLiteral("東京")};
         if (o.forged.size()) markets << o.forged[0].mid(2);
         markets.sort();
         EXPECT_EQ(items(w), markets);
@@ -438,6 +468,8 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
                 << w.lblMsg2->text().toStdString();
         }
         w.reject();
+        for (const QString& m : c.made)
+            QDir(h.filePath(m.section(QLatin1Char('/'), 0, 1))).removeRecursively();
     }
 }
 
