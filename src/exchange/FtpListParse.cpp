@@ -182,10 +182,22 @@ bool totalLine(const QString& line) {
     return line.startsWith(QLatin1String("total "));
 }
 
+// A line for "." or ".." ("ls -la", or a DOS listing), read as the other
+// lines are: no entry, but a line of the listing all the same. A folder
+// listed with these two alone is empty.
+bool dotLine(const QString& line) {
+    qsizetype dots = 0;
+    while (dots < 2 && line.endsWith(QString(dots + 1, QLatin1Char('.'))))
+        ++dots;
+    if (dots == 0 || line.size() <= dots || line.at(line.size() - dots - 1) != QLatin1Char(' ')) return false;
+    FtpEntry e;
+    return FtpClient::ParseListLine(line.chopped(dots) + QLatin1Char('x'), e);
+}
+
 bool readable(const QString& line, bool mlsd) {
     FtpEntry e;
     if (mlsd) return mlsdForm(line);
-    return FtpClient::ParseListLine(line, e) || totalLine(line);
+    return FtpClient::ParseListLine(line, e) || totalLine(line) || dotLine(line);
 }
 
 // The fields of an "ls -l" line before its name, one blank between them.
@@ -250,7 +262,7 @@ bool namesItself(const QByteArray& data, bool mlsd, const QString& folder) {
     FtpEntry only;
     int n = 0;
     for (const QString& line : listingLines(data)) {
-        if (line.trimmed().isEmpty() || totalLine(line)) continue;
+        if (line.trimmed().isEmpty() || totalLine(line) || dotLine(line)) continue;
         FtpEntry e;
         if (!FtpClient::ParseListLine(line, e)) return false;
         only = e;

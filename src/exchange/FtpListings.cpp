@@ -138,7 +138,10 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
     }
     if (a != Listing::Refused) return a;
     // Refused in words that do not say there is no such folder: what the
-    // folder above lists tells, in any language.
+    // folder above lists tells, in any language. "No files found" is an
+    // empty folder where that listing shows it.
+    const FtpReply* r = wire.to((mlsd ? "MLSD " : "LIST ") + FtpClient::BytesOf(f));
+    const bool noFiles = r && r->saysNoFiles();
     const FtpError refused = err;
     QVector<FtpEntry> above;
     switch (folder(parentOf(f), above)) {
@@ -155,7 +158,12 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
         return Listing::Failed;
     }
     err = refused;
-    return hasFolder(above, f) ? Listing::Refused : Listing::Absent;
+    if (!hasFolder(above, f)) return Listing::Absent;
+    if (noFiles) {
+        err = FtpError();
+        return Listing::Data;
+    }
+    return Listing::Refused;
 }
 
 bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {

@@ -86,6 +86,10 @@ bool FtpReply::saysFailed() const {
     return false;
 }
 
+bool FtpReply::saysNoFiles() const {
+    return (code == 450 || code == 550) && said().toLower().contains(QLatin1String("no files found"));
+}
+
 QString FtpReply::words() const {
     if (!answered()) return QStringLiteral("応答がありません");
     const QString w = said();

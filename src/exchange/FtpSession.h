@@ -40,6 +40,10 @@ struct FtpReply {
     // done (but failed to open directory)."), outside the path the reply
     // repeats ("226 Successfully transferred "/fail"").
     bool saysFailed() const;
+    // A refusal of a listing saying only that nothing was found ("450 No
+    // files found"): an empty folder, where the folder above shows it
+    // readable.
+    bool saysNoFiles() const;
     // "550 text", as the server put it.
     QString words() const;
 };

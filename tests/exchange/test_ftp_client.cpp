@@ -221,9 +221,10 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
 // file", else the whole listing of the folder above. A folder that listing
 // shows but that cannot be listed itself (refused, or answered with success
 // and only its own line, as vsftpd does) is refused, never empty; a missing
-// folder that a server lists as an empty one is absent. A folder holding one
-// entry of its own name is listed, and so is one whose path holds words of
-// failure that the server repeats.
+// folder that a server lists as an empty one is absent. An empty folder is
+// empty however the server words it ("No files found", "." and ".." alone);
+// a folder holding one entry of its own name is listed, and so is one whose
+// path holds words of failure that the server repeats.
 TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     using FS = FtpClient::FolderState;
     // plain: STAT of a missing file in a folder that cannot be listed says
@@ -286,6 +287,27 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
              o.encoding = QStringLiteral("cp932");
              o.refusedFolders = {QStringLiteral("R")};
          }},
+        {"an empty folder answered 450 No files found",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 450;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"an empty folder answered 550 No files found.",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 550;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"ls -la",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.dotLines = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
         {"FileZilla Server, repeating the path",
          [](FtpServer::Options& o) {
              o.echoPath = true;

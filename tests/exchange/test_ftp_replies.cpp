@@ -11,7 +11,7 @@
 namespace {
 
 // What a reply is taken to say.
-enum Says { kOk, kAbsent, kRefused, kFailed, kOther };
+enum Says { kOk, kAbsent, kNoFiles, kRefused, kFailed, kOther };
 
 struct ReplyCase {
     const char* server;
@@ -24,6 +24,7 @@ struct ReplyCase {
 
 Says saysOf(const FtpReply& r) {
     if (r.saysAbsent()) return kAbsent;
+    if (r.saysNoFiles()) return kNoFiles;
     if (r.refusal()) return kRefused;
     if (r.saysFailed()) return kFailed;
     if (r.positive()) return kOk;
@@ -92,9 +93,14 @@ const std::vector<ReplyCase>& replyCases() {
          "not a directory"},
         {"ProFTPD", "STAT d/locked/f.txt", "450 d/locked/f.txt: Permission denied\r\n", 450, kRefused,
          "Permission denied"},
+        // Without MLSD, a folder it cannot read (mode 000, 311 or 333) is
+        // listed as an empty one: only the folder above shows it.
         {"ProFTPD", "LIST d/locked",
          "150 Opening ASCII mode data connection for file list\r\n226 Transfer complete\r\n", 226, kOk,
          "Transfer complete"},
+        {"ProFTPD", "NLST *.zzz", "450 No files found\r\n", 450, kNoFiles, "No files found"},
+        {"a server listing an empty folder so", "LIST d/empty", "550 No files found.\r\n", 550, kNoFiles,
+         "No files found."},
         {"ProFTPD AllowOverwrite off", "RNTO d/file.txt", "550 d/file.txt: Rename permission denied\r\n", 550,
          kRefused, "Rename permission denied"},
         // FileZilla Server repeats the folder's path: words of failure in it
@@ -324,6 +330,31 @@ TEST(FtpReplies, ListingData) {
          {"ORIGIN"}},
         {"an empty folder in ls -l", "total 0\r\n", false, "d/empty", false, false, {}},
         {"nothing", "", false, "d/empty", false, false, {}},
+        {"ls -la, an empty folder",
+         "drwxr-xr-x   2 u        ftptest      4096 Dec 14 05:21 .\r\ndrwxr-xr-x   7 u        ftptest      "
+         "4096 "
+         "Dec 14 05:21 ..\r\n",
+         false,
+         "d/empty",
+         false,
+         false,
+         {}},
+        {"ls -la, one file",
+         "drwxr-xr-x   2 u        ftptest      4096 Dec 14 05:21 .\r\ndrwxr-xr-x   7 u        ftptest      "
+         "4096 "
+         "Dec 14 05:21 ..\r\n-rw-r--r--   1 u        ftptest         6 Dec 14 05:21 file.txt\r\n",
+         false,
+         "d",
+         false,
+         false,
+         {"file.txt"}},
+        {"a DOS listing, an empty folder",
+         "12-13-26  10:00AM       <DIR>          .\r\n12-13-26  10:00AM       <DIR>          ..\r\n",
+         false,
+         "d/empty",
+         false,
+         false,
+         {}},
         {"EPLF, which the client does not read",
          "+r,s280,\tR1.jpg\r\n+/,\tsub\r\n",
          false,

@@ -371,7 +371,8 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
 // says so (Pure-FTPd's "Can't check for file existence", vsftpd's success
 // with the folder's own line, words in Japanese); a market the server has
 // just listed but then cannot find ends it too, naming the market. A
-// market whose ORIGIN holds only an entry named ORIGIN is read as it is.
+// market whose ORIGIN holds only an entry named ORIGIN is read as it is,
+// and an empty MODIFY is empty however the server words it.
 TEST_F(FtpWindow, ServersOfEveryWording) {
     const struct {
         const char* what;
@@ -428,6 +429,27 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
          [](FtpServer::Options&) {},
          "",
          {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN/"}},
+        {"NAGOYA's MODIFY empty, answered 450 No files found",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 450;
+         },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/MODIFY/"}},
+        {"NAGOYA's MODIFY empty, answered 550 No files found.",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 550;
+         },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/MODIFY/"}},
+        {"NAGOYA's MODIFY empty, listed as . and .. alone",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.dotLines = true;
+         },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/MODIFY/"}},
     };
     const QDir h(home.path());
     for (const auto& c : cases) {
