@@ -25,7 +25,10 @@
 // a row agree, every line ends and can be read, and it is the folder's
 // contents: a 2xx to LIST whose data is only the folder's own line (the
 // same line as in the listing of the folder above), or whose words say it
-// failed (outside the path it repeats), is a refusal.
+// failed (outside the path it repeats), is a refusal, and so is an empty
+// listing of a folder that the listing above shows no one may read. "No
+// files found" for a folder shown readable, and a listing of only "." and
+// "..", are an empty folder.
 //
 // Remote names are QStrings that stand for the server's bytes: valid UTF-8
 // as its characters, any other byte kept as it came (see Shown()), so a name

@@ -283,4 +283,42 @@ bool ownLine(const FtpEntry& listed, const FtpEntry& inParent) {
     return !a.isEmpty() && a == b;
 }
 
+bool factsRefuseListing(const FtpReply& mlst, QString& facts) {
+    if (!mlst.positive()) return false;
+    for (const QByteArray& l : mlst.lines) {
+        if (!l.startsWith(' ')) continue; // the facts line is indented
+        const QString line = FtpClient::NameOf(l.trimmed());
+        const int sp = static_cast<int>(line.indexOf(QLatin1Char(' ')));
+        if (sp <= 0) continue;
+        QString type, perm;
+        int mode = -1;
+        bool permGiven = false;
+        for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int eq = static_cast<int>(fact.indexOf(QLatin1Char('=')));
+            if (eq <= 0) continue;
+            const QString key = fact.left(eq).toLower(), val = fact.mid(eq + 1);
+            if (key == QLatin1String("type")) {
+                type = val.toLower();
+            } else if (key == QLatin1String("perm")) {
+                perm = val.toLower();
+                permGiven = true;
+            } else if (key == QLatin1String("unix.mode")) {
+                bool ok = false;
+                const int v = val.toInt(&ok, 8);
+                if (ok) mode = v & 0777;
+            }
+        }
+        if (type != QLatin1String("dir") && type != QLatin1String("cdir")) continue;
+        facts = line;
+        return (mode >= 0 && (mode & 0444) == 0) || (permGiven && !perm.contains(QLatin1Char('l')));
+    }
+    return false;
+}
+
+bool unreadable(const FtpEntry& e) {
+    const QString& a = e.attr;
+    return a.size() >= 10 && a.at(1) != QLatin1Char('r') && a.at(4) != QLatin1Char('r') &&
+           a.at(7) != QLatin1Char('r');
+}
+
 } // namespace FtpDetail

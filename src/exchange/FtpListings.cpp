@@ -24,8 +24,10 @@ const FtpEntry* folderIn(const QVector<FtpEntry>& above, const QString& f) {
     return nullptr;
 }
 
-bool hasFolder(const QVector<FtpEntry>& above, const QString& f) {
-    return folderIn(above, f) != nullptr;
+FtpError unreadableFolder(const QString& f, const FtpEntry& line) {
+    return failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
+                   QStringLiteral("%1 は読み取りが許されていないため一覧が空で返されました: %2")
+                       .arg(FtpClient::Shown(f), line.attr));
 }
 
 QString trimmedFolder(QString f) {
@@ -120,17 +122,42 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
 FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<FtpEntry>& entries) {
     const QString f = trimmedFolder(path);
     const Listing a = listing(f, mlsd, entries);
-    if (f.isEmpty()) return a;
+    if (f.isEmpty()) {
+        if (a != Listing::Data || !entries.isEmpty()) return a;
+        // No folder above shows the log-in folder. MLST gives its own facts
+        // (ProFTPD carries it out even where FEAT leaves it out, Pure-FTPd
+        // too); without them the empty listing stands.
+        QString facts;
+        if (!ask({"MLST"})) {
+            if (passOn()) return Listing::Failed;
+        } else if (factsRefuseListing(asked.value(0), facts)) {
+            err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
+                          QStringLiteral("ログイン先は読み取りが許されていないため一覧が空で返されました: %1")
+                              .arg(facts));
+            return Listing::Refused;
+        }
+        err = FtpError();
+        return Listing::Data;
+    }
     if (a == Listing::Data && entries.isEmpty()) {
         // Some servers list a missing folder as an empty one (vsftpd, and
-        // Pure-FTPd's LIST): the folder above tells whether it is there.
+        // Pure-FTPd's LIST), and one the account cannot read too (ProFTPD
+        // without MLSD, Pure-FTPd's LIST): the folder above tells whether it
+        // is there, and whether anyone may read it.
         QVector<FtpEntry> above;
         const Listing up = folder(parentOf(f), above);
         if (up == Listing::Absent) return Listing::Absent;
-        if (up == Listing::Data && !hasFolder(above, f)) {
-            err = failure(20000 + CURLE_REMOTE_FILE_NOT_FOUND, failedHead(),
-                          QStringLiteral("サーバーに %1 がありません").arg(FtpClient::Shown(f)));
-            return Listing::Absent;
+        if (up == Listing::Data) {
+            const FtpEntry* line = folderIn(above, f);
+            if (!line) {
+                err = failure(20000 + CURLE_REMOTE_FILE_NOT_FOUND, failedHead(),
+                              QStringLiteral("サーバーに %1 がありません").arg(FtpClient::Shown(f)));
+                return Listing::Absent;
+            }
+            if (unreadable(*line)) {
+                err = unreadableFolder(f, *line);
+                return Listing::Refused;
+            }
         }
         if (passOn()) return Listing::Failed;
         err = FtpError();
@@ -139,7 +166,7 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
     if (a != Listing::Refused) return a;
     // Refused in words that do not say there is no such folder: what the
     // folder above lists tells, in any language. "No files found" is an
-    // empty folder where that listing shows it.
+    // empty folder where that listing shows it readable.
     const FtpReply* r = wire.to((mlsd ? "MLSD " : "LIST ") + FtpClient::BytesOf(f));
     const bool noFiles = r && r->saysNoFiles();
     const FtpError refused = err;
@@ -158,8 +185,9 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
         return Listing::Failed;
     }
     err = refused;
-    if (!hasFolder(above, f)) return Listing::Absent;
-    if (noFiles) {
+    const FtpEntry* line = folderIn(above, f);
+    if (!line) return Listing::Absent;
+    if (noFiles && !unreadable(*line)) {
         err = FtpError();
         return Listing::Data;
     }

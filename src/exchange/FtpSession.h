@@ -103,6 +103,12 @@ bool namesItself(const QByteArray& data, bool mlsd, const QString& folder);
 // listed is the same line as the folder's line in its parent's listing: a
 // folder, with the same permissions (and links, owner, size, date).
 bool ownLine(const FtpEntry& listed, const FtpEntry& inParent);
+// No read permission for anyone ("d---------", "d-wx-wx-wx"): a folder the
+// account cannot list.
+bool unreadable(const FtpEntry& e);
+// MLST's facts of a folder say the account cannot list it: a UNIX.mode with
+// no read permission for anyone, or "perm" without "l". facts: the line.
+bool factsRefuseListing(const FtpReply& mlst, QString& facts);
 } // namespace FtpDetail
 
 struct FtpClient::Impl {

@@ -231,6 +231,8 @@ struct ListingCase {
     bool namesItself;
     bool noneReadable;
     QStringList names; // the entries read
+    // Those whose line shows no read permission for anyone.
+    QStringList unreadable = {};
 };
 
 } // namespace
@@ -239,7 +241,8 @@ struct ListingCase {
 // naming the folder (vsftpd and Pure-FTPd answer a folder they cannot open,
 // or a file, with the one line "ls -d" gives; a folder may also hold one
 // entry of its own name, and MLSD never names the folder itself but with
-// "type=cdir"), and whether any of its lines can be read.
+// "type=cdir"), whether any of its lines can be read, and which entries no
+// one may read (a folder that lists as empty without being so).
 TEST(FtpReplies, ListingData) {
     const ListingCase cases[] = {
         {"vsftpd, a folder it cannot read",
@@ -248,6 +251,7 @@ TEST(FtpReplies, ListingData) {
          "d/locked",
          true,
          false,
+         {"locked"},
          {"locked"}},
         {"vsftpd, a folder it cannot list",
          "d-wx-wx-wx    2 1001     1001         4096 Jan 02  2026 wonly\r\n",
@@ -255,6 +259,7 @@ TEST(FtpReplies, ListingData) {
          "d/wonly",
          true,
          false,
+         {"wonly"},
          {"wonly"}},
         {"vsftpd, a file",
          "-rw-r--r--    1 1001     1001           10 Jan 02  2026 file.txt\r\n",
@@ -328,8 +333,45 @@ TEST(FtpReplies, ListingData) {
          true,
          false,
          {"ORIGIN"}},
+        {"ProFTPD, folders it cannot read among others",
+         "drwxr-xr-x   3 u        ftptest      4096 Dec 14 05:21 A\r\ndrwxr-xr-x   2 u        ftptest      "
+         "4096 "
+         "Dec 14 05:21 empty\r\n-rw-r--r--   1 u        ftptest         6 Dec 14 05:21 "
+         "file.txt\r\nd---------   "
+         "2 u        ftptest      4096 Dec 14 05:21 noread000\r\nd-wx--x--x   2 u        ftptest      4096 "
+         "Dec "
+         "14 05:21 noread311\r\nd-wx-wx-wx   2 u        ftptest      4096 Dec 14 05:21 noread333\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"A", "empty", "file.txt", "noread000", "noread311", "noread333"},
+         {"noread000", "noread311", "noread333"}},
+        {"Pure-FTPd, a folder it cannot read",
+         "d---------    2 1001       ftptest          4096 Dec 14 05:21 noread000\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"noread000"},
+         {"noread000"}},
+        {"readable by its owner, group or others alone",
+         "dr--------    2 1001     1001         4096 Dec 14 05:21 o\r\nd---r-----    2 1001     1001         "
+         "4096 Dec 14 05:21 g\r\nd------r-x    2 1001     1001         4096 Dec 14 05:21 x\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"o", "g", "x"}},
+        {"MLSD, a folder whose mode no one may read",
+         "type=dir;modify=20261214052102;UNIX.mode=0000; locked\r\ntype=dir;modify=20261214052102; plain\r\n",
+         true,
+         "",
+         false,
+         false,
+         {"locked", "plain"},
+         {"locked"}},
         {"an empty folder in ls -l", "total 0\r\n", false, "d/empty", false, false, {}},
-        {"nothing", "", false, "d/empty", false, false, {}},
         {"ls -la, an empty folder",
          "drwxr-xr-x   2 u        ftptest      4096 Dec 14 05:21 .\r\ndrwxr-xr-x   7 u        ftptest      "
          "4096 "
@@ -355,6 +397,7 @@ TEST(FtpReplies, ListingData) {
          false,
          false,
          {}},
+        {"nothing", "", false, "d/empty", false, false, {}},
         {"EPLF, which the client does not read",
          "+r,s280,\tR1.jpg\r\n+/,\tsub\r\n",
          false,
@@ -375,9 +418,13 @@ TEST(FtpReplies, ListingData) {
         EXPECT_EQ(FtpDetail::namesItself(c.data, c.mlsd, QString::fromUtf8(c.folder)), c.namesItself);
         EXPECT_EQ(FtpDetail::noneReadable(c.data, c.mlsd), c.noneReadable);
         QStringList names;
-        for (const FtpEntry& e : FtpDetail::entriesOf(c.data, c.mlsd))
+        QStringList unreadable;
+        for (const FtpEntry& e : FtpDetail::entriesOf(c.data, c.mlsd)) {
             names << e.name;
+            if (FtpDetail::unreadable(e)) unreadable << e.name;
+        }
         EXPECT_EQ(names, c.names);
+        EXPECT_EQ(unreadable, c.unreadable);
         EXPECT_TRUE(FtpDetail::lastLineReadable(c.data, c.mlsd));
     }
     // Cut inside its last line: the date is half there.
@@ -422,6 +469,71 @@ TEST(FtpReplies, AFoldersOwnLine) {
         ASSERT_TRUE(FtpClient::ParseListLine(QString::fromUtf8(c.listed), listed));
         ASSERT_TRUE(FtpClient::ParseListLine(QString::fromUtf8(c.above), above));
         EXPECT_EQ(FtpDetail::ownLine(listed, above), c.own);
+    }
+}
+
+// The log-in folder has no folder above to show it: MLST gives its own
+// facts, and they say the account cannot list it where its mode gives no
+// one read permission or "perm" leaves out "l". Facts without either, a
+// file's facts, or no MLST at all tell nothing.
+TEST(FtpReplies, FactsOfAFolderNoOneMayList) {
+    const struct {
+        const char* server;
+        QByteArray reply;
+        bool refused;
+    } cases[] = {
+        {"ProFTPD without MLSD, mode 333",
+         "250-Start of list for /\r\n "
+         "modify=20261214053433;perm=cdmpe;type=dir;unique=FE00UA722B2;UNIX.group="
+         "1001;UNIX.groupname=ftptest;UNIX.mode=0333;UNIX.owner=1001;UNIX.ownername=u; /\r\n250 End of "
+         "list\r\n",
+         true},
+        {"ProFTPD, mode 000",
+         "250-Start of list for noread000\r\n "
+         "modify=20261214052102;perm=;type=dir;unique=FE00U5122D4;UNIX.group="
+         "1001;UNIX.groupname=ftptest;UNIX.mode=00;UNIX.owner=1001;UNIX.ownername=u; /noread000\r\n250 End "
+         "of "
+         "list\r\n",
+         true},
+        {"ProFTPD, mode 755",
+         "250-Start of list for /\r\n "
+         "modify=20261214053434;perm=flcdmpe;type=dir;unique=FE00UA7200C;UNIX.group="
+         "1001;UNIX.groupname=ftptest;UNIX.mode=0755;UNIX.owner=1001;UNIX.ownername=u; /\r\n250 End of "
+         "list\r\n",
+         false},
+        {"ProFTPD, another account's folder",
+         "250-Start of list for /\r\n modify=20261214053434;perm=cdmpe;type=dir;UNIX.mode=0700; /\r\n250 End "
+         "of "
+         "list\r\n",
+         true},
+        {"Pure-FTPd, mode 311",
+         "250-Begin\r\n type=cdir;sizd=4096;modify=20261214053444;UNIX.mode=0311;UNIX.uid=1001;UNIX.gid=1001;"
+         "unique=fe00ga7205c; .\r\n250 End.\r\n",
+         true},
+        {"Pure-FTPd, mode 755",
+         "250-Begin\r\n type=cdir;sizd=4096;modify=20261214052104;UNIX.mode=0755;UNIX.uid=1001;UNIX.gid=1001;"
+         "unique=fe00g5124ec; .\r\n250 End.\r\n",
+         false},
+        {"pyftpdlib",
+         "250-Listing \"/\":\r\n type=dir;perm=elradfmwMT;size=4096;modify=20261214053434; /\r\n250 End "
+         "MLST.\r\n",
+         false},
+        {"facts without mode or perm", "250-Begin\r\n type=cdir;modify=20261214053434; /\r\n250 End.\r\n",
+         false},
+        {"a file's facts", "250-Begin\r\n type=file;size=6;UNIX.mode=0000; f.txt\r\n250 End.\r\n", false},
+        {"vsftpd", "500 Unknown command.\r\n", false},
+        {"ProFTPD denying MLST", "550 Unable to handle command\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        FtpTranscript t;
+        const QByteArray cmd = "MLST\r\n";
+        t.sent(cmd.constData(), size_t(cmd.size()));
+        t.received(c.reply.constData(), size_t(c.reply.size()));
+        ASSERT_NE(t.to("MLST"), nullptr);
+        QString facts;
+        EXPECT_EQ(FtpDetail::factsRefuseListing(*t.to("MLST"), facts), c.refused);
+        if (c.refused) EXPECT_TRUE(facts.contains(QLatin1String("type="))) << facts.toStdString();
     }
 }
 
