@@ -1,7 +1,10 @@
 // Reading what FTP servers say, without a server: replies paired with their
 // commands, their words, the listings' data and the names in them. The texts
 // are those of real servers (Debian's vsftpd, Pure-FTPd and ProFTPD in their
-// default settings, IIS, a Japanese Windows server, pyftpdlib), byte for byte.
+// default settings and ProFTPD with "FactsAdvertise off", IIS, a Japanese
+// Windows server, pyftpdlib), byte for byte, and a few forms of other
+// servers as they word them (a 226 repeating the path, "550 No files
+// found.").
 #include "calc/QtPrint.h"
 #include "data/Codec.h"
 #include "exchange/FtpSession.h"
