@@ -23,8 +23,12 @@
 // refusal in other words (in use, no access, or a server's own wording in
 // any language) is answered by that listing. A listing is whole when two in
 // a row agree, every line ends and can be read, and it is the folder's
-// contents: a 2xx whose data is only a line naming the folder itself, or
-// whose words say it failed, is a refusal.
+// contents: a 2xx to LIST whose data is only the folder's own line (the
+// same line as in the listing of the folder above), or whose words say it
+// failed (outside the path it repeats), is a refusal, and so is an empty
+// listing of a folder that the listing above shows no one may read. "No
+// files found" for a folder shown readable, and a listing of only "." and
+// "..", are an empty folder.
 //
 // Remote names are QStrings that stand for the server's bytes: valid UTF-8
 // as its characters, any other byte kept as it came (see Shown()), so a name
@@ -43,6 +47,10 @@ struct FtpEntry {
     // form for DOS and MLSD listings, so folders start with a lowercase "d".
     QString attr;
     bool isDir = false;
+    // The listing line it was read from, as the server sent it: what tells a
+    // folder's own line (vsftpd's answer for a folder it cannot open) from
+    // an entry of the same name.
+    QString line;
 };
 
 struct FtpError {

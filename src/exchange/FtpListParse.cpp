@@ -111,6 +111,7 @@ bool parseUnixLine(const QString& line, FtpEntry& e) {
         e.attr = perm.left(10);
         e.isDir = perm.startsWith(QLatin1Char('d'));
         e.size = size;
+        e.line = line;
         return true;
     }
     return false;
@@ -127,6 +128,7 @@ bool FtpClient::ParseListLine(const QString& line, FtpEntry& e) {
         e.isDir = m.captured(3) == QLatin1String("<DIR>");
         e.size = e.isDir ? 0 : m.captured(3).toLongLong();
         e.attr = attrFor(e.isDir);
+        e.line = line;
         return e.name != QLatin1String(".") && e.name != QLatin1String("..");
     }
     return false;
@@ -159,6 +161,7 @@ bool FtpClient::ParseMlsdLine(const QString& line, FtpEntry& e) {
     e.isDir = type == QLatin1String("dir");
     e.size = e.isDir ? 0 : size;
     e.attr = attrFor(e.isDir, mode);
+    e.line = line;
     return !e.name.isEmpty();
 }
 
@@ -179,10 +182,28 @@ bool totalLine(const QString& line) {
     return line.startsWith(QLatin1String("total "));
 }
 
+// A line for "." or ".." ("ls -la", or a DOS listing), read as the other
+// lines are: no entry, but a line of the listing all the same. A folder
+// listed with these two alone is empty.
+bool dotLine(const QString& line) {
+    qsizetype dots = 0;
+    while (dots < 2 && line.endsWith(QString(dots + 1, QLatin1Char('.'))))
+        ++dots;
+    if (dots == 0 || line.size() <= dots || line.at(line.size() - dots - 1) != QLatin1Char(' ')) return false;
+    FtpEntry e;
+    return FtpClient::ParseListLine(line.chopped(dots) + QLatin1Char('x'), e);
+}
+
 bool readable(const QString& line, bool mlsd) {
     FtpEntry e;
     if (mlsd) return mlsdForm(line);
-    return FtpClient::ParseListLine(line, e) || totalLine(line);
+    return FtpClient::ParseListLine(line, e) || totalLine(line) || dotLine(line);
+}
+
+// The fields of an "ls -l" line before its name, one blank between them.
+QString fieldsBeforeName(const FtpEntry& e) {
+    if (!e.line.endsWith(e.name)) return QString();
+    return e.line.chopped(e.name.size()).simplified();
 }
 
 } // namespace
@@ -231,21 +252,19 @@ QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd) {
     return out;
 }
 
-// A server that cannot open a folder may still answer 2xx with one line for
-// the folder itself, as "ls -d" gives it (vsftpd): that is no listing of its
-// contents. (MLSD's "type=cdir" line is a normal part of a listing.)
+// A server that cannot open a folder may still answer LIST with 2xx and one
+// line for the folder itself, as "ls -d" gives it (vsftpd). MLSD marks a
+// folder's own line "type=cdir", so an MLSD line of the folder's name is an
+// entry in it; so may a LIST line be (ownLine tells).
 bool namesItself(const QByteArray& data, bool mlsd, const QString& folder) {
-    if (folder.isEmpty()) return false;
+    if (mlsd || folder.isEmpty()) return false;
     const QString last = folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
     FtpEntry only;
     int n = 0;
     for (const QString& line : listingLines(data)) {
-        if (line.trimmed().isEmpty() || (!mlsd && totalLine(line))) continue;
+        if (line.trimmed().isEmpty() || totalLine(line) || dotLine(line)) continue;
         FtpEntry e;
-        if (mlsd ? !FtpClient::ParseMlsdLine(line, e) : !FtpClient::ParseListLine(line, e)) {
-            if (mlsd && mlsdForm(line)) continue; // cdir, pdir
-            return false;
-        }
+        if (!FtpClient::ParseListLine(line, e)) return false;
         only = e;
         if (++n > 1) return false;
     }
@@ -253,6 +272,53 @@ bool namesItself(const QByteArray& data, bool mlsd, const QString& folder) {
     while (name.endsWith(QLatin1Char('/')))
         name.chop(1);
     return n == 1 && (name == folder || name == last);
+}
+
+// vsftpd's "ls -d" line for a folder is the folder's line in its parent's
+// listing; an entry of the folder's name inside it differs (a file, other
+// permissions, its own links, size or date).
+bool ownLine(const FtpEntry& listed, const FtpEntry& inParent) {
+    if (!listed.isDir || !inParent.isDir || listed.attr != inParent.attr) return false;
+    const QString a = fieldsBeforeName(listed), b = fieldsBeforeName(inParent);
+    return !a.isEmpty() && a == b;
+}
+
+bool factsRefuseListing(const FtpReply& mlst, QString& facts) {
+    if (!mlst.positive()) return false;
+    for (const QByteArray& l : mlst.lines) {
+        if (!l.startsWith(' ')) continue; // the facts line is indented
+        const QString line = FtpClient::NameOf(l.trimmed());
+        const int sp = static_cast<int>(line.indexOf(QLatin1Char(' ')));
+        if (sp <= 0) continue;
+        QString type, perm;
+        int mode = -1;
+        bool permGiven = false;
+        for (const QString& fact : line.left(sp).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int eq = static_cast<int>(fact.indexOf(QLatin1Char('=')));
+            if (eq <= 0) continue;
+            const QString key = fact.left(eq).toLower(), val = fact.mid(eq + 1);
+            if (key == QLatin1String("type")) {
+                type = val.toLower();
+            } else if (key == QLatin1String("perm")) {
+                perm = val.toLower();
+                permGiven = true;
+            } else if (key == QLatin1String("unix.mode")) {
+                bool ok = false;
+                const int v = val.toInt(&ok, 8);
+                if (ok) mode = v & 0777;
+            }
+        }
+        if (type != QLatin1String("dir") && type != QLatin1String("cdir")) continue;
+        facts = line;
+        return (mode >= 0 && (mode & 0444) == 0) || (permGiven && !perm.contains(QLatin1Char('l')));
+    }
+    return false;
+}
+
+bool unreadable(const FtpEntry& e) {
+    const QString& a = e.attr;
+    return a.size() >= 10 && a.at(1) != QLatin1Char('r') && a.at(4) != QLatin1Char('r') &&
+           a.at(7) != QLatin1Char('r');
 }
 
 } // namespace FtpDetail

@@ -16,12 +16,18 @@ QString parentOf(const QString& folder) {
     return slash < 0 ? QString() : folder.left(slash);
 }
 
-// The folder above lists f's last element as a folder.
-bool hasFolder(const QVector<FtpEntry>& above, const QString& f) {
+// f's line in the listing of the folder above, where it shows f as a folder.
+const FtpEntry* folderIn(const QVector<FtpEntry>& above, const QString& f) {
     const QString name = f.mid(f.lastIndexOf(QLatin1Char('/')) + 1);
     for (const FtpEntry& e : above)
-        if (e.isDir && FtpClient::BytesOf(e.name) == FtpClient::BytesOf(name)) return true;
-    return false;
+        if (e.isDir && FtpClient::BytesOf(e.name) == FtpClient::BytesOf(name)) return &e;
+    return nullptr;
+}
+
+FtpError unreadableFolder(const QString& f, const FtpEntry& line) {
+    return failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
+                   QStringLiteral("%1 は読み取りが許されていないため一覧が空で返されました: %2")
+                       .arg(FtpClient::Shown(f), line.attr));
 }
 
 QString trimmedFolder(QString f) {
@@ -88,15 +94,28 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
                       QStringLiteral("サーバーの一覧を読めません"), FtpError::After::Untold);
         return Listing::Failed;
     }
-    if (namesItself(data, useMlsd, trimmedFolder(folder))) {
-        const FtpReply* r = wire.to(useMlsd ? "MLSD" : "LIST");
-        err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
-                      QStringLiteral("%1 の一覧ではなく %1 そのものが返されました: %2")
-                          .arg(FtpClient::Shown(trimmedFolder(folder)), r ? r->words() : QString()));
-        return Listing::Refused;
-    }
     entries = entriesOf(data, useMlsd);
     fromServer(entries);
+    if (const QString f = trimmedFolder(folder); namesItself(data, useMlsd, f)) {
+        // vsftpd answers a folder it cannot open with the folder's own line,
+        // the same line as in the listing of the folder above; an entry of
+        // the folder's name inside it is another line.
+        const FtpReply* r = wire.to("LIST");
+        const QString words = r ? r->words() : QString();
+        QVector<FtpEntry> above;
+        const Listing up = listing(parentOf(f), false, above);
+        const FtpEntry* own = up == Listing::Data ? folderIn(above, f) : nullptr;
+        if (own && !ownLine(entries.value(0), *own)) {
+            err = FtpError();
+            return Listing::Data;
+        }
+        entries.clear();
+        if (passOn()) return Listing::Failed;
+        err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
+                      QStringLiteral("%1 の一覧ではなく %1 そのものが返されました: %2")
+                          .arg(FtpClient::Shown(f), words));
+        return Listing::Refused;
+    }
     err = FtpError();
     return Listing::Data;
 }
@@ -104,17 +123,42 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
 FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<FtpEntry>& entries) {
     const QString f = trimmedFolder(path);
     const Listing a = listing(f, mlsd, entries);
-    if (f.isEmpty()) return a;
+    if (f.isEmpty()) {
+        if (a != Listing::Data || !entries.isEmpty()) return a;
+        // No folder above shows the log-in folder. MLST gives its own facts
+        // (ProFTPD carries it out even where FEAT leaves it out, Pure-FTPd
+        // too); without them the empty listing stands.
+        QString facts;
+        if (!ask({"MLST"})) {
+            if (passOn()) return Listing::Failed;
+        } else if (factsRefuseListing(asked.value(0), facts)) {
+            err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
+                          QStringLiteral("ログイン先は読み取りが許されていないため一覧が空で返されました: %1")
+                              .arg(facts));
+            return Listing::Refused;
+        }
+        err = FtpError();
+        return Listing::Data;
+    }
     if (a == Listing::Data && entries.isEmpty()) {
         // Some servers list a missing folder as an empty one (vsftpd, and
-        // Pure-FTPd's LIST): the folder above tells whether it is there.
+        // Pure-FTPd's LIST), and one the account cannot read too (ProFTPD
+        // without MLSD, Pure-FTPd's LIST): the folder above tells whether it
+        // is there, and whether anyone may read it.
         QVector<FtpEntry> above;
         const Listing up = folder(parentOf(f), above);
         if (up == Listing::Absent) return Listing::Absent;
-        if (up == Listing::Data && !hasFolder(above, f)) {
-            err = failure(20000 + CURLE_REMOTE_FILE_NOT_FOUND, failedHead(),
-                          QStringLiteral("サーバーに %1 がありません").arg(FtpClient::Shown(f)));
-            return Listing::Absent;
+        if (up == Listing::Data) {
+            const FtpEntry* line = folderIn(above, f);
+            if (!line) {
+                err = failure(20000 + CURLE_REMOTE_FILE_NOT_FOUND, failedHead(),
+                              QStringLiteral("サーバーに %1 がありません").arg(FtpClient::Shown(f)));
+                return Listing::Absent;
+            }
+            if (unreadable(*line)) {
+                err = unreadableFolder(f, *line);
+                return Listing::Refused;
+            }
         }
         if (passOn()) return Listing::Failed;
         err = FtpError();
@@ -122,7 +166,10 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
     }
     if (a != Listing::Refused) return a;
     // Refused in words that do not say there is no such folder: what the
-    // folder above lists tells, in any language.
+    // folder above lists tells, in any language. "No files found" is an
+    // empty folder where that listing shows it readable.
+    const FtpReply* r = wire.to((mlsd ? "MLSD " : "LIST ") + FtpClient::BytesOf(f));
+    const bool noFiles = r && r->saysNoFiles();
     const FtpError refused = err;
     QVector<FtpEntry> above;
     switch (folder(parentOf(f), above)) {
@@ -139,7 +186,13 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
         return Listing::Failed;
     }
     err = refused;
-    return hasFolder(above, f) ? Listing::Refused : Listing::Absent;
+    const FtpEntry* line = folderIn(above, f);
+    if (!line) return Listing::Absent;
+    if (noFiles && !unreadable(*line)) {
+        err = FtpError();
+        return Listing::Data;
+    }
+    return Listing::Refused;
 }
 
 bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {

@@ -13,6 +13,32 @@ QByteArray withoutLineEnd(QByteArray t) {
     return t;
 }
 
+// The path a command names, after its options ("LIST -a d/x/"): as sent,
+// and without the trailing "/", lowercased as the words they are sought in.
+QStringList pathsOf(const QByteArray& command) {
+    const qsizetype verb = command.indexOf(' ');
+    if (verb < 0) return {};
+    QByteArray arg = command.mid(verb + 1).trimmed();
+    while (arg.startsWith('-')) {
+        const qsizetype sp = arg.indexOf(' ');
+        arg = sp < 0 ? QByteArray() : arg.mid(sp + 1).trimmed();
+    }
+    QStringList out;
+    for (QByteArray p = arg; !p.isEmpty(); p.chop(1)) {
+        out << shownText(p).toLower();
+        if (!p.endsWith('/')) break;
+    }
+    return out;
+}
+
+// Where word at its place in w lies inside one of the paths w repeats.
+bool insidePath(const QString& w, qsizetype at, qsizetype n, const QStringList& paths) {
+    for (const QString& p : paths)
+        for (qsizetype i = 0; (i = w.indexOf(p, i)) >= 0 && i <= at; ++i)
+            if (at + n <= i + p.size()) return true;
+    return false;
+}
+
 // "213-" opens a reply of several lines.
 int openingCode(const QByteArray& t) {
     if (t.size() < 4 || t[3] != '-') return 0;
@@ -49,10 +75,19 @@ bool FtpReply::saysAbsent() const {
 bool FtpReply::saysFailed() const {
     if (!positive()) return false;
     const QString w = said().toLower();
+    // A folder named "failed" is no failure where the reply repeats its path.
+    const QStringList paths = pathsOf(command);
     static const char* const failed[] = {"fail", "denied", "unable", "cannot", "can't"};
-    for (const char* f : failed)
-        if (w.contains(QLatin1String(f))) return true;
+    for (const char* f : failed) {
+        const QLatin1String word(f);
+        for (qsizetype i = 0; (i = w.indexOf(word, i)) >= 0; ++i)
+            if (!insidePath(w, i, word.size(), paths)) return true;
+    }
     return false;
+}
+
+bool FtpReply::saysNoFiles() const {
+    return (code == 450 || code == 550) && said().toLower().contains(QLatin1String("no files found"));
 }
 
 QString FtpReply::words() const {

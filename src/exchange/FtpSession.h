@@ -40,8 +40,13 @@ struct FtpReply {
     // it refused is told by the listing of its folder.
     bool refusal() const { return (code == 450 || code == 550) && !saysAbsent(); }
     // A 2xx to a listing whose words say the listing failed ("226 Transfer
-    // done (but failed to open directory).").
+    // done (but failed to open directory)."), outside the path the reply
+    // repeats ("226 Successfully transferred "/fail"").
     bool saysFailed() const;
+    // A refusal of a listing saying only that nothing was found ("450 No
+    // files found"): an empty folder, where the folder above shows it
+    // readable.
+    bool saysNoFiles() const;
     // "550 text", as the server put it.
     QString words() const;
 };
@@ -101,8 +106,18 @@ bool lastLineReadable(const QByteArray& data, bool mlsd);
 // Lines there are, and none of them can be read.
 bool noneReadable(const QByteArray& data, bool mlsd);
 QVector<FtpEntry> entriesOf(const QByteArray& data, bool mlsd);
-// The data is only a line naming folder itself.
+// LIST's data is only a line naming folder itself: the folder's own line
+// (vsftpd's answer for a folder it cannot open), or an entry of its name.
 bool namesItself(const QByteArray& data, bool mlsd, const QString& folder);
+// listed is the same line as the folder's line in its parent's listing: a
+// folder, with the same permissions (and links, owner, size, date).
+bool ownLine(const FtpEntry& listed, const FtpEntry& inParent);
+// No read permission for anyone ("d---------", "d-wx-wx-wx"): a folder the
+// account cannot list.
+bool unreadable(const FtpEntry& e);
+// MLST's facts of a folder say the account cannot list it: a UNIX.mode with
+// no read permission for anyone, or "perm" without "l". facts: the line.
+bool factsRefuseListing(const FtpReply& mlst, QString& facts);
 } // namespace FtpDetail
 
 // What a name held before a store that could not free it, so that the

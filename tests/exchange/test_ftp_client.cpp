@@ -220,9 +220,14 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
 // Whether a folder or a file is there, told the same on servers that word
 // it each their own way: the server's words where they plainly say "no such
 // file", else the whole listing of the folder above. A folder that listing
-// shows but that cannot be listed itself (refused, or answered with success
-// and only its own line, as vsftpd does) is refused, never empty; a missing
-// folder that a server lists as an empty one is absent.
+// shows but that cannot be listed itself (refused, answered with success
+// and only its own line, as vsftpd does, or listed as empty while the
+// listing above shows no one may read it, as ProFTPD without MLSD and
+// Pure-FTPd's LIST do) is refused, never empty; a missing folder that a
+// server lists as an empty one is absent. An empty folder is empty however
+// the server words it ("No files found", "." and ".." alone); a folder
+// holding one entry of its own name is listed, and so is one whose path
+// holds words of failure that the server repeats.
 TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     using FS = FtpClient::FolderState;
     // plain: STAT of a missing file in a folder that cannot be listed says
@@ -285,6 +290,58 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
              o.encoding = QStringLiteral("cp932");
              o.refusedFolders = {QStringLiteral("R")};
          }},
+        {"ProFTPD without MLSD, R of mode 000",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("R")};
+         },
+         true},
+        {"ProFTPD without MLSD, R of mode 333",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("R:333")};
+         },
+         true},
+        {"Pure-FTPd's LIST",
+         [](FtpServer::Options& o) {
+             o.pureFtpd = true;
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("R:311")};
+         }},
+        {"an empty folder answered 450 No files found",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 450;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"an empty folder answered 550 No files found.",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 550;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"ls -la",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.dotLines = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"FileZilla Server, repeating the path",
+         [](FtpServer::Options& o) {
+             o.echoPath = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
+        {"FileZilla Server, repeating the path, LIST",
+         [](FtpServer::Options& o) {
+             o.echoPath = true;
+             o.noMlsd = true;
+             o.refusedFolders = {QStringLiteral("R")};
+         },
+         true},
     };
     QDir h(home.path());
     h.mkpath(QStringLiteral("A/ORIGIN"));
@@ -293,14 +350,30 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
     writeFile(remote(QStringLiteral("A/ORIGIN/a.csv")), "0123456789");
     writeFile(remote(QStringLiteral("R/r.csv")), "0123456789");
     writeFile(remote(QStringLiteral("f.txt")), "0123");
+    const QString failing = QStringLiteral("fail/can't-cannot_denied,unable");
+    h.mkpath(failing);
+    writeFile(remote(failing + QStringLiteral("/x.csv")), "0");
+    h.mkpath(QStringLiteral("O/ORIGIN/ORIGIN")); // a folder holding one folder of its name
+    h.mkpath(QStringLiteral("O/MODIFY"));
+    writeFile(remote(QStringLiteral("O/MODIFY/MODIFY")), "0"); // and one file
     const struct {
         const char* folder;
         FS state;
         int entries;
     } folders[] = {
-        {"A", FS::Listed, 1},     {"A/ORIGIN", FS::Listed, 1}, {"E", FS::Listed, 0},
-        {"none", FS::Absent, 0},  {"A/MODIFY", FS::Absent, 0}, {"none/ORIGIN", FS::Absent, 0},
-        {"f.txt", FS::Absent, 0}, {"R", FS::Failed, 0},        {"", FS::Listed, 4},
+        {"A", FS::Listed, 1},
+        {"A/ORIGIN", FS::Listed, 1},
+        {"E", FS::Listed, 0},
+        {"none", FS::Absent, 0},
+        {"A/MODIFY", FS::Absent, 0},
+        {"none/ORIGIN", FS::Absent, 0},
+        {"f.txt", FS::Absent, 0},
+        {"R", FS::Failed, 0},
+        {"", FS::Listed, 6},
+        {"fail", FS::Listed, 1},
+        {"fail/can't-cannot_denied,unable", FS::Listed, 1},
+        {"O/ORIGIN", FS::Listed, 1},
+        {"O/MODIFY", FS::Listed, 1},
     };
     const struct {
         const char* file;
@@ -335,6 +408,58 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
                 k.answer == RemoteFile::NoAnswer && srv.plain ? RemoteFile::Absent : k.answer;
             EXPECT_EQ(f.answer, want) << c.lastError().text.toStdString();
             EXPECT_EQ(f.answer == RemoteFile::NoAnswer, c.lastError().unknown());
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// An empty log-in folder: no folder above shows it, so its own facts (MLST,
+// which ProFTPD carries out even where it does not offer it) tell whether
+// the account may read it. One no one may read is refused; one that may be
+// read is empty, on servers without MLST or without a mode in its facts too.
+TEST_F(FtpClientServer, AnEmptyLogInFolder) {
+    using FS = FtpClient::FolderState;
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        FS state;
+    } cases[] = {
+        {"ProFTPD without MLSD, written and entered but not read (333)",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral(".:333")};
+         },
+         FS::Failed},
+        {"ProFTPD without MLSD, entered but not read (311)",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral(".:311")};
+         },
+         FS::Failed},
+        {"ProFTPD without MLSD, readable",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("elsewhere")};
+         },
+         FS::Listed},
+        {"vsftpd, without MLST", [](FtpServer::Options& o) { o.noMlsd = true; }, FS::Listed},
+        {"pyftpdlib", [](FtpServer::Options&) {}, FS::Listed},
+        {"Pure-FTPd", [](FtpServer::Options& o) { o.pureFtpd = true; }, FS::Listed},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        QVector<FtpEntry> es;
+        EXPECT_EQ(c.ListAgreed(QString(), es), k.state) << c.lastError().text.toStdString();
+        EXPECT_TRUE(es.isEmpty());
+        if (k.state == FS::Failed) {
+            EXPECT_TRUE(c.lastError().unknown());
+            EXPECT_FALSE(c.lastError().retry());
         }
         c.LogOut();
         server.reset();

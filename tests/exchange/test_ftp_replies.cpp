@@ -1,7 +1,10 @@
 // Reading what FTP servers say, without a server: replies paired with their
 // commands, their words, the listings' data and the names in them. The texts
 // are those of real servers (Debian's vsftpd, Pure-FTPd and ProFTPD in their
-// default settings, IIS, a Japanese Windows server, pyftpdlib), byte for byte.
+// default settings and ProFTPD with "FactsAdvertise off", IIS, a Japanese
+// Windows server, pyftpdlib), byte for byte, and a few forms of other
+// servers as they word them (a 226 repeating the path, "550 No files
+// found.").
 #include "calc/QtPrint.h"
 #include "data/Codec.h"
 #include "exchange/FtpSession.h"
@@ -11,7 +14,7 @@
 namespace {
 
 // What a reply is taken to say.
-enum Says { kOk, kAbsent, kRefused, kFailed, kOther };
+enum Says { kOk, kAbsent, kNoFiles, kRefused, kFailed, kOther };
 
 struct ReplyCase {
     const char* server;
@@ -24,6 +27,7 @@ struct ReplyCase {
 
 Says saysOf(const FtpReply& r) {
     if (r.saysAbsent()) return kAbsent;
+    if (r.saysNoFiles()) return kNoFiles;
     if (r.refusal()) return kRefused;
     if (r.saysFailed()) return kFailed;
     if (r.positive()) return kOk;
@@ -61,6 +65,15 @@ const std::vector<ReplyCase>& replyCases() {
          "\r\n226 0 "
          "matches total\r\n",
          226, kFailed, "unable to read [d/wonly]"},
+        {"Pure-FTPd", "LIST noread333",
+         "150 Accepted data connection\r\n226-Sorry, we were unable to read [noread333]\r\n226-Options: -l "
+         "\r\n226 0 matches total\r\n",
+         226, kFailed, "unable to read [noread333]"},
+        // The words of failure count outside the path too, however short.
+        {"Pure-FTPd", "LIST fail", "226-Sorry, we were unable to read [fail]\r\n226 0 matches total\r\n", 226,
+         kFailed, "unable to read [fail]"},
+        {"Pure-FTPd", "LIST e", "226-Sorry, we were unable to read [e]\r\n226 0 matches total\r\n", 226,
+         kFailed, "unable to read [e]"},
         {"Pure-FTPd", "STAT d/missing.txt", "213-STAT\r\n213 End.\r\n", 213, kOk, "STAT End."},
         {"Pure-FTPd", "DELE d/missing.txt",
          "550 Could not delete d/missing.txt: No such file or directory\r\n", 550, kAbsent, "No such file"},
@@ -83,11 +96,27 @@ const std::vector<ReplyCase>& replyCases() {
          "not a directory"},
         {"ProFTPD", "STAT d/locked/f.txt", "450 d/locked/f.txt: Permission denied\r\n", 450, kRefused,
          "Permission denied"},
+        // Without MLSD, a folder it cannot read (mode 000, 311 or 333) is
+        // listed as an empty one: only the folder above shows it.
         {"ProFTPD", "LIST d/locked",
          "150 Opening ASCII mode data connection for file list\r\n226 Transfer complete\r\n", 226, kOk,
          "Transfer complete"},
+        {"ProFTPD", "NLST *.zzz", "450 No files found\r\n", 450, kNoFiles, "No files found"},
+        {"a server listing an empty folder so", "LIST d/empty", "550 No files found.\r\n", 550, kNoFiles,
+         "No files found."},
         {"ProFTPD AllowOverwrite off", "RNTO d/file.txt", "550 d/file.txt: Rename permission denied\r\n", 550,
          kRefused, "Rename permission denied"},
+        // FileZilla Server repeats the folder's path: words of failure in it
+        // are part of a name.
+        {"FileZilla Server", "LIST SEIKA-SHIJYO/failed",
+         "150 Opening data channel for directory listing of \"/SEIKA-SHIJYO/failed\"\r\n226 Successfully "
+         "transferred \"/SEIKA-SHIJYO/failed\"\r\n",
+         226, kOk, "Successfully transferred"},
+        {"FileZilla Server", "MLSD d/denied, unable: can't, cannot/",
+         "150 Opening data channel for directory listing of \"/d/denied, unable: can't, cannot\"\r\n226 "
+         "Successfully transferred \"/d/denied, unable: can't, cannot\"\r\n",
+         226, kOk, "can't, cannot"},
+        {"FileZilla Server", "LIST -a fail", "226 Successfully transferred \"/fail\"\r\n", 226, kOk, "/fail"},
         // IIS: its reason in one line, or on the first of several.
         {"IIS", "SIZE R1.jpg", "550 The system cannot find the file specified. \r\n", 550, kAbsent,
          "cannot find the file"},
@@ -205,14 +234,18 @@ struct ListingCase {
     bool namesItself;
     bool noneReadable;
     QStringList names; // the entries read
+    // Those whose line shows no read permission for anyone.
+    QStringList unreadable = {};
 };
 
 } // namespace
 
-// A listing's data: what it holds, whether it is a listing of the folder's
-// contents at all (vsftpd and Pure-FTPd answer a folder they cannot open,
-// or a file, with the one line "ls -d" gives), and whether any of its lines
-// can be read.
+// A listing's data: what it holds, whether LIST's data is only a line
+// naming the folder (vsftpd and Pure-FTPd answer a folder they cannot open,
+// or a file, with the one line "ls -d" gives; a folder may also hold one
+// entry of its own name, and MLSD never names the folder itself but with
+// "type=cdir"), whether any of its lines can be read, and which entries no
+// one may read (a folder that lists as empty without being so).
 TEST(FtpReplies, ListingData) {
     const ListingCase cases[] = {
         {"vsftpd, a folder it cannot read",
@@ -221,6 +254,7 @@ TEST(FtpReplies, ListingData) {
          "d/locked",
          true,
          false,
+         {"locked"},
          {"locked"}},
         {"vsftpd, a folder it cannot list",
          "d-wx-wx-wx    2 1001     1001         4096 Jan 02  2026 wonly\r\n",
@@ -228,6 +262,7 @@ TEST(FtpReplies, ListingData) {
          "d/wonly",
          true,
          false,
+         {"wonly"},
          {"wonly"}},
         {"vsftpd, a file",
          "-rw-r--r--    1 1001     1001           10 Jan 02  2026 file.txt\r\n",
@@ -287,7 +322,84 @@ TEST(FtpReplies, ListingData) {
          false,
          false,
          {"b b.txt", "a.txt"}},
+        {"MLSD, a folder holding one folder of its own name",
+         "modify=20261214052102;perm=flcdmpe;type=dir;unique=FE00U5124CA;UNIX.mode=0755; ORIGIN\r\n",
+         true,
+         "A/ORIGIN",
+         false,
+         false,
+         {"ORIGIN"}},
+        {"vsftpd, a folder holding one folder of its own name",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN\r\n",
+         false,
+         "ORIGIN",
+         true,
+         false,
+         {"ORIGIN"}},
+        {"ProFTPD, folders it cannot read among others",
+         "drwxr-xr-x   3 u        ftptest      4096 Dec 14 05:21 A\r\ndrwxr-xr-x   2 u        ftptest      "
+         "4096 "
+         "Dec 14 05:21 empty\r\n-rw-r--r--   1 u        ftptest         6 Dec 14 05:21 "
+         "file.txt\r\nd---------   "
+         "2 u        ftptest      4096 Dec 14 05:21 noread000\r\nd-wx--x--x   2 u        ftptest      4096 "
+         "Dec "
+         "14 05:21 noread311\r\nd-wx-wx-wx   2 u        ftptest      4096 Dec 14 05:21 noread333\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"A", "empty", "file.txt", "noread000", "noread311", "noread333"},
+         {"noread000", "noread311", "noread333"}},
+        {"Pure-FTPd, a folder it cannot read",
+         "d---------    2 1001       ftptest          4096 Dec 14 05:21 noread000\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"noread000"},
+         {"noread000"}},
+        {"readable by its owner, group or others alone",
+         "dr--------    2 1001     1001         4096 Dec 14 05:21 o\r\nd---r-----    2 1001     1001         "
+         "4096 Dec 14 05:21 g\r\nd------r-x    2 1001     1001         4096 Dec 14 05:21 x\r\n",
+         false,
+         "",
+         false,
+         false,
+         {"o", "g", "x"}},
+        {"MLSD, a folder whose mode no one may read",
+         "type=dir;modify=20261214052102;UNIX.mode=0000; locked\r\ntype=dir;modify=20261214052102; plain\r\n",
+         true,
+         "",
+         false,
+         false,
+         {"locked", "plain"},
+         {"locked"}},
         {"an empty folder in ls -l", "total 0\r\n", false, "d/empty", false, false, {}},
+        {"ls -la, an empty folder",
+         "drwxr-xr-x   2 u        ftptest      4096 Dec 14 05:21 .\r\ndrwxr-xr-x   7 u        ftptest      "
+         "4096 "
+         "Dec 14 05:21 ..\r\n",
+         false,
+         "d/empty",
+         false,
+         false,
+         {}},
+        {"ls -la, one file",
+         "drwxr-xr-x   2 u        ftptest      4096 Dec 14 05:21 .\r\ndrwxr-xr-x   7 u        ftptest      "
+         "4096 "
+         "Dec 14 05:21 ..\r\n-rw-r--r--   1 u        ftptest         6 Dec 14 05:21 file.txt\r\n",
+         false,
+         "d",
+         false,
+         false,
+         {"file.txt"}},
+        {"a DOS listing, an empty folder",
+         "12-13-26  10:00AM       <DIR>          .\r\n12-13-26  10:00AM       <DIR>          ..\r\n",
+         false,
+         "d/empty",
+         false,
+         false,
+         {}},
         {"nothing", "", false, "d/empty", false, false, {}},
         {"EPLF, which the client does not read",
          "+r,s280,\tR1.jpg\r\n+/,\tsub\r\n",
@@ -309,9 +421,13 @@ TEST(FtpReplies, ListingData) {
         EXPECT_EQ(FtpDetail::namesItself(c.data, c.mlsd, QString::fromUtf8(c.folder)), c.namesItself);
         EXPECT_EQ(FtpDetail::noneReadable(c.data, c.mlsd), c.noneReadable);
         QStringList names;
-        for (const FtpEntry& e : FtpDetail::entriesOf(c.data, c.mlsd))
+        QStringList unreadable;
+        for (const FtpEntry& e : FtpDetail::entriesOf(c.data, c.mlsd)) {
             names << e.name;
+            if (FtpDetail::unreadable(e)) unreadable << e.name;
+        }
         EXPECT_EQ(names, c.names);
+        EXPECT_EQ(unreadable, c.unreadable);
         EXPECT_TRUE(FtpDetail::lastLineReadable(c.data, c.mlsd));
     }
     // Cut inside its last line: the date is half there.
@@ -319,6 +435,109 @@ TEST(FtpReplies, ListingData) {
         FtpDetail::lastLineReadable("-rw-r--r--    1 1001     1001            6 Jan 02  2026 a.txt\r\n"
                                     "-rw-r--r--    1 1001     1001           10 Ja",
                                     false));
+}
+
+// LIST's one line naming a folder is vsftpd's answer for a folder it cannot
+// open only where it is the folder's line in the listing of the folder
+// above: the same kind, permissions, links, owner, size and date. A folder
+// holding one entry of its own name gives another line.
+TEST(FtpReplies, AFoldersOwnLine) {
+    const struct {
+        const char* what;
+        const char* listed;
+        const char* above;
+        bool own;
+    } cases[] = {
+        {"vsftpd, a folder it cannot open", "d---------    2 1001     1001         4096 Dec 14 05:21 MODIFY",
+         "d---------    2 1001     1001         4096 Dec 14 05:21 MODIFY", true},
+        {"columns aligned to other entries above",
+         "d---------    2 1001     1001         4096 Dec 14 05:21 MODIFY",
+         "d---------   2 1001 1001       4096 Dec 14 05:21 MODIFY", true},
+        {"vsftpd, a folder holding one folder of its own name",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    3 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"vsftpd, a folder holding one file of its own name",
+         "-rw-r--r--    1 1001     1001           18 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    3 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"other permissions", "drwx------    2 1001     1001         4096 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"another date", "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:22 ORIGIN",
+         "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN", false},
+        {"another size", "drwxr-xr-x    2 1001     1001         4096 Dec 14 05:21 ORIGIN",
+         "drwxr-xr-x    2 1001     1001         8192 Dec 14 05:21 ORIGIN", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpEntry listed, above;
+        ASSERT_TRUE(FtpClient::ParseListLine(QString::fromUtf8(c.listed), listed));
+        ASSERT_TRUE(FtpClient::ParseListLine(QString::fromUtf8(c.above), above));
+        EXPECT_EQ(FtpDetail::ownLine(listed, above), c.own);
+    }
+}
+
+// The log-in folder has no folder above to show it: MLST gives its own
+// facts, and they say the account cannot list it where its mode gives no
+// one read permission or "perm" leaves out "l". Facts without either, a
+// file's facts, or no MLST at all tell nothing.
+TEST(FtpReplies, FactsOfAFolderNoOneMayList) {
+    const struct {
+        const char* server;
+        QByteArray reply;
+        bool refused;
+    } cases[] = {
+        {"ProFTPD without MLSD, mode 333",
+         "250-Start of list for /\r\n "
+         "modify=20261214053433;perm=cdmpe;type=dir;unique=FE00UA722B2;UNIX.group="
+         "1001;UNIX.groupname=ftptest;UNIX.mode=0333;UNIX.owner=1001;UNIX.ownername=u; /\r\n250 End of "
+         "list\r\n",
+         true},
+        {"ProFTPD, mode 000",
+         "250-Start of list for noread000\r\n "
+         "modify=20261214052102;perm=;type=dir;unique=FE00U5122D4;UNIX.group="
+         "1001;UNIX.groupname=ftptest;UNIX.mode=00;UNIX.owner=1001;UNIX.ownername=u; /noread000\r\n250 End "
+         "of "
+         "list\r\n",
+         true},
+        {"ProFTPD, mode 755",
+         "250-Start of list for /\r\n "
+         "modify=20261214053434;perm=flcdmpe;type=dir;unique=FE00UA7200C;UNIX.group="
+         "1001;UNIX.groupname=ftptest;UNIX.mode=0755;UNIX.owner=1001;UNIX.ownername=u; /\r\n250 End of "
+         "list\r\n",
+         false},
+        {"ProFTPD, another account's folder",
+         "250-Start of list for /\r\n modify=20261214053434;perm=cdmpe;type=dir;UNIX.mode=0700; /\r\n250 End "
+         "of "
+         "list\r\n",
+         true},
+        {"Pure-FTPd, mode 311",
+         "250-Begin\r\n type=cdir;sizd=4096;modify=20261214053444;UNIX.mode=0311;UNIX.uid=1001;UNIX.gid=1001;"
+         "unique=fe00ga7205c; .\r\n250 End.\r\n",
+         true},
+        {"Pure-FTPd, mode 755",
+         "250-Begin\r\n type=cdir;sizd=4096;modify=20261214052104;UNIX.mode=0755;UNIX.uid=1001;UNIX.gid=1001;"
+         "unique=fe00g5124ec; .\r\n250 End.\r\n",
+         false},
+        {"pyftpdlib",
+         "250-Listing \"/\":\r\n type=dir;perm=elradfmwMT;size=4096;modify=20261214053434; /\r\n250 End "
+         "MLST.\r\n",
+         false},
+        {"facts without mode or perm", "250-Begin\r\n type=cdir;modify=20261214053434; /\r\n250 End.\r\n",
+         false},
+        {"a file's facts", "250-Begin\r\n type=file;size=6;UNIX.mode=0000; f.txt\r\n250 End.\r\n", false},
+        {"vsftpd", "500 Unknown command.\r\n", false},
+        {"ProFTPD denying MLST", "550 Unable to handle command\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        FtpTranscript t;
+        const QByteArray cmd = "MLST\r\n";
+        t.sent(cmd.constData(), size_t(cmd.size()));
+        t.received(c.reply.constData(), size_t(c.reply.size()));
+        ASSERT_NE(t.to("MLST"), nullptr);
+        QString facts;
+        EXPECT_EQ(FtpDetail::factsRefuseListing(*t.to("MLST"), facts), c.refused);
+        if (c.refused) EXPECT_TRUE(facts.contains(QLatin1String("type="))) << facts.toStdString();
+    }
 }
 
 // Names go back to the server as the bytes it sent: valid UTF-8 as its

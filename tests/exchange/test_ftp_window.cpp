@@ -369,13 +369,21 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
 // listing shows decides. A market without MODIFY is passed over on each;
 // one whose MODIFY the server cannot open ends the run, however the server
 // says so (Pure-FTPd's "Can't check for file existence", vsftpd's success
-// with the folder's own line, words in Japanese); a market the server has
-// just listed but then cannot find ends it too, naming the market.
+// with the folder's own line, words in Japanese, an empty listing of a
+// folder the market's listing shows no one may read); a market the server
+// has just listed but then cannot find ends it too, naming the market. A
+// market whose ORIGIN holds only an entry named ORIGIN is read as it is,
+// and an empty MODIFY is empty however the server words it.
 TEST_F(FtpWindow, ServersOfEveryWording) {
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         const char* failedIn; // the market the run ends in; "" when it imports
+        // Made on the server for this case only ("/" at the end: a folder),
+        // each in a market of its own (so none imports a price).
+        QStringList made = {};
+        // A market deleted on the server once the window has listed it.
+        const char* goneBeforeRun = "";
     } cases[] = {
         {"Pure-FTPd", [](FtpServer::Options& o) { o.pureFtpd = true; }, ""},
         {"Pure-FTPd, 東京's MODIFY unreadable",
@@ -404,26 +412,114 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
              o.refusedFolders = {QStringLiteral("MODIFY")};
          },
          "東京"},
+        // Listed as an empty folder, as ProFTPD without MLSD and Pure-FTPd's
+        // LIST list a folder the account cannot read; only the market's
+        // listing shows it ("d---------", "d-wx-wx-wx", "d-wx--x--x").
+        {"ProFTPD without MLSD, 東京's MODIFY unreadable",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("MODIFY")};
+         },
+         "東京"},
+        {"ProFTPD without MLSD, 東京's MODIFY written and entered but not read",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("MODIFY:333")};
+         },
+         "東京"},
+        {"ProFTPD without MLSD, the market 東京 unreadable",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("東京")};
+         },
+         "東京"},
+        {"Pure-FTPd's LIST, 東京's MODIFY unreadable",
+         [](FtpServer::Options& o) {
+             o.pureFtpd = true;
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral("MODIFY:311")};
+         },
+         "東京"},
         {"IIS, detailed replies", [](FtpServer::Options& o) { o.iisDetailed = true; }, ""},
         {"a missing folder answered 450", [](FtpServer::Options& o) { o.absentCode = 450; }, ""},
         // Listed, but not there when asked for.
         {"a market listed that is not there",
          [](FtpServer::Options& o) { o.forged = {QStringLiteral("d:幻")}; }, "幻"},
+        // Gone by the time of the run, on a server that lists a missing
+        // folder as an empty one.
+        {"Pure-FTPd's LIST, a market gone by the time of the run",
+         [](FtpServer::Options& o) {
+             o.pureFtpd = true;
+             o.noMlsd = true;
+         },
+         "NAGOYA",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/n.csv"},
+         "NAGOYA"},
+        // The only entry bears the folder's name: not vsftpd's answer for a
+        // folder it cannot open, which is the folder's line in its market's
+        // listing.
+        {"vsftpd, NAGOYA's ORIGIN holding only a folder ORIGIN",
+         [](FtpServer::Options& o) { o.noMlsd = true; },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN/"}},
+        {"vsftpd, NAGOYA's ORIGIN holding only a file ORIGIN",
+         [](FtpServer::Options& o) { o.noMlsd = true; },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN"}},
+        {"MLSD, NAGOYA's ORIGIN holding only a folder ORIGIN",
+         [](FtpServer::Options&) {},
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/ORIGIN/ORIGIN/"}},
+        {"NAGOYA's MODIFY empty, answered 450 No files found",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 450;
+         },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/MODIFY/"}},
+        {"NAGOYA's MODIFY empty, answered 550 No files found.",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 550;
+         },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/MODIFY/"}},
+        {"NAGOYA's MODIFY empty, listed as . and .. alone",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.dotLines = true;
+         },
+         "",
+         {"SEIKA-SHIJYO/NAGOYA/MODIFY/"}},
     };
+    const QDir h(home.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(local(QString())).removeRecursively();
         const int before = skidx();
+        QStringList markets = {QStringLiteral("OSAKA"), QStringLiteral("東京")};
+        for (const QString& m : c.made) {
+            if (m.endsWith(QLatin1Char('/'))) {
+                h.mkpath(m);
+            } else {
+                h.mkpath(QFileInfo(h.filePath(m)).path());
+                writeFile(h.filePath(m), "0");
+            }
+            if (!markets.contains(m.section(QLatin1Char('/'), 1, 1)))
+                markets << m.section(QLatin1Char('/'), 1, 1);
+        }
         FtpServer::Options o;
         c.set(o);
         start(o);
         Recording w;
         open(w);
         const QString failedIn = QString::fromUtf8(c.failedIn);
-        QStringList markets = {QStringLiteral("OSAKA"), QStringLiteral("東京")};
         if (o.forged.size()) markets << o.forged[0].mid(2);
         markets.sort();
         EXPECT_EQ(items(w), markets);
+        if (*c.goneBeforeRun)
+            ASSERT_TRUE(QDir(h.filePath(QStringLiteral("SEIKA-SHIJYO/") + QString::fromUtf8(c.goneBeforeRun)))
+                            .removeRecursively());
         if (failedIn.isEmpty()) {
             tickAll(w);
             read(w);
@@ -438,20 +534,36 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
                 << w.lblMsg2->text().toStdString();
         }
         w.reject();
+        for (const QString& m : c.made)
+            QDir(h.filePath(m.section(QLatin1Char('/'), 0, 1))).removeRecursively();
     }
 }
 
 // A market folder the server cannot open is no market: the list is not
 // read, and the root folder never shows as one.
 TEST_F(FtpWindow, UnreadableMarketFolder) {
-    for (const bool vsftpd : {true, false}) {
-        SCOPED_TRACE(vsftpd ? "vsftpd" : "refused");
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+    } cases[] = {
+        {"vsftpd",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableFolders << QStringLiteral("SEIKA-SHIJYO");
+         }},
+        {"refused", [](FtpServer::Options& o) { o.refusedFolders << QStringLiteral("SEIKA-SHIJYO"); }},
+        // Listed as an empty folder; the log-in folder's listing shows that
+        // no one may read it.
+        {"ProFTPD without MLSD",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty << QStringLiteral("SEIKA-SHIJYO");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         FtpServer::Options o;
-        o.noMlsd = vsftpd;
-        if (vsftpd)
-            o.unreadableFolders << QStringLiteral("SEIKA-SHIJYO");
-        else
-            o.refusedFolders << QStringLiteral("SEIKA-SHIJYO");
+        c.set(o);
         start(o);
         Recording w;
         open(w);

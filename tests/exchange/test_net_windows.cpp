@@ -331,8 +331,9 @@ TEST_F(NetWindows, DownloadFromACp932Server) {
 // but nothing is fetched or deleted on the strength of a list, no copy kept
 // from earlier downloads goes, and no success is claimed. A folder the
 // server cannot open (vsftpd answers with success, "but failed to open
-// directory"), lines none of which can be read and a listing never whole
-// are no list.
+// directory"; ProFTPD without MLSD lists it as empty, and only its own MLST
+// facts show that no one may read it), lines none of which can be read and
+// a listing never whole are no list.
 TEST_F(NetWindows, DownloadListingFails) {
     const struct {
         const char* what;
@@ -351,6 +352,11 @@ TEST_F(NetWindows, DownloadListingFails) {
          [](FtpServer::Options& o) {
              o.noMlsd = true;
              o.listEplf = true;
+         }},
+        {"ProFTPD without MLSD, the log-in folder written and entered but not read",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral(".:333")};
          }},
         {"a listing cut inside its last line every time",
          [](FtpServer::Options& o) { o.cutListsInside = {QStringLiteral("*:1000")}; }},
@@ -1149,6 +1155,12 @@ TEST_F(NetUpload, OldFilesClearedOnlyFromAWholeListing) {
          [](FtpServer::Options& o) {
              o.noMlsd = true;
              o.listEplf = true;
+         },
+         false},
+        {"ProFTPD without MLSD, the log-in folder written and entered but not read",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.unreadableEmpty = {QStringLiteral(".:333")};
          },
          false},
         {"a listing cut at a line's end once",

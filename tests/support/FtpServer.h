@@ -93,8 +93,8 @@ class FtpServer {
         bool noRnfr = false;
         // Folders that cannot be opened ("." the login folder), answered as
         // vsftpd does: LIST, MLSD or NLST naming one sends its own line ("ls
-        // -d", named as given) and "226 Directory send OK."; a bare one in
-        // it no data and "226 Transfer done (but failed to open
+        // -d", named by its last element) and "226 Directory send OK."; a
+        // bare one in it no data and "226 Transfer done (but failed to open
         // directory)."; everything else in them works.
         QStringList unreadableFolders;
         // Pure-FTPd's answers: "550 Can't check for file existence" (MLSD of
@@ -125,6 +125,21 @@ class FtpServer {
         QStringList resetStores;
         // Every STOR refused before its data: "553 Could not create file.".
         bool refusedStore = false;
+        // LIST of an empty folder answered "450 No files found" (450) or
+        // "550 No files found." (550), without data; 0: listed.
+        int noFilesFound = 0;
+        // LIST sends "." and ".." lines first, as "ls -la" does.
+        bool dotLines = false;
+        // Folders the account cannot read ("." the login folder), listed as
+        // empty ones as ProFTPD without MLSD lists them (LIST "226 Transfer
+        // complete" without data, with pureFtpd "226 0 matches total");
+        // "MODIFY:333": the mode their line in the parent's LIST and their
+        // MLST facts show, 000 ("d---------") without it. With noMlsd, MLSD
+        // and MLST are still carried out (ProFTPD's "FactsAdvertise off").
+        QStringList unreadableEmpty;
+        // A listing ends "226 Successfully transferred "/PATH"" (FileZilla
+        // Server), repeating the folder's path.
+        bool echoPath = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

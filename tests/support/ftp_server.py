@@ -88,15 +88,19 @@ Options:
   --unreadable-folder NAME  the folder NAME ("." the login folder) cannot be
                       opened, answered as vsftpd answers it (repeatable):
                       LIST, MLSD or NLST naming it sends one line, the
-                      folder's own as "ls -d" gives it, named as the argument
-                      was given (without a trailing "/"), then "226 Directory
-                      send OK."; a bare one while it is the current folder
+                      folder's own as "ls -d" gives it, named by its last
+                      element as in its parent's listing ("MODIFY"; NLST: as
+                      the argument was given, without a trailing "/"), then
+                      "226 Directory send OK."; a bare one while it is the
+                      current folder
                       sends no data and "226 Transfer done (but failed to
                       open directory)."; STAT naming it shows that one line;
                       everything else in it (CWD, STOR, RETR, SIZE of its
                       files) works
   --pure-ftpd         Pure-FTPd's answers: MLSD gives "type=cdir" and
-                      "type=pdir" lines for "." and ".." first; MLSD of a
+                      "type=pdir" lines for "." and ".." first (".." of the
+                      login folder is the login folder itself, as on a
+                      chrooted server, never the folder above); MLSD of a
                       missing folder or of a file and SIZE of a missing file
                       "550 Can't check for file existence"; LIST ends with
                       "226-Options: -l" and "226 N matches total", with no
@@ -146,12 +150,35 @@ Options:
                       closed; transfer aborted." (repeatable)
   --refuse-store      every STOR is refused before its data: "553 Could not
                       create file."
+  --no-files-found CODE  LIST of an empty folder sends no data and answers
+                      "450 No files found" (CODE 450) or "CODE No files
+                      found." (550)
+  --dot-lines         LIST sends "." and ".." lines first, as "ls -la" does
+                      (an empty folder: those two alone), both with the
+                      listed folder's own facts
+  --unreadable-empty NAME[:MODE]  the folder NAME cannot be read and is
+                      listed as an empty one, as ProFTPD without MLSD
+                      ("FactsAdvertise off") lists it (repeatable): LIST and
+                      NLST of it send no data and "226 Transfer complete"
+                      (with --pure-ftpd: "226 0 matches total"), MLSD of it
+                      is refused ("PATH: Permission denied", the --refusal
+                      code), and its line in its parent's LIST shows the
+                      mode MODE (octal, 000 by default: "d---------"); "."
+                      is the login folder; MLST of it gives its facts with
+                      "UNIX.mode=0MODE", and with --no-mlsd FEAT leaves out
+                      MLST while MLSD and MLST are carried out, as ProFTPD
+                      does with "FactsAdvertise off"; everything else in it
+                      works (the tests run as root, whom no mode stops)
+  --echo-path         a listing (LIST, MLSD) ends with "226 Successfully
+                      transferred "/PATH"", PATH the folder as given without
+                      a trailing "/", as FileZilla Server ends one
 """
 import argparse
 import codecs
 import errno
 import fnmatch
 import io
+import itertools
 import os
 import re
 import signal
@@ -159,6 +186,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
@@ -213,6 +241,10 @@ def main():
     ap.add_argument("--full-store", action="append", default=[])
     ap.add_argument("--reset-store", action="append", default=[])
     ap.add_argument("--refuse-store", action="store_true")
+    ap.add_argument("--no-files-found", type=int, default=0)
+    ap.add_argument("--dot-lines", action="store_true")
+    ap.add_argument("--unreadable-empty", action="append", default=[])
+    ap.add_argument("--echo-path", action="store_true")
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -305,6 +337,14 @@ def main():
                   426: "426 Transfer aborted. No space left on device"}
 
     owner_group = "1001     1001    " if a.numeric_owner else "owner    group   "
+    # --unreadable-empty: the folder's name, and its mode with the
+    # permissions its parent's LIST shows for it.
+    unreadable_empty = {}
+    for u in a.unreadable_empty:
+        name, _, mode = u.partition(":")
+        bits = int(mode or "0", 8)
+        unreadable_empty[name] = (bits, "d" + "".join(c if bits & (1 << (8 - i)) else "-"
+                                                      for i, c in enumerate("rwxrwxrwx")))
 
     class ForgingFS(AbstractedFS):
         if a.numeric_owner:
@@ -385,10 +425,18 @@ def main():
                 facts = "/" if os.path.isdir(os.path.join(basedir, name)) else "r,s%d" % st.st_size
                 yield self._enc("+%s,\t%s\r\n" % (facts, name))
 
+        # An --unreadable-empty folder's line shows its mode.
+        def _modes(self, lines):
+            for line in lines:
+                for name, (_, perm) in unreadable_empty.items():
+                    if line.startswith(b"d") and line.endswith(self._enc(" " + name + "\r\n")):
+                        line = perm.encode() + line[10:]
+                yield line
+
         def format_list(self, basedir, listing, ignore_err=True):
             if a.list_eplf:
                 return self._cut(self._eplf(basedir, listing))
-            return self._cut(self._forged_list(basedir, listing, ignore_err))
+            return self._cut(self._modes(self._forged_list(basedir, listing, ignore_err)))
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
             if a.mlsd_no_size:
@@ -397,8 +445,22 @@ def main():
             # decodes as UTF-8 first; MLSD's lines go out as they are.
             mlsd = getattr(self.cmd_channel, "current_cmd", "") == "MLSD"
             if a.pure_ftpd and mlsd:
-                listing = [".", ".."] + list(listing)
+                return self._cut(self._pure_dots(basedir, listing, perms, facts, ignore_err))
             return self._cut(self._forged_mlsx(basedir, listing, perms, facts, ignore_err, mlsd))
+
+        # Pure-FTPd's "." and ".." lines first. The login folder is its own
+        # parent, as on a chrooted server: the folder above it is the
+        # system's temporary folder, whose times other programs change
+        # between two listings.
+        def _pure_dots(self, basedir, listing, perms, facts, ignore_err):
+            root = os.path.normpath(basedir) == os.path.normpath(self.root)
+            dots = self._recode(super().format_mlsx(basedir, ["."] if root else [".", ".."], perms, facts,
+                                                    ignore_err))
+            for line in dots:
+                yield line
+                if root:
+                    yield line.replace(b"type=cdir", b"type=pdir")[:-len(b" .\r\n")] + b" ..\r\n"
+            yield from self._forged_mlsx(basedir, listing, perms, facts, ignore_err, True)
 
         # An armed RETR reads only the file's first N bytes; the transfer
         # then ends as if complete. A store onto a full disk keeps only its
@@ -630,7 +692,7 @@ def main():
             return os.path.basename(path) in a.unreadable_folder
 
         # The folder's own line, as "ls -d" gives it (MLSD: its facts), named
-        # as the argument gave it.
+        # by its last element, as vsftpd names it.
         def _own_line(self, path, mlsd):
             basedir, name = os.path.split(os.path.normpath(path))
             if mlsd:
@@ -639,8 +701,13 @@ def main():
                 lines = AbstractedFS.format_mlsx(self.fs, basedir, [name], perms, facts)
             else:
                 lines = AbstractedFS.format_list(self.fs, basedir, [name])
+            return self._named(lines, name, self._operand().rstrip("/").split("/")[-1] or "/")
+
+        # A line made for name, shown under another name.
+        @staticmethod
+        def _named(lines, name, shown):
             line = b"".join(lines).decode("utf8", "replace")
-            return line[:len(line) - len(name) - 2] + (self._operand().rstrip("/") or "/")
+            return line[:len(line) - len(name) - 2] + shown
 
         # vsftpd lists a folder it cannot open as that one line when named,
         # and sends nothing when it is the current folder.
@@ -657,9 +724,63 @@ def main():
             target = self.fs.ftp2fs(operand or self.fs.cwd) if operand != self.raw_arg.strip() else path
             if self._unreadable(target):
                 return self._unreadable_listing(target, "LIST")
+            if self._unreadable_empty(target):
+                return self._empty_listing("LIST")
+            if a.no_files_found and self.fs.isdir(target) and not self.fs.listdir(target):
+                self.respond("%d No files found%s" % (a.no_files_found, "" if a.no_files_found == 450 else "."))
+                return
             if a.pure_ftpd:
                 return self._pure_list()
+            self._echo_path(target, operand)
+            if a.dot_lines and self.fs.isdir(target):
+                lines = [(self._dot_line(target, d) + "\r\n").encode(enc, "replace") for d in (".", "..")]
+                listing = self.fs.format_list(target, sorted(self.fs.listdir(target)))
+                final = self.final or (lambda: ["226 Transfer complete."])
+                self._send_listing(itertools.chain(lines, listing), final, "LIST")
+                return path
             return super().ftp_LIST(path)
+
+        # An --unreadable-empty folder, which the account cannot read: its
+        # name and mode ("." the login folder), else None.
+        def _unreadable_empty(self, path):
+            if not unreadable_empty or not self.fs.isdir(path):
+                return None
+            path = os.path.normpath(path)
+            name = "." if path == os.path.normpath(self.fs.root) else os.path.basename(path)
+            return (name, unreadable_empty[name][0]) if name in unreadable_empty else None
+
+        # MLST gives such a folder's own facts, its mode among them, as
+        # ProFTPD gives them.
+        def ftp_MLST(self, path):
+            folder = self._unreadable_empty(path)
+            if not folder:
+                return super().ftp_MLST(path)
+            shown = self.fs.fs2ftp(path)
+            modify = time.strftime("%Y%m%d%H%M%S", time.gmtime(os.stat(path).st_mtime))
+            perm = "cdmpe" if folder[1] & 0o111 else ""
+            self.push("250-Start of list for %s\r\n" % (self.raw_arg or shown))
+            self.push(" modify=%s;perm=%s;type=dir;UNIX.mode=0%o; %s\r\n" % (modify, perm, folder[1], shown))
+            self.respond("250 End of list")
+            return path
+
+        # ProFTPD lists a folder it cannot read as an empty one.
+        def _empty_listing(self, cmd):
+            if a.pure_ftpd and cmd == "LIST":
+                final = ["226-Options: -l", "226 0 matches total"]
+            else:
+                final = ["226 Transfer complete"]
+            self._send_listing([], lambda: final, cmd)
+
+        # "." or ".." of a listed folder, both with the folder's own facts.
+        def _dot_line(self, path, dots):
+            basedir, name = os.path.split(os.path.normpath(path))
+            return self._named(AbstractedFS.format_list(self.fs, basedir, [name]), name, dots)
+
+        # FileZilla Server's end of a listing names the folder listed.
+        def _echo_path(self, target, operand):
+            if a.echo_path and self.fs.isdir(target):
+                shown = "/" + operand.strip("/")
+                self.final = lambda: ['226 Successfully transferred "%s"' % shown]
 
         # Pure-FTPd takes each word of the argument for a name and counts
         # what it lists.
@@ -690,17 +811,23 @@ def main():
         def ftp_MLSD(self, path):
             if self._unreadable(path):
                 return self._unreadable_listing(path, "MLSD")
+            if self._unreadable_empty(path):
+                self.refuse(a.refusal, "%s: Permission denied" % self.raw_arg.rstrip("/"), "access")
+                return
             if a.pure_ftpd and self._refused(self.raw_arg):
                 self.refuse(a.refusal, "Can't check for file existence", "access")
                 return
             if a.pure_ftpd and not self.fs.isdir(path):
                 self.refuse(550, "Can't check for file existence", "notdir" if self.fs.lexists(path) else "path")
                 return
+            self._echo_path(path, self.raw_arg)
             return super().ftp_MLSD(path)
 
         def ftp_NLST(self, path):
             if self._unreadable(path):
                 return self._unreadable_listing(path, "NLST")
+            if self._unreadable_empty(path):
+                return self._empty_listing("NLST")
             return super().ftp_NLST(path)
 
         def ftp_CWD(self, path):
@@ -716,12 +843,20 @@ def main():
                     return
             return super().ftp_CWD(path)
 
-        # A server without UTF-8 neither offers it nor takes it.
+        # A server without UTF-8 neither offers it nor takes it; one that
+        # carries out MLST without offering it (ProFTPD's "FactsAdvertise
+        # off") leaves it out.
         def ftp_FEAT(self, line):
-            if utf8:
+            hide_mlst = a.no_mlsd and unreadable_empty
+            if utf8 and not hide_mlst:
                 return super().ftp_FEAT(line)
             push = self.push
-            self.push = lambda s: push(s.replace(" UTF8\r\n", ""))
+
+            def without(s):
+                if not utf8:
+                    s = s.replace(" UTF8\r\n", "")
+                return re.sub(r" MLST [^\r]*\r\n", "", s) if hide_mlst else s
+            self.push = lambda s: push(without(s))
             try:
                 return super().ftp_FEAT(line)
             finally:
@@ -982,7 +1117,9 @@ def main():
                 return
             super().pre_process_command(line, cmd, arg)
 
-    left_out = (("MLSD", "MLST") if a.no_mlsd else ()) + (("SIZE",) if a.no_size else ())
+    # ProFTPD carries out MLSD and MLST even where FEAT leaves them out.
+    hidden_mlsd = a.no_mlsd and not unreadable_empty
+    left_out = (("MLSD", "MLST") if hidden_mlsd else ()) + (("SIZE",) if a.no_size else ())
     if left_out:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
 
