@@ -129,9 +129,9 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
         // (ProFTPD carries it out even where FEAT leaves it out, Pure-FTPd
         // too); without them the empty listing stands.
         QString facts;
-        if (!ask({"MLST"})) {
+        if (const Answers own = ask({"MLST"}); !own.ok) {
             if (passOn()) return Listing::Failed;
-        } else if (factsRefuseListing(asked.value(0), facts)) {
+        } else if (factsRefuseListing(own.at(0), facts)) {
             err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
                           QStringLiteral("ログイン先は読み取りが許されていないため一覧が空で返されました: %1")
                               .arg(facts));
