@@ -576,6 +576,29 @@ TEST_F(FtpWindow, UnreadableMarketFolder) {
 
 // "中止" during the first file: that file completes, nothing else is fetched,
 // nothing imported; closing is refused meanwhile by every way.
+// A server whose names are CP932 (it refuses UTF-8), with a price file of a
+// Japanese name: fetched under the name it reads as, and imported.
+TEST_F(FtpWindow, Cp932PriceFileName) {
+    const QDir h(home.path());
+    ASSERT_TRUE(QFile::rename(h.filePath(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY/m.csv")),
+                              h.filePath(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY/修正価格.csv"))));
+    FtpServer::Options o;
+    o.encoding = QStringLiteral("cp932");
+    start(o);
+    Recording w;
+    open(w);
+    EXPECT_EQ(items(w), (QStringList{QStringLiteral("OSAKA"), QStringLiteral("東京")}));
+    tickAll(w);
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(skidx(), 4);
+    EXPECT_EQ(files(local(QString())), (QStringList{"OSAKA/ORIGIN/o.csv", QStringLiteral("東京/MODIFY/修正価格.csv"),
+                                                    "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
+    EXPECT_TRUE(w.lines.contains(QStringLiteral("[修正価格.csv]転送中"))) << w.lines.join('|').toStdString();
+    w.reject();
+}
+
 TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
     FtpServer::Options o;
     o.throttle = 20000;
