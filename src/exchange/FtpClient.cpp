@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 using namespace FtpDetail;
 
@@ -110,7 +111,8 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath) {
         d->err.left = FtpError::Left::Nothing;
         return false;
     }
-    FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
+    const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(QFile::encodeName(localPath).constData(), "rb"),
+                                                 &std::fclose);
     if (!f) {
         d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
         d->err.left = FtpError::Left::Nothing;
@@ -124,30 +126,13 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath) {
     // holds is noted, to tell this store's file from it afterwards.
     NameBefore before;
     const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
-    before.free = deleted.ok;
+    before.free = deleted.ok || (!d->passOn() && deleted.at(0).saysAbsent());
     if (!before.free) {
-        if (d->passOn()) {
-            std::fclose(f);
-            return false;
-        }
-        const FtpReply dele = deleted.at(0);
-        before.free = dele.saysAbsent();
-        if (!before.free) {
-            const RemoteFile held = d->examine(remote);
-            if (d->passOn()) {
-                std::fclose(f);
-                return false;
-            }
-            before.free = held.answer == RemoteFile::Absent;
-            if (!before.free) {
-                before.size = held.answer == RemoteFile::Sized ? held.size : -1;
-                d->oldFile(remote, before);
-            }
-        }
+        if (d->passOn()) return false;
+        before = d->heldBefore(remote);
+        if (d->passOn()) return false;
     }
-    const bool ok = d->send(remote, f, size);
-    std::fclose(f);
-    if (!ok) return d->failedStore(remote, before, false);
+    if (!d->send(remote, f.get(), size)) return d->failedStore(remote, before, false);
     return d->holdsOurs(remote, size, before);
 }
 

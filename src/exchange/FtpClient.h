@@ -97,6 +97,9 @@ struct FtpError {
         Unproven,
     };
     Left left = Left::Untold;
+    // The reason alone, for a text that gives its own words first; the
+    // whole text where there is none.
+    QString why() const { return reason.isEmpty() ? text : reason; }
     bool retry() const { return after == After::Repeat || after == After::RepeatUntold; }
     bool unknown() const { return after == After::RepeatUntold || after == After::Untold; }
     bool notSent() const { return after == After::NotSent; }

@@ -282,15 +282,8 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     if (localPath.isEmpty() || QFileInfo(localPath).size() != size) return refuses(d->err.reason);
     // What the name holds now, to tell afterwards whether the store
     // reached it: last week's file, or part of an earlier try.
-    NameBefore before;
-    const RemoteFile old = d->examine(target);
+    const NameBefore before = d->heldBefore(target);
     if (d->passOn()) return false;
-    before.free = old.answer == RemoteFile::Absent;
-    if (!before.free) {
-        before.size = old.answer == RemoteFile::Sized ? old.size : -1;
-        d->oldFile(target, before);
-        if (d->passOn()) return false;
-    }
     // The server renames nothing: the file goes under its name as a plain
     // store would send it, over the old one and without deleting it first.
     FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");

@@ -208,9 +208,10 @@ struct FtpClient::Impl {
     void untoldAfterRefusal(const FtpError& refused, const QString& name);
 
     // FtpStore.cpp: what a store left under its name.
-    // What the name holds that a store could not free (its delete refused
-    // and the server showing a file there).
-    void oldFile(const QString& name, NameBefore& b);
+    // What the name holds before a store that could not free it: free
+    // where the server shows no such file, else the old file's size, MDTM
+    // and the "name.N" beside it. passOn() tells a question to ask again.
+    NameBefore heldBefore(const QString& name);
     // The server has this store's file of size bytes under name (or shows
     // it without a size); otherwise false, with err.left and err.after
     // saying what the name holds and whether sending again may mend it.

@@ -50,10 +50,17 @@ bool FtpClient::Impl::siblings(const QString& name, QStringList& out) {
     return whole;
 }
 
-void FtpClient::Impl::oldFile(const QString& name, NameBefore& b) {
+NameBefore FtpClient::Impl::heldBefore(const QString& name) {
+    NameBefore b;
+    const RemoteFile held = examine(name);
+    if (passOn()) return b;
+    b.free = held.answer == RemoteFile::Absent;
+    if (b.free) return b;
+    b.size = held.answer == RemoteFile::Sized ? held.size : -1;
     b.stamp = stamp(name);
-    if (passOn()) return;
+    if (passOn()) return b;
     b.listed = siblings(name, b.siblings);
+    return b;
 }
 
 FtpClient::Impl::Whose FtpClient::Impl::whose(const QString& name, const RemoteFile& now, const NameBefore& b,

@@ -174,9 +174,7 @@ bool frmNetRecive::TransferFiles() {
     QVector<FtpEntry> entries;
     left_ = RunFiles();
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
-    listError_ = listed                                ? QString()
-                 : ftp_.lastError().reason.isEmpty() ? ftp_.lastError().text
-                                                     : ftp_.lastError().reason;
+    listError_ = listed ? QString() : ftp_.lastError().why();
     if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");
     QVector<Pic> rpics, kpics, books;
     QSet<QString> onServer;

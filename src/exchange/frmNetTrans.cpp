@@ -350,7 +350,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // Only a whole listing names what to clear; without one nothing is.
     QString listError;
     if (!Retried([&] { return ftp_.List(QString(), entries); }))
-        listError = ftp_.lastError().reason.isEmpty() ? ftp_.lastError().text : ftp_.lastError().reason;
+        listError = ftp_.lastError().why();
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.
