@@ -24,6 +24,7 @@
 #include "exchange/core/Merge.h"
 #include "exchange/core/TransferBuild.h"
 #include "exchange/frmNetRecive.h"
+#include "exchange/FtpClient.h"
 #include "exchange/NetFiles.h"
 #include "support/FtpServer.h"
 
@@ -600,5 +601,56 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
     st.counters["stalled_bare"] = static_cast<double>(std::count_if(bare.begin(), bare.end(), [&](double s) { return s > 2 * mb; }));
 }
 BENCHMARK(BM_ExchangeFtpPhase)->Arg(1)->Arg(0)->ArgName("passive")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The upload's pictures on a server without deletes, where last week's
+// pictures of the same names stand and cannot be cleared: the commands each
+// picture costs, with few and with many other files in the folder. The
+// run's own listing of the folder is read once; a store asks about its own
+// name only, so the count must not grow with the folder.
+void BM_UploadCommandsPerPicture(benchmark::State& st) {
+    const int pictures = Bench::isShort() ? 3 : 30;
+    const int others = static_cast<int>(st.range(0));
+    QTemporaryDir home, local;
+    const QString log = QDir(local.path()).filePath(QStringLiteral("commands.log"));
+    const auto put = [](const QString& path, int size) {
+        QFile f(path);
+        Bench::Require(f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, 'p')) == size,
+                       QStringLiteral("exchange: %1 could not be written").arg(path));
+    };
+    QStringList names;
+    for (int i = 0; i < pictures; ++i) {
+        names << QStringLiteral("K%1.jpg").arg(2000 + i);
+        put(QDir(home.path()).filePath(names.last()), 20000); // last week's
+        put(QDir(local.path()).filePath(names.last()), 30000);
+    }
+    for (int i = 0; i < others; ++i)
+        put(QDir(home.path()).filePath(QStringLiteral("R%1.jpg").arg(5000 + i)), 100);
+    FtpServer::Options o;
+    o.accounts = {{QStringLiteral("ex"), QStringLiteral("pw"), home.path()}};
+    o.noDelete = true;
+    o.commandLog = log;
+    FtpServer server(o);
+    Bench::Require(server.started(), "exchange: the local FTP server did not start");
+    double perPicture = 0;
+    for (auto _ : st) {
+        FtpClient c;
+        Bench::Require(c.LogIn(server.host(), QStringLiteral("ex"), QStringLiteral("pw")),
+                       "exchange: log-in to the local server failed");
+        QVector<FtpEntry> entries;
+        Bench::Require(c.List(QString(), entries), "exchange: the folder could not be listed");
+        QFile::remove(log);
+        for (const QString& n : names)
+            Bench::Require(c.Store(n, QDir(local.path()).filePath(n)),
+                           QStringLiteral("exchange: %1 was not stored: %2").arg(n, c.lastError().text));
+        c.LogOut();
+        QFile f(log);
+        Bench::Require(f.open(QIODevice::ReadOnly), "exchange: the server's command log is missing");
+        const int commands = static_cast<int>(f.readAll().count('\n'));
+        perPicture = static_cast<double>(commands) / pictures;
+    }
+    st.counters["commands_per_picture"] = perPicture;
+    st.counters["files_in_folder"] = pictures + others;
+}
+BENCHMARK(BM_UploadCommandsPerPicture)->Arg(0)->Arg(300)->ArgName("others")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -59,6 +59,8 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
         return false;
     }
     d->forgetReplace();
+    d->firstBefore.clear();
+    d->seen.clear();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
     if (d->port < 1 || d->port > 65535) {
         d->err = failure(11001, QStringLiteral("ホスト名が正しくありません。"));
@@ -105,35 +107,65 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     return true;
 }
 
-bool FtpClient::Store(const QString& remoteName, const QString& localPath) {
-    QString remote = remoteName;
-    if (!d->ready({remote}) || !d->toServer(remote)) {
-        d->err.left = FtpError::Left::Nothing;
+bool FtpClient::Store(const QString& remoteName, const QString& localPath, StoreOutcome* outcome) {
+    StoreOutcome unused;
+    StoreOutcome& out = outcome ? *outcome : unused;
+    out = StoreOutcome();
+    const auto notSent = [&] {
+        out.holds = StoreOutcome::Holds::Nothing;
+        out.next = StoreOutcome::Next::NameOnly;
         return false;
-    }
+    };
+    QString remote = remoteName;
+    if (!d->ready({remote}) || !d->toServer(remote)) return notSent();
     const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(QFile::encodeName(localPath).constData(), "rb"),
                                                  &std::fclose);
     if (!f) {
         d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
-        d->err.left = FtpError::Left::Nothing;
-        return false;
+        return notSent();
     }
     const qint64 size = QFileInfo(localPath).size();
     // A server that refuses to overwrite, or stores under a new name, finds
     // no file of the name; a refused delete (no deletes at all, or words
-    // that do not tell) is left to the store and the check after it. The
-    // name is free only where the server showed it so; otherwise what it
-    // holds is noted, to tell this store's file from it afterwards.
-    NameBefore before;
+    // that do not tell) is left to the store and the check after it. A
+    // "no such file" for a name the run saw there is no sign it went.
     const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
-    before.free = deleted.ok || (!d->passOn() && deleted.at(0).saysAbsent());
-    if (!before.free) {
-        if (d->passOn()) return false;
-        before = d->heldBefore(remote);
-        if (d->passOn()) return false;
+    if (!deleted.ok && d->passOn()) {
+        out.next = StoreOutcome::Next::SendAgain;
+        return false;
     }
-    if (!d->send(remote, f.get(), size)) return d->failedStore(remote, before, false);
-    return d->holdsOurs(remote, size, before);
+    const bool freed = deleted.ok || (deleted.at(0).saysAbsent() && !d->knownThere(remote));
+    if (deleted.ok) d->noteFile(remote, -1);
+    // What the name held is asked before the file's first try only: a
+    // later try's "before" would be the earlier try's cut part.
+    auto held = d->firstBefore.find(remote);
+    if (held == d->firstBefore.end()) {
+        const FtpJudge::NameState before = freed ? FtpJudge::NameState::Free() : d->stateBefore(remote);
+        if (d->passOn()) {
+            out.next = StoreOutcome::Next::SendAgain;
+            return false;
+        }
+        held = d->firstBefore.insert(remote, before);
+    }
+    const FtpJudge::NameState before = *held;
+    const bool sent = d->send(remote, f.get(), size);
+    const FtpError failed = sent ? FtpError() : d->err;
+    const FtpJudge::StoreReply reply = d->storeReply(size);
+    // Whatever the reply, the server is asked what the name holds now.
+    const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
+    out = v;
+    if (v.next == StoreOutcome::Next::Done) {
+        d->firstBefore.remove(remote);
+        return true;
+    }
+    return false;
+}
+
+void FtpClient::setShownAs(const QString& remoteName, const QString& words) {
+    d->shownAs.insert(remoteName, words);
+    const FtpError kept = d->err;
+    if (QString remote = remoteName; d->toServer(remote)) d->shownAs.insert(remote, words);
+    d->err = kept;
 }
 
 bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint64 size) {
@@ -209,6 +241,8 @@ bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint6
 bool FtpClient::Rename(const QString& fromName, const QString& toName) {
     QString from = fromName, to = toName;
     if (!d->ready({from, to}) || !d->toServer(from) || !d->toServer(to)) return false;
+    d->forgetFolderOf(from);
+    d->forgetFolderOf(to);
     return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)}).ok;
 }
 

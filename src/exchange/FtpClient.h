@@ -80,29 +80,36 @@ struct FtpError {
         NotSent,
     };
     After after = After::Report;
-    // What a failed store left under its name, as the server showed it
-    // after the failure (Store only).
-    enum class Left {
-        // No answer told: it may even be whole, so it is never deleted.
-        Untold,
-        // No file of the name: nothing was sent, or the server shows none.
-        Nothing,
-        // Part of this run's file (cut, or not shown whole), or a file
-        // that may be that.
-        Part,
-        // The file the name held before (last week's): the server kept it.
-        Other,
-        // A file of the size sent that the server never showed to be this
-        // run's rather than the one the name held before.
-        Unproven,
-    };
-    Left left = Left::Untold;
     // The reason alone, for a text that gives its own words first; the
     // whole text where there is none.
     QString why() const { return reason.isEmpty() ? text : reason; }
     bool retry() const { return after == After::Repeat || after == After::RepeatUntold; }
     bool unknown() const { return after == After::RepeatUntold || after == After::Untold; }
     bool notSent() const { return after == After::NotSent; }
+};
+
+// What a store left under its name, and what the caller does next, as the
+// server's answers to the same questions before and after it show
+// (FtpJudge decides; the client only asks).
+struct StoreOutcome {
+    enum class Holds {
+        Nothing, // no file of the name
+        Whole,   // this run's file, whole
+        Part,    // part of this run's file (cut, or held short)
+        Old,     // the file it held before the run's first try (last week's)
+        Unknown, // no answer tells; or a file of the size sent never shown to be this run's
+    };
+    enum class Next {
+        Done,          // the file is in place
+        SendAgain,     // sending again may mend it
+        DeleteAndName, // not sent: what stands under the name goes where the server allows it
+        NameOnly,      // not sent, or not known: named, nothing deleted (it may be whole)
+    };
+    Holds holds = Holds::Unknown;
+    Next next = Next::NameOnly;
+    // The server put this store beside the name ("name.1") and kept the
+    // name's file: sending again would only leave another copy.
+    bool storedElsewhere = false;
 };
 
 // What the server said of one remote file: one of five answers.
@@ -152,12 +159,17 @@ class FtpClient {
     // before and after, or the folder's listing showing no new "name.N"
     // beside it, must show the store went there (a server that keeps the
     // old file and stores the new one as "name.1" fails here as not sent).
-    // After a failure once data may have gone out, the server is asked
-    // what the name holds (lastError().left): part of this run's file
-    // fails as one to send again, the old file kept as not sent; a check
-    // refused or unanswered leaves the file's state unknown. A server that
-    // shows the name without a size takes the store as it answered it.
-    bool Store(const QString& remote, const QString& localPath);
+    // After every store, failed or not, the server is asked what the name
+    // holds, and that is judged against what it held before the file's
+    // first try in this run (asked once, kept through the file's tries):
+    // outcome says what it holds and what to do next, and lastError()
+    // retry() agrees with SendAgain. A reply of 452 or 552 (no room) ends
+    // the file's tries at once. A server that shows the name without a size
+    // takes the store as it answered it.
+    bool Store(const QString& remote, const QString& localPath, StoreOutcome* outcome = nullptr);
+    // Words the failures use for a name in place of the name itself
+    // ("SUBDB.$$$" is "新しい献立データ" to the user).
+    void setShownAs(const QString& remote, const QString& words);
     // Written to a temporary file beside localPath, which replaces localPath
     // only once complete. With size (the size the server gave) a file that
     // arrives shorter fails as one to fetch again, one that arrives longer
@@ -215,10 +227,18 @@ class FtpClient {
         // A plain store under target (a server that renames nothing) did not
         // finish: target may hold part of the new file.
         Unfinished,
+        // A plain store did not finish and target holds no file: the server
+        // dropped the cut file, or DropUnfinished deleted it.
+        Cleared,
         // The new file was put there.
         Replaced,
     };
     TargetState targetState() const;
+    // Where the last Replace's plain store left part of the new file under
+    // target, deletes it where the server allows, so that no one takes a
+    // cut file for a whole one (targetState() is then Cleared). True when
+    // target then holds no cut file.
+    bool DropUnfinished();
     // What the server says of one remote file: SIZE; STAT of that one file
     // where SIZE is not offered or does not tell; else the folder's whole
     // listing (MLSD where offered, with LIST for a size MLSD leaves out).

@@ -210,6 +210,8 @@ FtpClient::FolderState FtpClient::ListAgreed(const QString& folderName, QVector<
     if (!d->toServer(remoteFolder)) return FolderState::Failed;
     switch (d->folder(remoteFolder, entries)) {
     case Impl::Listing::Data:
+        // The run's own listing of the folder from here on.
+        d->keepListing(trimmedFolder(remoteFolder), entries);
         return FolderState::Listed;
     case Impl::Listing::Absent:
         return FolderState::Absent;

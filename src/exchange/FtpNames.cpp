@@ -131,7 +131,6 @@ bool FtpClient::Impl::toServer(QString& name) {
     if (!ok) {
         err = FtpDetail::failure(20000 + CURLE_URL_MALFORMAT,
                                  QStringLiteral("サーバーの文字コード (シフトJIS) で表せない名前です: ") + name);
-        err.left = FtpError::Left::Nothing;
         return false;
     }
     name = keptName(bytes);

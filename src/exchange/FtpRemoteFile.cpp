@@ -165,21 +165,28 @@ bool FtpClient::Size(const QString& remote, qint64& size) {
 bool FtpClient::Delete(const QString& remoteName) {
     QString remote = remoteName;
     if (!d->ready({remote}) || !d->toServer(remote)) return false;
-    return d->ask({"DELE " + BytesOf(remote)}).ok;
+    if (!d->ask({"DELE " + BytesOf(remote)}).ok) return false;
+    d->noteFile(remote, -1);
+    return true;
 }
 
 bool FtpClient::DeleteIfExists(const QString& remoteName) {
     QString remote = remoteName;
     if (!d->ready({remote}) || !d->toServer(remote)) return false;
     const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
-    if (deleted.ok) return true;
+    const auto gone = [&] {
+        d->noteFile(remote, -1);
+        d->err = FtpError();
+        return true;
+    };
+    if (deleted.ok) return gone();
     if (d->passOn()) return false;
     const FtpReply dele = deleted.at(0);
     if (!dele.answered()) return false; // unknown already
-    if (dele.saysAbsent()) {
-        d->err = FtpError();
-        return true;
-    }
+    // "No such file" for a name the run saw there disagrees with what it
+    // knows (a name sent in another encoding gets that answer too): the
+    // server's answer for the name itself decides.
+    if (dele.saysAbsent() && !d->knownThere(remote)) return gone();
     // Refused: by a server without deletes, or in words that do not say
     // whether there is such a file. Only the server's word for the name
     // itself tells which.
@@ -189,10 +196,7 @@ bool FtpClient::DeleteIfExists(const QString& remoteName) {
         d->err = refused; // still there: the delete was refused
         return false;
     }
-    if (f.answer == RemoteFile::Absent) {
-        d->err = FtpError();
-        return true;
-    }
+    if (f.answer == RemoteFile::Absent) return gone();
     d->untoldAfterRefusal(refused, remote);
     return false;
 }

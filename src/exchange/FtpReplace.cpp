@@ -32,6 +32,11 @@ struct ReplaceRecord {
     // A plain store under target started, on a server that renames nothing:
     // until it is checked whole, target may hold part of the new file.
     bool plainStore = false;
+    // What target held before the plain store's first try, and what the
+    // last try left there.
+    FtpJudge::NameState plainBefore;
+    bool plainBeforeAsked = false;
+    StoreOutcome::Holds plainHolds = StoreOutcome::Holds::Unknown;
     // target was seen holding the new file.
     bool published = false;
 };
@@ -50,6 +55,8 @@ QString FtpClient::AsideName(const QString& target) {
 }
 
 FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to) {
+    d->forgetFolderOf(from);
+    d->forgetFolderOf(to);
     const Impl::Answers a = d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)});
     if (a.ok) return Renamed::Done;
     const FtpReply rnfr = a.at(0), rnto = a.at(1);
@@ -86,7 +93,7 @@ FtpError untoldFailure(const QString& why) {
 bool FtpClient::untoldReplace(const QString& temp, const QString& target, const QString& reason) {
     if (d->passOn()) return false;
     d->err = untoldFailure(
-        QStringLiteral("%1 が %2 になったか確かめられません。%3").arg(Shown(temp), Shown(target), reason));
+        QStringLiteral("%1 が %2 になったか確かめられません。%3").arg(d->shown(temp), d->shown(target), reason));
     return false;
 }
 
@@ -147,10 +154,10 @@ bool FtpClient::publishedAt(const QString& target, qint64 size) {
     ReplaceRecord& r = *d->rec;
     // The rename put the temporary there: whatever the name holds is it,
     // and a size that differs is not mended by asking again.
-    NameBefore renamed;
-    renamed.free = true;
-    if (!d->holdsOurs(target, size, renamed)) {
-        if (d->err.after == FtpError::After::Repeat) d->err.after = FtpError::After::Report;
+    FtpJudge::StoreReply renamed;
+    renamed.sent = size;
+    if (d->afterStore(target, FtpJudge::NameState::Free(), renamed, FtpError()).next != StoreOutcome::Next::Done) {
+        if (d->err.retry() && d->err.after == FtpError::After::Repeat) d->err.after = FtpError::After::Report;
         return false;
     }
     r.published = true;
@@ -190,7 +197,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
             if (t.size == size) break;
             d->err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
                              QStringLiteral("サーバーの %1 は %2 バイトで、送った %3 バイトと違います")
-                                 .arg(Shown(temp))
+                                 .arg(d->shown(temp))
                                  .arg(t.size)
                                  .arg(size));
             return false;
@@ -201,7 +208,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
         case RemoteFile::NoAnswer:
             if (d->passOn()) return false;
             d->err = untoldFailure(
-                QStringLiteral("サーバーの %1 の大きさを確かめられません。%2").arg(Shown(temp), t.reason));
+                QStringLiteral("サーバーの %1 の大きさを確かめられません。%2").arg(d->shown(temp), t.reason));
             return false;
         }
         // A leftover of an earlier run under the aside name goes; the old
@@ -267,23 +274,34 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
     }
     if (d->passOn()) return false;
     d->err = untoldFailure(QStringLiteral("%1 を %2 にできず、以前の %2 は %3 にあります。%4")
-                               .arg(Shown(temp), Shown(target), Shown(aside), refused.reason));
+                               .arg(d->shown(temp), d->shown(target), Shown(aside), refused.reason));
     return false;
 }
 
 bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
+    using H = StoreOutcome::Holds;
     ReplaceRecord& r = *d->rec;
     const auto refuses = [&](const QString& reason) {
         d->err = failure(
             20000 + CURLE_UPLOAD_FAILED, failedHead(),
-            QStringLiteral("サーバーが %1 の名前の変更を受け付けません。%2").arg(Shown(target), reason));
+            QStringLiteral("サーバーが %1 の名前の変更を受け付けません。%2").arg(d->shown(target), reason));
         return false;
     };
     if (localPath.isEmpty() || QFileInfo(localPath).size() != size) return refuses(d->err.reason);
-    // What the name holds now, to tell afterwards whether the store
-    // reached it: last week's file, or part of an earlier try.
-    const NameBefore before = d->heldBefore(target);
-    if (d->passOn()) return false;
+    if (!r.plainStore) {
+        // The temporary is of no use once the server renames nothing, and
+        // it takes the room the plain store needs.
+        if (!d->ask({"DELE " + BytesOf(temp)}).ok && d->passOn()) return false;
+        r.plainStore = true; // from here on, only the plain store can publish
+        r.plainHolds = H::Old;
+    }
+    if (!r.plainBeforeAsked) {
+        // What the name holds before the first try: last week's file. A
+        // later try is judged against it too, never against a cut part.
+        r.plainBefore = d->stateBefore(target);
+        if (d->passOn()) return false;
+        r.plainBeforeAsked = true;
+    }
     // The server renames nothing: the file goes under its name as a plain
     // store would send it, over the old one and without deleting it first.
     FILE* f = std::fopen(QFile::encodeName(localPath).constData(), "rb");
@@ -291,47 +309,64 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
         d->err = failure(20000 + CURLE_READ_ERROR, QStringLiteral("ファイルを開けません: ") + localPath);
         return false;
     }
-    const bool lastWeeks = !r.plainStore; // the name still held last week's file before this try
-    r.plainStore = true;
     const bool ok = d->send(target, f, size);
     std::fclose(f);
-    if (!ok) {
-        // Asked of the server whatever the failure: a refusal after data
-        // went out has cut the old file on every server.
-        d->failedStore(target, before, true);
-        const bool untouched =
-            d->err.left == FtpError::Left::Other || (d->err.left == FtpError::Left::Nothing && before.free);
-        if (lastWeeks && untouched && d->err.number != kAborted) {
-            // Refused outright, last week's file shown whole.
-            r.plainStore = false;
+    const FtpError failed = ok ? FtpError() : d->err;
+    const FtpJudge::StoreReply reply = d->storeReply(size);
+    const FtpJudge::Verdict v = d->afterStore(target, r.plainBefore, reply, failed);
+    r.plainHolds = v.holds;
+    if (v.holds == H::Whole) {
+        r.plainStore = false;
+        r.published = true;
+        d->err = FtpError();
+        return true;
+    }
+    if (failed.number == kAborted) return false;
+    if (v.holds == H::Old && !d->err.retry()) {
+        // Last week's file stands as it was: the store went nowhere.
+        r.plainStore = false;
+        // Only a store the server refused outright is "refused": no room, or
+        // a copy under another name, speaks for itself.
+        if (reply.kind == FtpJudge::StoreReply::Refused)
             return refuses(QStringLiteral("上書きも拒否されました: ") + d->err.reason);
-        }
-        // The name may hold part of this file, and a server that renames
-        // nothing has no other name to leave a copy under: sent again while
-        // the server answers.
-        if (d->err.left == FtpError::Left::Part && d->err.after == FtpError::After::NotSent)
-            d->err.after = FtpError::After::Repeat;
         return false;
     }
-    if (!d->holdsOurs(target, size, before)) {
-        // Stored elsewhere (a server that keeps the name's file): last
-        // week's is still there.
-        if (d->err.left == FtpError::Left::Other && lastWeeks) r.plainStore = false;
-        return false;
+    // Part of the new file, nothing, or not known: sent again while the
+    // server answers, unless it has no room or keeps copies elsewhere.
+    if (v.next != StoreOutcome::Next::SendAgain && d->err.after != FtpError::After::Untold)
+        d->err.after = FtpError::After::Report;
+    return false;
+}
+
+bool FtpClient::DropUnfinished() {
+    ReplaceRecord& r = *d->rec;
+    if (targetState() != TargetState::Unfinished) return targetState() == TargetState::Cleared;
+    if (!d->ready({r.target})) return false;
+    const FtpError kept = d->err;
+    bool gone = d->ask({"DELE " + BytesOf(r.target)}).ok;
+    if (!gone && !d->passOn()) gone = d->examine(r.target).answer == RemoteFile::Absent;
+    if (gone) {
+        d->noteFile(r.target, -1);
+        r.plainHolds = StoreOutcome::Holds::Nothing;
     }
-    r.plainStore = false;
-    r.published = true;
-    // The temporary has done its work.
-    Delete(temp);
-    d->err = FtpError();
-    return true;
+    d->err = kept;
+    return gone;
 }
 
 FtpClient::TargetState FtpClient::targetState() const {
     using Step = ReplaceRecord::Step;
     const ReplaceRecord& r = *d->rec;
     if (r.published || r.rename == Step::Confirmed) return TargetState::Replaced;
-    if (r.plainStore) return TargetState::Unfinished;
+    if (r.plainStore) {
+        switch (r.plainHolds) {
+        case StoreOutcome::Holds::Old:
+            return TargetState::Kept;
+        case StoreOutcome::Holds::Nothing:
+            return TargetState::Cleared;
+        default:
+            return TargetState::Unfinished;
+        }
+    }
     if (r.moved == Step::Confirmed)
         return r.rename == Step::Unanswered ? TargetState::MaybeMissing : TargetState::Missing;
     if (r.moved == Step::Unanswered) return TargetState::MaybeMissing;

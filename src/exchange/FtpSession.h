@@ -3,8 +3,10 @@
 // Seen only by the client's own files, never by the windows.
 #include "exchange/FtpClient.h"
 #include "exchange/FtpCurlWorker.h"
+#include "exchange/FtpJudge.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -120,16 +122,6 @@ bool unreadable(const FtpEntry& e);
 bool factsRefuseListing(const FtpReply& mlst, QString& facts);
 } // namespace FtpDetail
 
-// What a name held before a store that could not free it, so that the
-// file there afterwards can be told from the one it held.
-struct NameBefore {
-    bool free = false;    // no file of the name: whatever is there after is the store's
-    qint64 size = -1;     // the old file's size, where shown
-    QByteArray stamp;     // its MDTM, where given
-    bool listed = false;  // siblings come from a whole listing of the folder
-    QStringList siblings; // "name.N" beside it, as a server that stores under new names makes them
-};
-
 struct FtpClient::Impl {
     Impl();
     ~Impl();
@@ -207,33 +199,41 @@ struct FtpClient::Impl {
     // the question is one to ask again, or was stopped).
     void untoldAfterRefusal(const FtpError& refused, const QString& name);
 
-    // FtpStore.cpp: what a store left under its name.
-    // What the name holds before a store that could not free it: free
-    // where the server shows no such file, else the old file's size, MDTM
-    // and the "name.N" beside it. passOn() tells a question to ask again.
-    NameBefore heldBefore(const QString& name);
-    // The server has this store's file of size bytes under name (or shows
-    // it without a size); otherwise false, with err.left and err.after
-    // saying what the name holds and whether sending again may mend it.
-    bool holdsOurs(const QString& name, qint64 size, const NameBefore& b);
-    // After a failed STOR: what the name holds now, asked of the server
-    // where data may have gone out (always with askAlways), in err.left,
-    // and err.after for it; the failure's text stays. Always false.
-    bool failedStore(const QString& name, const NameBefore& b, bool askAlways);
-    // Whether the file the server now shows under name is this store's
-    // rather than the one b saw there, after a store that did as did says.
-    enum class Whose { Ours, Old, Untold };
-    enum class Did {
-        Stored,  // answered as done
-        Cut,     // failed once data may have gone out
-        Refused, // refused before any data
-    };
-    Whose whose(const QString& name, const RemoteFile& now, const NameBefore& b, Did did);
+    // FtpStore.cpp: what a store left under its name, asked of the server
+    // and judged by FtpJudge.
+    // The name's state before a store: SIZE, STAT or the listing, and where
+    // a file stands there its MDTM and the "name.N" beside it (from the
+    // run's listing of its folder).
+    FtpJudge::NameState stateBefore(const QString& name);
+    // After a store that ended as reply: the name's state asked, judged
+    // against before. err is cleared for a whole file, else holds failed
+    // (the STOR's own failure; empty where it was answered as done) or the
+    // check's words, with its after agreeing with the verdict's next step.
+    FtpJudge::Verdict afterStore(const QString& name, const FtpJudge::NameState& before,
+                                 const FtpJudge::StoreReply& reply, const FtpError& failed);
+    // How the last STOR ended, from its reply.
+    FtpJudge::StoreReply storeReply(qint64 sent) const;
     // The name's MDTM, empty where the server gives none.
     QByteArray stamp(const QString& name);
-    // The "name.N" entries in the whole listing of name's folder; false
+    // The "name.N" entries beside name in its folder's whole listing: the
+    // run's own where it has one (fresh false), else read now; false
     // without a whole listing.
-    bool siblings(const QString& name, QStringList& out);
+    bool siblings(const QString& name, QStringList& out, bool fresh);
+    // What each name held before its first try in this run, kept through
+    // its tries and dropped once it holds the file.
+    QHash<QString, FtpJudge::NameState> firstBefore;
+    // Each folder's whole listing as this run read it, kept up to date with
+    // the run's own stores, deletes and renames; read again only where an
+    // answer disagrees with it.
+    QHash<QString, QVector<FtpEntry>> seen;
+    void keepListing(const QString& folder, const QVector<FtpEntry>& entries);
+    void noteFile(const QString& name, qint64 size); // size -1: gone
+    void forgetFolderOf(const QString& name);
+    // The run saw name holding a file (its listing, or a store's check).
+    bool knownThere(const QString& name) const;
+    // Words for a name in failures (setShownAs), else the name as shown.
+    QHash<QString, QString> shownAs;
+    QString shown(const QString& name) const;
 
     // FtpNames.cpp: a name the program made (or read from a listing) as
     // the server's bytes stand for it in this session: in CP932 where the

@@ -1,10 +1,12 @@
-// What a store left under its name, asked of the server rather than read
-// from the kind of failure: a refusal after data went out may have cut the
-// old file, a lost answer may have come after the whole file, and a size
-// equal to the one sent may be last week's file of that size.
+// What a store left under its name: the server is asked the same questions
+// before the file's first try and after every try, and FtpJudge decides
+// from the answers, never from the kind of reply alone.
 #include "exchange/FtpSession.h"
 
 using namespace FtpDetail;
+using FtpJudge::NameState;
+using FtpJudge::StoreReply;
+using FtpJudge::Verdict;
 
 namespace {
 
@@ -26,7 +28,57 @@ bool isSibling(const QByteArray& entry, const QByteArray& name) {
     return true;
 }
 
+NameState stateOf(const RemoteFile& f) {
+    NameState s;
+    s.answer = f.answer;
+    s.size = f.answer == RemoteFile::Sized ? f.size : -1;
+    return s;
+}
+
 } // namespace
+
+QString FtpClient::Impl::shown(const QString& name) const {
+    const auto it = shownAs.constFind(name);
+    return it != shownAs.constEnd() ? *it : FtpClient::Shown(name);
+}
+
+void FtpClient::Impl::keepListing(const QString& folder, const QVector<FtpEntry>& entries) {
+    seen.insert(folder, entries);
+}
+
+void FtpClient::Impl::noteFile(const QString& name, qint64 size) {
+    const auto it = seen.find(folderOf(name));
+    if (it == seen.end()) return;
+    const QByteArray bytes = FtpClient::BytesOf(lastOf(name));
+    QVector<FtpEntry>& entries = *it;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!entries[i].isDir && FtpClient::BytesOf(entries[i].name) == bytes) {
+            if (size < 0)
+                entries.remove(i);
+            else
+                entries[i].size = size;
+            return;
+        }
+    if (size < 0) return;
+    FtpEntry e;
+    e.name = lastOf(name);
+    e.size = size;
+    e.attr = QStringLiteral("-rw-r--r--");
+    entries << e;
+}
+
+void FtpClient::Impl::forgetFolderOf(const QString& name) {
+    seen.remove(folderOf(name));
+}
+
+bool FtpClient::Impl::knownThere(const QString& name) const {
+    const auto it = seen.constFind(folderOf(name));
+    if (it == seen.constEnd()) return false;
+    const QByteArray bytes = FtpClient::BytesOf(lastOf(name));
+    for (const FtpEntry& e : *it)
+        if (!e.isDir && FtpClient::BytesOf(e.name) == bytes) return true;
+    return false;
+}
 
 QByteArray FtpClient::Impl::stamp(const QString& name) {
     const FtpError kept = err;
@@ -38,166 +90,150 @@ QByteArray FtpClient::Impl::stamp(const QString& name) {
     return t;
 }
 
-bool FtpClient::Impl::siblings(const QString& name, QStringList& out) {
+bool FtpClient::Impl::siblings(const QString& name, QStringList& out, bool fresh) {
     out.clear();
     const FtpError kept = err;
-    QVector<FtpEntry> entries;
-    const bool whole = folder(folderOf(name), entries) == Listing::Data;
+    const QString f = folderOf(name);
+    if (fresh || !seen.contains(f)) {
+        QVector<FtpEntry> entries;
+        if (folder(f, entries) == Listing::Data)
+            keepListing(f, entries);
+        else
+            seen.remove(f);
+    }
+    const auto it = seen.constFind(f);
     const QByteArray bytes = FtpClient::BytesOf(lastOf(name));
-    for (const FtpEntry& e : entries)
-        if (!e.isDir && isSibling(FtpClient::BytesOf(e.name), bytes)) out << e.name;
+    if (it != seen.constEnd())
+        for (const FtpEntry& e : *it)
+            if (!e.isDir && isSibling(FtpClient::BytesOf(e.name), bytes)) out << e.name;
     if (!passOn()) err = kept;
-    return whole;
+    return it != seen.constEnd();
 }
 
-NameBefore FtpClient::Impl::heldBefore(const QString& name) {
-    NameBefore b;
-    const RemoteFile held = examine(name);
-    if (passOn()) return b;
-    b.free = held.answer == RemoteFile::Absent;
-    if (b.free) return b;
-    b.size = held.answer == RemoteFile::Sized ? held.size : -1;
-    b.stamp = stamp(name);
-    if (passOn()) return b;
-    b.listed = siblings(name, b.siblings);
-    return b;
+NameState FtpClient::Impl::stateBefore(const QString& name) {
+    NameState s = stateOf(examine(name));
+    if (passOn() || !s.there()) return s;
+    // A file stands there that the run could not clear: its time and the
+    // names beside it tell this run's file from it afterwards.
+    s.stamp = stamp(name);
+    s.stampAsked = true;
+    if (passOn()) return s;
+    s.siblingsAsked = siblings(name, s.siblings, false);
+    return s;
 }
 
-FtpClient::Impl::Whose FtpClient::Impl::whose(const QString& name, const RemoteFile& now, const NameBefore& b,
-                                              Did did) {
-    if (b.free) return Whose::Ours;
-    // Something wrote to the name: a size or a time other than the old
-    // file's. A server that stored elsewhere leaves the name as it was and
-    // a new "name.N" beside it.
-    if (now.answer == RemoteFile::Sized && b.size >= 0 && now.size != b.size) return Whose::Ours;
-    QStringList after;
-    const bool listed = b.listed && siblings(name, after);
-    if (passOn()) return Whose::Untold;
-    if (listed)
-        for (const QString& s : after)
-            if (!b.siblings.contains(s)) return Whose::Old;
-    const QByteArray t = b.stamp.isEmpty() ? QByteArray() : stamp(name);
-    if (passOn()) return Whose::Untold;
-    if (!t.isEmpty() && t != b.stamp) return Whose::Ours;
-    switch (did) {
-    case Did::Stored:
-        // Answered as stored, with no new name beside it: the server wrote
-        // to the name itself (within the second MDTM counts in, or without
-        // MDTM).
-        return listed ? Whose::Ours : Whose::Untold;
-    case Did::Refused:
-        // Refused before any data, the old file's size (and time, where
-        // given) still there: the old file, untouched.
-        return now.answer == RemoteFile::Sized && b.size >= 0 ? Whose::Old : Whose::Untold;
-    case Did::Cut:
-        break;
-    }
-    // Cut after data went out, with the old size within the second: it may
-    // have been cut at that very size.
-    return Whose::Untold;
-}
-
-bool FtpClient::Impl::holdsOurs(const QString& name, qint64 size, const NameBefore& b) {
-    const RemoteFile f = examine(name);
-    const auto left = [&](FtpError::Left l, FtpError::After a) {
-        err.left = l;
-        err.after = a;
-        return false;
-    };
-    switch (f.answer) {
-    case RemoteFile::Sized:
-    case RemoteFile::Unsized:
-        break;
-    case RemoteFile::Absent:
-        err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                      QStringLiteral("サーバーに %1 が見つかりません").arg(FtpClient::Shown(name)));
-        err.left = FtpError::Left::Nothing;
-        return false;
-    case RemoteFile::Refused:
-    case RemoteFile::NoAnswer:
-        // examine said why, and that what the server holds is not known.
-        err.left = FtpError::Left::Untold;
-        return false;
-    }
-    switch (whose(name, f, b, Did::Stored)) {
-    case Whose::Ours:
-        // A server that shows the name without a size took the store as it
-        // answered it: no file is refused for a size never given.
-        if (f.answer == RemoteFile::Unsized || f.size == size) {
-            err = FtpError();
-            return true;
-        }
-        // Held short (the data connection broke although the server
-        // answered as if complete): this run's, under the name, so sending
-        // again mends it.
-        err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                      QStringLiteral("サーバーの %1 は %2 バイトで、送った %3 バイトと違います")
-                          .arg(FtpClient::Shown(name))
-                          .arg(f.size)
-                          .arg(size));
-        return left(FtpError::Left::Part, FtpError::After::Repeat);
-    case Whose::Old:
-        // The server kept its own file and stored this one elsewhere:
-        // sending again would only leave another copy.
-        err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                      QStringLiteral("サーバーは %1 を置き換えず、以前のファイルを残しています")
-                          .arg(FtpClient::Shown(name)));
-        return left(FtpError::Left::Other, FtpError::After::NotSent);
-    case Whose::Untold:
-        break;
-    }
-    if (passOn()) {
-        err.left = FtpError::Left::Untold;
-        return false;
-    }
-    err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(),
-                  QStringLiteral("サーバーの %1 が今回送ったファイルか確かめられません").arg(FtpClient::Shown(name)));
-    return left(f.answer == RemoteFile::Unsized || f.size == size ? FtpError::Left::Unproven : FtpError::Left::Part,
-                FtpError::After::NotSent);
-}
-
-bool FtpClient::Impl::failedStore(const QString& name, const NameBefore& b, bool askAlways) {
-    FtpError failed = err;
+StoreReply FtpClient::Impl::storeReply(qint64 sent) const {
+    StoreReply r;
+    r.sent = sent;
     const FtpReply* stor = wire.to("STOR");
-    // Data may have gone out once the transfer began or an answer never
-    // came; a store refused before it began left the name as it was.
-    const bool out = stor && (stor->began || !stor->answered());
-    const auto done = [&](FtpError::Left l, FtpError::After a) {
+    if (!stor) {
+        // The STOR never went: the connection failed before it.
+        r.kind = err.number == FtpClient::kAborted ? StoreReply::Aborted : StoreReply::Lost;
+        return r;
+    }
+    r.kind = StoreReply::KindOf(stor->code, stor->began, err.number == FtpClient::kAborted);
+    return r;
+}
+
+Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before, const StoreReply& reply,
+                                    const FtpError& failed) {
+    NameState after = stateOf(examine(name));
+    const FtpError asked = err; // examine's words where it could not tell
+    Verdict v;
+    for (;;) {
+        v = FtpJudge::Judge(before, reply, after);
+        if (v.ask == FtpJudge::Ask::Stamp) {
+            after.stamp = stamp(name);
+            after.stampAsked = true;
+        } else if (v.ask == FtpJudge::Ask::Siblings) {
+            // The name as it was after a store answered as done disagrees
+            // with the run's listing: read again.
+            after.siblingsAsked = siblings(name, after.siblings, true);
+        } else {
+            break;
+        }
+    }
+    using H = StoreOutcome::Holds;
+    using N = StoreOutcome::Next;
+    // The run's listing follows what the name holds now.
+    switch (v.holds) {
+    case H::Whole:
+        noteFile(name, after.size >= 0 ? after.size : reply.sent);
+        break;
+    case H::Part:
+        noteFile(name, after.size);
+        break;
+    case H::Nothing:
+        noteFile(name, -1);
+        break;
+    case H::Old:
+        break;
+    case H::Unknown:
+        forgetFolderOf(name);
+        break;
+    }
+    if (v.next == N::Done) {
+        err = FtpError();
+        return v;
+    }
+    // A question whose connection went is asked again: that tells nothing
+    // of the name.
+    if (!after.told() && (asked.retry() || asked.number == FtpClient::kAborted)) {
+        err = failed.number != 0 ? failed : asked;
+        if (err.number != FtpClient::kAborted) err.after = FtpError::After::RepeatUntold;
+        v.next = StoreOutcome::Next::SendAgain;
+        return v;
+    }
+    const bool lost = reply.kind == StoreReply::Lost || !after.told();
+    const bool stopped = failed.number == FtpClient::kAborted;
+    // The failure's words: the STOR's own where it failed, else what the
+    // check found.
+    if (failed.number != 0) {
         err = failed;
-        err.left = l;
-        if (failed.number != FtpClient::kAborted) err.after = a;
-        return false;
-    };
-    const FtpError::Left before = b.free ? FtpError::Left::Nothing : FtpError::Left::Other;
-    if (!stor) return done(before, failed.retry() ? FtpError::After::Repeat : failed.after);
-    if (!out && !askAlways) return done(before, failed.after);
-    // Whatever the failure's number or kind: the server says what the
-    // name holds now.
-    const RemoteFile now = examine(name);
-    switch (now.answer) {
-    case RemoteFile::Absent:
-        return done(FtpError::Left::Nothing, out ? FtpError::After::Repeat : failed.after);
-    case RemoteFile::Sized:
-    case RemoteFile::Unsized:
-        break;
-    case RemoteFile::Refused:
-    case RemoteFile::NoAnswer:
-        return done(FtpError::Left::Untold, passOn() || failed.retry() ? FtpError::After::RepeatUntold
-                                                                        : FtpError::After::Untold);
+    } else if (!after.told()) {
+        err = asked;
+    } else {
+        const QString n = shown(name);
+        QString why;
+        switch (v.holds) {
+        case H::Nothing:
+            why = QStringLiteral("サーバーに %1 が見つかりません").arg(n);
+            break;
+        case H::Part:
+            break;
+        case H::Old:
+            why = QStringLiteral("サーバーは %1 を置き換えず、以前のファイルを残しています").arg(n);
+            break;
+        case H::Whole:
+        case H::Unknown:
+            why = QStringLiteral("サーバーの %1 が今回送ったファイルか確かめられません").arg(n);
+            break;
+        }
+        if ((v.holds == H::Part || v.holds == H::Unknown) && after.answer == RemoteFile::Sized &&
+            after.size != reply.sent)
+            why = QStringLiteral("サーバーの %1 は %2 バイトで、送った %3 バイトと違います")
+                      .arg(n)
+                      .arg(after.size)
+                      .arg(reply.sent);
+        err = failure(20000 + CURLE_UPLOAD_FAILED, failedHead(), why);
     }
-    switch (whose(name, now, b, out ? Did::Cut : Did::Refused)) {
-    case Whose::Ours:
-        // Part of this run's file under the name: sent again where the
-        // server still answers.
-        return done(FtpError::Left::Part, FtpError::After::Repeat);
-    case Whose::Old:
-        // The name holds what it held; the failure stands as it was told.
-        return done(FtpError::Left::Other, out ? FtpError::After::NotSent : failed.after);
-    case Whose::Untold:
+    if (stopped) return v;
+    switch (v.next) {
+    case N::SendAgain:
+        err.after = lost ? FtpError::After::RepeatUntold : FtpError::After::Repeat;
+        break;
+    case N::DeleteAndName:
+        // Refused, or no room: as the server said. Otherwise the data went
+        // out and the name holds no file of this run's.
+        err.after = reply.kind == StoreReply::Refused || reply.kind == StoreReply::NoRoom
+                        ? FtpError::After::Report
+                        : FtpError::After::NotSent;
+        break;
+    case N::NameOnly:
+        err.after = v.holds == H::Unknown ? FtpError::After::Untold : FtpError::After::Report;
+        break;
+    case N::Done:
         break;
     }
-    if (passOn()) return done(FtpError::Left::Untold, FtpError::After::RepeatUntold);
-    // Last week's file of its size, or part of this one: never counted as
-    // sent, and not sent again where the server might keep copies.
-    return done(FtpError::Left::Part, FtpError::After::NotSent);
+    return v;
 }

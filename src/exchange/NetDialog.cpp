@@ -12,11 +12,12 @@ void RunFiles::forget(const QString& name) {
     kept.removeAll(name);
     notDone.removeAll(name);
     unknown.removeAll(name);
+    cut.removeAll(name);
 }
 
 void RunFiles::note(Group g, const QString& name) {
     forget(name);
-    (g == Kept ? kept : g == NotDone ? notDone : unknown) << name;
+    (g == Kept ? kept : g == NotDone ? notDone : g == Cut ? cut : unknown) << name;
 }
 
 QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const {
@@ -31,6 +32,7 @@ QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const
     };
     group(QStringLiteral("サーバーから削除できなかったファイルが残っています:"), kept);
     group(notDoneHeading, notDone);
+    group(QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:"), cut);
     group(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"), unknown);
     return t;
 }
@@ -116,6 +118,28 @@ bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QSt
     }
     setBusy(false);
     return false;
+}
+
+RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote) {
+    using H = StoreOutcome::Holds;
+    using N = StoreOutcome::Next;
+    switch (out.holds) {
+    case H::Whole:
+    case H::Nothing:
+        return RunFiles::NotDone;
+    case H::Unknown:
+        // Untold, or the connection went: it may be whole.
+        if (out.next != N::DeleteAndName) return RunFiles::Unknown;
+        break;
+    case H::Part:
+    case H::Old:
+        break;
+    }
+    if (ftp_.DeleteIfExists(remote)) return RunFiles::NotDone;
+    if (ftp_.lastError().unknown()) return RunFiles::Unknown;
+    // Last week's file stays, and this week's was not sent; a cut part of
+    // this week's stands on the server as if it were whole.
+    return out.holds == H::Part ? RunFiles::Cut : RunFiles::NotDone;
 }
 
 void NetDialog::AbortTransfer() {

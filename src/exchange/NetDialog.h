@@ -15,13 +15,14 @@ class QLabel;
 // server's answers tell of them, and named under its end message. A name
 // is in one group: the last one noted.
 struct RunFiles {
-    enum Group { Kept, NotDone, Unknown };
+    enum Group { Kept, NotDone, Unknown, Cut };
     QStringList kept;    // the server refused to delete them: still there
     QStringList notDone; // not sent (or not fetched)
     QStringList unknown; // an answer never came: what the server holds is not known
+    QStringList cut;     // part of this run's file stands under the name, and the server will not delete it
     void note(Group g, const QString& name);
     void forget(const QString& name);
-    bool empty() const { return kept.isEmpty() && notDone.isEmpty() && unknown.isEmpty(); }
+    bool empty() const { return kept.isEmpty() && notDone.isEmpty() && unknown.isEmpty() && cut.isEmpty(); }
     // done, then each group that has names under its heading, ten names at
     // most a group; notDoneHeading names the second group.
     QString Text(const QString& done, const QString& notDoneHeading) const;
@@ -70,6 +71,11 @@ class NetDialog : public QDialog {
     // it, on the same count. Any other failure, an abort, or one to retry
     // with no retry left returns false and the run goes on.
     bool Retried(const std::function<bool()>& op);
+    // A store that could not be completed: what stands under remote goes
+    // where the server allows it (part of this run's file, or last week's
+    // file the run meant to replace), and the group it is named under.
+    // A file whose state no answer told is never deleted: it may be whole.
+    RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);
     // The abort click: stops the operation in progress, if any.
     void AbortTransfer();
 

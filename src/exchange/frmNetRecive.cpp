@@ -139,6 +139,10 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
         return QStringLiteral(
                    "サーバーの %1 は書き込みの途中かもしれません。もう一度ダウンロードしてください。")
             .arg(name);
+    case FtpClient::TargetState::Cleared:
+        return QStringLiteral("サーバーの %1 は書き込みの途中で、削除しました。もう一度ダウンロードするまで、"
+                              "本部には新しい店舗のデータが届きません。")
+            .arg(name);
     case FtpClient::TargetState::Kept:
     case FtpClient::TargetState::Replaced:
         break;
@@ -153,10 +157,20 @@ bool frmNetRecive::TransferFiles() {
     // Sent under a name no one reads; last week's file is replaced only by
     // a whole new one.
     const QString temp = NetFiles::TempName(gTransFile);
-    if (!Guarded([&] { return ftp_.Store(temp, gTransPath); })) return false;
+    ftp_.setShownAs(temp, QStringLiteral("「店舗の送信データ」"));
+    StoreOutcome sent;
+    if (!Guarded([&] { return ftp_.Store(temp, gTransPath, &sent); },
+                 [&] {
+                     if (sent.holds == StoreOutcome::Holds::Part) ftp_.DeleteIfExists(temp);
+                     return QString();
+                 }))
+        return false;
     const qint64 size = QFileInfo(gTransPath).size();
     if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size, gTransPath); },
-                 [&] { return SentNote(ftp_.targetState(), gTransFile); }))
+                 [&] {
+                     ftp_.DropUnfinished();
+                     return SentNote(ftp_.targetState(), gTransFile);
+                 }))
         return false;
     // Written beside the old copy and put in its place only when complete:
     // as big as the server says it is.
@@ -209,7 +223,11 @@ bool frmNetRecive::TransferFiles() {
         for (int j = 1; j <= n; ++j) {
             const Pic& f = files[j - 1];
             prefix_ = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
-            if (!Retried([&] { return ftp_.Fetch(f.name, f.path, f.size); }))
+            // An empty file is never a picture or a workbook (a store cut
+            // before its first byte): the copy here stays.
+            qint64 size = f.size;
+            if (size < 0 && !Retried([&] { return ftp_.Size(f.name, size); })) size = -1;
+            if (size == 0 || !Retried([&] { return ftp_.Fetch(f.name, f.path, size); }))
                 left_.note(RunFiles::NotDone, FtpClient::Shown(f.name));
         }
         prefix_.clear();

@@ -245,38 +245,14 @@ void frmNetTrans::startClick(bool test) {
 
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
     prefix_ = label;
-    if (Retried([&] { return ftp_.Store(remote, local); })) {
+    StoreOutcome out;
+    if (Retried([&] { return ftp_.Store(remote, local, &out); })) {
         left_.forget(remote); // the name holds this run's file now
         prefix_.clear();
         return;
     }
-    // What the server showed under the name after the failure decides.
-    switch (ftp_.lastError().left) {
-    case FtpError::Left::Untold:
-        // Possibly whole: a file whose check got no answer is never deleted.
-        left_.note(RunFiles::Unknown, remote);
-        break;
-    case FtpError::Left::Nothing:
-        left_.note(RunFiles::NotDone, remote);
-        break;
-    case FtpError::Left::Part:
-        // Part of this run's file never stays published under its name
-        // where the server allows the delete.
-        left_.note(ftp_.DeleteIfExists(remote) ? RunFiles::NotDone : RunFiles::Unknown, remote);
-        break;
-    case FtpError::Left::Other:
-        // Last week's file would be fetched as this week's: cleared where
-        // the server allows it. Either way this week's was not sent.
-        left_.note(ftp_.DeleteIfExists(remote) || !ftp_.lastError().unknown() ? RunFiles::NotDone
-                                                                              : RunFiles::Unknown,
-                   remote);
-        break;
-    case FtpError::Left::Unproven:
-        // Never counted as sent: whichever file it is, it goes where it can.
-        ftp_.DeleteIfExists(remote);
-        left_.note(RunFiles::NotDone, remote);
-        break;
-    }
+    // What the server's answers showed under the name decides.
+    left_.note(Unsent(out, remote), remote);
     prefix_.clear();
 }
 
@@ -305,6 +281,10 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
     case FtpClient::TargetState::Unfinished:
         return QStringLiteral(
                    "サーバーの %1 は書き込みの途中かもしれません。もう一度アップロードしてください。")
+            .arg(kSubDB);
+    case FtpClient::TargetState::Cleared:
+        return QStringLiteral("サーバーの %1 は書き込みの途中で、削除しました。もう一度アップロードするまで、"
+                              "各店舗には新しい献立データが届きません。")
             .arg(kSubDB);
     case FtpClient::TargetState::Kept:
     case FtpClient::TargetState::Replaced:
@@ -336,12 +316,25 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // The file goes under a name no store fetches and takes the real name
     // once whole; a leftover of an earlier run is replaced by the store.
     prefix_ = QStringLiteral("[献立データ]");
-    if (!Guarded([&] { return ftp_.Store(kTempName, gSubDBPath); })) return;
+    ftp_.setShownAs(kTempName, QStringLiteral("「新しい献立データ」"));
+    StoreOutcome sent;
+    // A cut temporary is cleared before the run ends: it takes room, and
+    // the next run would find it.
+    if (!Guarded([&] { return ftp_.Store(kTempName, gSubDBPath, &sent); },
+                 [&] {
+                     if (sent.holds == StoreOutcome::Holds::Part) ftp_.DeleteIfExists(kTempName);
+                     return QString();
+                 }))
+        return;
     prefix_.clear();
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
     if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size, gSubDBPath); },
-                 [&] { return PublishedNote(ftp_.targetState()); }))
+                 [&] {
+                     // A cut SUBDB.MDB must not be fetched as this week's.
+                     ftp_.DropUnfinished();
+                     return PublishedNote(ftp_.targetState());
+                 }))
         return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));

@@ -510,8 +510,9 @@ TEST_F(FtpClientServer, NamesGoBackAsTheServerSentThem) {
     EXPECT_EQ(readFile(remote(QStringLiteral("青果/表/和260402.xls"))), "abc");
     EXPECT_EQ(c.ListAgreed(QStringLiteral("青果"), inner), FtpClient::FolderState::Listed);
     // A name that CP932 cannot hold is not sent, and nothing is left.
-    EXPECT_FALSE(c.Store(QStringLiteral("𠮷.xls"), at(QStringLiteral("new.csv"))));
-    EXPECT_EQ(c.lastError().left, FtpError::Left::Nothing);
+    StoreOutcome unencodable;
+    EXPECT_FALSE(c.Store(QStringLiteral("𠮷.xls"), at(QStringLiteral("new.csv")), &unencodable));
+    EXPECT_EQ(unencodable.holds, StoreOutcome::Holds::Nothing);
     EXPECT_FALSE(c.lastError().retry());
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
     // Half-width kana whose CP932 bytes happen to be valid UTF-8 ("ﾃｽ" is
@@ -1014,7 +1015,8 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         start(o);
         FtpClient c;
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
-        ASSERT_EQ(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin"))), k.ok)
+        StoreOutcome out;
+        ASSERT_EQ(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out), k.ok)
             << c.lastError().text.toStdString();
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), body);
@@ -1029,7 +1031,8 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
                       o.autorename ? QStringList({"a.bin", "a.bin.1"}) : QStringList{"a.bin"});
             EXPECT_EQ(c.lastError().notSent(), o.autorename);
             // What the name holds: last week's file, which the server kept.
-            EXPECT_EQ(c.lastError().left, FtpError::Left::Other);
+            EXPECT_EQ(out.holds, StoreOutcome::Holds::Old);
+            EXPECT_EQ(out.storedElsewhere, o.autorename);
         }
         c.LogOut();
         server.reset();
@@ -1323,7 +1326,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          false,
          false,
          "上書きも拒否されました",
-         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
+         {QStringLiteral("t.MDB")}},
         {"every RNFR refused (Pure-FTPd -G), last week's file there",
          [](FtpServer::Options& o) { o.noRnfr = true; }, true, -1, false, true, ""},
         {"every RNFR refused (Pure-FTPd -G), no old file", [](FtpServer::Options& o) { o.noRnfr = true; },
@@ -1343,12 +1346,15 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.shortStores = {QStringLiteral("t.MDB:500")};
          },
          true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        // No room: the plain store is not sent again (the temporary,
+        // deleted before it, took room of its own).
         {"every rename refused, a full disk answers the plain store 452",
          [](FtpServer::Options& o) {
              o.noRename = true;
              o.fullStores = {QStringLiteral("t.MDB:500:1:452")};
          },
-         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+         true, -1, false, false, "452 Error writing file", {QStringLiteral("t.MDB")}, true, true,
+         TS::Unfinished},
         {"every rename refused, the plain store's data connection reset",
          [](FtpServer::Options& o) {
              o.noRename = true;
@@ -1361,17 +1367,17 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.fullStores = {QStringLiteral("t.MDB:0:1:451")};
          },
          true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
-        {"every rename refused, the disk stays full",
+        {"every rename refused, the disk stays full (451)",
          [](FtpServer::Options& o) {
              o.noRename = true;
-             o.fullStores = {QStringLiteral("t.MDB:500:100:452")};
+             o.fullStores = {QStringLiteral("t.MDB:500:100:451")};
          },
          true,
          -1,
          true,
          false,
-         "452 Error writing file",
-         {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")},
+         "451 Failure writing to local file.",
+         {QStringLiteral("t.MDB")},
          true,
          true,
          TS::Unfinished,
@@ -1635,10 +1641,12 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
             EXPECT_EQ(readFile(remote(QStringLiteral("K7.jpg"))), body);
         } else {
             // Not sent: the caller clears the name, or names it.
-            EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg"))));
+            StoreOutcome out;
+            EXPECT_FALSE(c.Store(QStringLiteral("K7.jpg"), at(QStringLiteral("K7.jpg")), &out));
             EXPECT_TRUE(c.lastError().notSent()) << c.lastError().text.toStdString();
             EXPECT_FALSE(c.lastError().retry());
-            EXPECT_EQ(c.lastError().left, FtpError::Left::Other);
+            EXPECT_EQ(out.holds, StoreOutcome::Holds::Old);
+            EXPECT_TRUE(out.storedElsewhere);
             EXPECT_EQ(readFile(remote(QStringLiteral("K7.jpg"))), "last week's K7");
             EXPECT_EQ(QFileInfo(remote(QStringLiteral("K7.jpg.1"))).size(), 4096);
         }
@@ -1654,23 +1662,23 @@ TEST_F(FtpClientServer, StoreHeldShortIsSentAgain) {
 // a refusal before any data leaves the name as it was. The failure's text
 // gives the server's reply, never libcurl's sentence about it.
 TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
-    using Left = FtpError::Left;
+    using Left = StoreOutcome::Holds;
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         bool old;          // last week's R1.jpg is there
-        Left left;         // what the server shows under the name
-        bool retry;        // sending again may mend it
+        Left left;         // what the server shows under the name, judged
+        bool retry;        // sending again may mend it (never where the server has no room)
         const char* words; // in the failure's text
         qint64 held;       // R1.jpg's size on the server afterwards; -1: none
     } cases[] = {
         {"a full disk, 452 after part", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:452"}; },
-         false, Left::Part, true, "452 Error writing file", 3000},
+         false, Left::Part, false, "452 Error writing file", 3000},
         {"a full disk, 451 with nothing written",
          [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:0:1:451"}; }, false, Left::Part, true,
          "451 Failure writing to local file.", 0},
         {"a full disk, 552", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:552"}; }, false,
-         Left::Part, true, "552 ", 3000},
+         Left::Part, false, "552 ", 3000},
         // The data connection reset: the server kept what came.
         {"a reset data connection", [](FtpServer::Options& o) { o.resetStores = {"R1.jpg:3000"}; }, false,
          Left::Part, true, "", 3000},
@@ -1680,7 +1688,7 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
              o.noDelete = true;
              o.fullStores = {"R1.jpg:3000:1:452"};
          },
-         true, Left::Part, true, "452 ", 3000},
+         true, Left::Part, false, "452 ", 3000},
         // Stored elsewhere: the name still holds last week's file.
         {"a full disk, new names and no deletes",
          [](FtpServer::Options& o) {
@@ -1688,20 +1696,20 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
              o.autorename = true;
              o.fullStores = {"R1.jpg:3000:1:452"};
          },
-         true, Left::Other, false, "452 ", 14},
+         true, Left::Old, false, "452 ", 14},
         {"a full disk, Japanese words",
          [](FtpServer::Options& o) {
              o.japanese = true;
              o.fullStores = {"R1.jpg:3000:1:452"};
          },
-         false, Left::Part, true, "452 ディスクの空き領域が足りません。", 3000},
+         false, Left::Part, false, "452 ディスクの空き領域が足りません。", 3000},
         // Refused before any data: the name holds what it held.
         {"refused outright, no overwriting and no deletes",
          [](FtpServer::Options& o) {
              o.noOverwrite = true;
              o.noDelete = true;
          },
-         true, Left::Other, false, "550 ", 14},
+         true, Left::Old, false, "550 ", 14},
         {"refused outright, no old file", [](FtpServer::Options& o) { o.refusedStore = true; }, false,
          Left::Nothing, false, "553 ", -1},
     };
@@ -1717,9 +1725,11 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         start(o);
         FtpClient c;
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
-        EXPECT_FALSE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg"))));
+        StoreOutcome out;
+        EXPECT_FALSE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), &out));
         const FtpError e = c.lastError();
-        EXPECT_EQ(e.left, k.left) << e.text.toStdString();
+        EXPECT_EQ(out.holds, k.left) << e.text.toStdString();
+        EXPECT_EQ(out.next == StoreOutcome::Next::SendAgain, k.retry);
         EXPECT_EQ(e.retry(), k.retry) << e.text.toStdString();
         EXPECT_FALSE(e.unknown()) << e.text.toStdString();
         EXPECT_TRUE(e.text.contains(QString::fromUtf8(k.words))) << e.text.toStdString();

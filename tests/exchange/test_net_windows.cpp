@@ -75,11 +75,13 @@ QMap<QString, QStringList> groupsOf(const QString& text) {
     return out;
 }
 
-RunFiles runFiles(const QStringList& kept, const QStringList& notDone = {}, const QStringList& unknown = {}) {
+RunFiles runFiles(const QStringList& kept, const QStringList& notDone = {}, const QStringList& unknown = {},
+                  const QStringList& cut = {}) {
     RunFiles f;
     f.kept = kept;
     f.notDone = notDone;
     f.unknown = unknown;
+    f.cut = cut;
     return f;
 }
 
@@ -269,6 +271,33 @@ TEST_F(NetWindows, DownloadEndToEnd) {
 // A server that lists with "ls -l" only, owner and group as numbers: the
 // pictures and workbooks are found under their names and sizes, so a second
 // download fetches no picture again.
+// A store cut before its first byte leaves an empty file under the real
+// name (a 425 after the server opened it): an empty file is never a picture
+// or a workbook, so the copy here stays and the file is named as not fetched.
+TEST_F(NetWindows, DownloadNeverTakesAnEmptyFile) {
+    start();
+    publish();
+    {
+        frmNetRecive win;
+        download(win, true);
+    }
+    const QString recv = NetFiles::ReceivedPicDir();
+    ASSERT_EQ(readFile(QDir(recv).filePath("K7.jpg")), hoDishPic);
+    ASSERT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+    writeFile(remote("K7.jpg"), "");
+    writeFile(remote("A260406.xls"), "");
+    MsgBox::clearShown();
+    {
+        frmNetRecive win;
+        download(win, true);
+    }
+    EXPECT_EQ(readFile(QDir(recv).filePath("K7.jpg")), hoDishPic);
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_EQ(groupsOf(shownTexts()[0]), groupsOf(frmNetRecive::DoneText(runFiles({}, {"K7.jpg", "A260406.xls"}))))
+        << shownTexts()[0].toStdString();
+}
+
 TEST_F(NetWindows, DownloadNumericOwnerListing) {
     FtpServer::Options o;
     o.numericOwner = true;
@@ -600,7 +629,7 @@ struct KeepingServer {
     bool leftover; // a broken run left part of the file under its temporary name
     bool ok;
     const char* error;  // part of the failure's message
-    bool cutK7 = false; // the upload leaves K7.jpg cut short and names it at the end
+    bool cutK7 = false; // the upload leaves K7.jpg cut short, cannot delete it, and names it at the end
     // The check after old.jpg's refused delete got no answer: whether the
     // server still holds it is not known.
     bool oldUnknown = false;
@@ -645,7 +674,7 @@ const KeepingServer kKeepingServers[] = {
          o.autorename = true;
          o.noDelete = true;
      },
-     true, false, ".$$$ を置き換えず", false, false, ".$$$.1"},
+     true, false, "を置き換えず", false, false, ".$$$.1"},
     // Last week's R1.jpg stays under its name and the new one lands beside
     // it once; K7.jpg, whose store loses its connection once, is still
     // sent again: R1.jpg used none of the run's repeats.
@@ -725,7 +754,7 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
             EXPECT_EQ(files, want);
             ASSERT_EQ(shownTexts().size(), 1);
             EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("転送に失敗しました。")) &&
-                        shownTexts()[0].contains(QStringLiteral("SZDB7") + QString::fromUtf8(k.error)))
+                        shownTexts()[0].contains(QStringLiteral("「店舗の送信データ」 ") + QString::fromUtf8(k.error)))
                 << shownTexts()[0].toStdString();
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
             EXPECT_EQ(received(), 0);
@@ -1239,9 +1268,9 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
         if (k.ok) {
             // A server without deletes overwrote R1.jpg: only the others stay.
             const QStringList old = o.noDelete ? QStringList{"old.jpg", "OLD.XLS"} : QStringList();
-            // K7.jpg's stores lost their connection: what the server holds
-            // of it is not known.
-            QStringList kept = old, unknown = k.cutK7 ? QStringList{"K7.jpg"} : QStringList();
+            // K7.jpg's stores were cut at every try, and the server will not
+            // delete the part: it stands cut on the server, and is named so.
+            QStringList kept = old, unknown, cut = k.cutK7 ? QStringList{"K7.jpg"} : QStringList();
             if (k.oldUnknown) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
@@ -1254,7 +1283,7 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
             const bool r1Refused = k.r1InUse || (o.noDelete && o.noOverwrite);
             const bool r1Kept = !copy.isEmpty() || r1Refused;
             const QStringList notSent = r1Kept ? QStringList{QStringLiteral("R1.jpg")} : QStringList();
-            const RunFiles left = runFiles(kept, notSent, unknown);
+            const RunFiles left = runFiles(kept, notSent, unknown, cut);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
@@ -1283,7 +1312,7 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
             want.sort();
             EXPECT_EQ(files, want);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("転送に失敗しました。")) &&
-                        end.text.contains(QStringLiteral("SUBDB") + QString::fromUtf8(k.error)))
+                        end.text.contains(QStringLiteral("「新しい献立データ」 ") + QString::fromUtf8(k.error)))
                 << end.text.toStdString();
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
             EXPECT_EQ(readFile(remote("R1.jpg")), "last week's R1") << "nothing sent after the failure";
@@ -1310,12 +1339,13 @@ struct PlainStoreFault {
 };
 
 const PlainStoreFault kPlainStoreFaults[] = {
+    // No room: not sent again, and the cut file is deleted.
     {"every rename refused, a full disk once (452)",
      [](FtpServer::Options& o, const QString& n) {
          o.noRename = true;
          o.fullStores = {n + QStringLiteral(":4096:1:452")};
      },
-     true, ""},
+     false, "452 Error writing file"},
     {"every rename refused, the data connection reset once (426)",
      [](FtpServer::Options& o, const QString& n) {
          o.noRename = true;
@@ -1371,9 +1401,12 @@ TEST_F(NetUpload, PlainStoreCut) {
         } else {
             EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
                 << end.toStdString();
-            EXPECT_TRUE(end.endsWith(QStringLiteral(
-                "\n\nサーバーの SUBDB.MDB は書き込みの途中かもしれません。もう一度アップロードしてください。")))
+            EXPECT_TRUE(end.endsWith(
+                QStringLiteral("\n\nサーバーの SUBDB.MDB は書き込みの途中で、削除しました。もう一度アップロードするまで、"
+                               "各店舗には新しい献立データが届きません。")))
                 << end.toStdString();
+            EXPECT_FALSE(QFile::exists(remote("SUBDB.MDB"))) << "no cut file is left to be fetched";
+            EXPECT_FALSE(QFile::exists(remote(frmNetTrans::kTempName))) << "the temporary is cleared first";
             EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after the failure";
         }
         server.reset();
@@ -1401,9 +1434,11 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
         } else {
             EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
                 << end.toStdString();
-            EXPECT_TRUE(end.endsWith(QStringLiteral(
-                "\n\nサーバーの SZDB7.MDB は書き込みの途中かもしれません。もう一度ダウンロードしてください。")))
+            EXPECT_TRUE(end.endsWith(
+                QStringLiteral("\n\nサーバーの SZDB7.MDB は書き込みの途中で、削除しました。もう一度ダウンロードするまで、"
+                               "本部には新しい店舗のデータが届きません。")))
                 << end.toStdString();
+            EXPECT_FALSE(QFile::exists(remote("SZDB7.MDB")));
             EXPECT_EQ(received(), 0);
         }
         server.reset();
@@ -1433,6 +1468,9 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         QStringList notSent, unknown; // named so at the end
         QStringList gone;             // not on the server at the end
         bool lastWeeksBook = false;   // last week's A workbook, of this week's size, is there
+        QStringList cut = {};         // named as standing cut on the server
+        bool lastWeeksPics = false;   // last week's pictures (other sizes) are there
+        bool unlisted = false;        // no file list: last week's files are not cleared, and said so
     } cases[] = {
         {"a disk that fills, deletes allowed", full, all, {}, all},
         {"data connections reset, deletes allowed",
@@ -1440,14 +1478,56 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
          all,
          {},
          all},
+        // Part of this run's file the server will not delete: named so,
+        // never as a plain success.
         {"a disk that fills, deletes refused",
          [&](FtpServer::Options& o) {
              full(o);
              o.noDelete = true;
          },
          {},
-         all,
-         {}},
+         {},
+         {},
+         false,
+         all},
+        // vsftpd, ProFTPD and Pure-FTPd open the file before the data
+        // connection; a 425 with no 1xx has emptied it all the same.
+        {"425 after the file was opened, deletes allowed",
+         [](FtpServer::Options& o) { o.openThen425 = {"K7.jpg"}; },
+         {"K7.jpg"},
+         {},
+         {"K7.jpg"},
+         false,
+         {},
+         true},
+        {"425 after the file was opened, deletes refused",
+         [](FtpServer::Options& o) {
+             o.openThen425 = {"K7.jpg"};
+             o.noDelete = true;
+         },
+         {},
+         {},
+         {},
+         false,
+         {"K7.jpg"},
+         true},
+        {"425 once, then the data connection is made", [](FtpServer::Options& o) { o.openThen425 = {"K7.jpg:1"}; },
+         {},
+         {},
+         {},
+         false,
+         {},
+         true},
+        // SIZE of a missing name refused, answered once the store is there.
+        {"an account that may store but not list",
+         [](FtpServer::Options& o) { o.noList = true; },
+         {},
+         {},
+         {},
+         false,
+         {},
+         false,
+         true},
         {"Pure-FTPd -r -K, last week's workbook of this week's size",
          [](FtpServer::Options& o) {
              o.autorename = true;
@@ -1470,6 +1550,9 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         if (k.lastWeeksBook) writeFile(remote(bookA), "book Z");
+        if (k.lastWeeksPics)
+            for (const QString& f : {QStringLiteral("K7.jpg"), QStringLiteral("R1.jpg")})
+                writeFile(remote(f), QByteArray(5000, 'w'));
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -1479,18 +1562,26 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         const MsgBox::Shown& end = MsgBox::shownBoxes()[1];
         EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
-        const RunFiles left = runFiles({}, k.notSent, k.unknown);
+        const RunFiles left = runFiles({}, k.notSent, k.unknown, k.cut);
         EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
-        EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
+        EXPECT_EQ(end.icon, left.empty() && !k.unlisted ? QMessageBox::NoIcon : QMessageBox::Warning);
+        EXPECT_EQ(end.text.contains(QStringLiteral("ファイル一覧を取得できなかった")), k.unlisted)
+            << end.text.toStdString();
         EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
         for (const QString& f : all) {
             if (k.gone.contains(f)) {
                 EXPECT_FALSE(QFile::exists(remote(f))) << f.toStdString();
+            } else if (k.cut.contains(f)) {
+                const QByteArray whole = f == "K7.jpg"   ? hoDishPic
+                                         : f == "R1.jpg" ? hoRecipePic
+                                         : f == bookA    ? QByteArray("book A")
+                                                         : QByteArray("book 和");
+                EXPECT_LT(QFileInfo(remote(f)).size(), whole.size()) << f.toStdString();
             } else if (k.notSent.isEmpty() && k.unknown.isEmpty()) {
                 EXPECT_TRUE(QFile::exists(remote(f))) << f.toStdString();
             }
         }
-        if (k.notSent.isEmpty() && k.unknown.isEmpty()) {
+        if (k.notSent.isEmpty() && k.unknown.isEmpty() && k.cut.isEmpty()) {
             EXPECT_EQ(readFile(remote(bookJ)), QByteArray("book 和"));
             EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
         }

@@ -64,11 +64,15 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& f : o.resetStores)
         args << QStringLiteral("--reset-store") << f;
     if (o.refusedStore) args << QStringLiteral("--refuse-store");
+    for (const QString& f : o.openThen425)
+        args << QStringLiteral("--open-then-425") << f;
+    if (o.noList) args << QStringLiteral("--no-list");
     if (o.noFilesFound != 0) args << QStringLiteral("--no-files-found") << QString::number(o.noFilesFound);
     if (o.dotLines) args << QStringLiteral("--dot-lines");
     for (const QString& n : o.unreadableEmpty)
         args << QStringLiteral("--unreadable-empty") << n;
     if (o.echoPath) args << QStringLiteral("--echo-path");
+    if (!o.commandLog.isEmpty()) args << QStringLiteral("--command-log") << o.commandLog;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.
     const QString other = qEnvironmentVariable("DISHORA_TEST_FTP_SERVER");

@@ -125,6 +125,16 @@ class FtpServer {
         QStringList resetStores;
         // Every STOR refused before its data: "553 Could not create file.".
         bool refusedStore = false;
+        // "K7.jpg[:K]": the first K STORs of the name (a pattern) create or
+        // empty the file, then answer "425 Security: Bad IP connecting."
+        // with no 1xx before it, as vsftpd, ProFTPD and Pure-FTPd do where
+        // the data connection cannot be made (K defaults to every STOR).
+        QStringList openThen425;
+        // An account that may store but not list (vsftpd's
+        // "dirlist_enable=NO"): LIST, MLSD, NLST, MLST and STAT of a path
+        // refused "550 Permission denied.", SIZE of a missing file "550
+        // Could not get file size.".
+        bool noList = false;
         // LIST of an empty folder answered "450 No files found" (450) or
         // "550 No files found." (550), without data; 0: listed.
         int noFilesFound = 0;
@@ -140,6 +150,9 @@ class FtpServer {
         // A listing ends "226 Successfully transferred "/PATH"" (FileZilla
         // Server), repeating the folder's path.
         bool echoPath = false;
+        // Every command the server gets goes on a line of this file (the
+        // verb alone): what benchmarks count.
+        QString commandLog;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

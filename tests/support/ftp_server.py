@@ -172,6 +172,17 @@ Options:
   --echo-path         a listing (LIST, MLSD) ends with "226 Successfully
                       transferred "/PATH"", PATH the folder as given without
                       a trailing "/", as FileZilla Server ends one
+  --open-then-425 PATTERN[:K]  the first K STORs of a name matching PATTERN
+                      (every one without K) create or empty the file, then
+                      answer "425 Security: Bad IP connecting." with no 1xx,
+                      as vsftpd, ProFTPD and Pure-FTPd do when the data
+                      connection cannot be made (repeatable)
+  --no-list           an account that may store but not list (vsftpd's
+                      "dirlist_enable=NO"): LIST, MLSD, NLST, MLST and STAT
+                      of a path are refused "550 Permission denied.", SIZE
+                      and DELE of a missing file answered "550 Could not get
+                      file size." and "550 Delete operation failed."
+  --command-log FILE  every command's verb is appended to FILE, a line each
 """
 import argparse
 import codecs
@@ -241,6 +252,9 @@ def main():
     ap.add_argument("--full-store", action="append", default=[])
     ap.add_argument("--reset-store", action="append", default=[])
     ap.add_argument("--refuse-store", action="store_true")
+    ap.add_argument("--open-then-425", action="append", default=[])
+    ap.add_argument("--no-list", action="store_true")
+    ap.add_argument("--command-log", default="")
     ap.add_argument("--no-files-found", type=int, default=0)
     ap.add_argument("--dot-lines", action="store_true")
     ap.add_argument("--unreadable-empty", action="append", default=[])
@@ -329,6 +343,8 @@ def main():
         parts = c.split(":")
         full_stores.append((parts[0], int(parts[1]), int(parts[2]) if len(parts) > 2 else 1,
                             int(parts[3]) if len(parts) > 3 else 452))
+    # (pattern, K): K of -1 takes every STOR of the name.
+    open_425 = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else -1) for c in a.open_then_425]
     reset_stores = [(c.split(":")[0], int(c.split(":")[1]), int(c.split(":")[2]) if c.count(":") > 1 else 1)
                     for c in a.reset_store]
     full_words = {451: "451 Failure writing to local file.",
@@ -922,6 +938,19 @@ def main():
             if a.refuse_store:
                 self.refuse(553, "Could not create file.", "access")
                 return
+            last = os.path.basename(file)
+            for pattern, k in open_425:
+                if not fnmatch.fnmatchcase(last, pattern):
+                    continue
+                key = "425 %s" % pattern
+                n = Handler.seen.get(key, 0)
+                Handler.seen[key] = n + 1
+                if k < 0 or n < k:
+                    # The file is opened (and emptied) before the data
+                    # connection, which then cannot be made.
+                    open(file, "wb").close()
+                    self.respond("425 Security: Bad IP connecting.")
+                    return
             if "w" in mode and not self._restart_position and os.path.exists(file):
                 if a.no_overwrite:
                     self.refuse(a.refusal, "%s: Overwrite permission denied" % self.fs.fs2ftp(file), "access")
@@ -1079,6 +1108,17 @@ def main():
 
         def pre_process_command(self, line, cmd, arg):
             self.current_cmd, self.raw_arg, self.cur_path = cmd, arg or "", ""
+            if a.command_log:
+                with open(a.command_log, "a") as log:
+                    log.write(cmd + "\n")
+            if a.no_list and (cmd in ("LIST", "MLSD", "NLST", "MLST") or (cmd == "STAT" and arg)):
+                self.respond("550 Permission denied.")
+                return
+            if a.no_list and cmd in ("SIZE", "DELE") and self.authenticated:
+                # vsftpd's words, which do not say the file is missing.
+                if not os.path.lexists(self.fs.ftp2fs(self.fs.ftpnorm(arg or ""))):
+                    self.respond("550 Could not get file size." if cmd == "SIZE" else "550 Delete operation failed.")
+                    return
             self.listing = cmd in ("LIST", "MLSD")
             # Pure-FTPd answers such a folder in its own way (ftp_LIST, ...).
             if self.listing and self._refused(arg) and not a.pure_ftpd:

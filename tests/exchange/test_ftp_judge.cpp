@@ -1,0 +1,199 @@
+// What a name holds after a store, from the server's answers before and
+// after it: one row per server behaviour seen.
+#include "exchange/FtpJudge.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using FtpJudge::Ask;
+using FtpJudge::NameState;
+using FtpJudge::StoreReply;
+using H = StoreOutcome::Holds;
+using N = StoreOutcome::Next;
+
+constexpr qint64 kSent = 10000;
+
+NameState absent() {
+    return NameState::Free();
+}
+
+NameState sized(qint64 n, const char* stamp = "", QStringList siblings = {}, bool listed = true) {
+    NameState s;
+    s.answer = RemoteFile::Sized;
+    s.size = n;
+    s.stamp = stamp;
+    s.stampAsked = true;
+    s.siblings = siblings;
+    s.siblingsAsked = listed;
+    return s;
+}
+
+NameState unsized() {
+    NameState s;
+    s.answer = RemoteFile::Unsized;
+    return s;
+}
+
+NameState refused() {
+    NameState s;
+    s.answer = RemoteFile::Refused;
+    return s;
+}
+
+NameState untold() {
+    return NameState();
+}
+
+StoreReply reply(int code, bool began = false, bool aborted = false) {
+    StoreReply r;
+    r.kind = StoreReply::KindOf(code, began, aborted);
+    r.sent = kSent;
+    return r;
+}
+
+// Last week's file of another size, with its time, no "name.N" beside it.
+const NameState kLastWeek = sized(5000, "20261207101010");
+
+} // namespace
+
+TEST(FtpJudge, ReplyKinds) {
+    const struct {
+        int code;
+        bool began;
+        StoreReply::Kind kind;
+    } cases[] = {
+        {226, true, StoreReply::Done},
+        {0, true, StoreReply::Lost},     // no final answer
+        {0, false, StoreReply::Lost},    // the connection went before any
+        {425, false, StoreReply::Cut},   // no data connection, no 1xx
+        {421, false, StoreReply::Cut},   // the server closes
+        {426, true, StoreReply::Cut},    // a reset data connection
+        {451, true, StoreReply::Cut},    // a full disk, as vsftpd says it
+        {452, true, StoreReply::NoRoom}, // a full disk, whatever came before
+        {552, false, StoreReply::NoRoom},
+        {550, false, StoreReply::Refused},
+        {553, false, StoreReply::Refused},
+        {450, false, StoreReply::Refused}, // how Japanese Windows servers refuse
+        {550, true, StoreReply::Cut},      // refused once the data went
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        EXPECT_EQ(StoreReply::KindOf(k.code, k.began, false), k.kind);
+        EXPECT_EQ(StoreReply::KindOf(k.code, k.began, true), StoreReply::Aborted);
+    }
+}
+
+TEST(FtpJudge, Table) {
+    const struct {
+        const char* what;
+        NameState before;
+        StoreReply reply;
+        NameState after;
+        H holds;
+        N next;
+        bool elsewhere = false;
+    } cases[] = {
+        // A clean store, and a lost answer after the whole file.
+        {"stored where the name was free", absent(), reply(226, true), sized(kSent), H::Whole, N::Done},
+        {"the answer lost after the whole file", absent(), reply(0, true), sized(kSent), H::Whole, N::Done},
+        {"shown without a size, answered as done", absent(), reply(226, true), unsized(), H::Whole, N::Done},
+        {"shown without a size after a cut", absent(), reply(426, true), unsized(), H::Unknown, N::SendAgain},
+        // vsftpd, ProFTPD and Pure-FTPd open the file before the data
+        // connection: a 425 with no 1xx has emptied or created it.
+        {"425 after the file was opened, no old file", absent(), reply(425), sized(0), H::Part, N::SendAgain},
+        {"425 after the file was opened, last week's file truncated", kLastWeek, reply(425),
+         sized(0, "20261214093000"), H::Part, N::SendAgain},
+        {"425 on a server that opens nothing first", kLastWeek, reply(425), sized(5000, "20261207101010"),
+         H::Old, N::SendAgain},
+        {"425, then no answer", kLastWeek, reply(425), untold(), H::Unknown, N::SendAgain},
+        // A full disk, a reset.
+        {"452 after part", absent(), reply(452, true), sized(3000), H::Part, N::DeleteAndName},
+        {"552 after part", absent(), reply(552, true), sized(3000), H::Part, N::DeleteAndName},
+        {"452 with nothing written", absent(), reply(452, true), sized(0), H::Part, N::DeleteAndName},
+        {"451 after part", absent(), reply(451, true), sized(3000), H::Part, N::SendAgain},
+        {"a reset data connection", absent(), reply(426, true), sized(3000), H::Part, N::SendAgain},
+        {"deletes refused, the disk fills over last week's file", kLastWeek, reply(452, true),
+         sized(6963, "20261214093000"), H::Part, N::DeleteAndName},
+        {"deletes refused, the disk fills, no room to start", kLastWeek, reply(552), sized(5000, "20261207101010"),
+         H::Old, N::DeleteAndName},
+        {"a server that drops an aborted store", kLastWeek, reply(426, true), absent(), H::Nothing, N::SendAgain},
+        // Pure-FTPd -r -K: the name keeps last week's file, the data goes
+        // to "name.1".
+        {"new names, a whole store beside last week's same-sized file", sized(kSent, "20261207101010", {}),
+         reply(226, true), sized(kSent, "20261207101010", {"R1.jpg.1"}), H::Old, N::DeleteAndName, true},
+        {"new names, the first try cut beside it", sized(5000, "20261207101010", {}), reply(452, true),
+         sized(5000, "20261207101010", {"R1.jpg.1"}), H::Old, N::DeleteAndName},
+        {"new names, a second try judged against the first try's before", sized(5000, "20261207101010", {}),
+         reply(226, true), sized(5000, "20261207101010", {"R1.jpg.1", "R1.jpg.2"}), H::Old, N::DeleteAndName,
+         true},
+        {"new names in a folder the server will not list, same size", sized(kSent, "20261207101010", {}, false),
+         reply(226, true), sized(kSent, "20261207101010", {}, false), H::Unknown, N::DeleteAndName},
+        // A same-sized old file the server would not delete.
+        {"same size, a new time", sized(kSent, "20261207101010"), reply(226, true), sized(kSent, "20261214093000"),
+         H::Whole, N::Done},
+        {"same size, same second, no new name beside it", sized(kSent, "20261214093000", {}), reply(226, true),
+         sized(kSent, "20261214093000", {}), H::Whole, N::Done},
+        {"same size, no MDTM, no listing", sized(kSent, "", {}, false), reply(226, true), sized(kSent, "", {}, false),
+         H::Unknown, N::DeleteAndName},
+        {"cut at the old size within the second", sized(5000, "", {}, false), reply(426, true),
+         sized(5000, "", {}, false), H::Unknown, N::SendAgain},
+        // An account that may store but not list: SIZE refused before,
+        // answered after.
+        {"SIZE refused before, the size sent after", refused(), reply(226, true), sized(kSent), H::Whole, N::Done},
+        {"SIZE refused before, part after", refused(), reply(451, true), sized(4096), H::Part, N::SendAgain},
+        {"SIZE refused before and after", refused(), reply(226, true), refused(), H::Unknown, N::NameOnly},
+        // Refused outright.
+        {"refused outright, last week's file as it was", kLastWeek, reply(550), sized(5000, "20261207101010"),
+         H::Old, N::DeleteAndName},
+        {"refused outright, no old file", absent(), reply(553), absent(), H::Nothing, N::NameOnly},
+        {"refused outright, a file in use refusing every question", refused(), reply(550), refused(), H::Old,
+         N::DeleteAndName},
+        {"lost before any data, no old file", absent(), reply(0), absent(), H::Nothing, N::SendAgain},
+        // The plain store of a server that renames nothing: a cut first
+        // try, then the resend refused, lands elsewhere, or is held short.
+        {"plain store cut, the resend refused", kLastWeek, reply(550), sized(8192, "20261214093000"), H::Part,
+         N::DeleteAndName},
+        {"plain store cut, the resend lands as name.1", sized(5000, "20261207101010", {}), reply(226, true),
+         sized(8192, "20261214093000", {"SUBDB.MDB.1"}), H::Part, N::DeleteAndName, true},
+        {"plain store held short with 226", kLastWeek, reply(226, true), sized(8192, "20261214093000"), H::Part,
+         N::SendAgain},
+        {"plain store, a timeout before any data", kLastWeek, reply(0), sized(5000, "20261207101010"), H::Old,
+         N::SendAgain},
+        // Aborted by the user: never sent again.
+        {"aborted, part there", absent(), reply(426, true, true), sized(3000), H::Part, N::DeleteAndName},
+        {"aborted, untold", absent(), reply(0, true, true), untold(), H::Unknown, N::NameOnly},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const FtpJudge::Verdict v = FtpJudge::Judge(k.before, k.reply, k.after);
+        EXPECT_EQ(v.ask, Ask::Nothing);
+        EXPECT_EQ(v.holds, k.holds);
+        EXPECT_EQ(v.next, k.next);
+        EXPECT_EQ(v.storedElsewhere, k.elsewhere);
+    }
+}
+
+// The judgement asks for more only where size and time do not tell, and
+// only what was asked before too.
+TEST(FtpJudge, AsksOnlyWhatWouldTell) {
+    NameState after = sized(kSent);
+    after.stampAsked = false;
+    after.siblingsAsked = false;
+    const NameState before = sized(kSent, "20261207101010", {});
+    EXPECT_EQ(FtpJudge::Judge(before, reply(226, true), after).ask, Ask::Stamp);
+    after.stamp = "20261207101010";
+    after.stampAsked = true;
+    EXPECT_EQ(FtpJudge::Judge(before, reply(226, true), after).ask, Ask::Siblings);
+    // A cut store learns nothing from the names beside it.
+    EXPECT_EQ(FtpJudge::Judge(before, reply(426, true), after).ask, Ask::Nothing);
+    // A size that changed tells at once.
+    NameState other = sized(3000);
+    other.stampAsked = false;
+    other.siblingsAsked = false;
+    EXPECT_EQ(FtpJudge::Judge(before, reply(426, true), other).ask, Ask::Nothing);
+    // No time before: none asked after; the names beside it tell.
+    after.stamp.clear();
+    after.stampAsked = false;
+    EXPECT_EQ(FtpJudge::Judge(sized(kSent, "", {}), reply(226, true), after).ask, Ask::Siblings);
+}
