@@ -112,10 +112,6 @@ QString keptName(const QByteArray& bytes) {
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // A character past ASCII that is no kept byte: a name the program made,
 // whose bytes depend on the encoding.
 bool madePastAscii(const QString& name) {
