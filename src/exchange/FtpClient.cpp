@@ -77,9 +77,11 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->baseOptions();
     d->resetOp();
     // Log in without a transfer; names go as UTF-8 where the server takes
-    // OPTS UTF8 (a refusal is ignored), and FEAT tells whether MLSD exists.
+    // OPTS UTF8 (a refusal is ignored), FEAT tells whether MLSD exists, and
+    // SYST whether a server that refuses UTF-8 is Windows.
     curl_slist* q = curl_slist_append(nullptr, "*OPTS UTF8 ON");
     q = curl_slist_append(q, "*FEAT");
+    q = curl_slist_append(q, "*SYST");
     curl_easy_setopt(d->h, CURLOPT_URL, d->base.constData());
     curl_easy_setopt(d->h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(d->h, CURLOPT_QUOTE, q);
@@ -92,8 +94,10 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
         return false;
     }
     // A server that neither takes "OPTS UTF8 ON" nor offers UTF8 among its
-    // features gets the names the program makes in CP932, the encoding of a
-    // Japanese Windows server (Pure-FTPd offers UTF8 but refuses the OPTS).
+    // features (Pure-FTPd offers UTF8 but refuses the OPTS) may be a
+    // Japanese Windows server, whose names are CP932, or a UNIX server that
+    // stores the bytes it is given (inetutils and netkit ftpd), where other
+    // programs write UTF-8: SYST, or else the names it lists, tell.
     const FtpReply* opts = d->wire.to("OPTS UTF8 ON");
     bool utf8 = !opts || !opts->answered() || opts->positive();
     if (const FtpReply* feat = d->wire.to("FEAT"); feat && feat->positive())
@@ -103,7 +107,10 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
             if (t.startsWith("MLST") || t.startsWith("MLSD")) d->mlsd = true;
             if (t == "UTF8") utf8 = true;
         }
-    d->utf8 = utf8;
+    const FtpReply* syst = d->wire.to("SYST");
+    const bool windows = syst && syst->positive() && syst->text.toUpper().contains("WINDOWS");
+    d->names = utf8 ? Impl::Names::Utf8 : windows ? Impl::Names::Cp932 : Impl::Names::Open;
+    d->listingSeen = false;
     return true;
 }
 

@@ -32,7 +32,13 @@
 //
 // Remote names are QStrings that stand for the server's bytes: valid UTF-8
 // as its characters, any other byte kept as it came (see Shown()), so a name
-// read from a listing goes back to the server byte for byte.
+// read from a listing goes back to the server byte for byte. Names the
+// program makes go in UTF-8, or in CP932 only on a server that shows it
+// holds CP932 names: it refused UTF-8 ("OPTS UTF8 ON" and FEAT), and its
+// SYST says Windows or its listed names past ASCII are CP932 and none is
+// UTF-8 (taken at the first listing, or at the first such name, from the
+// listing of its folder). A UNIX server that refuses UTF-8 but holds UTF-8
+// names (inetutils and netkit ftpd) gets UTF-8.
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -270,12 +276,19 @@ class FtpClient {
     static bool IsBareName(const QString& name);
     // "*.csv"-style match, ignoring case.
     static bool MatchPattern(const QString& name, const QString& pattern);
-    // The remote name a user reads: as it is where the server sent valid
-    // UTF-8, else its bytes read as CP932 (Japanese Windows).
+    // The remote name a user reads: its bytes read as UTF-8 where they are
+    // valid UTF-8 (on every server), else as CP932 (Japanese Windows).
     static QString Shown(const QString& name);
     // The server's bytes as a remote name, and back.
     static QString NameOf(const QByteArray& bytes);
     static QByteArray BytesOf(const QString& name);
+    // The bytes name goes to the server as in this log-in: a name read from
+    // a listing as it came, a name the program makes in the server's
+    // encoding (CP932 on a CP932 server, where "〜" and "～" are one). Two
+    // names of the same bytes are one file there. Empty for a name that
+    // encoding cannot hold, or when the decision could not be taken (the
+    // connection lost, or stopped); lastError() stays as it was.
+    QByteArray ServerBytes(const QString& name);
 
   private:
     // What one rename came to: done; refused after RNFR's 350; RNFR refused

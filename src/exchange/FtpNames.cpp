@@ -4,6 +4,7 @@
 #include "data/Codec.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -89,8 +90,10 @@ QByteArray FtpClient::BytesOf(const QString& name) {
 }
 
 QString FtpClient::Shown(const QString& name) {
+    // Bytes kept one by one that together are valid UTF-8 (a UTF-8 name
+    // listed by a CP932 server) read as UTF-8 too.
     for (const QChar c : name)
-        if (keptByte(c)) return Codec::fromCp932(BytesOf(name));
+        if (keptByte(c)) return FtpDetail::shownText(BytesOf(name));
     return name;
 }
 
@@ -109,10 +112,65 @@ QString keptName(const QByteArray& bytes) {
     return out;
 }
 
+// A character past ASCII that is no kept byte: a name the program made,
+// whose bytes depend on the encoding.
+bool madePastAscii(const QString& name) {
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 && !keptByte(c)) return true;
+    return false;
+}
+
+// The leading folders of path that need no encoding: the folder whose
+// listing shows the first element that does.
+QString plainFolder(const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size() && !madePastAscii(parts[i]); ++i)
+        out << parts[i];
+    return out.join(QLatin1Char('/'));
+}
+
 } // namespace
 
+void FtpClient::Impl::judgeNames(const QVector<FtpEntry>& entries) {
+    listingSeen = true;
+    bool utf8Name = false, cp932Name = false, otherName = false;
+    for (const FtpEntry& e : entries) {
+        const QByteArray b = FtpClient::BytesOf(e.name);
+        if (std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        if (validUtf8(b))
+            utf8Name = true;
+        else if (Codec::toCp932(Codec::fromCp932(b)) == b)
+            cp932Name = true;
+        else
+            otherName = true;
+    }
+    if (utf8Name || otherName)
+        names = Names::Utf8;
+    else if (cp932Name)
+        names = Names::Cp932;
+}
+
+bool FtpClient::Impl::settleNames(const QString& name) {
+    if (!listingSeen) {
+        QByteArray data;
+        const FtpError kept = err;
+        const Listing got = listOnce(plainFolder(name), mlsd, data);
+        if (got == Listing::Data) {
+            judgeNames(FtpDetail::entriesOf(data, mlsd));
+        } else if (passOn()) {
+            return false; // asked again with the step, or stopped by the user
+        }
+        err = kept;
+    }
+    if (names == Names::Open) names = Names::Utf8;
+    return true;
+}
+
 bool FtpClient::Impl::toServer(QString& name) {
-    if (utf8) return true;
+    if (names == Names::Open && madePastAscii(name) && !settleNames(name)) return false;
+    if (names != Names::Cp932) return true;
     QByteArray bytes;
     bool ok = true;
     qsizetype run = 0; // the start of the characters not yet written
@@ -137,8 +195,21 @@ bool FtpClient::Impl::toServer(QString& name) {
     return true;
 }
 
-void FtpClient::Impl::fromServer(QVector<FtpEntry>& entries) const {
-    if (utf8) return;
+QByteArray FtpClient::ServerBytes(const QString& name) {
+    QString n = name;
+    if (!d->h || d->busy) {
+        // No log-in to ask: the decision as it stands, open as UTF-8.
+        if (d->names != Impl::Names::Cp932) return BytesOf(n);
+    }
+    const FtpError kept = d->err;
+    const bool ok = d->toServer(n);
+    d->err = kept;
+    return ok ? BytesOf(n) : QByteArray();
+}
+
+void FtpClient::Impl::fromServer(QVector<FtpEntry>& entries) {
+    if (names == Names::Open) judgeNames(entries);
+    if (names != Names::Cp932) return;
     for (FtpEntry& e : entries)
         e.name = keptName(FtpClient::BytesOf(e.name));
 }

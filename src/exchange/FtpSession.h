@@ -134,8 +134,14 @@ struct FtpClient::Impl {
     bool passive = true;
     int timeoutMs = 60000;
     bool mlsd = false;
-    // The server took UTF-8 names ("OPTS UTF8 ON"); else names go in CP932.
-    bool utf8 = true;
+    // The encoding of the names the program makes, as the server shows it:
+    // UTF-8 where it takes UTF-8; CP932 where it refused UTF-8 and says it
+    // is Windows or lists CP932 names; open until a listing or the first
+    // name past ASCII tells (then UTF-8, which other programs on a UNIX
+    // server read).
+    enum class Names { Utf8, Cp932, Open };
+    Names names = Names::Utf8;
+    bool listingSeen = false; // a listing of this log-in was judged
     std::unique_ptr<ReplaceRecord> rec;
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
@@ -236,12 +242,19 @@ struct FtpClient::Impl {
     QString shown(const QString& name) const;
 
     // FtpNames.cpp: a name the program made (or read from a listing) as
-    // the server's bytes stand for it in this session: in CP932 where the
-    // server refused UTF-8. False, with the failure in err, for a name that
-    // encoding cannot hold.
+    // the server's bytes stand for it in this session: in CP932 on a CP932
+    // server. False, with the failure in err, for a name that encoding
+    // cannot hold (or a decision stopped by the user).
     bool toServer(QString& name);
-    // Listing entries' names in the form toServer gives.
-    void fromServer(QVector<FtpEntry>& entries) const;
+    // Listing entries' names in the form toServer gives; an open decision
+    // is taken from their names.
+    void fromServer(QVector<FtpEntry>& entries);
+    // Settles an open decision before name (past ASCII) is made: from the
+    // listing of its folder, unless a listing was judged already. False
+    // only when the user stopped it.
+    bool settleNames(const QString& name);
+    // Takes the decision from names read from a listing, where they tell.
+    void judgeNames(const QVector<FtpEntry>& entries);
 
     // FtpReplace.cpp: a new log-in starts a new record.
     void forgetReplace();

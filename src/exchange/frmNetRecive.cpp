@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <algorithm>
 
 using basSub::Px;
 using basSub::PxRect;
@@ -28,6 +30,38 @@ struct Pic {
     QString name;
     QString path; // where the received copy goes
     qint64 size;  // as listed
+};
+
+// The name the store later opens a listed file under: the name the received
+// rows give it where that name goes to the server as the listed bytes (a
+// CP932 server holds "〜" and "～" as one), else the name as it reads.
+class LocalNames {
+  public:
+    LocalNames(FtpClient& ftp, const Exchange::ReceivedNames& n) {
+        for (const QString& p : n.pictures)
+            if (const QByteArray b = ftp.ServerBytes(p); !b.isEmpty() && !pics_.contains(b)) pics_.insert(b, p);
+        for (const QString& k : n.kinds)
+            if (const QByteArray b = ftp.ServerBytes(k); !b.isEmpty()) kinds_.push_back({b, k});
+    }
+    QString picture(const QString& listed) const {
+        return pics_.value(FtpClient::BytesOf(listed), FtpClient::Shown(listed));
+    }
+    // A workbook is the kind's short name and an ASCII rest ("260406.xls").
+    QString workbook(const QString& listed) const {
+        const QByteArray b = FtpClient::BytesOf(listed);
+        const QPair<QByteArray, QString>* best = nullptr;
+        for (const auto& k : kinds_) {
+            if (!b.startsWith(k.first) || (best && best->first.size() >= k.first.size())) continue;
+            const QByteArray rest = b.mid(k.first.size());
+            if (std::all_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                best = &k;
+        }
+        return best ? best->second + QString::fromLatin1(b.mid(best->first.size())) : FtpClient::Shown(listed);
+    }
+
+  private:
+    QHash<QByteArray, QString> pics_;
+    QVector<QPair<QByteArray, QString>> kinds_;
 };
 
 // Received pictures go under the local names the merge gave their rows.
@@ -190,22 +224,23 @@ bool frmNetRecive::TransferFiles() {
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
     listError_ = listed ? QString() : ftp_.lastError().why();
     if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");
+    const LocalNames names(ftp_, listed ? Exchange::NamesToOpen(gSubDBPath) : Exchange::ReceivedNames());
     QVector<Pic> rpics, kpics, books;
     QSet<QString> onServer;
     for (const FtpEntry& e : entries) {
         if (e.isDir || !FtpClient::IsBareName(e.name)) continue;
-        const QString shown = FtpClient::Shown(e.name);
         if (FtpClient::MatchPattern(e.name, QStringLiteral("*.jpg"))) {
-            const QChar c = shown.isEmpty() ? QChar() : shown.at(0).toUpper();
+            const QString name = names.picture(e.name);
+            const QChar c = name.isEmpty() ? QChar() : name.at(0).toUpper();
             if (c != QLatin1Char('R') && c != QLatin1Char('K')) continue;
-            const QString path = NetFiles::SafeJoin(recv, shown, QStringLiteral(".jpg"));
+            const QString path = NetFiles::SafeJoin(recv, name, QStringLiteral(".jpg"));
             if (path.isEmpty()) continue;
-            onServer.insert(shown);
+            onServer.insert(name);
             const QFileInfo local(path);
             if (local.exists() && local.size() == e.size) continue;
             (c == QLatin1Char('R') ? rpics : kpics).push_back({e.name, path, e.size});
         } else if (FtpClient::MatchPattern(e.name, QStringLiteral("*.xls"))) {
-            const QString path = NetFiles::SafeJoin(gProgDir, shown, QStringLiteral(".xls"));
+            const QString path = NetFiles::SafeJoin(gProgDir, names.workbook(e.name), QStringLiteral(".xls"));
             if (!path.isEmpty()) books.push_back({e.name, path, e.size});
         }
     }

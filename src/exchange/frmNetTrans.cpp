@@ -243,7 +243,20 @@ void frmNetTrans::startClick(bool test) {
     accept();
 }
 
+bool frmNetTrans::ClaimName(const QString& remote) {
+    const QByteArray b = ftp_.ServerBytes(remote);
+    if (b.isEmpty()) return true; // the store itself says why it cannot go
+    const auto it = claimed_.constFind(b);
+    if (it != claimed_.cend()) return *it == remote;
+    claimed_.insert(b, remote);
+    return true;
+}
+
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
+    if (!ClaimName(remote)) {
+        left_.note(RunFiles::NotDone, remote);
+        return;
+    }
     prefix_ = label;
     StoreOutcome out;
     if (Retried([&] { return ftp_.Store(remote, local, &out); })) {
@@ -339,6 +352,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     left_ = RunFiles();
+    claimed_.clear();
     QVector<FtpEntry> entries;
     // Only a whole listing names what to clear; without one nothing is.
     QString listError;

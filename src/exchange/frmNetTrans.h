@@ -6,6 +6,8 @@
 #include "exchange/NetTransItems.h"
 #include "ui/common/DateBox.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QVector>
 
 class QGroupBox;
@@ -68,9 +70,14 @@ class frmNetTrans : public NetDialog {
     // answer told is never deleted, and named as unknown.
     void PutOptional(const QString& local, const QString& remote, const QString& label);
     void PutPic(const QString& name, const QString& label, const QString& folder);
+    // remote may be stored in this run: no other name of the run went to
+    // the server as the same bytes (on a CP932 server "〜" and "～" are one
+    // file); the first such name claims them.
+    bool ClaimName(const QString& remote);
     void updateButtons();
 
     NetTransItems items_;
     QVector<int> linePos_; // the item of each line of List1
     RunFiles left_;        // files of the run not left as meant
+    QHash<QByteArray, QString> claimed_; // the server's bytes of each name stored this run
 };

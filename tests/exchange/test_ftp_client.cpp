@@ -516,17 +516,96 @@ TEST_F(FtpClientServer, NamesGoBackAsTheServerSentThem) {
     EXPECT_FALSE(c.lastError().retry());
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList());
     // Half-width kana whose CP932 bytes happen to be valid UTF-8 ("ﾃｽ" is
-    // C3 BD): read, shown and fetched as the server's bytes.
+    // C3 BD): read as UTF-8, as every valid UTF-8 name is, but fetched and
+    // deleted as the server's bytes.
     writeFile(remote(QStringLiteral("ﾃｽ.csv")), "kana");
     ASSERT_EQ(c.ListAgreed(QString(), top), FtpClient::FolderState::Listed);
     const auto kana = std::find_if(top.begin(), top.end(), [](const FtpEntry& e) { return !e.isDir; });
     ASSERT_NE(kana, top.end());
-    EXPECT_EQ(FtpClient::Shown(kana->name), QStringLiteral("ﾃｽ.csv"));
+    EXPECT_EQ(FtpClient::Shown(kana->name), QString::fromUtf8("\xC3\xBD.csv"));
+    EXPECT_EQ(FtpClient::BytesOf(kana->name), Codec::toCp932(QStringLiteral("ﾃｽ.csv")));
     ASSERT_TRUE(c.Fetch(kana->name, at(QStringLiteral("kana.csv")), kana->size)) << c.lastError().text.toStdString();
     EXPECT_EQ(readFile(at(QStringLiteral("kana.csv"))), "kana");
     ASSERT_TRUE(c.Delete(kana->name)) << c.lastError().text.toStdString();
     EXPECT_FALSE(QFile::exists(remote(QStringLiteral("ﾃｽ.csv"))));
     c.LogOut();
+}
+
+// Names the program makes go in CP932 only on a server that shows it holds
+// CP932 names: it refused UTF-8, and says it is Windows or lists CP932
+// names (taken from the first listing, or from the listing of the name's
+// folder when a name past ASCII comes first). A UNIX server that refuses
+// UTF-8 but holds UTF-8 names (inetutils ftpd) gets UTF-8, and its names
+// read as they are. Each name arrives as it reads only when it went in the
+// server's encoding.
+TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
+    const auto windows = [](FtpServer::Options& o) {
+        o.encoding = QStringLiteral("cp932");
+        o.japanese = true;
+    };
+    const auto unixCp932 = [](FtpServer::Options& o) {
+        o.encoding = QStringLiteral("cp932");
+        o.syst = QStringLiteral("215 UNIX Type: L8");
+    };
+    const auto inetutils = [](FtpServer::Options& o) { o.inetutils = true; };
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        QString there;  // a file on the server before the log-in
+        bool listFirst; // the folder is listed before the store
+        bool cp932;     // names the program makes go in CP932
+    } cases[] = {
+        {"UTF-8 taken", [](FtpServer::Options&) {}, QString(), false, false},
+        {"a Japanese Windows server, nothing listed", windows, QString(), false, true},
+        {"a Japanese Windows server, its names listed", windows, QStringLiteral("青果.csv"), true, true},
+        {"inetutils ftpd, UTF-8 names listed first", inetutils, QStringLiteral("R 写真1.jpg"), true, false},
+        {"inetutils ftpd, UTF-8 names there, a name stored first", inetutils, QStringLiteral("R 写真1.jpg"),
+         false, false},
+        {"inetutils ftpd, nothing past ASCII there", inetutils, QStringLiteral("R1.jpg"), true, false},
+        {"a UNIX server holding CP932 names, listed first", unixCp932, QStringLiteral("青果.csv"), true, true},
+        {"a UNIX server holding CP932 names, a name stored first", unixCp932, QStringLiteral("青果.csv"), false,
+         true},
+    };
+    const QString made = QStringLiteral("朝〜260406.xls");
+    writeFile(at(QStringLiteral("book.xls")), "book");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        if (!k.there.isEmpty()) writeFile(remote(k.there), "there");
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")))
+            << c.lastError().text.toStdString();
+        if (k.listFirst) {
+            QVector<FtpEntry> listed;
+            ASSERT_TRUE(c.List(QString(), listed)) << c.lastError().text.toStdString();
+            ASSERT_EQ(listed.size(), 1);
+            EXPECT_EQ(FtpClient::Shown(listed[0].name), k.there);
+            ASSERT_TRUE(c.Fetch(listed[0].name, at(QStringLiteral("got")), listed[0].size))
+                << c.lastError().text.toStdString();
+            EXPECT_EQ(readFile(at(QStringLiteral("got"))), "there");
+        }
+        ASSERT_TRUE(c.Store(made, at(QStringLiteral("book.xls")))) << c.lastError().text.toStdString();
+        // The server holds "〜" as CP932 holds it: "～".
+        EXPECT_EQ(readFile(remote(k.cp932 ? QStringLiteral("朝～260406.xls") : made)), "book");
+        EXPECT_EQ(c.ServerBytes(made), k.cp932 ? Codec::toCp932(made) : made.toUtf8());
+        EXPECT_EQ(c.ServerBytes(made) == c.ServerBytes(QStringLiteral("朝～260406.xls")), k.cp932);
+        QVector<FtpEntry> listed;
+        ASSERT_TRUE(c.List(QString(), listed)) << c.lastError().text.toStdString();
+        QStringList shown;
+        for (const FtpEntry& e : listed)
+            shown << FtpClient::Shown(e.name);
+        shown.sort();
+        QStringList want = {k.cp932 ? QStringLiteral("朝～260406.xls") : made};
+        if (!k.there.isEmpty()) want << k.there;
+        want.sort();
+        EXPECT_EQ(shown, want);
+        c.LogOut();
+        server.reset();
+    }
 }
 
 TEST_F(FtpClientServer, LogInFailuresByClass) {
@@ -840,14 +919,28 @@ TEST_F(FtpClientServer, ARefusalIsNeverAbsence) {
 // answer; a reply that cannot be read tells nothing, so the file is never
 // taken as gone.
 TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
+    const auto cp932 = [](FtpServer::Options& o) {
+        o.encoding = QStringLiteral("cp932");
+        o.japanese = true;
+    };
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         bool there; // the file exists
         bool ok;
         bool unknown;
+        QString name = QStringLiteral("R1.jpg");
+        QString disk = QString(); // the name on the server's disk, where it is another
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, true, false},
+        // The delete goes in the server's encoding: "no such file" for a
+        // name sent in another would leave the file there.
+        {"a Japanese name on a CP932 server", cp932, true, true, false, QStringLiteral("朝〜260406.xls"),
+         QStringLiteral("朝～260406.xls")},
+        {"a Japanese name on a CP932 server, none there", cp932, false, true, false,
+         QStringLiteral("朝〜260406.xls"), QStringLiteral("朝～260406.xls")},
+        {"a Japanese name on inetutils ftpd", [](FtpServer::Options& o) { o.inetutils = true; }, true, true,
+         false, QStringLiteral("朝〜260406.xls")},
         {"none there", [](FtpServer::Options& o) { o.noDelete = true; }, false, true, false},
         {"no deletes", [](FtpServer::Options& o) { o.noDelete = true; }, true, false, false},
         {"no deletes, no SIZE (STAT)",
@@ -909,14 +1002,15 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        QFile::remove(remote(QStringLiteral("R1.jpg")));
-        if (k.there) writeFile(remote(QStringLiteral("R1.jpg")), "picture");
+        const QString onDisk = k.disk.isEmpty() ? k.name : k.disk;
+        QFile::remove(remote(onDisk));
+        if (k.there) writeFile(remote(onDisk), "picture");
         FtpServer::Options o;
         k.set(o);
         start(o);
         FtpClient c;
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
-        EXPECT_EQ(c.DeleteIfExists(QStringLiteral("R1.jpg")), k.ok) << c.lastError().text.toStdString();
+        EXPECT_EQ(c.DeleteIfExists(k.name), k.ok) << c.lastError().text.toStdString();
         if (!k.ok) {
             EXPECT_EQ(c.lastError().unknown(), k.unknown) << c.lastError().text.toStdString();
             // A refusal is no failure to repeat; a listing never whole may be.
@@ -924,7 +1018,7 @@ TEST_F(FtpClientServer, DeleteIfExistsOnlyFromTheServersWord) {
                 EXPECT_FALSE(c.lastError().retry());
             }
         }
-        EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))), k.there && !k.ok);
+        EXPECT_EQ(QFileInfo::exists(remote(onDisk)), k.there && !k.ok);
         c.LogOut();
         server.reset();
     }

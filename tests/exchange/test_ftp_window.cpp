@@ -412,6 +412,15 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
              o.refusedFolders = {QStringLiteral("MODIFY")};
          },
          "東京"},
+        // It refuses UTF-8 but holds UTF-8 names: the markets read as they
+        // are, in the list and in a failure.
+        {"inetutils ftpd, names in UTF-8", [](FtpServer::Options& o) { o.inetutils = true; }, ""},
+        {"inetutils ftpd, 東京's MODIFY refused",
+         [](FtpServer::Options& o) {
+             o.inetutils = true;
+             o.refusedFolders = {QStringLiteral("MODIFY")};
+         },
+         "東京"},
         // Listed as an empty folder, as ProFTPD without MLSD and Pure-FTPd's
         // LIST list a folder the account cannot read; only the market's
         // listing shows it ("d---------", "d-wx-wx-wx", "d-wx--x--x").
@@ -574,31 +583,43 @@ TEST_F(FtpWindow, UnreadableMarketFolder) {
     }
 }
 
-// "中止" during the first file: that file completes, nothing else is fetched,
-// nothing imported; closing is refused meanwhile by every way.
-// A server whose names are CP932 (it refuses UTF-8), with a price file of a
-// Japanese name: fetched under the name it reads as, and imported.
+// Servers that refuse UTF-8, with a price file of a Japanese name: fetched
+// under the name it reads as, and imported. A Japanese Windows server's names
+// are CP932; inetutils ftpd holds UTF-8 names, read as they are.
 TEST_F(FtpWindow, Cp932PriceFileName) {
     const QDir h(home.path());
     ASSERT_TRUE(QFile::rename(h.filePath(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY/m.csv")),
                               h.filePath(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY/修正価格.csv"))));
-    FtpServer::Options o;
-    o.encoding = QStringLiteral("cp932");
-    start(o);
-    Recording w;
-    open(w);
-    EXPECT_EQ(items(w), (QStringList{QStringLiteral("OSAKA"), QStringLiteral("東京")}));
-    tickAll(w);
-    read(w);
-    expectIdle(w);
-    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
-    EXPECT_EQ(skidx(), 4);
-    EXPECT_EQ(files(local(QString())), (QStringList{"OSAKA/ORIGIN/o.csv", QStringLiteral("東京/MODIFY/修正価格.csv"),
-                                                    "東京/ORIGIN/a.CSV", "東京/ORIGIN/b.csv"}));
-    EXPECT_TRUE(w.lines.contains(QStringLiteral("[修正価格.csv]転送中"))) << w.lines.join('|').toStdString();
-    w.reject();
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+    } cases[] = {
+        {"a Japanese Windows server (CP932)", [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); }},
+        {"inetutils ftpd (UTF-8 names)", [](FtpServer::Options& o) { o.inetutils = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtpServer::Options o;
+        c.set(o);
+        start(o);
+        Recording w;
+        open(w);
+        EXPECT_EQ(items(w), (QStringList{QStringLiteral("OSAKA"), QStringLiteral("東京")}));
+        tickAll(w);
+        read(w);
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+        EXPECT_EQ(skidx(), 4);
+        EXPECT_EQ(files(local(QString())),
+                  (QStringList{"OSAKA/ORIGIN/o.csv", QStringLiteral("東京/MODIFY/修正価格.csv"), "東京/ORIGIN/a.CSV",
+                               "東京/ORIGIN/b.csv"}));
+        EXPECT_TRUE(w.lines.contains(QStringLiteral("[修正価格.csv]転送中"))) << w.lines.join('|').toStdString();
+        w.reject();
+    }
 }
 
+// "中止" during the first file: that file completes, nothing else is fetched,
+// nothing imported; closing is refused meanwhile by every way.
 TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
     FtpServer::Options o;
     o.throttle = 20000;

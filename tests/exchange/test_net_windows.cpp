@@ -3,6 +3,7 @@
 #include "app/FillLinks.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/RecipeKinds.h"
 #include "exchange/NetDialog.h"
 #include "exchange/NetFiles.h"
 #include "exchange/core/TransferBuild.h"
@@ -323,35 +324,69 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
     EXPECT_FALSE(log.contains(QStringLiteral("MLSD")));
 }
 
-// A server whose names are CP932 (it refuses UTF-8), with a picture of a
-// Japanese name: run twice, the picture is fetched once, kept under the
-// name it reads as, and still there after the second run; the Japanese
-// workbook arrives whole.
-TEST_F(NetWindows, DownloadFromACp932Server) {
-    for (const bool mlsd : {true, false}) {
-        SCOPED_TRACE(mlsd ? "MLSD" : "LIST");
+// Japanese names on servers of each encoding, run twice: every picture is
+// fetched once and kept under the name the received rows give it, so the
+// merged recipe gets its picture, and each workbook under the name the
+// store later opens (its kind's short name and the day). A CP932 server
+// holds "〜" as "～" (a Japanese Windows server); inetutils ftpd refuses
+// UTF-8 but holds UTF-8 names, written there by other programs.
+TEST_F(NetWindows, DownloadJapaneseNames) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        QString pic, kind; // the head office's recipe picture and kind short name
+        QString picOnDisk, bookOnDisk; // as the server's disk holds them
+    } cases[] = {
+        {"a Japanese Windows server (CP932), MLSD",
+         [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); }, QStringLiteral("R〜写真1.jpg"),
+         QStringLiteral("朝〜"), QStringLiteral("R～写真1.jpg"), QStringLiteral("朝～260406.xls")},
+        {"a Japanese Windows server (CP932), LIST",
+         [](FtpServer::Options& o) {
+             o.encoding = QStringLiteral("cp932");
+             o.noMlsd = true;
+         },
+         QStringLiteral("R〜写真1.jpg"), QStringLiteral("朝〜"), QStringLiteral("R～写真1.jpg"),
+         QStringLiteral("朝～260406.xls")},
+        {"inetutils ftpd, UTF-8 names", [](FtpServer::Options& o) { o.inetutils = true; },
+         QStringLiteral("R 写真1.jpg"), QStringLiteral("昼"), QStringLiteral("R 写真1.jpg"),
+         QStringLiteral("昼260406.xls")},
+        {"inetutils ftpd, UTF-8 names with 〜", [](FtpServer::Options& o) { o.inetutils = true; },
+         QStringLiteral("R〜写真1.jpg"), QStringLiteral("朝〜"), QStringLiteral("R〜写真1.jpg"),
+         QStringLiteral("朝〜260406.xls")},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
         FtpServer::Options o;
-        o.encoding = QStringLiteral("cp932");
-        o.noMlsd = !mlsd;
+        k.set(o);
         start(o);
+        w.useHo();
+        Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {k.pic, r1});
+        Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {k.kind, w.codes.kindB});
+        w.useStore();
         publish();
-        writeFile(remote(QStringLiteral("R和写真.jpg")), "japanese picture");
+        writeFile(remote(k.picOnDisk), "japanese picture");
+        writeFile(remote(k.bookOnDisk), "japanese book");
+        const QString book = k.kind + QStringLiteral("260406.xls");
         for (int round = 0; round < 2; ++round) {
             MsgBox::clearShown();
             frmNetRecive win;
             download(win, true);
             EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
-            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(QStringLiteral("R和写真.jpg"))),
-                      "japanese picture");
+            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), "japanese picture");
         }
+        const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), "japanese picture") << rpic.toStdString();
+        EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
         EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
+        EXPECT_EQ(basFile::GetRKindName2(w.codes.kindB, 1), k.kind) << "the name the store opens";
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
         const QString log = server->log();
-        EXPECT_EQ(log.count(QStringLiteral("/R和写真.jpg completed=1")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("/%1 completed=1").arg(k.picOnDisk)), 1) << log.toStdString();
         server.reset();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();
+        QFile::remove(QDir(gProgDir).filePath(book));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
@@ -1543,6 +1578,26 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
          {},
          {},
          {}},
+        // The cut files are deleted under the names the server holds.
+        {"a CP932 server, a disk that fills, deletes allowed",
+         [&](FtpServer::Options& o) {
+             full(o);
+             o.encoding = QStringLiteral("cp932");
+             o.japanese = true;
+         },
+         all,
+         {},
+         all},
+        // It refuses UTF-8 but holds UTF-8 names: they go in UTF-8.
+        {"inetutils ftpd", [](FtpServer::Options& o) { o.inetutils = true; }, {}, {}, {}},
+        {"inetutils ftpd, a disk that fills",
+         [&](FtpServer::Options& o) {
+             full(o);
+             o.inetutils = true;
+         },
+         all,
+         {},
+         all},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1589,6 +1644,51 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
             EXPECT_EQ(readFile(remote(bookA)), "book Z");
             EXPECT_EQ(readFile(remote(bookA + ".1")), "book A");
         }
+        server.reset();
+    }
+}
+
+// Two workbooks whose names the server's encoding makes one ("朝〜" and
+// "朝～" are one in CP932) are not stored over each other: the second is
+// named as not sent and the first stays whole. A server that keeps UTF-8
+// names holds both.
+TEST_F(NetUpload, NamesTheServerMakesOne) {
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    const QString first = QStringLiteral("朝〜") + dst + ".xls", second = QStringLiteral("朝～") + dst + ".xls";
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool one; // the server holds the two names as one
+    } cases[] = {
+        {"a Japanese Windows server (CP932)",
+         [](FtpServer::Options& o) {
+             o.encoding = QStringLiteral("cp932");
+             o.japanese = true;
+         },
+         true},
+        {"inetutils ftpd (UTF-8 names)", [](FtpServer::Options& o) { o.inetutils = true; }, false},
+    };
+    Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {QStringLiteral("朝〜"), w.codes.kindA});
+    Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {QStringLiteral("朝～"), w.codes.kindB});
+    writeFile(QDir(gProgDir).filePath(QStringLiteral("朝〜260302.xls")), "book 1");
+    writeFile(QDir(gProgDir).filePath(QStringLiteral("朝～260302.xls")), "book 2");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        FtpServer::Options o;
+        k.set(o);
+        start(o);
+        reopen();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+        const QString end = MsgBox::shownBoxes()[1].text;
+        EXPECT_EQ(end, frmNetTrans::DoneText(k.one ? runFiles({}, {second}) : RunFiles()));
+        // A CP932 server's disk holds the one name as "～".
+        EXPECT_EQ(readFile(remote(k.one ? second : first)), "book 1");
+        if (!k.one) EXPECT_EQ(readFile(remote(second)), "book 2");
         server.reset();
     }
 }

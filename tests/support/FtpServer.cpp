@@ -59,6 +59,8 @@ FtpServer::FtpServer(const Options& o) {
     if (o.japanese) args << QStringLiteral("--japanese");
     if (o.iisDetailed) args << QStringLiteral("--iis-detailed");
     if (!o.encoding.isEmpty()) args << QStringLiteral("--encoding") << o.encoding;
+    if (!o.syst.isEmpty()) args << QStringLiteral("--syst") << o.syst;
+    if (o.inetutils) args << QStringLiteral("--inetutils");
     for (const QString& f : o.fullStores)
         args << QStringLiteral("--full-store") << f;
     for (const QString& f : o.resetStores)

@@ -110,9 +110,15 @@ class FtpServer {
         // Every refusal and error in IIS's detailed form: "550-REASON "
         // first, " Win32 error: ..." lines, "550 End" last.
         bool iisDetailed = false;
-        // Names and replies in this encoding ("cp932", without UTF8 in FEAT
-        // and OPTS UTF8 refused); empty: UTF-8.
+        // Names and replies in this encoding ("cp932", without UTF8 in FEAT,
+        // OPTS UTF8 refused and SYST "215 Windows_NT"); empty: UTF-8.
         QString encoding;
+        // SYST's answer in place of the server's own ("215 UNIX Type: L8").
+        QString syst;
+        // inetutils ftpd (or netkit ftpd): OPTS, FEAT, MLSD and MLST not
+        // understood (500), SYST "215 UNIX Type: L8", names kept as the
+        // bytes given.
+        bool inetutils = false;
         // A disk that fills: "R1.jpg:77824:3:452" — the first three STORs
         // of R1.jpg (a pattern: "*.xls", "*") keep only the first 77824
         // bytes (the rest of the data is read and lost) and are answered

@@ -136,8 +136,16 @@ Options:
   --encoding ENC      names in commands, replies and listings in ENC
                       ("cp932": as a Japanese Windows server without UTF-8
                       sends them; UTF-8 by default); files on disk keep
-                      their names; FEAT does not offer UTF8 then and "OPTS
-                      UTF8 ON" is refused (501)
+                      their names; FEAT does not offer UTF8 then, "OPTS
+                      UTF8 ON" is refused (501) and SYST answers "215
+                      Windows_NT"
+  --syst TEXT         SYST answers TEXT ("215 UNIX Type: L8": a UNIX server
+                      that holds CP932 names)
+  --inetutils         answers as inetutils ftpd (and netkit ftpd) answer:
+                      OPTS, FEAT, MLSD and MLST are "500 'LINE': command
+                      not understood.", SYST "215 UNIX Type: L8", and names
+                      are kept as the bytes given (UTF-8 as other programs
+                      write them)
   --full-store NAME:N[:K[:CODE]]  a disk that fills: the first K STORs (1
                       by default) of a name matching NAME ("*.xls", "*")
                       keep only the file's first N bytes, read the rest of
@@ -259,6 +267,8 @@ def main():
     ap.add_argument("--dot-lines", action="store_true")
     ap.add_argument("--unreadable-empty", action="append", default=[])
     ap.add_argument("--echo-path", action="store_true")
+    ap.add_argument("--inetutils", action="store_true")
+    ap.add_argument("--syst", default="")
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -578,6 +588,9 @@ def main():
 
     class Handler(FTPHandler):
         authorizer = auth
+        # A UNIX server keeps a name's bytes as it is given them.
+        if a.inetutils:
+            unicode_errors = "surrogateescape"
         abstracted_fs = ForgingFS
         auth_failed_timeout = a.fail_delay
         permit_foreign_addresses = False
@@ -878,6 +891,15 @@ def main():
             finally:
                 del self.push
 
+        # A Japanese Windows server says so; --syst stands in for another.
+        def ftp_SYST(self, line):
+            if a.syst:
+                self.respond(a.syst)
+            elif not utf8:
+                self.respond("215 Windows_NT")
+            else:
+                super().ftp_SYST(line)
+
         def ftp_OPTS(self, line):
             if not utf8 and line.split(" ")[0].upper() == "UTF8":
                 self.respond("501 UTF8 not supported.")
@@ -1119,6 +1141,9 @@ def main():
                 if not os.path.lexists(self.fs.ftp2fs(self.fs.ftpnorm(arg or ""))):
                     self.respond("550 Could not get file size." if cmd == "SIZE" else "550 Delete operation failed.")
                     return
+            if a.inetutils and cmd in ("OPTS", "FEAT", "MLSD", "MLST"):
+                self.respond("500 '%s': command not understood." % line)
+                return
             self.listing = cmd in ("LIST", "MLSD")
             # Pure-FTPd answers such a folder in its own way (ftp_LIST, ...).
             if self.listing and self._refused(arg) and not a.pure_ftpd:

@@ -461,6 +461,29 @@ void renameDishPics(Merger& mg, MergeOutput& out) {
 
 } // namespace
 
+ReceivedNames NamesToOpen(const QString& path) {
+    ReceivedNames out;
+    if (!QFileInfo(path).isFile() || !DbCheck::HasSqliteHeader(path)) return out;
+    struct Closer {
+        ~Closer() { Db::closeConn(kCheckConn); }
+    } closer;
+    try {
+        const QSqlDatabase db = DbCheck::OpenReadOnly(kCheckConn, path);
+        QSqlQuery q =
+            Db::exec(db, QStringLiteral("SELECT PIC FROM RECIPE UNION SELECT PIC FROM KMASTER UNION "
+                                        "SELECT PIC2 FROM KMASTER UNION SELECT PIC3 FROM KMASTER"));
+        while (q.next())
+            if (const QString n = q.value(0).toString(); IsBareName(n, {QStringLiteral(".jpg")}))
+                out.pictures << n;
+        q = Db::exec(db, QStringLiteral("SELECT DISTINCT NAME2 FROM RKIND"));
+        while (q.next())
+            if (const QString n = q.value(0).toString(); !n.isEmpty()) out.kinds << n;
+    } catch (const DbError&) {
+        return ReceivedNames();
+    }
+    return out;
+}
+
 Result MergeReceived(const QString& path, MergeOutput& out, const Progress& progress,
                      const MergeOptions& options) {
     out = MergeOutput();

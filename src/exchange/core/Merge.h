@@ -43,4 +43,15 @@ struct MergeOptions {
 Result MergeReceived(const QString& path, MergeOutput& out, const Progress& progress = {},
                      const MergeOptions& options = {});
 
+// The names the store later opens the head office's files under, read from
+// the received database at path before its merge: the pictures its rows
+// name (placed from the received copies of those names), and the kinds'
+// short names that begin the workbooks' names ("和" of "和260406.xls").
+// Empty where the file cannot be read.
+struct ReceivedNames {
+    QStringList pictures;
+    QStringList kinds;
+};
+ReceivedNames NamesToOpen(const QString& path);
+
 } // namespace Exchange
