@@ -150,7 +150,8 @@ TEST_F(NetTransDate, TheRunButtonsTakeTheTypedDayOrStopWhereTheBoxRefusedIt) {
         EXPECT_EQ(itemDst(), want);
         if (c.want.isValid()) {
             ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
-            EXPECT_TRUE(MsgBox::shownBoxes()[0].text.endsWith(QStringLiteral("ネットワーク設定がされていません")));
+            EXPECT_TRUE(
+                MsgBox::shownBoxes()[0].text.endsWith(QStringLiteral("ネットワーク設定がされていません")));
             EXPECT_EQ(Beep::count(), 0);
             continue;
         }

@@ -626,10 +626,12 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
          clickOn(S::MonthSection)},
         {d1228, S::DaySection, "1221", "a click on the day, Return", ret, QDate(2026, 12, 21),
          clickOn(S::DaySection)},
-        {d1228, S::DaySection, "0104", "a click on the day, Tab", tab, QDate(2027, 1, 4), clickOn(S::DaySection)},
+        {d1228, S::DaySection, "0104", "a click on the day, Tab", tab, QDate(2027, 1, 4),
+         clickOn(S::DaySection)},
         {d1228, S::DaySection, "2027", "a click on the day, Tab", tab, QDate(2027, 12, 28),
          clickOn(S::DaySection)},
-        {d1228, S::MonthSection, "1232", "a click on the month, Return", ret, QDate(), clickOn(S::MonthSection)},
+        {d1228, S::MonthSection, "1232", "a click on the month, Return", ret, QDate(),
+         clickOn(S::MonthSection)},
         // Committed at once (an on-screen keyboard, an input method for
         // digits) on a selected part, as after Tab into the box: typed text,
         // held as keys hold it.
@@ -659,8 +661,10 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
          "a click after the day, the input method's delete of the 8, \"9\" committed, Tab",
          then({imDelete(1), commits("9"), tab}), QDate(2026, 12, 29), clickAfter},
         // ... and in place of the character after the cursor.
-        {d1214, S::DaySection, "", "a click after the day, Left, \"5\" committed over the 4 after the cursor, Tab",
-         then({overNext("5", 1), shows("2026/12/15"), tab}), QDate(2026, 12, 15), then({clickAfter, press(Qt::Key_Left)})},
+        {d1214, S::DaySection, "",
+         "a click after the day, Left, \"5\" committed over the 4 after the cursor, Tab",
+         then({overNext("5", 1), shows("2026/12/15"), tab}), QDate(2026, 12, 15),
+         then({clickAfter, press(Qt::Key_Left)})},
         {d1110, S::DaySection, "", "a click after the day, Backspace, \"5\" committed, Tab",
          then({press(Qt::Key_Backspace), commits("5"), tab}), QDate(2026, 11, 15), clickAfter},
         {d1110, S::YearSection, "", "the whole date replaced by a commit of 2027/1/5, Tab",

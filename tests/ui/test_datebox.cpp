@@ -92,8 +92,10 @@ TEST_F(DateBox, AnActionStopsAtATextTheBoxRefused) {
         bool clickElsewhereFirst;
         QDate want; // null: refused, nothing done
     } cases[] = {
-        {"2027/1/5", true, false, QDate(2027, 1, 5)},  {"2027/2/30", true, false, QDate()},
-        {"2027/1/5", false, false, QDate(2027, 1, 5)}, {"2027/2/30", false, false, QDate()},
+        {"2027/1/5", true, false, QDate(2027, 1, 5)},
+        {"2027/2/30", true, false, QDate()},
+        {"2027/1/5", false, false, QDate(2027, 1, 5)},
+        {"2027/2/30", false, false, QDate()},
         {"2027/2/30", true, true, kStart},
     };
     for (const auto& c : cases) {
