@@ -99,13 +99,17 @@ frmNetTrans::frmNetTrans(QWidget* parent) : NetDialog(parent) {
         items_.Renumber(d);
         RefreshList();
     });
+    // The items' destinations follow the day 転送先 took: every button that
+    // acts on them stops at a date typed there and refused.
     connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        if (!DTPicker2->Accepted()) return;
         const int kind = chosenKind();
         if (kind < 0 || !items_.Add(kind, Globals::today())) return;
         ShowItems();
         List1->setCurrentRow(List1->count() - 1);
     });
     connect(cmdDel, &QPushButton::clicked, this, [this] {
+        if (!DTPicker2->Accepted()) return;
         const int row = List1->currentRow();
         if (row < 0 || row >= linePos_.size()) return;
         items_.Del(linePos_[row]);
@@ -169,6 +173,7 @@ void frmNetTrans::RefreshList() {
 }
 
 void frmNetTrans::InputDate(bool dst) {
+    if (!DTPicker2->Accepted()) return;
     const int row = List1->currentRow();
     if (row < 0 || row >= linePos_.size()) return;
     const int pos = linePos_[row];
@@ -210,6 +215,7 @@ void frmNetTrans::startClick(bool test) {
         AbortTransfer();
         return;
     }
+    if (!DTPicker2->Accepted()) return;
     if (items_.count() == 0) return;
     const QString host = test ? gTestHost : gNetHost;
     const QString user = test ? gTestID : gNetID;

@@ -179,6 +179,8 @@ void frmOrder::idle() {
 }
 
 void frmOrder::cmdExec_Click() {
+    // The period is the days the boxes took: a date typed and refused stops here.
+    if (!DTPicker1[0]->Accepted() || !DTPicker1[1]->Accepted()) return;
     const QVector<int> kinds = TickedKinds();
     if (kinds.isEmpty()) return;
     // The run lets the event loop turn once below: 出力 stays shut till it ends.

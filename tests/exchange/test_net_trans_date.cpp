@@ -7,6 +7,7 @@
 #include "exchange/frmNetTrans.h"
 #include "support/TestEnv.h"
 #include "support/TypedDates.h"
+#include "ui/common/Beep.h"
 #include "ui/common/MsgBox.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,6 +111,56 @@ TEST_F(NetTransDate, EscapeDropsATypedTextAndTheWindowStays) {
     TypedDates::key(Qt::Key_Escape, QStringLiteral("\x1b"));
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->result(), QDialog::Rejected);
+}
+
+// アップロード and テスト clicked while 転送先 holds a text typed after a click
+// on its month: four digits are the nearest such day, taken first (the items
+// follow it) before the run goes on (here to the check of the settings); a
+// refused text stops the run where the box shows its refusal, nothing asked
+// and the items as they were.
+TEST_F(NetTransDate, TheRunButtonsTakeTheTypedDayOrStopWhereTheBoxRefusedIt) {
+    struct NoServers {
+        const QString net = gNetHost, test = gTestHost;
+        NoServers() { gNetHost.clear(), gTestHost.clear(); }
+        ~NoServers() { gNetHost = net, gTestHost = test; }
+    } noServers;
+    const struct {
+        QPushButton* frmNetTrans::*button;
+        const char* typed;
+        QDate want; // null: refused
+    } cases[] = {
+        {&frmNetTrans::cmdNetStart, "1230", QDate(2025, 12, 30)},
+        {&frmNetTrans::cmdNetStart, "1232", QDate()},
+        {&frmNetTrans::cmdTest, "0105", QDate(2026, 1, 5)},
+        {&frmNetTrans::cmdTest, "2026/2/30", QDate()},
+    };
+    Beep::setSilent(true);
+    for (const auto& c : cases) {
+        QPushButton* button = (*w).*c.button;
+        SCOPED_TRACE(std::string(c.typed) + ", then " + button->text().toStdString());
+        MsgBox::clearShown();
+        QDateEdit* box = preset(start);
+        ASSERT_NO_FATAL_FAILURE(TypedDates::clickOnPart(box, QDateTimeEdit::MonthSection));
+        Beep::resetCount();
+        TypedDates::keys(QString::fromLatin1(c.typed));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        const QDate want = c.want.isValid() ? c.want : start;
+        EXPECT_EQ(box->date(), want);
+        EXPECT_EQ(itemDst(), want);
+        if (c.want.isValid()) {
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+            EXPECT_TRUE(
+                MsgBox::shownBoxes()[0].text.endsWith(QStringLiteral("ネットワーク設定がされていません")));
+            EXPECT_EQ(Beep::count(), 0);
+            continue;
+        }
+        EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << MsgBox::shownBoxes()[0].text.toStdString();
+        EXPECT_EQ(Beep::count(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->currentSection(), QDateTimeEdit::MonthSection);
+    }
+    Beep::setSilent(false);
 }
 
 TEST(NetTransDateNames, ThePopUpMonthViewShowsJapaneseNamesWhateverTheMachinesLanguage) {

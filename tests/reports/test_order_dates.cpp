@@ -334,6 +334,93 @@ TEST_F(OrderDates, TypedAndSteppedDaysAreTheDaysOfTheOrderSheets) {
     EXPECT_EQ(used.join(QLatin1Char(' ')).toStdString(), want.join(QLatin1Char(' ')).toStdString());
 }
 
+// 出力 clicked while a box holds a typed text (the period 12/28 to 01/03,
+// after a click on a part of the date): four digits are the nearest such
+// day wherever the cursor stood, and the sheets cover the period taken; a
+// refused text stops 出力 where the box shows its refusal, no workbook made,
+// and the next click makes the sheets of the period shown.
+TEST_F(OrderDates, OutputTakesTheTypedDayOrStopsWhereTheBoxRefusedIt) {
+    using S = QDateTimeEdit::Section;
+    installTemplates();
+    const int sup = addSupplier(QStringLiteral("青果の店"));
+    const QDate d1228(2026, 12, 28), d1229(2026, 12, 29), d1230(2026, 12, 30), d0103(2027, 1, 3);
+    for (const QDate& d : {d1228, d1229, d1230, d0103, QDate(2027, 1, 4)}) {
+        const int z = addIngredient(QStringLiteral("野菜") + d.toString(QStringLiteral("yyMMdd")), sup);
+        addRecipe(kind, d, 100, 100, 0, {{z, 0, 30, 1}});
+    }
+    const auto days = [](std::initializer_list<QDate> ds) {
+        QStringList t;
+        for (const QDate& d : ds)
+            t << Order::UseDateText(d);
+        return t.join(QLatin1Char(' ')).toStdString();
+    };
+    const struct {
+        int box;
+        S part; // clicked on before typing
+        const char* typed;
+        std::string used; // the use dates the sheets list; empty: refused
+    } cases[] = {
+        {0, S::MonthSection, "1230", days({d1230, d0103})},
+        {1, S::DaySection, "1229", days({d1228, d1229})},
+        {1, S::YearSection, "0104", days({d1228, d1229, d1230, d0103, QDate(2027, 1, 4)})},
+        {0, S::MonthSection, "1232", {}},
+        {1, S::YearSection, "2027/2/30", {}},
+    };
+    const auto usedDates = [](const QString& path) {
+        Xlsx::Template book;
+        EXPECT_TRUE(book.open(path)) << book.error().toStdString();
+        static const QRegularExpression useDate(QStringLiteral("^[0-9]+/[0-9]+\\(.\\)$"));
+        QStringList used;
+        for (int r = 1; r <= 200; ++r)
+            for (int c = 1; c <= 30; ++c)
+                if (const QString t = book.text(r, c); useDate.match(t).hasMatch()) used << t;
+        return used.join(QLatin1Char(' ')).toStdString();
+    };
+    Beep::setSilent(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in box " + std::to_string(c.box));
+        DesktopOpen::clearScript();
+        MsgBox::clearShown();
+        frmOrder w;
+        w.SetDt(d1228, 0, 0); // to 2027/01/03
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (int i = 0; i < w.lstKind->count(); ++i)
+            if (w.lstKind->item(i)->data(Qt::UserRole).toInt() == kind)
+                w.lstKind->item(i)->setCheckState(Qt::Checked);
+        ASSERT_EQ(w.TickedKinds(), QVector<int>{kind});
+        w.chkShiyou->setChecked(true);
+        QTest::mouseClick(w.cmdSSelectAll, Qt::LeftButton);
+        QDateEdit* box = w.DTPicker1[c.box];
+        auto* edit = box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(edit, nullptr);
+        const QString before = edit->text();
+        ASSERT_NO_FATAL_FAILURE(TypedDates::clickOnPart(box, c.part));
+        Beep::resetCount();
+        TypedDates::keys(QString::fromLatin1(c.typed));
+        QTest::mouseClick(w.cmdExec, Qt::LeftButton);
+        EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
+        if (!c.used.empty()) {
+            ASSERT_EQ(DesktopOpen::openedPaths().size(), 1);
+            EXPECT_EQ(usedDates(DesktopOpen::openedPaths()[0]), c.used);
+            EXPECT_EQ(Beep::count(), 0);
+            continue;
+        }
+        EXPECT_TRUE(DesktopOpen::openedPaths().isEmpty()) << "a workbook made";
+        EXPECT_EQ(edit->text(), before);
+        EXPECT_EQ(Beep::count(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->currentSection(), c.part) << "the cursor is back on the part typed on";
+        EXPECT_TRUE(w.cmdExec->isEnabled());
+        QCoreApplication::processEvents(); // as between two clicks
+        QTest::mouseClick(w.cmdExec, Qt::LeftButton);
+        ASSERT_EQ(DesktopOpen::openedPaths().size(), 1);
+        EXPECT_EQ(usedDates(DesktopOpen::openedPaths()[0]), days({d1228, d1229, d1230, d0103}));
+    }
+    Beep::setSilent(false);
+}
+
 TEST_F(OrderDates, ThePopUpMonthViewsShowJapaneseNamesWhateverTheMachinesLanguage) {
     const TypedDates::EnglishMachine english;
     frmOrder w;

@@ -158,6 +158,14 @@ void commitOver(const QString& text, int replaced) {
     QCoreApplication::sendEvent(to, &ev);
 }
 
+void commitAfter(const QString& text, int replaced) {
+    QObject* to = QGuiApplication::focusObject();
+    ASSERT_NE(to, nullptr);
+    QInputMethodEvent ev;
+    ev.setCommitString(text, 0, replaced);
+    QCoreApplication::sendEvent(to, &ev);
+}
+
 void commitOverAll(const QString& text) {
     QObject* to = QGuiApplication::focusObject();
     ASSERT_NE(to, nullptr);
@@ -289,6 +297,24 @@ void clickAfterDay(QDateEdit* box) {
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     ASSERT_EQ(QApplication::focusWidget(), box);
     ASSERT_EQ(edit->cursorPosition(), end);
+    ASSERT_FALSE(edit->hasSelectedText());
+}
+
+void clickOnPart(QDateEdit* box, QDateTimeEdit::Section part) {
+    using S = QDateTimeEdit::Section;
+    QLineEdit* edit = textOf(box);
+    ASSERT_NE(edit, nullptr);
+    // "yyyy/MM/dd": between the 2nd and 3rd digit of the year, the digits of
+    // the month, the digits of the day.
+    const int at = part == S::YearSection ? 2 : part == S::MonthSection ? 6 : 9;
+    const int y = edit->height() / 2;
+    int x = 0;
+    while (x < edit->width() && edit->cursorPositionAt(QPoint(x, y)) < at)
+        ++x;
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    ASSERT_EQ(edit->cursorPosition(), at);
+    ASSERT_EQ(box->currentSection(), part);
     ASSERT_FALSE(edit->hasSelectedText());
 }
 
@@ -494,6 +520,7 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
     using S = QDateTimeEdit::Section;
     using Act = std::function<void(QDateEdit*)>;
     const auto tab = [](QDateEdit*) { key(Qt::Key_Tab, QStringLiteral("\t")); };
+    const auto ret = [](QDateEdit*) { key(Qt::Key_Return, QStringLiteral("\r")); };
     const auto menu = [](const char* item) {
         return [item](QDateEdit* box) { chooseFromMenu(box, QString::fromUtf8(item)); };
     };
@@ -553,6 +580,13 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         return [text](QDateEdit*) { commitOverAll(QString::fromLatin1(text)); };
     };
     const auto imDelete = [](int n) { return [n](QDateEdit*) { deleteBefore(n); }; };
+    const auto overNext = [](const char* text, int replaced) {
+        return [text, replaced](QDateEdit*) { commitAfter(QString::fromLatin1(text), replaced); };
+    };
+    const auto clickOn = [](S part) {
+        return [part](QDateEdit* box) { ASSERT_NO_FATAL_FAILURE(clickOnPart(box, part)); };
+    };
+    const auto undo = press(Qt::Key_Z, Qt::ControlModifier);
     const auto commits = [](const char* text) {
         return [text](QDateEdit*) { commit(QString::fromLatin1(text)); };
     };
@@ -584,6 +618,20 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         {QDate(2027, 8, 29), S::YearSection, "0229", "Tab", tab, QDate()},
         {QDate(2027, 9, 1), S::YearSection, "0302", "Tab", tab, QDate(2028, 3, 2)},
         {d1228, S::YearSection, "", "pasted 0105", paste("0105"), QDate(2027, 1, 5)},
+        // The same four digits after a click on the month or the day: read
+        // as on the year, whichever key ends them.
+        {d1228, S::MonthSection, "1230", "a click on the month, Tab", tab, QDate(2026, 12, 30),
+         clickOn(S::MonthSection)},
+        {d1228, S::MonthSection, "0104", "a click on the month, Return", ret, QDate(2027, 1, 4),
+         clickOn(S::MonthSection)},
+        {d1228, S::DaySection, "1221", "a click on the day, Return", ret, QDate(2026, 12, 21),
+         clickOn(S::DaySection)},
+        {d1228, S::DaySection, "0104", "a click on the day, Tab", tab, QDate(2027, 1, 4),
+         clickOn(S::DaySection)},
+        {d1228, S::DaySection, "2027", "a click on the day, Tab", tab, QDate(2027, 12, 28),
+         clickOn(S::DaySection)},
+        {d1228, S::MonthSection, "1232", "a click on the month, Return", ret, QDate(),
+         clickOn(S::MonthSection)},
         // Committed at once (an on-screen keyboard, an input method for
         // digits) on a selected part, as after Tab into the box: typed text,
         // held as keys hold it.
@@ -612,6 +660,11 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         {d1228, S::DaySection, "",
          "a click after the day, the input method's delete of the 8, \"9\" committed, Tab",
          then({imDelete(1), commits("9"), tab}), QDate(2026, 12, 29), clickAfter},
+        // ... and in place of the character after the cursor.
+        {d1214, S::DaySection, "",
+         "a click after the day, Left, \"5\" committed over the 4 after the cursor, Tab",
+         then({overNext("5", 1), shows("2026/12/15"), tab}), QDate(2026, 12, 15),
+         then({clickAfter, press(Qt::Key_Left)})},
         {d1110, S::DaySection, "", "a click after the day, Backspace, \"5\" committed, Tab",
          then({press(Qt::Key_Backspace), commits("5"), tab}), QDate(2026, 11, 15), clickAfter},
         {d1110, S::YearSection, "", "the whole date replaced by a commit of 2027/1/5, Tab",
@@ -674,6 +727,12 @@ void checkEdits(const std::function<QDateEdit*(const QDate&)>& open, const std::
         {d1214, S::YearSection, "2027/1/5", "Tab, Shift+Tab back, Ctrl+Z, Tab",
          then({tab, backtab, press(Qt::Key_Z, Qt::ControlModifier), shows("2027/01/05"), tab}),
          QDate(2027, 1, 5)},
+        // Nor after the input method's delete of the day's last digit.
+        {d1110, S::YearSection, "2026/12/15",
+         "Backspace, 4, Tab, a click after the day, the input method's delete of the 4, Ctrl+Z twice, Tab",
+         then({press(Qt::Key_Backspace), typeKeys("4"), tab, shows("2026/12/14"), clickAfter, imDelete(1),
+               shows("2026/12/1"), undo, undo, shows("2026/12/14"), tab}),
+         d1214},
     };
     const auto partName = [](S p) {
         return p == S::YearSection ? "year" : p == S::MonthSection ? "month" : "day";

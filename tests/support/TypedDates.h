@@ -6,6 +6,7 @@
 // window's test opens its month view or presets its box on a start day and
 // reads back the day the window took after Return or Tab.
 #include <QDate>
+#include <QDateTimeEdit>
 #include <QLocale>
 #include <QString>
 #include <Qt>
@@ -60,6 +61,13 @@ void clickAfterDay(QDateEdit* box);
 // characters before the cursor, in one event (as Qt's Wayland text input
 // sends it).
 void commitOver(const QString& text, int replaced);
+// The text committed by the input method in place of the `replaced`
+// characters after the cursor, in one event.
+void commitAfter(const QString& text, int replaced);
+// A click between the two middle characters of one part of the box's date
+// ("yyyy", "MM" or "dd"): the box has the focus, the cursor stands on that
+// part and nothing is selected.
+void clickOnPart(QDateEdit* box, QDateTimeEdit::Section part);
 // The text committed in place of the whole text of the focus, whose cursor
 // and text are asked of it as an input method asks (a reconversion).
 void commitOverAll(const QString& text);
@@ -127,13 +135,15 @@ void checkStepEnds(const QDate& start, const std::function<QDateEdit*()>& open,
 // Texts typed where the cursor stands on one part of the date, then edited
 // and ended as a planner does it, each as the window system delivers it:
 // four digits on the year near the turn of the year and at half a year's
-// distance, the context menu's steps (a right click, then a click on the
+// distance, and on the month and the day after a click there (ended by Tab
+// or Return), the context menu's steps (a right click, then a click on the
 // item), cut by Ctrl+X and by the menu, the menu's delete, Ctrl+Backspace,
-// undo and redo (by keys and by the menu, also after a day was taken), texts
-// committed at once by the input method after Tab into the box, the input
-// method's commit in place of the characters before the cursor (after a
-// click after the day, and within a typed text; in one event, or after the
-// input method's delete or Backspace), and typing over a year selected
+// undo and redo (by keys and by the menu, also after a day was taken, and
+// after the input method's delete), texts committed at once by the input
+// method after Tab into the box, the input method's commit in place of the
+// characters before the cursor (after a click after the day, and within a
+// typed text; in one event, or after the input method's delete or
+// Backspace) or of the character after it, and typing over a year selected
 // forward. Each row starts on
 // its own day: open(day) sets the box of the active window to it and
 // returns the box; taken() is the day the window took at the end. The box

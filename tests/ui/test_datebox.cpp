@@ -11,7 +11,9 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,6 +67,101 @@ TEST_F(DateBox, WhatEndsATypedDate) {
         EXPECT_EQ(Beep::count(), c.beeps);
         EXPECT_EQ(changes.count(), c.changes);
     }
+}
+
+// An action asks the box before it uses its day: a text that names a day is
+// taken first; a refused one stops the action once, where the box shows its
+// refusal (its day as before, the focus on it, the part typed on selected;
+// the one beep heard when the text was refused). The click's press ends the
+// text where the button takes the focus; where it takes none, the action
+// reads the text itself. A text refused by an earlier gesture (a click
+// elsewhere) has been heard: the next action goes on with the day shown.
+TEST_F(DateBox, AnActionStopsAtATextTheBoxRefused) {
+    auto* button = new QPushButton(QStringLiteral("出力"), &window);
+    window.layout()->addWidget(button);
+    int acted = 0;
+    QDate actedOn;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        if (!static_cast<basSub::DateBox*>(box)->Accepted()) return;
+        ++acted;
+        actedOn = box->date();
+    });
+    const struct {
+        const char* typed;
+        bool buttonTakesFocus;
+        bool clickElsewhereFirst;
+        QDate want; // null: refused, nothing done
+    } cases[] = {
+        {"2027/1/5", true, false, QDate(2027, 1, 5)},
+        {"2027/2/30", true, false, QDate()},
+        {"2027/1/5", false, false, QDate(2027, 1, 5)},
+        {"2027/2/30", false, false, QDate()},
+        {"2027/2/30", true, true, kStart},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.buttonTakesFocus ? "" : ", a button that takes no focus") +
+                     (c.clickElsewhereFirst ? ", a click elsewhere first" : ""));
+        box->setDate(kStart);
+        button->setFocusPolicy(c.buttonTakesFocus ? Qt::StrongFocus : Qt::NoFocus);
+        clickIn();
+        Beep::resetCount();
+        acted = 0;
+        TypedDates::keys(QString::fromLatin1(c.typed));
+        if (c.clickElsewhereFirst) {
+            QTest::mouseClick(other, Qt::LeftButton);
+            QCoreApplication::processEvents(); // as between two gestures
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QDate shown = c.want.isValid() ? c.want : kStart;
+        EXPECT_EQ(iso(box->date()), iso(shown));
+        EXPECT_EQ(edit->text().toStdString(), shown.toString(QStringLiteral("yyyy/MM/dd")).toStdString());
+        EXPECT_EQ(Beep::count(), c.typed == std::string("2027/2/30") ? 1 : 0);
+        if (c.want.isValid()) {
+            EXPECT_EQ(acted, 1);
+            EXPECT_EQ(iso(actedOn), iso(c.want));
+            continue;
+        }
+        EXPECT_EQ(acted, 0);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->currentSection(), QDateTimeEdit::YearSection);
+        EXPECT_EQ(edit->selectedText().toStdString(), "2026");
+        // Once: the next click acts on the day shown.
+        QCoreApplication::processEvents();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(acted, 1);
+        EXPECT_EQ(iso(actedOn), iso(kStart));
+        EXPECT_EQ(Beep::count(), 1);
+    }
+}
+
+// Return on a refused text goes no further: a dialog's default button does
+// not act on the day shown before; on a day named it does.
+TEST(DateBoxInADialog, ReturnOnARefusedTextPressesNoDefaultButton) {
+    QDialog dialog;
+    auto* lay = new QVBoxLayout(&dialog);
+    auto* box = new basSub::DateBox(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    lay->addWidget(box);
+    lay->addWidget(ok);
+    ok->setDefault(true);
+    box->setDate(QDate(2026, 12, 14));
+    QDate actedOn;
+    QObject::connect(ok, &QPushButton::clicked, [&] { actedOn = box->date(); });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Beep::setSilent(true);
+    Beep::resetCount();
+    box->setFocus(Qt::TabFocusReason);
+    TypedDates::keys(QStringLiteral("2027/2/30"));
+    TypedDates::key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(actedOn.isValid()) << "acted on " << iso(actedOn);
+    EXPECT_EQ(Beep::count(), 1);
+    TypedDates::keys(QStringLiteral("2027/1/5"));
+    TypedDates::key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(iso(actedOn), "2027-01-05");
+    EXPECT_EQ(Beep::count(), 1);
+    Beep::setSilent(false);
 }
 
 // An arrow, a page key or the wheel that ends a typed date steps the part of

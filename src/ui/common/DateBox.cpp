@@ -5,6 +5,7 @@
 #include "ui/common/Beep.h"
 #include "ui/common/WindowSetup.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -103,13 +104,15 @@ std::optional<QDate> DateBox::Read(const QString& text, Section typedOn, const Q
     if (!digits) return std::nullopt;
     const int n = t.toInt();
     QDate to;
-    if (typedOn == DaySection && t.size() <= 2)
+    // Four digits mean one day whichever part the cursor stood on: a planner
+    // who clicks on the month and types "1230" means December 30th.
+    if (typedOn != NoSection && t.size() == 4)
+        to = std::abs(n - around.year()) <= kNearYears ? QDate(n, around.month(), around.day())
+                                                       : nearestDay(around, n / 100, n % 100);
+    else if (typedOn == DaySection && t.size() <= 2)
         to = QDate(around.year(), around.month(), n);
     else if (typedOn == MonthSection && t.size() <= 2)
         to = QDate(around.year(), n, around.day());
-    else if (typedOn == YearSection && t.size() == 4)
-        to = std::abs(n - around.year()) <= kNearYears ? QDate(n, around.month(), around.day())
-                                                       : nearestDay(around, n / 100, n % 100);
     if (!DayRange::contains(to)) return std::nullopt;
     return to;
 }
@@ -279,6 +282,48 @@ void DateBox::showAgain(Section s) {
     if (s != NoSection && hasFocus()) setSelectedSection(s);
 }
 
+bool DateBox::Accepted() {
+    if (held_) {
+        // Read now: the action goes on from the day taken, or stops here.
+        const Section on = typedOn_;
+        if (take(Cursor::OnDay)) return true;
+        if (!hasFocus()) {
+            setFocus(Qt::OtherFocusReason);
+            showAgain(on);
+        }
+        return false;
+    }
+    if (!refused_) return true;
+    const Section on = refusedOn_;
+    forgetRefusal();
+    setFocus(Qt::OtherFocusReason);
+    showAgain(on);
+    return false;
+}
+
+// The press that took the focus away belongs to the gesture whose action
+// must still stop: only a gesture begun after it forgets the refusal, so
+// the watch begins once the press has been delivered.
+void DateBox::refusedAsFocusLeft(Section on) {
+    refused_ = true;
+    refusedOn_ = on;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!refused_ || watching_) return;
+            qApp->installEventFilter(this);
+            watching_ = true;
+        },
+        Qt::QueuedConnection);
+}
+
+void DateBox::forgetRefusal() {
+    refused_ = false;
+    if (!watching_) return;
+    qApp->removeEventFilter(this);
+    watching_ = false;
+}
+
 bool DateBox::focusNextPrevChild(bool next) {
     // Tab ends a held text; the box then goes on from the day taken.
     if (held_) take(Cursor::OnDay);
@@ -295,8 +340,12 @@ void DateBox::keyPressEvent(QKeyEvent* e) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            take(Cursor::OnDay); // the box then acts on the day taken
-            QDateEdit::keyPressEvent(e);
+            // The box then acts on the day taken; a refused text goes no
+            // further (no default button acts on the day shown before).
+            if (take(Cursor::OnDay))
+                QDateEdit::keyPressEvent(e);
+            else
+                e->accept();
             return;
         default:
             break;
@@ -330,14 +379,27 @@ bool DateBox::event(QEvent* e) {
     // the cursor (as one event: the input method's delete then its text),
     // the date kept around it.
     const auto* im = static_cast<QInputMethodEvent*>(e);
-    if (!held_ && im->commitString().isEmpty() && im->preeditString().isEmpty()) return QDateEdit::event(e);
     const bool inPlace = im->replacementStart() != 0 || im->replacementLength() > 0;
     bool done = false;
+    if (im->commitString().isEmpty() && im->preeditString().isEmpty()) {
+        if (!held_ && !inPlace) return QDateEdit::event(e); // puts nothing in, takes nothing away
+        // The input method's delete alone edits the date as Backspace does,
+        // and like every edit begins with no history before the day shown.
+        run({Put::Keyed, {}, currentSection()}, [&] { done = QDateEdit::event(e); });
+        return done;
+    }
     run({Put::Typed, im->commitString(), currentSection(), inPlace}, [&] { done = QDateEdit::event(e); });
     return done;
 }
 
 bool DateBox::eventFilter(QObject* o, QEvent* e) {
+    if (watching_) {
+        // Any new gesture: the refusal has been heard and its action is past.
+        const QEvent::Type t = e->type();
+        if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+            t == QEvent::Wheel || t == QEvent::TouchBegin)
+            forgetRefusal();
+    }
     if (o != lineEdit()) return QDateEdit::eventFilter(o, e);
     QString pasted;
     if (e->type() == QEvent::Drop)
@@ -372,15 +434,21 @@ void DateBox::focusOutEvent(QFocusEvent* e) {
             return;
         }
         // A window closing drops what was typed.
-        if (isVisible())
-            take(Cursor::OnDay);
-        else
+        if (!isVisible())
             drop();
+        else if (const Section on = typedOn_; !take(Cursor::OnDay))
+            refusedAsFocusLeft(on);
     }
     QDateEdit::focusOutEvent(e);
 }
 
+void DateBox::focusInEvent(QFocusEvent* e) {
+    forgetRefusal(); // back in the box, where the refusal shows
+    QDateEdit::focusInEvent(e);
+}
+
 void DateBox::hideEvent(QHideEvent* e) {
+    forgetRefusal();
     if (held_) drop();
     QDateEdit::hideEvent(e);
 }

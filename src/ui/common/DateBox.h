@@ -28,6 +28,9 @@
 //   names none: the box stays as it was, with a beep. A step that ends a
 //   text steps only a day taken, and steps the part of the date the cursor
 //   stood on when the text began.
+// - An action reads the box through Accepted(): it never goes on with a day
+//   the box refused, whether the text is still held or the gesture that
+//   started the action (a click on its button) ended it.
 #include <QDateEdit>
 #include <optional>
 
@@ -39,14 +42,23 @@ class DateBox : public QDateEdit {
 
     // The one reading of a text put into a date box that showed `around`,
     // where `typedOn` is the part of the date the cursor stood on: a whole
-    // date (basSub::ReadDay), or a number alone for that part: one or two
-    // digits on the day or the month, four on the year. Four digits on the
-    // year are a year within kNearYears of around's, else a month and day:
+    // date (basSub::ReadDay), or a number alone: one or two digits for the
+    // day or the month the cursor stood on, four digits on any part. Four
+    // digits are a year within kNearYears of around's, else a month and day:
     // the nearest such day to `around`, when it lies at most half a year
     // away (of two as near, the later). nullopt when the text names no day
     // of DayRange.
     static std::optional<QDate> Read(const QString& text, Section typedOn, const QDate& around);
     static constexpr int kNearYears = 10;
+
+    // What an action asks before it uses the box's day: false when the box
+    // refuses the text typed into it, the action then doing nothing. A text
+    // still held is read now; a text refused as the focus left the box for
+    // the gesture that started the action (the press of a click on its
+    // button) counts as refused too. On refusal the box has the focus, shows
+    // its day as before and selects the part typed on; the beep was heard
+    // once, when the text was refused.
+    bool Accepted();
 
   protected:
     QValidator::State validate(QString& input, int& pos) const override;
@@ -62,6 +74,7 @@ class DateBox : public QDateEdit {
     bool event(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -92,6 +105,8 @@ class DateBox : public QDateEdit {
     bool take(Cursor cursor);
     void drop();
     void showAgain(Section s);
+    void refusedAsFocusLeft(Section on);
+    void forgetRefusal();
 
     mutable bool held_ = false;
     mutable Section typedOn_ = NoSection;
@@ -100,6 +115,11 @@ class DateBox : public QDateEdit {
     mutable Edit edit_;
     bool menu_ = false;
     bool ready_ = false;
+    // A text refused as the focus left the box, until the next gesture
+    // (a key or a button pressed) begins.
+    bool refused_ = false;
+    Section refusedOn_ = NoSection;
+    bool watching_ = false;
 };
 
 } // namespace basSub
