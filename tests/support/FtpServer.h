@@ -125,8 +125,9 @@ class FtpServer {
         QStringList resetStores;
         // Every STOR refused before its data: "553 Could not create file.".
         bool refusedStore = false;
-        // LIST of an empty folder answered "450 No files found" (450) or
-        // "550 No files found." (550), without data; 0: listed.
+        // LIST of an empty folder (or one listed as empty: unreadableEmpty,
+        // otherAccounts) answered "450 No files found" (450) or "550 No
+        // files found." (550), without data; 0: listed.
         int noFilesFound = 0;
         // LIST sends "." and ".." lines first, as "ls -la" does.
         bool dotLines = false;
@@ -140,6 +141,16 @@ class FtpServer {
         // A listing ends "226 Successfully transferred "/PATH"" (FileZilla
         // Server), repeating the folder's path.
         bool echoPath = false;
+        // Folders of another account (root's, mode 0700) as ProFTPD without
+        // MLSD answers them: their line in the parent's LIST "drwx------ ...
+        // root root", LIST of them empty ("226 Transfer complete"), MLST of
+        // them "perm=" empty and "UNIX.mode=0700", CWD and MLSD of them and
+        // commands on what is in them "550 ARG: Permission denied". With
+        // noMlsd, MLSD and MLST are still carried out.
+        QStringList otherAccounts;
+        // Neither MLSD nor MLST carried out, even with unreadableEmpty or
+        // otherAccounts: a server without MLST.
+        bool noMlst = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();
