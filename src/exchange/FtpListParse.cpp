@@ -283,8 +283,8 @@ bool ownLine(const FtpEntry& listed, const FtpEntry& inParent) {
     return !a.isEmpty() && a == b;
 }
 
-bool factsRefuseListing(const FtpReply& mlst, QString& facts) {
-    if (!mlst.positive()) return false;
+MayList mayList(const FtpReply& mlst, QString& facts) {
+    if (!mlst.positive()) return MayList::Untold;
     for (const QByteArray& l : mlst.lines) {
         if (!l.startsWith(' ')) continue; // the facts line is indented
         const QString line = FtpClient::NameOf(l.trimmed());
@@ -310,9 +310,13 @@ bool factsRefuseListing(const FtpReply& mlst, QString& facts) {
         }
         if (type != QLatin1String("dir") && type != QLatin1String("cdir")) continue;
         facts = line;
-        return (mode >= 0 && (mode & 0444) == 0) || (permGiven && !perm.contains(QLatin1Char('l')));
+        if ((mode >= 0 && (mode & 0444) == 0) || (permGiven && !perm.contains(QLatin1Char('l'))))
+            return MayList::No;
+        // A mode with a read permission may be another account's ("drwx------
+        // root"); only "perm", given for this account, says it may.
+        return permGiven ? MayList::Yes : MayList::Untold;
     }
-    return false;
+    return MayList::Untold;
 }
 
 bool unreadable(const FtpEntry& e) {

@@ -24,10 +24,12 @@ const FtpEntry* folderIn(const QVector<FtpEntry>& above, const QString& f) {
     return nullptr;
 }
 
-FtpError unreadableFolder(const QString& f, const FtpEntry& line) {
+// An empty listing of a folder the account may not read, and why that shows.
+FtpError emptyRefused(const QString& f, const QString& why) {
+    const QString what =
+        f.isEmpty() ? QStringLiteral("ログイン先は") : FtpClient::Shown(f) + QStringLiteral(" は");
     return failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
-                   QStringLiteral("%1 は読み取りが許されていないため一覧が空で返されました: %2")
-                       .arg(FtpClient::Shown(f), line.attr));
+                   QStringLiteral("%1読み取りが許されていないため一覧が空で返されました: %2").arg(what, why));
 }
 
 QString trimmedFolder(QString f) {
@@ -120,56 +122,101 @@ FtpClient::Impl::Listing FtpClient::Impl::listing(const QString& folder, bool us
     return Listing::Data;
 }
 
-FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<FtpEntry>& entries) {
-    const QString f = trimmedFolder(path);
-    const Listing a = listing(f, mlsd, entries);
-    if (f.isEmpty()) {
-        if (a != Listing::Data || !entries.isEmpty()) return a;
-        // No folder above shows the log-in folder. MLST gives its own facts
-        // (ProFTPD carries it out even where FEAT leaves it out, Pure-FTPd
-        // too); without them the empty listing stands.
-        QString facts;
-        if (const Answers own = ask({"MLST"}); !own.ok) {
-            if (passOn()) return Listing::Failed;
-        } else if (factsRefuseListing(own.at(0), facts)) {
-            err = failure(20000 + CURLE_REMOTE_ACCESS_DENIED, failedHead(),
-                          QStringLiteral("ログイン先は読み取りが許されていないため一覧が空で返されました: %1")
-                              .arg(facts));
-            return Listing::Refused;
-        }
+FtpClient::Impl::Listing FtpClient::Impl::confirmEmpty(const QString& f, const FtpEntry* line) {
+    const QByteArray path = FtpClient::BytesOf(f);
+    // The folder's own facts, where the server answers MLST: ProFTPD carries
+    // it out even where FEAT leaves it out (Pure-FTPd too), so it is asked
+    // whatever FEAT said; a refusal (500, 502, 550) tells nothing.
+    QString facts;
+    const Answers own = ask({f.isEmpty() ? QByteArray("MLST") : "MLST " + path});
+    if (!own.ok && passOn()) return Listing::Failed;
+    switch (mayList(own.at(0), facts)) {
+    case MayList::No:
+        err = emptyRefused(f, facts);
+        return Listing::Refused;
+    case MayList::Yes:
         err = FtpError();
         return Listing::Data;
+    case MayList::Untold:
+        break;
+    }
+    // Else whether it may be entered: into it and straight back to the
+    // log-in folder, where every later command's relative path starts (the
+    // client never has libcurl change folders). The log-in folder is
+    // entered already.
+    char* entry = nullptr;
+    if (!f.isEmpty() && curl_easy_getinfo(h, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry &&
+        *entry) {
+        const Answers in = ask({"CWD " + path, "CWD " + QByteArray(entry)});
+        if (!in.ok && passOn()) return Listing::Failed;
+        const FtpReply cwd = in.at(0), back = in.at(1);
+        if (!back.positive()) {
+            // Left in another folder: this connection goes, the next
+            // operation logs in again where it started.
+            const FtpError lost = failure(20000 + CURLE_QUOTE_ERROR, failedHead(),
+                                          QStringLiteral("ログイン先に戻れません: %1").arg(back.words()));
+            curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+            quote({"*NOOP"});
+            curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 0L);
+            err = lost;
+            return Listing::Failed;
+        }
+        if (cwd.saysAbsent()) {
+            err = refusedBy(cwd, 20000 + CURLE_REMOTE_FILE_NOT_FOUND);
+            return Listing::Absent;
+        }
+        if (cwd.refusal()) {
+            err = emptyRefused(f, cwd.words());
+            return Listing::Refused;
+        }
+    }
+    // Last, the folder's mode in the listing above: no one may read it.
+    if (line && unreadable(*line)) {
+        err = emptyRefused(f, line->attr);
+        return Listing::Refused;
+    }
+    err = FtpError();
+    return Listing::Data;
+}
+
+FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<FtpEntry>& entries) {
+    const QString f = trimmedFolder(path);
+    Listing a = listing(f, mlsd, entries);
+    if (a == Listing::Refused) {
+        // "450 No files found": how some servers list an empty folder. It
+        // counts as an empty listing, confirmed as every empty one is.
+        const QByteArray verb = mlsd ? "MLSD" : "LIST";
+        const FtpReply* r = wire.to(f.isEmpty() ? verb : verb + ' ' + FtpClient::BytesOf(f));
+        if (r && r->saysNoFiles()) {
+            entries.clear();
+            a = Listing::Data;
+        }
     }
     if (a == Listing::Data && entries.isEmpty()) {
-        // Some servers list a missing folder as an empty one (vsftpd, and
-        // Pure-FTPd's LIST), and one the account cannot read too (ProFTPD
-        // without MLSD, Pure-FTPd's LIST): the folder above tells whether it
-        // is there, and whether anyone may read it.
+        // An empty listing may be a folder the account cannot read (ProFTPD
+        // without MLSD, Pure-FTPd's LIST), or one that is not there (vsftpd,
+        // Pure-FTPd's LIST). No folder above shows the log-in folder; for the
+        // others the folder above tells whether it is there.
+        if (f.isEmpty()) return confirmEmpty(f, nullptr);
         QVector<FtpEntry> above;
         const Listing up = folder(parentOf(f), above);
         if (up == Listing::Absent) return Listing::Absent;
+        const FtpEntry* line = nullptr;
         if (up == Listing::Data) {
-            const FtpEntry* line = folderIn(above, f);
+            line = folderIn(above, f);
             if (!line) {
                 err = failure(20000 + CURLE_REMOTE_FILE_NOT_FOUND, failedHead(),
                               QStringLiteral("サーバーに %1 がありません").arg(FtpClient::Shown(f)));
                 return Listing::Absent;
             }
-            if (unreadable(*line)) {
-                err = unreadableFolder(f, *line);
-                return Listing::Refused;
-            }
+        } else if (passOn()) {
+            return Listing::Failed;
         }
-        if (passOn()) return Listing::Failed;
-        err = FtpError();
-        return Listing::Data;
+        return confirmEmpty(f, line);
     }
-    if (a != Listing::Refused) return a;
+    if (a != Listing::Refused || f.isEmpty()) return a;
     // Refused in words that do not say there is no such folder: what the
-    // folder above lists tells, in any language. "No files found" is an
-    // empty folder where that listing shows it readable.
-    const FtpReply* r = wire.to((mlsd ? "MLSD " : "LIST ") + FtpClient::BytesOf(f));
-    const bool noFiles = r && r->saysNoFiles();
+    // folder above lists tells, in any language.
     const FtpError refused = err;
     QVector<FtpEntry> above;
     switch (folder(parentOf(f), above)) {
@@ -186,13 +233,7 @@ FtpClient::Impl::Listing FtpClient::Impl::folder(const QString& path, QVector<Ft
         return Listing::Failed;
     }
     err = refused;
-    const FtpEntry* line = folderIn(above, f);
-    if (!line) return Listing::Absent;
-    if (noFiles && !unreadable(*line)) {
-        err = FtpError();
-        return Listing::Data;
-    }
-    return Listing::Refused;
+    return folderIn(above, f) ? Listing::Refused : Listing::Absent;
 }
 
 bool FtpClient::List(const QString& remoteFolder, QVector<FtpEntry>& entries) {

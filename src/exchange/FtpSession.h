@@ -117,9 +117,12 @@ bool ownLine(const FtpEntry& listed, const FtpEntry& inParent);
 // No read permission for anyone ("d---------", "d-wx-wx-wx"): a folder the
 // account cannot list.
 bool unreadable(const FtpEntry& e);
-// MLST's facts of a folder say the account cannot list it: a UNIX.mode with
-// no read permission for anyone, or "perm" without "l". facts: the line.
-bool factsRefuseListing(const FtpReply& mlst, QString& facts);
+// What MLST's facts of a folder say of listing it: No for a UNIX.mode with no
+// read permission for anyone, or "perm" without "l"; Yes for "perm" with
+// "l"; Untold without such facts (no MLST, a file, a mode alone that some
+// account may read). facts: the line.
+enum class MayList { No, Yes, Untold };
+MayList mayList(const FtpReply& mlst, QString& facts);
 } // namespace FtpDetail
 
 struct FtpClient::Impl {
@@ -200,6 +203,11 @@ struct FtpClient::Impl {
     // other words answered by the folder above: absent where its whole
     // listing leaves the folder out.
     Listing folder(const QString& folder, QVector<FtpEntry>& entries);
+    // An empty listing of folder f, confirmed: Data where the server shows
+    // the account may read it, Refused where it may not, Absent where it is
+    // not there after all, Failed where the question is to be asked again.
+    // line: f's line in the folder above, where one was read.
+    Listing confirmEmpty(const QString& f, const FtpEntry* line);
     // After a refused delete whose question did not tell whether name is
     // still there: the refusal, saying so, and the state unknown (unless
     // the question is one to ask again, or was stopped).

@@ -308,6 +308,28 @@ TEST_F(FtpClientServer, AbsentAndRefusedOnEveryServer) {
              o.noMlsd = true;
              o.unreadableEmpty = {QStringLiteral("R:311")};
          }},
+        // R belongs to another account (root's, 0700): listed as empty, its
+        // line in the listing above shows its owner's read permission. Its
+        // MLST facts tell, or, without MLST, its refused CWD; the empty E
+        // stays empty on both.
+        {"ProFTPD without MLSD, R another account's",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.otherAccounts = {QStringLiteral("R")};
+         }},
+        {"a server without MLST, R another account's",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noMlst = true;
+             o.otherAccounts = {QStringLiteral("R")};
+         }},
+        {"a server without MLST, R another account's, answered 450 No files found",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noMlst = true;
+             o.noFilesFound = 450;
+             o.otherAccounts = {QStringLiteral("R")};
+         }},
         {"an empty folder answered 450 No files found",
          [](FtpServer::Options& o) {
              o.noMlsd = true;
@@ -443,6 +465,21 @@ TEST_F(FtpClientServer, AnEmptyLogInFolder) {
              o.unreadableEmpty = {QStringLiteral("elsewhere")};
          },
          FS::Listed},
+        // "450 No files found" is an empty folder here as elsewhere, unless
+        // the log-in folder's facts say no one may read it.
+        {"without MLST, answered 450 No files found",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 450;
+         },
+         FS::Listed},
+        {"ProFTPD without MLSD, 450 No files found, not read (333)",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noFilesFound = 450;
+             o.unreadableEmpty = {QStringLiteral(".:333")};
+         },
+         FS::Failed},
         {"vsftpd, without MLST", [](FtpServer::Options& o) { o.noMlsd = true; }, FS::Listed},
         {"pyftpdlib", [](FtpServer::Options&) {}, FS::Listed},
         {"Pure-FTPd", [](FtpServer::Options& o) { o.pureFtpd = true; }, FS::Listed},

@@ -475,57 +475,70 @@ TEST(FtpReplies, AFoldersOwnLine) {
     }
 }
 
-// The log-in folder has no folder above to show it: MLST gives its own
-// facts, and they say the account cannot list it where its mode gives no
-// one read permission or "perm" leaves out "l". Facts without either, a
-// file's facts, or no MLST at all tell nothing.
+// An empty listing is confirmed by the folder's own MLST facts: they say
+// the account cannot list it where its mode gives no one read permission or
+// "perm" leaves out "l", and that it may where "perm" has "l". A mode alone
+// that someone may read (another account's "drwx------"), facts without
+// either, a file's facts, or no MLST at all tell nothing.
 TEST(FtpReplies, FactsOfAFolderNoOneMayList) {
+    using ML = FtpDetail::MayList;
     const struct {
         const char* server;
         QByteArray reply;
-        bool refused;
+        ML may;
     } cases[] = {
         {"ProFTPD without MLSD, mode 333",
          "250-Start of list for /\r\n "
          "modify=20261214053433;perm=cdmpe;type=dir;unique=FE00UA722B2;UNIX.group="
          "1001;UNIX.groupname=ftptest;UNIX.mode=0333;UNIX.owner=1001;UNIX.ownername=u; /\r\n250 End of "
          "list\r\n",
-         true},
+         ML::No},
         {"ProFTPD, mode 000",
          "250-Start of list for noread000\r\n "
          "modify=20261214052102;perm=;type=dir;unique=FE00U5122D4;UNIX.group="
          "1001;UNIX.groupname=ftptest;UNIX.mode=00;UNIX.owner=1001;UNIX.ownername=u; /noread000\r\n250 End "
          "of "
          "list\r\n",
-         true},
+         ML::No},
         {"ProFTPD, mode 755",
          "250-Start of list for /\r\n "
          "modify=20261214053434;perm=flcdmpe;type=dir;unique=FE00UA7200C;UNIX.group="
          "1001;UNIX.groupname=ftptest;UNIX.mode=0755;UNIX.owner=1001;UNIX.ownername=u; /\r\n250 End of "
          "list\r\n",
-         false},
+         ML::Yes},
         {"ProFTPD, another account's folder",
          "250-Start of list for /\r\n modify=20261214053434;perm=cdmpe;type=dir;UNIX.mode=0700; /\r\n250 End "
          "of "
          "list\r\n",
-         true},
+         ML::No},
         {"Pure-FTPd, mode 311",
          "250-Begin\r\n type=cdir;sizd=4096;modify=20261214053444;UNIX.mode=0311;UNIX.uid=1001;UNIX.gid=1001;"
          "unique=fe00ga7205c; .\r\n250 End.\r\n",
-         true},
+         ML::No},
         {"Pure-FTPd, mode 755",
          "250-Begin\r\n type=cdir;sizd=4096;modify=20261214052104;UNIX.mode=0755;UNIX.uid=1001;UNIX.gid=1001;"
          "unique=fe00g5124ec; .\r\n250 End.\r\n",
-         false},
+         ML::Untold},
         {"pyftpdlib",
          "250-Listing \"/\":\r\n type=dir;perm=elradfmwMT;size=4096;modify=20261214053434; /\r\n250 End "
          "MLST.\r\n",
-         false},
+         ML::Yes},
         {"facts without mode or perm", "250-Begin\r\n type=cdir;modify=20261214053434; /\r\n250 End.\r\n",
-         false},
-        {"a file's facts", "250-Begin\r\n type=file;size=6;UNIX.mode=0000; f.txt\r\n250 End.\r\n", false},
-        {"vsftpd", "500 Unknown command.\r\n", false},
-        {"ProFTPD denying MLST", "550 Unable to handle command\r\n", false},
+         ML::Untold},
+        {"a file's facts", "250-Begin\r\n type=file;size=6;UNIX.mode=0000; f.txt\r\n250 End.\r\n",
+         ML::Untold},
+        {"vsftpd", "500 Unknown command.\r\n", ML::Untold},
+        {"ProFTPD denying MLST", "550 Unable to handle command\r\n", ML::Untold},
+        // A folder of root's, mode 0700, to another account: its mode shows
+        // a read permission, its "perm" none.
+        {"ProFTPD without MLSD, root's folder of mode 700",
+         "250-Start of list for other\r\n "
+         "modify=20261214053501;perm=;type=dir;unique=FE00U5122E1;UNIX.group=0;UNIX.groupname=root;"
+         "UNIX.mode=0700;UNIX.owner=0;UNIX.ownername=root; /other\r\n250 End of list\r\n",
+         ML::No},
+        {"a terse server, mode 700 and empty perm",
+         "250-Start of list\r\n type=dir;perm=;unix.mode=0700; /path\r\n250 End\r\n", ML::No},
+        {"mode 700 alone", "250-Begin\r\n type=dir;UNIX.mode=0700; other\r\n250 End.\r\n", ML::Untold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
@@ -535,8 +548,8 @@ TEST(FtpReplies, FactsOfAFolderNoOneMayList) {
         t.received(c.reply.constData(), size_t(c.reply.size()));
         ASSERT_NE(t.to("MLST"), nullptr);
         QString facts;
-        EXPECT_EQ(FtpDetail::factsRefuseListing(*t.to("MLST"), facts), c.refused);
-        if (c.refused) EXPECT_TRUE(facts.contains(QLatin1String("type="))) << facts.toStdString();
+        EXPECT_EQ(FtpDetail::mayList(*t.to("MLST"), facts), c.may);
+        if (c.may != ML::Untold) EXPECT_TRUE(facts.contains(QLatin1String("type="))) << facts.toStdString();
     }
 }
 

@@ -370,7 +370,8 @@ TEST_F(FtpWindow, RefusedFolderEndsTheRun) {
 // one whose MODIFY the server cannot open ends the run, however the server
 // says so (Pure-FTPd's "Can't check for file existence", vsftpd's success
 // with the folder's own line, words in Japanese, an empty listing of a
-// folder the market's listing shows no one may read); a market the server
+// folder the market's listing shows no one may read, or of another
+// account's folder that its facts or its refused CWD show); a market the server
 // has just listed but then cannot find ends it too, naming the market. A
 // market whose ORIGIN holds only an entry named ORIGIN is read as it is,
 // and an empty MODIFY is empty however the server words it.
@@ -447,6 +448,28 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
              o.pureFtpd = true;
              o.noMlsd = true;
              o.unreadableEmpty = {QStringLiteral("MODIFY:311")};
+         },
+         "東京"},
+        // Another account's folder (root's, 0700), listed as empty; its line
+        // in the listing above shows its owner's read permission. Its MLST
+        // facts, or without MLST its refused CWD, end the run.
+        {"ProFTPD without MLSD, 東京's MODIFY another account's",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.otherAccounts = {QStringLiteral("MODIFY")};
+         },
+         "東京"},
+        {"ProFTPD without MLSD, the market 東京 another account's",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.otherAccounts = {QStringLiteral("東京")};
+         },
+         "東京"},
+        {"a server without MLST, 東京's MODIFY another account's",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.noMlst = true;
+             o.otherAccounts = {QStringLiteral("MODIFY")};
          },
          "東京"},
         {"IIS, detailed replies", [](FtpServer::Options& o) { o.iisDetailed = true; }, ""},

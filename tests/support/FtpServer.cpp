@@ -75,6 +75,9 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--unreadable-empty") << n;
     if (o.echoPath) args << QStringLiteral("--echo-path");
     if (!o.commandLog.isEmpty()) args << QStringLiteral("--command-log") << o.commandLog;
+    for (const QString& n : o.otherAccounts)
+        args << QStringLiteral("--other-account") << n;
+    if (o.noMlst) args << QStringLiteral("--no-mlst");
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.
     const QString other = qEnvironmentVariable("DISHORA_TEST_FTP_SERVER");

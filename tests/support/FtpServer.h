@@ -141,8 +141,9 @@ class FtpServer {
         // refused "550 Permission denied.", SIZE of a missing file "550
         // Could not get file size.".
         bool noList = false;
-        // LIST of an empty folder answered "450 No files found" (450) or
-        // "550 No files found." (550), without data; 0: listed.
+        // LIST of an empty folder (or one listed as empty: unreadableEmpty,
+        // otherAccounts) answered "450 No files found" (450) or "550 No
+        // files found." (550), without data; 0: listed.
         int noFilesFound = 0;
         // LIST sends "." and ".." lines first, as "ls -la" does.
         bool dotLines = false;
@@ -159,6 +160,16 @@ class FtpServer {
         // Every command the server gets goes on a line of this file (the
         // verb alone): what benchmarks count.
         QString commandLog;
+        // Folders of another account (root's, mode 0700) as ProFTPD without
+        // MLSD answers them: their line in the parent's LIST "drwx------ ...
+        // root root", LIST of them empty ("226 Transfer complete"), MLST of
+        // them "perm=" empty and "UNIX.mode=0700", CWD and MLSD of them and
+        // commands on what is in them "550 ARG: Permission denied". With
+        // noMlsd, MLSD and MLST are still carried out.
+        QStringList otherAccounts;
+        // Neither MLSD nor MLST carried out, even with unreadableEmpty or
+        // otherAccounts: a server without MLST.
+        bool noMlst = false;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();

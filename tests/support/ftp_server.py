@@ -158,9 +158,10 @@ Options:
                       closed; transfer aborted." (repeatable)
   --refuse-store      every STOR is refused before its data: "553 Could not
                       create file."
-  --no-files-found CODE  LIST of an empty folder sends no data and answers
-                      "450 No files found" (CODE 450) or "CODE No files
-                      found." (550)
+  --no-files-found CODE  LIST of an empty folder (or one listed as empty:
+                      --unreadable-empty, --other-account) sends no data
+                      and answers "450 No files found" (CODE 450) or "CODE
+                      No files found." (550)
   --dot-lines         LIST sends "." and ".." lines first, as "ls -la" does
                       (an empty folder: those two alone), both with the
                       listed folder's own facts
@@ -191,6 +192,20 @@ Options:
                       and DELE of a missing file answered "550 Could not get
                       file size." and "550 Delete operation failed."
   --command-log FILE  every command's verb is appended to FILE, a line each
+  --other-account NAME  the folder NAME is another account's (root's, mode
+                      0700), answered as ProFTPD without MLSD
+                      ("FactsAdvertise off") answers it (repeatable): its
+                      line in its parent's LIST shows "drwx------" and owner
+                      and group root; LIST and NLST of it send no data and
+                      "226 Transfer complete"; MLST of it gives its facts
+                      with "perm=" empty and "UNIX.mode=0700"; CWD and MLSD
+                      of it, and SIZE, STAT, MDTM, RETR, STOR, DELE and MLST
+                      of anything in it, are refused ("550 ARG: Permission
+                      denied"); with --no-mlsd FEAT leaves out MLST while
+                      MLSD and MLST are carried out
+  --no-mlst           neither MLSD nor MLST is carried out ("500 Command not
+                      understood"), with --unreadable-empty and
+                      --other-account too: a server without MLST
 """
 import argparse
 import codecs
@@ -269,6 +284,8 @@ def main():
     ap.add_argument("--echo-path", action="store_true")
     ap.add_argument("--inetutils", action="store_true")
     ap.add_argument("--syst", default="")
+    ap.add_argument("--other-account", action="append", default=[])
+    ap.add_argument("--no-mlst", action="store_true")
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -371,6 +388,10 @@ def main():
         bits = int(mode or "0", 8)
         unreadable_empty[name] = (bits, "d" + "".join(c if bits & (1 << (8 - i)) else "-"
                                                       for i, c in enumerate("rwxrwxrwx")))
+    other_accounts = set(a.other_account)
+    # Servers that carry out MLST without offering it: ProFTPD's
+    # "FactsAdvertise off".
+    facts_unadvertised = bool(unreadable_empty or other_accounts) and not a.no_mlst
 
     class ForgingFS(AbstractedFS):
         if a.numeric_owner:
@@ -451,12 +472,18 @@ def main():
                 facts = "/" if os.path.isdir(os.path.join(basedir, name)) else "r,s%d" % st.st_size
                 yield self._enc("+%s,\t%s\r\n" % (facts, name))
 
-        # An --unreadable-empty folder's line shows its mode.
+        # An --unreadable-empty folder's line shows its mode; an
+        # --other-account folder's its mode 0700 and root as its owner.
         def _modes(self, lines):
             for line in lines:
                 for name, (_, perm) in unreadable_empty.items():
                     if line.startswith(b"d") and line.endswith(self._enc(" " + name + "\r\n")):
                         line = perm.encode() + line[10:]
+                for name in other_accounts:
+                    if line.startswith(b"d") and line.endswith(self._enc(" " + name + "\r\n")):
+                        _, links, _, _, rest = line.split(None, 4)
+                        size, rest = rest.split(None, 1)
+                        line = b"drwx------ %3s %-8s %-8s %8s %s" % (links, b"root", b"root", size, rest)
                 yield line
 
         def format_list(self, basedir, listing, ignore_err=True):
@@ -753,11 +780,12 @@ def main():
             target = self.fs.ftp2fs(operand or self.fs.cwd) if operand != self.raw_arg.strip() else path
             if self._unreadable(target):
                 return self._unreadable_listing(target, "LIST")
-            if self._unreadable_empty(target):
-                return self._empty_listing("LIST")
-            if a.no_files_found and self.fs.isdir(target) and not self.fs.listdir(target):
+            listed_empty = self._unreadable_empty(target) or self._other_account(target) == "itself"
+            if a.no_files_found and self.fs.isdir(target) and (listed_empty or not self.fs.listdir(target)):
                 self.respond("%d No files found%s" % (a.no_files_found, "" if a.no_files_found == 450 else "."))
                 return
+            if listed_empty:
+                return self._empty_listing("LIST")
             if a.pure_ftpd:
                 return self._pure_list()
             self._echo_path(target, operand)
@@ -781,6 +809,14 @@ def main():
         # MLST gives such a folder's own facts, its mode among them, as
         # ProFTPD gives them.
         def ftp_MLST(self, path):
+            if self._other_account(path) == "itself":
+                shown = self.fs.fs2ftp(path)
+                modify = time.strftime("%Y%m%d%H%M%S", time.gmtime(os.stat(path).st_mtime))
+                self.push("250-Start of list for %s\r\n" % (self.raw_arg or shown))
+                self.push(" modify=%s;perm=;type=dir;UNIX.group=0;UNIX.groupname=root;UNIX.mode=0700;"
+                          "UNIX.owner=0;UNIX.ownername=root; %s\r\n" % (modify, shown))
+                self.respond("250 End of list")
+                return path
             folder = self._unreadable_empty(path)
             if not folder:
                 return super().ftp_MLST(path)
@@ -791,6 +827,16 @@ def main():
             self.push(" modify=%s;perm=%s;type=dir;UNIX.mode=0%o; %s\r\n" % (modify, perm, folder[1], shown))
             self.respond("250 End of list")
             return path
+
+        # An --other-account folder: "itself", or "inside" for what is in it
+        # (found by the names of the folders on its way), else None.
+        def _other_account(self, path):
+            if not other_accounts:
+                return None
+            parts = os.path.relpath(os.path.normpath(path), os.path.normpath(self.fs.root)).split(os.sep)
+            if parts[-1] in other_accounts and self.fs.isdir(path):
+                return "itself"
+            return "inside" if any(p in other_accounts for p in parts[:-1]) else None
 
         # ProFTPD lists a folder it cannot read as an empty one.
         def _empty_listing(self, cmd):
@@ -855,7 +901,7 @@ def main():
         def ftp_NLST(self, path):
             if self._unreadable(path):
                 return self._unreadable_listing(path, "NLST")
-            if self._unreadable_empty(path):
+            if self._unreadable_empty(path) or self._other_account(path) == "itself":
                 return self._empty_listing("NLST")
             return super().ftp_NLST(path)
 
@@ -876,7 +922,7 @@ def main():
         # carries out MLST without offering it (ProFTPD's "FactsAdvertise
         # off") leaves it out.
         def ftp_FEAT(self, line):
-            hide_mlst = a.no_mlsd and unreadable_empty
+            hide_mlst = a.no_mlsd and facts_unadvertised
             if utf8 and not hide_mlst:
                 return super().ftp_FEAT(line)
             push = self.push
@@ -1149,6 +1195,13 @@ def main():
             if self.listing and self._refused(arg) and not a.pure_ftpd:
                 self.refuse(a.refusal, "Permission denied.", "access")
                 return
+            if other_accounts and arg and self.authenticated:
+                where = self._other_account(self.fs.ftp2fs(arg))
+                itself = ("CWD", "XCWD", "MLSD")
+                inside = itself + ("SIZE", "STAT", "MDTM", "RETR", "STOR", "DELE", "MLST")
+                if (where == "itself" and cmd in itself) or (where == "inside" and cmd in inside):
+                    self.refuse(550, "%s: Permission denied" % arg.rstrip("/"), "access")
+                    return
             self.full_store = None
             if cmd == "STOR":
                 rule = self._armed(short_stores, "short", (arg or "").rstrip("/").split("/")[-1])
@@ -1183,7 +1236,7 @@ def main():
             super().pre_process_command(line, cmd, arg)
 
     # ProFTPD carries out MLSD and MLST even where FEAT leaves them out.
-    hidden_mlsd = a.no_mlsd and not unreadable_empty
+    hidden_mlsd = (a.no_mlsd and not facts_unadvertised) or a.no_mlst
     left_out = (("MLSD", "MLST") if hidden_mlsd else ()) + (("SIZE",) if a.no_size else ())
     if left_out:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
