@@ -120,6 +120,16 @@ bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QSt
     return false;
 }
 
+bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString& words) {
+    ftp_.setShownAs(temp, words);
+    StoreOutcome sent;
+    return Guarded([&] { return ftp_.Store(temp, local, &sent); },
+                   [&] {
+                       if (sent.holds == StoreOutcome::Holds::Part) ftp_.DeleteIfExists(temp);
+                       return QString();
+                   });
+}
+
 RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote) {
     using H = StoreOutcome::Holds;
     using N = StoreOutcome::Next;

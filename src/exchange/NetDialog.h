@@ -71,6 +71,10 @@ class NetDialog : public QDialog {
     // it, on the same count. Any other failure, an abort, or one to retry
     // with no retry left returns false and the run goes on.
     bool Retried(const std::function<bool()>& op);
+    // The run's main file stored under its temporary name, as Guarded runs
+    // a step; words name it in failures. A cut part is cleared before the
+    // run ends: it takes room, and the next run would find it.
+    bool PutTemp(const QString& temp, const QString& local, const QString& words);
     // A store that could not be completed: what stands under remote goes
     // where the server allows it (part of this run's file, or last week's
     // file the run meant to replace), and the group it is named under.

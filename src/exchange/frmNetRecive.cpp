@@ -191,14 +191,7 @@ bool frmNetRecive::TransferFiles() {
     // Sent under a name no one reads; last week's file is replaced only by
     // a whole new one.
     const QString temp = NetFiles::TempName(gTransFile);
-    ftp_.setShownAs(temp, QStringLiteral("「店舗の送信データ」"));
-    StoreOutcome sent;
-    if (!Guarded([&] { return ftp_.Store(temp, gTransPath, &sent); },
-                 [&] {
-                     if (sent.holds == StoreOutcome::Holds::Part) ftp_.DeleteIfExists(temp);
-                     return QString();
-                 }))
-        return false;
+    if (!PutTemp(temp, gTransPath, QStringLiteral("「店舗の送信データ」"))) return false;
     const qint64 size = QFileInfo(gTransPath).size();
     if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size, gTransPath); },
                  [&] {

@@ -335,16 +335,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // The file goes under a name no store fetches and takes the real name
     // once whole; a leftover of an earlier run is replaced by the store.
     prefix_ = QStringLiteral("[献立データ]");
-    ftp_.setShownAs(kTempName, QStringLiteral("「新しい献立データ」"));
-    StoreOutcome sent;
-    // A cut temporary is cleared before the run ends: it takes room, and
-    // the next run would find it.
-    if (!Guarded([&] { return ftp_.Store(kTempName, gSubDBPath, &sent); },
-                 [&] {
-                     if (sent.holds == StoreOutcome::Holds::Part) ftp_.DeleteIfExists(kTempName);
-                     return QString();
-                 }))
-        return;
+    if (!PutTemp(kTempName, gSubDBPath, QStringLiteral("「新しい献立データ」"))) return;
     prefix_.clear();
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
