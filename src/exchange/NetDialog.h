@@ -68,7 +68,8 @@ class NetDialog : public QDialog {
     bool Guarded(const std::function<bool()>& op, const std::function<QString()>& note = {});
     // For a file the run can go without: op repeated as Guarded repeats
     // it, on the same count. Any other failure, an abort, or one to retry
-    // with no retry left returns false and the run goes on.
+    // with no retry left returns false and the run goes on; the label then
+    // says the step failed (or was stopped), after the prefix.
     bool Retried(const std::function<bool()>& op);
     // The abort click: stops the operation in progress, if any.
     void AbortTransfer();

@@ -11,6 +11,8 @@ FtpServer::FtpServer(const Options& o) {
              << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
     for (const QString& d : o.drops)
         args << QStringLiteral("--drop") << d;
+    for (const QString& c : o.closes)
+        args << QStringLiteral("--close") << c;
     for (const QString& s : o.stalls)
         args << QStringLiteral("--stall") << s;
     for (const QString& c : o.cutLists)

@@ -17,6 +17,10 @@ class FtpServer {
         // third MLSD (one after the first two); "SIZE R1.jpg:1": on the
         // first SIZE of R1.jpg.
         QStringList drops;
+        // The same form as drops: the commands are answered "421 Service
+        // not available, closing control connection." and the connection
+        // closed.
+        QStringList closes;
         // The same form as drops: the commands are neither carried out nor
         // answered, the connection stays open (a server that hangs).
         QStringList stalls;
