@@ -189,9 +189,10 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
         EXPECT_TRUE(QFile::exists(remote(QStringLiteral("新.csv"))));
         ASSERT_TRUE(c.Delete(QStringLiteral("新.csv")));
         EXPECT_FALSE(QFile::exists(remote(QStringLiteral("新.csv"))));
-        // Everything so far on the log-in's one connection.
+        // Everything so far on the log-in's one connection (its log comes
+        // when it comes: no limit of the test's own).
         QString log;
-        for (int i = 0; i < 100 && !log.contains(QStringLiteral("DELE")); ++i) {
+        while (!log.contains(QStringLiteral("DELE")) && server->running()) {
             QThread::msleep(10);
             log = server->log();
         }

@@ -80,10 +80,10 @@ FtpServer::FtpServer(const Options& o) {
     } else {
         p_.start(other, args);
     }
-    if (!p_.waitForStarted(10000)) return;
+    if (!p_.waitForStarted(TestEnv::kChildWaitMs)) return;
     // The first line names the port once the server listens.
     QByteArray out;
-    while (!out.contains('\n') && p_.waitForReadyRead(10000))
+    while (!out.contains('\n') && p_.waitForReadyRead(TestEnv::kChildWaitMs))
         out += p_.readAllStandardOutput();
     const QByteArray line = out.left(out.indexOf('\n')).trimmed();
     if (line.startsWith("PORT ")) port_ = line.mid(5).toInt();

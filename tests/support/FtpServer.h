@@ -2,6 +2,8 @@
 // A real FTP server for tests: tests/support/ftp_server.py on Debian's
 // pyftpdlib, run by /usr/bin/python3 on 127.0.0.1 and a free port, stopped
 // when the object goes away.
+#include "TestEnv.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -152,9 +154,10 @@ class FtpServer {
 
     bool started() const { return port_ > 0; }
     bool running() const { return p_.state() != QProcess::NotRunning; }
-    // The server has ended, waiting up to ms for it: a server that vanished
-    // has closed its sockets before its process is seen to end.
-    bool gone(int ms = 5000) { return !running() || p_.waitForFinished(ms); }
+    // The server has ended, waiting up to ms for it (no limit of its own by
+    // default): a server that vanished has closed its sockets before its
+    // process is seen to end.
+    bool gone(int ms = TestEnv::kChildWaitMs) { return !running() || p_.waitForFinished(ms); }
     int port() const { return port_; }
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;
