@@ -49,14 +49,14 @@ void Stop(const QString& what) {
     std::exit(1);
 }
 
-bool runChild(const char* var, const QStringList& args, int msecs) {
+bool runChild(const char* var, const QStringList& args) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(var), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), args);
-    return child.waitForFinished(msecs) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
 GuiChild::GuiChild(const char* name) : name_(name) {

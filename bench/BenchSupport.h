@@ -121,9 +121,10 @@ class ShortReporter : public benchmark::ConsoleReporter {
 };
 
 // A benchmark's child run: this program started again with the variable var
-// set and args given, waited for up to msecs; true when it ended with 0.
-// A child that stopped has said why on standard error.
-bool runChild(const char* var, const QStringList& args, int msecs);
+// set and args given, waited for without a limit of its own (ctest's timeout
+// of the short run ends a child that hangs); true when it ended with 0. A
+// child that stopped has said why on standard error.
+bool runChild(const char* var, const QStringList& args);
 
 // The GUI application of a child run: offscreen, with settings and home in a
 // folder of its own (a window keeps its placement: never in the user's).

@@ -266,7 +266,7 @@ int runChild() {
 void BM_Lists(benchmark::State& st) {
     if (qEnvironmentVariableIsSet(kChildVar)) std::exit(runChild());
     for (auto _ : st)
-        Bench::Require(Bench::runChild(kChildVar, {QStringLiteral("--benchmark_filter=^BM_Lists/")}, 600000),
+        Bench::Require(Bench::runChild(kChildVar, {QStringLiteral("--benchmark_filter=^BM_Lists/")}),
                        "lists: the child run failed");
 }
 BENCHMARK(BM_Lists)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -89,7 +89,7 @@ int runWhole(int argc, char** argv) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), app.arguments().mid(1));
-    if (!child.waitForStarted()) {
+    if (!child.waitForStarted(-1)) {
         std::fprintf(stderr, "the benchmarks could not be started\n");
         return 1;
     }

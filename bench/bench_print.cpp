@@ -242,7 +242,7 @@ const bool kChild = [] {
 
 void BM_PrintReplayPreview(benchmark::State& st) {
     for (auto _ : st)
-        Bench::Require(Bench::runChild(kChildVar, {}, 120000), "print: the child run failed");
+        Bench::Require(Bench::runChild(kChildVar, {}), "print: the child run failed");
 }
 BENCHMARK(BM_PrintReplayPreview)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -56,7 +56,8 @@ QString FtpReply::said() const {
         if (!t.isEmpty()) words << shownText(t);
     }
     if (words.isEmpty() && !text.trimmed().isEmpty()) words << shownText(text.trimmed());
-    return words.join(QLatin1Char(' '));
+    // Run together, one line's end would read as the next line's start.
+    return words.join(QStringLiteral(" / "));
 }
 
 bool FtpReply::saysAbsent() const {

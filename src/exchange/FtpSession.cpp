@@ -62,6 +62,13 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& 
         e.number = 20000 + static_cast<int>(rc);
         why = QStringLiteral("転送に失敗しました。");
     }
+    if (ftpCode == kClosing && e.number != FtpClient::kAborted) {
+        // The server says it closes the connection (libcurl reports it as a
+        // timeout): lost, and the step is done again on a new one.
+        e.number = FtpClient::kLostConnection;
+        e.after = FtpError::After::RepeatUntold;
+        why = QStringLiteral("サーバーとの接続が切れました。");
+    }
     e.reason = !refusal.isEmpty() ? refusal
                                   : QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
     e.text = e.reason.isEmpty() ? why : why + QStringLiteral(" (") + e.reason + QLatin1Char(')');
@@ -89,6 +96,7 @@ int finalCode(const QByteArray& t) {
 }
 
 FtpError refusedBy(const FtpReply& r, int number) {
+    if (r.code == kClosing) return mapError(CURLE_OPERATION_TIMEDOUT, nullptr, r.code, r.words());
     FtpError e = failure(number, failedHead(), r.words());
     e.ftpCode = r.code;
     return e;
@@ -205,8 +213,10 @@ bool FtpClient::Impl::perform() {
     // Where the server refused the command that failed, its own words say
     // why ("452 No space left on device"), not libcurl's sentence about
     // them; libcurl's text stays only where no answer came.
-    if (const FtpReply* r = wire.last(); r && r->code >= 400 && err.number != FtpClient::kAborted)
-        err = mapError(rc, errbuf, r->code, r->words());
+    const FtpReply* r = wire.last();
+    // No command answered: a greeting that closes ("421 Too many users").
+    if (!r && code == kClosing) r = wire.to("");
+    if (r && r->code >= 400 && err.number != FtpClient::kAborted) err = mapError(rc, errbuf, r->code, r->words());
     return false;
 }
 

@@ -33,8 +33,9 @@ struct FtpReply {
     bool began = false;
     bool answered() const { return code != 0; }
     bool positive() const { return code >= 200 && code < 300; }
-    // The words of every line, codes taken off: a server may give its reason
-    // on the first line of several and close with "550 End".
+    // The words of every line, codes taken off, joined by " / ": a server
+    // may give its reason on the first line of several and close with "550
+    // End".
     QString said() const;
     // A refusal whose words say plainly that there is no such file or folder.
     bool saysAbsent() const;
@@ -81,16 +82,21 @@ namespace FtpDetail {
 // The one mapping from libcurl's results to the numbers the windows show.
 // refusal: the server's reply to the command that failed ("452 ..."), which
 // then stands in place of libcurl's text; a connection that answered was
-// not lost, so such a failure counts as a failed transfer.
+// not lost, so such a failure counts as a failed transfer, unless the
+// answer (ftpCode 421) says the server closes it.
 FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& refusal = QString());
 // A failure of the client's own: head, and the reason in brackets after it
 // ("転送に失敗しました。 (reason)"); head alone without a reason.
 FtpError failure(int number, const QString& head, const QString& reason = QString(),
                  FtpError::After after = FtpError::After::Report);
-// A failure in the server's words: "転送に失敗しました。 (550 text)".
+// A failure in the server's words: "転送に失敗しました。 (550 text)"; a 421
+// as the lost connection it announces.
 FtpError refusedBy(const FtpReply& r, int number);
 // The head of most failures.
 QString failedHead();
+// "421 Service not available, closing control connection": whatever it
+// answers, the connection is gone.
+constexpr int kClosing = 421;
 // A remote path as URL text: every element's bytes percent-encoded.
 QByteArray encodePath(const QString& path);
 bool hasControlChar(const QString& s);

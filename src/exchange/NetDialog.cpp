@@ -99,9 +99,13 @@ void NetDialog::BeginConnection() {
 bool NetDialog::Retried(const std::function<bool()>& op) {
     for (;;) {
         if (op()) return true;
-        if (!ftp_.lastError().retry() || retries_ >= kMaxRetries) return false;
+        if (!ftp_.lastError().retry() || retries_ >= kMaxRetries) break;
         ++retries_;
     }
+    // The label must not go on showing the share of a transfer that failed.
+    ShowLabel(prefix_ + (ftp_.lastError().number == FtpClient::kAborted ? QStringLiteral("転送を中止しました")
+                                                                        : QStringLiteral("転送に失敗しました")));
+    return false;
 }
 
 bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QString()>& note) {

@@ -69,7 +69,8 @@ class NetDialog : public QDialog {
     bool Guarded(const std::function<bool()>& op, const std::function<QString()>& note = {});
     // For a file the run can go without: op repeated as Guarded repeats
     // it, on the same count. Any other failure, an abort, or one to retry
-    // with no retry left returns false and the run goes on.
+    // with no retry left returns false and the run goes on; the label then
+    // says the step failed (or was stopped), after the prefix.
     bool Retried(const std::function<bool()>& op);
     // The run's main file stored under its temporary name, as Guarded runs
     // a step; words name it in failures. A cut part is cleared before the

@@ -485,9 +485,9 @@ TEST(Backup, RefusesWhileAnotherProcessHoldsTheDatabase) {
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BackupLockHolder.Hold"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(TestEnv::kChildWaitMs));
     QByteArray out;
-    while (!out.contains("LOCKED") && child.waitForReadyRead(20000))
+    while (!out.contains("LOCKED") && child.waitForReadyRead(TestEnv::kChildWaitMs))
         out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("LOCKED")) << out.constData();
 
@@ -505,7 +505,7 @@ TEST(Backup, RefusesWhileAnotherProcessHoldsTheDatabase) {
     EXPECT_EQ(markerCount(Db::conn()), 1) << "the restore did not run";
 
     child.closeWriteChannel();
-    ASSERT_TRUE(child.waitForFinished(20000));
+    ASSERT_TRUE(child.waitForFinished(TestEnv::kChildWaitMs));
     EXPECT_FALSE(basBackup::DbInUseElsewhere(gLdbPath));
     EXPECT_TRUE(basBackup::Backup(p.file("second.mdb")).ok());
 }

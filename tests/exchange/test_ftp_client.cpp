@@ -189,9 +189,10 @@ TEST_F(FtpClientServer, StoreListFetchRenameDelete) {
         EXPECT_TRUE(QFile::exists(remote(QStringLiteral("新.csv"))));
         ASSERT_TRUE(c.Delete(QStringLiteral("新.csv")));
         EXPECT_FALSE(QFile::exists(remote(QStringLiteral("新.csv"))));
-        // Everything so far on the log-in's one connection.
+        // Everything so far on the log-in's one connection (its log comes
+        // when it comes: no limit of the test's own).
         QString log;
-        for (int i = 0; i < 100 && !log.contains(QStringLiteral("DELE")); ++i) {
+        while (!log.contains(QStringLiteral("DELE")) && server->running()) {
             QThread::msleep(10);
             log = server->log();
         }
@@ -1885,12 +1886,13 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
 // gives its reply line, not libcurl's sentence about it ("The file does not
 // exist", "Access denied: 530", "RETR response: 550").
 TEST_F(FtpClientServer, FailureTextsGiveTheServersReply) {
-    writeFile(remote(QStringLiteral("R1.jpg")), "r1");
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         std::function<bool(FtpClient&)> op;
         const char* words;
+        // A 421: the server closes the connection, whatever the command.
+        bool closed = false;
     } cases[] = {
         {"a fetch of a file in use",
          [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; },
@@ -1905,17 +1907,42 @@ TEST_F(FtpClientServer, FailureTextsGiveTheServersReply) {
              return c.Store(QStringLiteral("x.jpg"), at(QStringLiteral("x.jpg")));
          },
          "553 Could not create file."},
+        {"a fetch answered 421", [](FtpServer::Options& o) { o.closes = {QStringLiteral("RETR:1")}; },
+         [this](FtpClient& c) { return c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), 2); },
+         "421 Service not available, closing control connection.", true},
+        {"a delete answered 421", [](FtpServer::Options& o) { o.closes = {QStringLiteral("DELE:1")}; },
+         [](FtpClient& c) { return c.Delete(QStringLiteral("R1.jpg")); },
+         "421 Service not available, closing control connection.", true},
+        {"a 421 in Japanese",
+         [](FtpServer::Options& o) {
+             o.japanese = true;
+             o.closes = {QStringLiteral("SIZE:1")};
+         },
+         [](FtpClient& c) {
+             qint64 size = -1;
+             return c.Size(QStringLiteral("R1.jpg"), size);
+         },
+         "421 サービスを利用できません。接続を閉じます。", true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
+        writeFile(remote(QStringLiteral("R1.jpg")), "r1");
         FtpServer::Options o;
         k.set(o);
         start(o);
         FtpClient c;
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         EXPECT_FALSE(k.op(c));
-        EXPECT_EQ(c.lastError().text, QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words) + ")");
-        EXPECT_GE(c.lastError().number, 20000);
+        const QString head = k.closed ? QStringLiteral("サーバーとの接続が切れました。") : QStringLiteral("転送に失敗しました。");
+        EXPECT_EQ(c.lastError().text, head + QStringLiteral(" (") + QString::fromUtf8(k.words) + ")");
+        if (k.closed) {
+            // Done again on a new connection, like any lost one.
+            EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection);
+            EXPECT_TRUE(c.lastError().retry());
+            EXPECT_TRUE(k.op(c)) << c.lastError().text.toStdString();
+        } else {
+            EXPECT_GE(c.lastError().number, 20000);
+        }
         c.LogOut();
         server.reset();
     }

@@ -59,12 +59,12 @@ const std::vector<ReplyCase>& replyCases() {
          "Can't check for file existence"},
         {"Pure-FTPd", "LIST d/missing",
          "150 Accepted data connection\r\n226-Options: -l \r\n226 0 matches total\r\n", 226, kOk,
-         "Options: -l 0 matches total"},
+         "Options: -l / 0 matches total"},
         {"Pure-FTPd", "LIST d/wonly",
          "150 Accepted data connection\r\n226-Sorry, we were unable to read [d/wonly]\r\n226-Options: -l "
          "\r\n226 0 "
          "matches total\r\n",
-         226, kFailed, "unable to read [d/wonly]"},
+         226, kFailed, "unable to read [d/wonly] / Options: -l / 0 matches total"},
         {"Pure-FTPd", "LIST noread333",
          "150 Accepted data connection\r\n226-Sorry, we were unable to read [noread333]\r\n226-Options: -l "
          "\r\n226 0 matches total\r\n",
@@ -74,7 +74,7 @@ const std::vector<ReplyCase>& replyCases() {
          kFailed, "unable to read [fail]"},
         {"Pure-FTPd", "LIST e", "226-Sorry, we were unable to read [e]\r\n226 0 matches total\r\n", 226,
          kFailed, "unable to read [e]"},
-        {"Pure-FTPd", "STAT d/missing.txt", "213-STAT\r\n213 End.\r\n", 213, kOk, "STAT End."},
+        {"Pure-FTPd", "STAT d/missing.txt", "213-STAT\r\n213 End.\r\n", 213, kOk, "STAT / End."},
         {"Pure-FTPd", "DELE d/missing.txt",
          "550 Could not delete d/missing.txt: No such file or directory\r\n", 550, kAbsent, "No such file"},
         {"Pure-FTPd", "RNFR d/missing.txt", "550 Sorry, but that file doesn't exist\r\n", 550, kAbsent,
@@ -123,12 +123,12 @@ const std::vector<ReplyCase>& replyCases() {
         {"IIS detailed", "SIZE R1.jpg",
          "550-The system cannot find the file specified. \r\n Win32 error:   The system cannot find the file "
          "specified. \r\n Error details: File system returned an error.\r\n550 End\r\n",
-         550, kAbsent, "The system cannot find the file specified."},
+         550, kAbsent, "The system cannot find the file specified. / Win32 error:"},
         {"IIS detailed", "DELE R1.jpg",
          "550-Access is denied. \r\n Win32 error:   Access is denied. \r\n Error details: File system denied "
          "the "
          "access.\r\n550 End\r\n",
-         550, kRefused, "Access is denied."},
+         550, kRefused, "Access is denied. / Win32 error:   Access is denied. / Error details:"},
         {"IIS detailed", "SIZE R1.jpg",
          "550-The process cannot access the file because it is being used by another process. \r\n Win32 "
          "error:   The "
@@ -144,6 +144,11 @@ const std::vector<ReplyCase>& replyCases() {
          "150 Opening ASCII mode data connection.\r\n550 " + cp932("指定されたパスが見つかりません。") +
              "\r\n",
          550, kRefused, "指定されたパスが見つかりません。"},
+        // A reason over several lines: each line stays apart from the next.
+        {"a server over its quota", "STOR R1.jpg",
+         "150 Opening BINARY mode data connection for R1.jpg\r\n552-Disk quota exceeded\r\n552-Used 100 MB of "
+         "100 MB\r\n552 Transfer aborted\r\n",
+         552, kOther, "Disk quota exceeded / Used 100 MB of 100 MB / Transfer aborted"},
         // pyftpdlib, and RFC 959's own example text, which names a missing
         // file and no access alike.
         {"pyftpdlib", "SIZE none.csv", "550 /none.csv is not retrievable.\r\n", 550, kRefused,

@@ -97,10 +97,13 @@ class FtpWindow : public ::testing::Test {
         ASSERT_TRUE(server->started());
         gShikyouHost = server->host();
     }
-    // Opens the window and waits until its market list is read.
+    // Opens the window and waits until its market list is read, as long
+    // as the server takes (the window's own timeout ends a server that
+    // hangs).
     static void open(Recording& w) {
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.busy(), 20000);
+        while (w.busy())
+            QTest::qWait(10);
     }
     static QStringList items(const frmFTP& w) {
         QStringList out;

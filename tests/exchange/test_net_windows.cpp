@@ -640,6 +640,8 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
         EXPECT_TRUE(server->gone());
         ASSERT_EQ(shownTexts().size(), 1);
         EXPECT_NE(shownTexts()[0], QStringLiteral("ダウンロード完了"));
+        // Not the share the transfer had reached when it broke.
+        EXPECT_EQ(win.lblProgress->text(), QStringLiteral("転送に失敗しました"));
         EXPECT_EQ(readFile(gSubDBPath), "previous download");
         EXPECT_EQ(Count("RECIPE"), before);
         EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");

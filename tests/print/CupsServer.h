@@ -5,9 +5,10 @@
 // back. libcups in this process is pointed at it while it runs, so the
 // machine's printers are never asked and never printed to.
 #include "print/Printers.h"
+#include "support/TestEnv.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,14 +65,14 @@ class CupsServer {
         }
         proc_.setProcessChannelMode(QProcess::MergedChannels);
         proc_.start(cupsd, QStringList{QStringLiteral("-f")} + conf);
-        if (!proc_.waitForStarted(5000)) {
+        if (!proc_.waitForStarted(TestEnv::kChildWaitMs)) {
             why_ = QStringLiteral("cupsd did not start: ") + proc_.errorString();
             return;
         }
-        // Up once it answers on its socket.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && proc_.state() == QProcess::Running) {
+        // Up once it answers on its socket, however long a loaded machine
+        // takes; a cupsd that ends is seen at once.
+        const QDeadlineTimer until(TestEnv::kChildWaitMs);
+        while (!until.hasExpired() && proc_.state() == QProcess::Running) {
             if (QFileInfo::exists(socket()) && tool(QStringLiteral("lpstat"), {QStringLiteral("-r")})) {
                 Printers::useCupsServer(socket());
                 up_ = true;
@@ -124,7 +125,7 @@ class CupsServer {
         p.setProcessChannelMode(QProcess::MergedChannels);
         const QString exe = QStandardPaths::findExecutable(name, {"/usr/sbin", "/usr/bin"});
         p.start(exe.isEmpty() ? name : exe, args);
-        if (!p.waitForFinished(30000)) return false;
+        if (!p.waitForFinished(TestEnv::kChildWaitMs)) return false;
         if (out) *out = QString::fromUtf8(p.readAll());
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
@@ -138,11 +139,11 @@ class CupsServer {
         return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    // Waits until the queue has no job left to do; false on a timeout.
-    bool waitIdle(const QString& queue, int ms = 30000) const {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
+    // Waits until the queue has no job left to do; false once ms have
+    // passed (no limit of its own by default).
+    bool waitIdle(const QString& queue, int ms = TestEnv::kChildWaitMs) const {
+        const QDeadlineTimer until(ms);
+        while (!until.hasExpired()) {
             QString out;
             if (tool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}, &out) &&
                 out.trimmed().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 // Reads a printed PDF back with poppler's tools.
+#include "support/TestEnv.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -16,7 +18,7 @@ struct PdfWord {
 inline QString runTool(const QString& tool, const QStringList& args) {
     QProcess p;
     p.start(tool, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(TestEnv::kChildWaitMs);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 

@@ -142,7 +142,7 @@ TEST_F(LibreOffice, OpensEveryWorkbookAndComputesWhatWeWrote) {
                                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1041,false,true,true"),
                                  QStringLiteral("--outdir"), out}
                          << files);
-    ASSERT_TRUE(p.waitForFinished(90000)) << "soffice did not finish";
+    ASSERT_TRUE(p.waitForFinished(TestEnv::kChildWaitMs)) << "soffice did not finish";
     const QString log = QString::fromUtf8(p.readAll());
 
     // The summaries: every cell of the model as LibreOffice shows it.

@@ -11,6 +11,8 @@ FtpServer::FtpServer(const Options& o) {
              << a.user + QLatin1Char(':') + a.password + QLatin1Char(':') + a.home;
     for (const QString& d : o.drops)
         args << QStringLiteral("--drop") << d;
+    for (const QString& c : o.closes)
+        args << QStringLiteral("--close") << c;
     for (const QString& s : o.stalls)
         args << QStringLiteral("--stall") << s;
     for (const QString& c : o.cutLists)
@@ -87,10 +89,10 @@ FtpServer::FtpServer(const Options& o) {
     } else {
         p_.start(other, args);
     }
-    if (!p_.waitForStarted(10000)) return;
+    if (!p_.waitForStarted(TestEnv::kChildWaitMs)) return;
     // The first line names the port once the server listens.
     QByteArray out;
-    while (!out.contains('\n') && p_.waitForReadyRead(10000))
+    while (!out.contains('\n') && p_.waitForReadyRead(TestEnv::kChildWaitMs))
         out += p_.readAllStandardOutput();
     const QByteArray line = out.left(out.indexOf('\n')).trimmed();
     if (line.startsWith("PORT ")) port_ = line.mid(5).toInt();

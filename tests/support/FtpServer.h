@@ -2,6 +2,8 @@
 // A real FTP server for tests: tests/support/ftp_server.py on Debian's
 // pyftpdlib, run by /usr/bin/python3 on 127.0.0.1 and a free port, stopped
 // when the object goes away.
+#include "TestEnv.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,10 @@ class FtpServer {
         // third MLSD (one after the first two); "SIZE R1.jpg:1": on the
         // first SIZE of R1.jpg.
         QStringList drops;
+        // The same form as drops: the commands are answered "421 Service
+        // not available, closing control connection." and the connection
+        // closed.
+        QStringList closes;
         // The same form as drops: the commands are neither carried out nor
         // answered, the connection stays open (a server that hangs).
         QStringList stalls;
@@ -178,9 +184,10 @@ class FtpServer {
 
     bool started() const { return port_ > 0; }
     bool running() const { return p_.state() != QProcess::NotRunning; }
-    // The server has ended, waiting up to ms for it: a server that vanished
-    // has closed its sockets before its process is seen to end.
-    bool gone(int ms = 5000) { return !running() || p_.waitForFinished(ms); }
+    // The server has ended, waiting up to ms for it (no limit of its own by
+    // default): a server that vanished has closed its sockets before its
+    // process is seen to end.
+    bool gone(int ms = TestEnv::kChildWaitMs) { return !running() || p_.waitForFinished(ms); }
     int port() const { return port_; }
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;

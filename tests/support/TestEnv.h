@@ -14,6 +14,11 @@ struct FatalCalled : std::runtime_error {
 };
 
 namespace TestEnv {
+// How long a test waits on a child process (a tool it runs, a server
+// coming up, a conversion): without a limit of its own. ctest ends a test at
+// its timeout, set once for the whole run; a shorter fixed wait here failed
+// sound tests on a loaded machine.
+constexpr int kChildWaitMs = -1;
 // Points XDG_CONFIG_HOME/HOME at a temporary folder for the whole test program.
 void isolateUserConfig();
 // Makes Fatal::fail throw FatalCalled instead of ending the process.

@@ -1,5 +1,7 @@
 #include "support/XSession.h"
 
+#include "support/TestEnv.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -45,7 +47,8 @@ pid_t spawn(const std::vector<std::string>& argv, int* outFd) {
     return pid;
 }
 
-// The first line the child writes, waiting at most ms for it.
+// The first line the child writes, waiting at most ms for it (-1: until it
+// writes one or ends).
 bool readLine(int fd, int ms, std::string* line) {
     line->clear();
     for (;;) {
@@ -96,7 +99,7 @@ bool XSession::start() {
     }
     std::string num;
     xOut_ = xout;
-    const bool up = readLine(xout, 20000, &num);
+    const bool up = readLine(xout, TestEnv::kChildWaitMs, &num);
     if (!up || num.empty()) {
         why_ = QStringLiteral("Xvfb did not start (is it installed?)");
         stop();
@@ -112,7 +115,7 @@ bool XSession::start() {
     wmOut_ = wout;
     // It writes its own messages to the same stream first.
     bool managed = false;
-    while (wm_ > 0 && !managed && readLine(wout, 20000, &ready))
+    while (wm_ > 0 && !managed && readLine(wout, TestEnv::kChildWaitMs, &ready))
         managed = ready == "ready";
     if (!managed) {
         why_ = QStringLiteral("the window manager openbox did not start on ") + display_;

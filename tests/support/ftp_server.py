@@ -13,6 +13,10 @@ Options:
                       CMD (LIST, MLSD, RETR, STOR, PASS, ...) after the first
                       S of them (repeatable); "CMD NAME:K[:S]" counts only
                       the commands CMD on a path whose last element is NAME
+  --close CMD:K[:S]   answer the first K commands CMD after the first S of
+                      them with "421" and close the control connection, as
+                      a server going down or ending an idle session does
+                      (the same form as --drop; repeatable)
   --throttle N        data connections limited to N bytes per second
   --forge NAME        an entry that does not exist, added to every listing;
                       "d:NAME" adds it as a folder (repeatable)
@@ -235,6 +239,7 @@ def main():
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--fail-delay", type=float, default=0.1)
     ap.add_argument("--drop", action="append", default=[])
+    ap.add_argument("--close", action="append", default=[])
     ap.add_argument("--throttle", type=int, default=0)
     ap.add_argument("--forge", action="append", default=[])
     ap.add_argument("--no-mlsd", action="store_true")
@@ -309,6 +314,7 @@ def main():
         return out
 
     drops = rules("drop", a.drop)
+    closes = rules("close", a.close)
     stalls = rules("stall", a.stall)
     forged = list(a.forge)
     # (name, K) and (name, N bytes, K)
@@ -1230,6 +1236,10 @@ def main():
                     self.vanish_armed = True
             if self._hit(drops, cmd, arg):
                 self.close()
+                return
+            if self._hit(closes, cmd, arg):
+                self.respond("421 Service not available, closing control connection.")
+                self.close_when_done()
                 return
             if self._hit(stalls, cmd, arg):
                 return

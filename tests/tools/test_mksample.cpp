@@ -33,7 +33,7 @@ QString toolPath() {
 int runTool(const QStringList& args, QString* out = nullptr) {
     QProcess p;
     p.start(toolPath(), args);
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(TestEnv::kChildWaitMs)) {
         if (out) *out = p.errorString();
         return -1;
     }
