@@ -140,6 +140,11 @@ class FtpServer {
         // A listing ends "226 Successfully transferred "/PATH"" (FileZilla
         // Server), repeating the folder's path.
         bool echoPath = false;
+        // Another launcher taking these arguments (tests/support/real_ftp.py
+        // for a real server), run by /usr/bin/python3, and arguments of its
+        // own passed on as they are.
+        QString program;
+        QStringList extra;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();
@@ -152,6 +157,9 @@ class FtpServer {
     // has closed its sockets before its process is seen to end.
     bool gone(int ms = 5000) { return !running() || p_.waitForFinished(ms); }
     int port() const { return port_; }
+    // The launcher's first line where it did not name a port ("FAIL why",
+    // "SKIP why"), or what went wrong in starting it.
+    QString failure() const;
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;
     // What the server wrote to its error output so far (its log), after a
@@ -162,4 +170,5 @@ class FtpServer {
     QProcess p_;
     int port_ = 0;
     QByteArray err_;
+    QString failure_;
 };
