@@ -423,7 +423,9 @@ class BreakingProxy:
                         held = line
                         client.sendall(b"200 PORT command successful.\r\n")
                         continue
-                    if held is not None:
+                    # The PORT goes to the server just before the command
+                    # that uses it (curl sends TYPE in between).
+                    if held is not None and word in DATA_COMMANDS:
                         port_line = held
                         held = None
                         with self.lock:
@@ -444,6 +446,9 @@ class BreakingProxy:
             server.shutdown(socket.SHUT_WR)
         except OSError:
             pass
+
+
+DATA_COMMANDS = (b"STOR", b"STOU", b"APPE", b"RETR", b"LIST", b"NLST", b"MLSD")
 
 
 def closed_port(line):
