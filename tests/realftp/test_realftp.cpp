@@ -56,6 +56,7 @@ namespace {
 const QDate kSrc = NetScene::kSrc;
 const QString kDone = QStringLiteral("アップロード完了");
 const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
+const QString kUnknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
 const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
 
 enum class Window { Upload, Download, Market };
@@ -146,8 +147,9 @@ std::vector<Row> table() {
     add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});
     add(all, "utf8names", {W::Download});
     add({"inetutils", "netkit"}, "cp932names", {W::Download});
-    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "twisted", "pyftpdlib"}, "noport_picture",
-        {W::Upload});
+    // Twisted and pyftpdlib connect at the PORT itself, before they know
+    // which command it serves: the proxy cannot pick one store there.
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "noport_picture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "noport_transfer", {W::Download});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "emptypicture", {W::Download});
     return rows;
@@ -212,7 +214,13 @@ class RealFtp : public testing::TestWithParam<Row> {
         QDir().mkpath(home);
     }
     void TearDown() override {
-        if (server && HasFailure()) std::cerr << server->log().toStdString() << "\n";
+        if (server && HasFailure()) {
+            std::cerr << server->log().toStdString() << "\nThe server holds:\n";
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(home).toStdString(), ec))
+                std::cerr << "  " << e.path().filename().string() << " "
+                          << (e.is_regular_file() ? std::to_string(e.file_size()) : std::string("(folder)")) << "\n";
+        }
         server.reset();
         // The launcher unmounts the tmpfs; one that was ended first cannot.
         if (!disk.isEmpty()) ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
@@ -309,6 +317,11 @@ void RealFtp::upload() {
     ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(makeWorld());
+    // Where the room is SUBDB.MDB's, the pictures are smaller than it.
+    if (set.disk == Setting::SubdbOnce) {
+        scene->recipePic = QByteArray(20000, 'R');
+        scene->dishPic = QByteArray(18000, 'K');
+    }
     scene->prepareUpload();
     const QByteArray& recipePic = scene->recipePic;
     const QByteArray& dishPic = scene->dishPic;
@@ -380,15 +393,16 @@ void RealFtp::upload() {
             EXPECT_EQ(held, f.now) << "published whole";
         } else if (there && held != f.now && !(held == f.before && !f.before.isEmpty())) {
             // Cut or empty under its real name: only where the server keeps
-            // what it is asked to delete, and then never a plain success nor
-            // only "not sent".
+            // what it is asked to delete, and then named as such.
             EXPECT_TRUE(set.keeps()) << "a cut file (" << held.size() << " of " << f.now.size()
                                      << " bytes) left under its real name";
-            EXPECT_TRUE(named(f.name)) << "a cut file not named";
-            EXPECT_FALSE(groups.value(kNotSent).contains(f.name) &&
-                         std::count_if(groups.begin(), groups.end(),
-                                       [&](const QStringList& n) { return n.contains(f.name); }) == 1)
-                << "a cut file named only as not sent";
+            if (failed || !set.keeps()) continue; // a failure's note speaks for SUBDB.MDB
+            // The server's answers show what it holds: the heading says so,
+            // neither "not sent" nor "not known".
+            bool ownHeading = false;
+            for (auto g = groups.cbegin(); g != groups.cend(); ++g)
+                if (g.value().contains(f.name) && g.key() != kNotSent && g.key() != kUnknown) ownHeading = true;
+            EXPECT_TRUE(ownHeading) << "a cut file not named as standing incomplete on the server";
         } else if (held != f.now && !failed) {
             EXPECT_TRUE(named(f.name)) << "not published, yet not named";
         }

@@ -396,6 +396,7 @@ class BreakingProxy:
                         if state["swallow"]:
                             if re.match(rb"^\d{3} ", line):
                                 state["swallow"] -= 1
+                                state["reply"] = line
                                 swallowed.set()
                             continue
                         client.sendall(line)
@@ -435,10 +436,16 @@ class BreakingProxy:
                                 self.broken = True
                         if target:
                             port_line = closed_port(port_line)
-                        swallowed.clear()
-                        state["swallow"] += 1
-                        server.sendall(port_line)
-                        swallowed.wait(60)
+                        for _ in range(2):
+                            swallowed.clear()
+                            state["swallow"] += 1
+                            server.sendall(port_line)
+                            swallowed.wait(60)
+                            # A server without EPRT gets the same address as
+                            # a PORT, as the client would have sent it.
+                            if not (state.get("reply", b"").startswith(b"5") and port_line.startswith(b"EPRT")):
+                                break
+                            port_line = eprt_as_port(port_line)
                     server.sendall(line)
         except OSError:
             pass
@@ -449,6 +456,14 @@ class BreakingProxy:
 
 
 DATA_COMMANDS = (b"STOR", b"STOU", b"APPE", b"RETR", b"LIST", b"NLST", b"MLSD")
+
+
+def eprt_as_port(line):
+    text = line.decode("latin-1").strip()
+    d = text[5]
+    parts = text[5:].split(d)
+    port = int(parts[3])
+    return ("PORT %s,%d,%d\r\n" % (parts[2].replace(".", ","), port // 256, port % 256)).encode("latin-1")
 
 
 def closed_port(line):
