@@ -71,10 +71,11 @@ struct Setting {
     enum Names { Plain, Utf8, Cp932 } names = Plain;
     bool otherAccount = false; // the market's MODIFY is another account's, 0700
     bool emptyPicture = false; // the server holds an empty K7.jpg
+    bool writeOnlyHome = false; // the login folder of mode 333: stores, no listing
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
-    bool refusesLists() const { return launcher.contains("nolist"); }
+    bool refusesLists() const { return launcher.contains("nolist") || writeOnlyHome; }
     // Nothing goes wrong: the run ends as a plain success.
     bool clean() const {
         return disk == Roomy && breakStore.isEmpty() && !otherAccount && !emptyPicture && !keeps() &&
@@ -102,6 +103,8 @@ const Setting kSettings[] = {
     {"noport_picture", {}, Setting::Roomy, QStringLiteral("K7.jpg")},
     {"noport_transfer", {}, Setting::Roomy, QStringLiteral("SZDB7.$$$")},
     {"emptypicture", {}, Setting::Roomy, {}, Setting::Plain, false, true},
+    {"writeonlyhome", {}, Setting::Roomy, {}, Setting::Plain, false, false, true},
+    {"newnames_writeonlyhome", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, true},
 };
 
 const Setting& setting(const std::string& name) {
@@ -137,6 +140,8 @@ std::vector<Row> table() {
     add({"proftpd"}, "nooverwrite", {W::Upload, W::Download});
     add({"pure-ftpd"}, "newnames", {W::Upload, W::Download});
     add({"vsftpd"}, "nolist", {W::Upload, W::Download});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "writeonlyhome", {W::Upload, W::Download});
+    add({"pure-ftpd"}, "newnames_writeonlyhome", {W::Upload});
     add({"proftpd"}, "nomlsd", {W::Upload, W::Download, W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "otheraccount", {W::Market});
     add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
@@ -275,6 +280,9 @@ class RealFtp : public testing::TestWithParam<Row> {
             }
         }
         ASSERT_EQ(::chown(QFile::encodeName(home).constData(), account.uid, account.gid), 0);
+        if (set.writeOnlyHome) {
+            ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0333), 0);
+        }
     }
     // Leaves room bytes free on the row's tmpfs, with a file outside the
     // server's folder.
@@ -424,12 +432,16 @@ void RealFtp::upload() {
         EXPECT_EQ(readFile(remote("SUBDB.MDB")), lastWeek);
     }
     EXPECT_EQ(readFile(remote("SZDB3.MDB")), "store 3") << "a store's file is never touched";
+    // Last week's pictures and workbooks stay only where the server keeps
+    // them, named, or where no listing showed them, said so.
+    const bool unlisted = end.contains(QStringLiteral("サーバーのファイル一覧を取得できなかったため"));
     for (const char* old : {"old.jpg", "OLD.XLS"}) {
-        if (QFileInfo::exists(remote(old)) && !failed) {
+        if (QFileInfo::exists(remote(old)) && !failed && !unlisted) {
             EXPECT_TRUE(set.keeps()) << old;
             EXPECT_TRUE(named(old)) << old << " kept without a word";
         }
     }
+    EXPECT_TRUE(!unlisted || set.refusesLists()) << "a listing refused";
     if (end == kDone && !set.keeps()) {
         EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName))) << "the temporary left behind";
     }
@@ -479,7 +491,12 @@ void RealFtp::download() {
         EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
     }
     // Only a refused data connection for the store's own file may stop it.
-    if (set.breakStore != QStringLiteral("SZDB7.$$$")) {
+    // Without a listing no success is claimed (no picture can be found),
+    // but the store's file goes up and the publication is merged.
+    if (set.refusesLists()) {
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath)) << "the store's file is on the server";
+        EXPECT_EQ(Count("RECIPE WHERE HID = ?", {r1}), 1);
+    } else if (set.breakStore != QStringLiteral("SZDB7.$$$")) {
         EXPECT_TRUE(done);
     }
     if (done) {
