@@ -150,7 +150,7 @@ std::vector<Row> table() {
     add({"pure-ftpd"}, "newnames_fillsinpicture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_subdbonce", {W::Upload});
     add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});
-    add(all, "utf8names", {W::Download});
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "pyftpdlib"}, "utf8names", {W::Download});
     add({"inetutils", "netkit"}, "cp932names", {W::Download});
     // Twisted and pyftpdlib connect at the PORT itself, before they know
     // which command it serves: the proxy cannot pick one store there.
@@ -239,6 +239,16 @@ class RealFtp : public testing::TestWithParam<Row> {
 
     bool servesAsRoot() const {
         return QByteArray(row.server) == "twisted" || QByteArray(row.server) == "pyftpdlib";
+    }
+    // Twisted (22.4) reads every name in a command as Latin-1 and writes
+    // it to the disk in UTF-8, while its listings give the disk's names:
+    // no name beyond ASCII goes through it either way, whatever a client
+    // does. Its rows use ASCII names only.
+    bool asciiOnly() const { return QByteArray(row.server) == "twisted"; }
+    static bool ascii(const QString& n) {
+        for (QChar c : n)
+            if (c.unicode() > 0x7f) return false;
+        return true;
     }
 
     // Starts the row's server; a failure names the reason.
@@ -394,6 +404,7 @@ void RealFtp::upload() {
         {QStringLiteral("和") + dst + ".xls", QByteArray("book 和"), {}},
     };
     for (const Published& f : files) {
+        if (asciiOnly() && !ascii(f.name)) continue;
         SCOPED_TRACE(f.name.toStdString());
         const bool there = QFileInfo::exists(remote(f.name));
         const QByteArray held = readFile(remote(f.name));
@@ -416,8 +427,11 @@ void RealFtp::upload() {
         }
     }
     if (end == kDone) {
-        for (const Published& f : files)
-            EXPECT_EQ(readFile(remote(f.name)), f.now) << f.name.toStdString() << ": a plain success";
+        for (const Published& f : files) {
+            if (!asciiOnly() || ascii(f.name)) {
+                EXPECT_EQ(readFile(remote(f.name)), f.now) << f.name.toStdString() << ": a plain success";
+            }
+        }
     }
     if (failed) {
         const QByteArray held = readFile(remote("SUBDB.MDB"));
@@ -467,6 +481,7 @@ void RealFtp::download() {
             QFile::remove(remote(n));
         }
     }
+    if (asciiOnly()) QFile::remove(remote(QStringLiteral("和260406.xls")));
     put("SZDB7.MDB", "last week's");
     ASSERT_NO_FATAL_FAILURE(own());
     const auto run = [&] {
@@ -508,7 +523,9 @@ void RealFtp::download() {
             EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), recipePic) << rpic.toStdString();
             EXPECT_EQ(received(d1), dishPic);
             EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
-            EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), book);
+            if (!asciiOnly()) {
+                EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), book);
+            }
         }
     } else {
         // The upload file under its real name is last week's, this run's
@@ -552,13 +569,14 @@ void RealFtp::market() {
     ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     // The cabbage (item code 1) is cheapest in the corrected quotations.
-    put(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/a.csv"), csv(1, QStringLiteral("東京"), 1000));
-    put(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY/m.csv"), csv(1, QStringLiteral("東京"), 500));
+    const QString tokyo = asciiOnly() ? QStringLiteral("TOKYO") : QStringLiteral("東京");
+    put(QStringLiteral("SEIKA-SHIJYO/%1/ORIGIN/a.csv").arg(tokyo), csv(1, QStringLiteral("東京"), 1000));
+    put(QStringLiteral("SEIKA-SHIJYO/%1/MODIFY/m.csv").arg(tokyo), csv(1, QStringLiteral("東京"), 500));
     put(QStringLiteral("SEIKA-SHIJYO/OSAKA/ORIGIN/o.csv"), csv(4, QStringLiteral("大阪"), 1000));
     ASSERT_NO_FATAL_FAILURE(own());
     if (set.otherAccount) {
         // Another account's folder: root's, open to no one else.
-        const QByteArray modify = QFile::encodeName(remote(QStringLiteral("SEIKA-SHIJYO/東京/MODIFY")));
+        const QByteArray modify = QFile::encodeName(remote(QStringLiteral("SEIKA-SHIJYO/%1/MODIFY").arg(tokyo)));
         ASSERT_EQ(::chown(modify.constData(), 0, 0), 0);
         ASSERT_EQ(::chown((modify + "/m.csv").constData(), 0, 0), 0);
         ASSERT_EQ(::chmod(modify.constData(), 0700), 0);
@@ -583,7 +601,7 @@ void RealFtp::market() {
     for (int i = 0; i < w.List1->count(); ++i)
         items << w.List1->item(i)->text();
     items.sort();
-    EXPECT_EQ(items, (QStringList{"OSAKA", "東京"}));
+    EXPECT_EQ(items, (QStringList{"OSAKA", tokyo}));
     QTest::mouseClick(w.cmdSelAll, Qt::LeftButton);
     QTest::mouseClick(w.cmdRead, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w.busy(), 60000);
@@ -591,7 +609,7 @@ void RealFtp::market() {
     if (set.otherAccount) {
         // The import stops, naming the market, and keeps the old prices.
         EXPECT_NE(w.lblMsg->text(), QStringLiteral("読み込み完了"));
-        EXPECT_TRUE((w.lblMsg->text() + w.lblMsg2->text()).contains(QStringLiteral("東京")))
+        EXPECT_TRUE((w.lblMsg->text() + w.lblMsg2->text()).contains(tokyo))
             << w.lblMsg->text().toStdString() << " / " << w.lblMsg2->text().toStdString();
         EXPECT_EQ(rows, 1);
         EXPECT_EQ(price(), before);
