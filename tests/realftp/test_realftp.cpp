@@ -146,7 +146,7 @@ std::vector<Row> table() {
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "otheraccount", {W::Market});
     add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "fillsinpicture", {W::Upload});
-    add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "nodelete_fillsinpicture", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "nodelete_fillsinpicture", {W::Upload});
     add({"pure-ftpd"}, "newnames_fillsinpicture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_subdbonce", {W::Upload});
     add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});

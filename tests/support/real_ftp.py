@@ -548,6 +548,13 @@ def main():
         twisted_child(a.twisted_child, a.user[0])
         return
 
+    # A session of its own: a test ended by its runner's timeout (the whole
+    # process group killed) still leaves the launcher to see its input close
+    # and clear the servers and the tmpfs.
+    try:
+        os.setsid()
+    except OSError:
+        pass
     private = tempfile.mkdtemp(prefix="realftp-")
     mounted = ""
     launch = None
@@ -575,9 +582,15 @@ def main():
         signal.signal(signal.SIGTERM, signal.SIG_IGN)  # the clearing is not cut short
         if launch is not None:
             launch.stop()
-            sys.stderr.write(launch.log_tail() + "\n")
         if mounted:
             subprocess.run(["umount", "--lazy", mounted])
+        # Where the test has ended, nobody reads the log any more.
+        try:
+            if launch is not None:
+                sys.stderr.write(launch.log_tail() + "\n")
+                sys.stderr.flush()
+        except OSError:
+            pass
         shutil.rmtree(private, ignore_errors=True)
 
 
