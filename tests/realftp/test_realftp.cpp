@@ -13,7 +13,6 @@
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
-#include "exchange/NetFiles.h"
 #include "exchange/core/TransferBuild.h"
 #include "exchange/frmFTP.h"
 #include "exchange/frmNetRecive.h"
