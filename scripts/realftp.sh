@@ -14,7 +14,9 @@
 set -euo pipefail
 DIR=${1:?usage: realftp.sh DIR}
 ACCOUNT=dishora-ftp
-PASSWORD=dishora-ftp-pw
+# A new password each run, known only to the tests (through DIR/account):
+# the account can log in wherever the machine lets a password in.
+PASSWORD=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 mkdir -p "$DIR/debs"
 DIR=$(cd "$DIR" && pwd)
 
@@ -58,7 +60,6 @@ if ! id "$ACCOUNT" >/dev/null 2>&1; then
   useradd --no-create-home --home-dir "/home/$ACCOUNT" --shell /bin/sh "$ACCOUNT"
   echo "realftp: created the unprivileged account $ACCOUNT for the FTP servers' logins"
 fi
-# The password is set every time: the tests know it, nothing else uses it.
 echo "$ACCOUNT:$PASSWORD" | chpasswd
 # The login folder the account's entry names; each netkit or inetutils
 # server binds its own folder over it in a private mount namespace.
@@ -68,4 +69,5 @@ if [ ! -e /etc/pam.d/ftp ] && [ -f "$DIR/netkit/etc/pam.d/ftp" ]; then
   cp "$DIR/netkit/etc/pam.d/ftp" /etc/pam.d/ftp
   echo "realftp: put netkit ftpd's PAM service file in place as /etc/pam.d/ftp"
 fi
-printf '%s\n%s\n' "$ACCOUNT" "$PASSWORD" >"$DIR/account"
+(umask 077 && printf '%s\n%s\n' "$ACCOUNT" "$PASSWORD" >"$DIR/account")
+chmod 600 "$DIR/account"
