@@ -7,13 +7,16 @@
 # libreoffice-calc-nogui: the reports' test opens every written workbook in a
 # real spreadsheet application. openbox: the window-placement test needs a
 # real window manager (frames, reparenting) on its private Xvfb display.
+# vsftpd, python3-twisted: two of the real FTP servers the exchange's server
+# table runs against (vsftpd's own service is not used: each test starts
+# its own on a free port); scripts/realftp.sh fetches the others.
 set -euo pipefail
 PKGS=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6sql6-sqlite qt6-5compat-dev libsqlite3-dev libcurl4-openssl-dev
   libxlsxwriter-dev libzip-dev zipcmp zipmerge ziptool libpugixml-dev
   python3-pyftpdlib fonts-ipafont poppler-utils xvfb xauth qt6-translations-l10n
   libsane-dev libcups2-dev cups cups-bsd
-  libreoffice-calc-nogui openbox)
+  libreoffice-calc-nogui openbox vsftpd python3-twisted)
 missing=()
 # With --run (scripts/run.sh): also what hands the finished workbooks to the
 # user. xdg-utils: the desktop opener the program calls (xdg-open), with

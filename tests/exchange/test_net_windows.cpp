@@ -13,9 +13,11 @@
 #include "ui/common/WindowLinks.h"
 
 #include "calc/QtPrint.h"
+#include "support/EndText.h"
 #include "support/ExchangeFixture.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
+#include "support/NetScene.h"
 #include "support/Modal.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/frmDate.h"
@@ -38,8 +40,8 @@ using namespace ExFix;
 
 namespace {
 
-const QDate kSrc(2026, 3, 2);
-const QDate kDst(2026, 4, 6);
+const QDate kSrc = NetScene::kSrc;
+const QDate kDst = NetScene::kDst;
 const QString kPass = QStringLiteral("s3cret-pw");
 
 // A click on the option's round box.
@@ -49,31 +51,6 @@ void clickOpt(QRadioButton* o) {
 
 QByteArray bytes(char c, int n) {
     return QByteArray(n, c);
-}
-
-QStringList shownTexts() {
-    QStringList out;
-    for (const MsgBox::Shown& s : MsgBox::shownBoxes())
-        out << s.text;
-    return out;
-}
-
-// The names under each heading of an end message ("...:"), sorted: the
-// server lists files in an order of its own.
-QMap<QString, QStringList> groupsOf(const QString& text) {
-    QMap<QString, QStringList> out;
-    QString heading;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char(':'))) {
-            heading = line;
-            out[heading];
-        } else if (!heading.isEmpty() && !line.isEmpty()) {
-            out[heading] << line;
-        }
-    }
-    for (QStringList& names : out)
-        names.sort();
-    return out;
 }
 
 RunFiles runFiles(const QStringList& kept, const QStringList& notDone = {}, const QStringList& unknown = {},
@@ -116,24 +93,16 @@ template <class Window> class Impatient : public Window {
 
 class NetWindows : public ::testing::Test {
   protected:
-    ExchangeWorld w;
+    NetScene scene;
+    ExchangeWorld& w = scene.w;
     QTemporaryDir home;
     std::unique_ptr<FtpServer> server;
-    int z1 = 0, d1 = 0, r1 = 0;
-    QByteArray hoRecipePic = bytes('R', 100000), hoDishPic = bytes('K', 90000);
+    int &z1 = scene.z1, &d1 = scene.d1, &r1 = scene.r1;
+    QByteArray &hoRecipePic = scene.recipePic, &hoDishPic = scene.dishPic;
 
     void SetUp() override {
         MsgBox::startScript();
-        gMiseNo = 7;
-        gTransFile = QStringLiteral("SZDB7.MDB");
-        gTransPath = QDir(gSubDBDir).filePath(gTransFile);
         gPassiveMode = -1;
-        w.useHo();
-        z1 = AddZai(Zai("人参").Price(Money::fromInt(300)));
-        d1 = AddDish("肉じゃが", {{z1, 50}}, "K7.jpg");
-        r1 = AddRecipe(w.codes.kindA, kSrc, {d1}, "R1.jpg");
-        Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = '和' WHERE ID = ?"), {w.codes.kindB});
-        w.useStore();
     }
     void TearDown() override { MsgBox::stopScript(); }
 
@@ -151,18 +120,9 @@ class NetWindows : public ::testing::Test {
     // and two workbooks, one with a Japanese name; the store has a picture
     // of its own under the head office's picture name.
     void publish() {
-        w.useHo();
-        Exchange::BuildOutput bo;
-        ASSERT_TRUE(Exchange::BuildTransfer({{w.codes.kindA, kSrc, kDst}}, bo).ok());
-        ASSERT_TRUE(QFile::copy(gSubDBPath, remote("SUBDB.MDB")));
-        QFile::remove(gSubDBPath);
-        writeFile(remote("R1.jpg"), hoRecipePic);
-        writeFile(remote("K7.jpg"), hoDishPic);
+        scene.publishTo(home.path());
         writeFile(remote("L1.jpg"), "other");
         writeFile(remote("r55.jpg"), "lower case");
-        writeFile(remote("A260406.xls"), "book A");
-        writeFile(remote(QStringLiteral("和260406.xls")), "book 和");
-        w.useStore();
         const int own = AddZai(Zai("店の人参"));
         AddRecipe(w.codes.kindB, kSrc, {AddDish("店の料理", {{own, 10}}, "K7.jpg")}, "R1.jpg");
         writeFile(QDir(gRpicDir).filePath("R1.jpg"), "own recipe picture");
@@ -1044,12 +1004,7 @@ class NetUpload : public NetWindows {
     std::unique_ptr<frmNetTrans> win;
     void SetUp() override {
         NetWindows::SetUp();
-        w.useHo();
-        AddRecipe(w.codes.kindB, kSrc, {d1}, "");
-        writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
-        writeFile(QDir(gKpicDir).filePath("K7.jpg"), hoDishPic);
-        writeFile(QDir(gProgDir).filePath("A260302.xls"), "book A");
-        writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), "book 和");
+        scene.prepareUpload();
         reopen();
     }
     // A new window with the two items, as an opener presets it; waiting

@@ -80,10 +80,14 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& n : o.otherAccounts)
         args << QStringLiteral("--other-account") << n;
     if (o.noMlst) args << QStringLiteral("--no-mlst");
+    args << o.extra;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.
     const QString other = qEnvironmentVariable("DISHORA_TEST_FTP_SERVER");
-    if (other.isEmpty()) {
+    if (!o.program.isEmpty()) {
+        args.prepend(o.program);
+        p_.start(QStringLiteral("/usr/bin/python3"), args);
+    } else if (other.isEmpty()) {
         args.prepend(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/ftp_server.py")));
         p_.start(QStringLiteral("/usr/bin/python3"), args);
     } else {
@@ -95,7 +99,10 @@ FtpServer::FtpServer(const Options& o) {
     while (!out.contains('\n') && p_.waitForReadyRead(TestEnv::kChildWaitMs))
         out += p_.readAllStandardOutput();
     const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    if (line.startsWith("PORT ")) port_ = line.mid(5).toInt();
+    if (line.startsWith("PORT "))
+        port_ = line.mid(5).toInt();
+    else
+        failure_ = QString::fromUtf8(line);
     p_.setReadChannel(QProcess::StandardError);
 }
 
@@ -111,6 +118,11 @@ FtpServer::~FtpServer() {
 
 QString FtpServer::host() const {
     return QStringLiteral("127.0.0.1:%1").arg(port_);
+}
+
+QString FtpServer::failure() const {
+    if (port_ > 0) return QString();
+    return failure_.isEmpty() ? QStringLiteral("the server did not start or named no port") : failure_;
 }
 
 QString FtpServer::log() {

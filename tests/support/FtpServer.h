@@ -176,6 +176,11 @@ class FtpServer {
         // Neither MLSD nor MLST carried out, even with unreadableEmpty or
         // otherAccounts: a server without MLST.
         bool noMlst = false;
+        // Another launcher taking these arguments (tests/support/real_ftp.py
+        // for a real server), run by /usr/bin/python3, and arguments of its
+        // own passed on as they are.
+        QString program;
+        QStringList extra;
     };
     explicit FtpServer(const Options& o);
     ~FtpServer();
@@ -189,6 +194,9 @@ class FtpServer {
     // process is seen to end.
     bool gone(int ms = TestEnv::kChildWaitMs) { return !running() || p_.waitForFinished(ms); }
     int port() const { return port_; }
+    // The launcher's first line where it did not name a port ("FAIL why",
+    // "SKIP why"), or what went wrong in starting it.
+    QString failure() const;
     // "127.0.0.1:<port>", as the host settings take it.
     QString host() const;
     // What the server wrote to its error output so far (its log), after a
@@ -199,4 +207,5 @@ class FtpServer {
     QProcess p_;
     int port_ = 0;
     QByteArray err_;
+    QString failure_;
 };

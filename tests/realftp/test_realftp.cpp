@@ -1,0 +1,632 @@
+// The three exchange windows (the head office's upload, the store's
+// download, the market-price import) against the real FTP servers Debian
+// ships, in the settings their operators use: one row per server, setting
+// and window. Each row checks what the server holds afterwards, read from
+// its disk, and what the window said.
+//
+// The servers come from scripts/realftp.sh (run by scripts/test.sh) and are
+// started by tests/support/real_ftp.py. A server that cannot be had fails
+// its rows with the reason; only a setting the machine does not allow (a
+// tmpfs that cannot be mounted) is skipped, with the reason.
+#include "data/Codec.h"
+#include "data/Db.h"
+#include "data/Fields.h"
+#include "data/Globals.h"
+#include "data/Schema.h"
+#include "exchange/core/TransferBuild.h"
+#include "exchange/frmFTP.h"
+#include "exchange/frmNetRecive.h"
+#include "exchange/frmNetTrans.h"
+
+#include "calc/QtPrint.h"
+#include "support/EndText.h"
+#include "support/Files.h"
+#include "support/FtpServer.h"
+#include "support/NetScene.h"
+#include "support/TestEnv.h"
+#include "ui/common/MsgBox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace ExFix;
+
+// A file's bytes in a failure: its size and its start.
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+    *os << b.size() << " bytes \"" << b.left(24).toStdString() << (b.size() > 24 ? "...\"" : "\"");
+}
+
+namespace {
+
+const QDate kSrc = NetScene::kSrc;
+const QString kDone = QStringLiteral("アップロード完了");
+const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
+const QString kUnknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
+const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
+
+enum class Window { Upload, Download, Market };
+
+// A server's setting: what the launcher is told, and what the row puts on
+// or around the server.
+struct Setting {
+    const char* name;
+    QStringList launcher;      // real_ftp.py's --setting values
+    enum Disk { Roomy, FillsInPicture, SubdbOnce } disk = Roomy;
+    QString breakStore;        // that store's PORT pointed at a closed port
+    enum Names { Plain, Utf8, Cp932 } names = Plain;
+    bool otherAccount = false; // the market's MODIFY is another account's, 0700
+    bool emptyPicture = false; // the server holds an empty K7.jpg
+    bool writeOnlyHome = false; // the login folder of mode 333: stores, no listing
+    // The server keeps what the run asked it to remove.
+    bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
+    bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
+    bool refusesLists() const { return launcher.contains("nolist") || writeOnlyHome; }
+    // Nothing goes wrong: the run ends as a plain success.
+    bool clean() const {
+        return disk == Roomy && breakStore.isEmpty() && !otherAccount && !emptyPicture && !keeps() &&
+               !refusesOverwrite() && !refusesLists();
+    }
+};
+
+const Setting kSettings[] = {
+    {"default", {}, Setting::Roomy, {}},
+    {"norename", {"norename"}, Setting::Roomy, {}},
+    {"nodelete", {"nodelete"}, Setting::Roomy, {}},
+    {"nooverwrite", {"nooverwrite"}, Setting::Roomy, {}},
+    {"newnames", {"newnames"}, Setting::Roomy, {}},
+    {"nolist", {"nolist"}, Setting::Roomy, {}},
+    {"nomlsd", {"nomlsd"}, Setting::Roomy, {}},
+    {"otheraccount", {}, Setting::Roomy, {}, Setting::Plain, true},
+    {"nomlsd_otheraccount", {"nomlsd"}, Setting::Roomy, {}, Setting::Plain, true},
+    {"fillsinpicture", {}, Setting::FillsInPicture, {}},
+    {"nodelete_fillsinpicture", {"nodelete"}, Setting::FillsInPicture, {}},
+    {"newnames_fillsinpicture", {"newnames"}, Setting::FillsInPicture, {}},
+    {"norename_subdbonce", {"norename"}, Setting::SubdbOnce, {}},
+    {"norename_deleteaborted_subdbonce", {"norename", "deleteaborted"}, Setting::SubdbOnce, {}},
+    {"utf8names", {}, Setting::Roomy, {}, Setting::Utf8},
+    {"cp932names", {}, Setting::Roomy, {}, Setting::Cp932},
+    {"noport_picture", {}, Setting::Roomy, QStringLiteral("K7.jpg")},
+    {"noport_transfer", {}, Setting::Roomy, QStringLiteral("SZDB7.$$$")},
+    {"emptypicture", {}, Setting::Roomy, {}, Setting::Plain, false, true},
+    {"writeonlyhome", {}, Setting::Roomy, {}, Setting::Plain, false, false, true},
+    {"newnames_writeonlyhome", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, true},
+};
+
+const Setting& setting(const std::string& name) {
+    for (const Setting& s : kSettings)
+        if (name == s.name) return s;
+    throw std::invalid_argument(name);
+}
+
+struct Row {
+    const char* server;
+    const char* setting;
+    Window window;
+};
+
+// Server x setting x window. Pure-FTPd's -G refuses renames, -K deletes,
+// -r -K gives new names; ProFTPD alone can refuse overwrites and MLSD
+// (FactsAdvertise off) and delete an aborted store; vsftpd alone can refuse
+// listings. Twisted and pyftpdlib serve as root, so that no folder is
+// another account's there.
+std::vector<Row> table() {
+    std::vector<Row> rows;
+    const auto add = [&](std::initializer_list<const char*> servers, const char* s,
+                         std::initializer_list<Window> windows) {
+        for (const char* server : servers)
+            for (Window w : windows)
+                rows.push_back({server, s, w});
+    };
+    using W = Window;
+    const auto all = {"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "twisted", "pyftpdlib"};
+    add(all, "default", {W::Upload, W::Download, W::Market});
+    add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "norename", {W::Upload, W::Download});
+    add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "nodelete", {W::Upload, W::Download});
+    add({"proftpd"}, "nooverwrite", {W::Upload, W::Download});
+    add({"pure-ftpd"}, "newnames", {W::Upload, W::Download});
+    add({"vsftpd"}, "nolist", {W::Upload, W::Download});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "writeonlyhome", {W::Upload, W::Download});
+    add({"pure-ftpd"}, "newnames_writeonlyhome", {W::Upload});
+    add({"proftpd"}, "nomlsd", {W::Upload, W::Download, W::Market});
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "otheraccount", {W::Market});
+    add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "fillsinpicture", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "nodelete_fillsinpicture", {W::Upload});
+    add({"pure-ftpd"}, "newnames_fillsinpicture", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_subdbonce", {W::Upload});
+    add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "pyftpdlib"}, "utf8names", {W::Download});
+    add({"inetutils", "netkit"}, "cp932names", {W::Download});
+    // Twisted and pyftpdlib connect at the PORT itself, before they know
+    // which command it serves: the proxy cannot pick one store there.
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "noport_picture", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "noport_transfer", {W::Download});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "emptypicture", {W::Download});
+    return rows;
+}
+
+std::string rowText(const Row& r) {
+    static const char* windows[] = {"upload", "download", "market"};
+    std::string n = std::string(r.server) + "_" + r.setting + "_" + windows[int(r.window)];
+    for (char& c : n)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+std::string rowName(const testing::TestParamInfo<Row>& i) {
+    return rowText(i.param);
+}
+
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << rowText(r);
+}
+
+QString toolsDir() {
+    const QString env = qEnvironmentVariable("DISHORA_REALFTP_DIR");
+    return env.isEmpty() ? QString::fromUtf8(DISHORA_REALFTP_DIR_BUILT) : env;
+}
+
+// The server's account (scripts/realftp.sh wrote its name and password).
+struct Account {
+    QString name, password;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// A file written under a name of raw bytes (a CP932 name on a UTF-8 disk).
+bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return ok;
+}
+
+class RealFtp : public testing::TestWithParam<Row> {
+  protected:
+    const Row& row = GetParam();
+    const Setting& set = setting(row.setting);
+    QTemporaryDir base;
+    QString home, disk;
+    Account account;
+    std::unique_ptr<FtpServer> server;
+    std::unique_ptr<NetScene> scene;
+
+    void SetUp() override {
+        MsgBox::startScript();
+        gPassiveMode = set.breakStore.isEmpty() ? -1 : 0; // the PORT is what the proxy breaks
+        home = QDir(base.path()).filePath(QStringLiteral("home"));
+        if (set.disk != Setting::Roomy) {
+            disk = QDir(base.path()).filePath(QStringLiteral("disk"));
+            QDir().mkpath(disk);
+            home = QDir(disk).filePath(QStringLiteral("home"));
+        }
+        QDir().mkpath(home);
+    }
+    void TearDown() override {
+        if (server && HasFailure()) {
+            std::cerr << server->log().toStdString() << "\nThe server holds:\n";
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(home).toStdString(), ec))
+                std::cerr << "  " << e.path().filename().string() << " "
+                          << (e.is_regular_file() ? std::to_string(e.file_size()) : std::string("(folder)")) << "\n";
+        }
+        server.reset();
+        // The launcher unmounts the tmpfs; one that was ended first cannot.
+        if (!disk.isEmpty()) ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+        // Names in other encodings that the servers wrote are beyond Qt's
+        // removal of the folder.
+        std::error_code ec;
+        std::filesystem::remove_all(QFile::encodeName(base.path()).toStdString(), ec);
+        MsgBox::stopScript();
+        Globals::resetSettings();
+    }
+
+    bool servesAsRoot() const {
+        return QByteArray(row.server) == "twisted" || QByteArray(row.server) == "pyftpdlib";
+    }
+    // Twisted (22.4) reads every name in a command as Latin-1 and writes
+    // it to the disk in UTF-8, while its listings give the disk's names:
+    // no name beyond ASCII goes through it either way, whatever a client
+    // does. Its rows use ASCII names only.
+    bool asciiOnly() const { return QByteArray(row.server) == "twisted"; }
+    static bool ascii(const QString& n) {
+        for (QChar c : n)
+            if (c.unicode() > 0x7f) return false;
+        return true;
+    }
+
+    // Starts the row's server; a failure names the reason.
+    void start() {
+        if (servesAsRoot()) {
+            account = {QStringLiteral("ex"), QStringLiteral("ex-pw")};
+        } else {
+            const QStringList lines = QString::fromUtf8(readFile(QDir(toolsDir()).filePath("account"))).split('\n');
+            ASSERT_GE(lines.size(), 2) << "no account: scripts/realftp.sh " << toolsDir().toStdString()
+                                       << " has not run";
+            account.name = lines[0];
+            account.password = lines[1];
+            const passwd* pw = getpwnam(account.name.toUtf8().constData());
+            ASSERT_TRUE(pw) << "no account " << account.name.toStdString();
+            account.uid = pw->pw_uid;
+            account.gid = pw->pw_gid;
+        }
+        FtpServer::Options o;
+        o.program = QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/real_ftp.py"));
+        o.accounts = {{account.name, account.password, home}};
+        o.extra << "--kind" << QString::fromLatin1(row.server) << "--tools" << toolsDir();
+        for (const QString& s : set.launcher)
+            o.extra << "--setting" << s;
+        if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
+        if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
+        server = std::make_unique<FtpServer>(o);
+        if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
+        ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
+                                       << server->log().toStdString();
+    }
+    // The row's files made the account's, as the server's own would be.
+    void own() {
+        if (servesAsRoot()) return;
+        QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString p = it.next();
+            if (QFileInfo(p).ownerId() == 0) {
+                ASSERT_EQ(::lchown(QFile::encodeName(p).constData(), account.uid, account.gid), 0) << p.toStdString();
+            }
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(home).constData(), account.uid, account.gid), 0);
+        if (set.writeOnlyHome) {
+            ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0333), 0);
+        }
+    }
+    // Leaves room bytes free on the row's tmpfs, with a file outside the
+    // server's folder.
+    void leaveRoom(qint64 room) {
+        struct statvfs st {};
+        ASSERT_EQ(::statvfs(QFile::encodeName(disk).constData(), &st), 0);
+        const qint64 free = qint64(st.f_bavail) * qint64(st.f_frsize);
+        ASSERT_GT(free, room) << "the tmpfs is too small for the row";
+        writeFile(QDir(disk).filePath(QStringLiteral("filler")), QByteArray(free - room, 'f'));
+    }
+    QString remote(const QString& name) const { return QDir(home).filePath(name); }
+    void put(const QString& rel, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(remote(rel)).path());
+        writeFile(remote(rel), bytes);
+    }
+
+    // The head office and the store of the window tests, logging in to
+    // the row's server.
+    void makeWorld(const QString& recipePicName = QStringLiteral("R1.jpg")) {
+        scene = std::make_unique<NetScene>(recipePicName);
+        gNetHost = server->host();
+        gNetID = account.name;
+        gNetPass = account.password;
+    }
+
+    void upload();
+    void download();
+    void market();
+};
+
+// ---- the upload
+
+struct Published {
+    QString name;
+    QByteArray now;    // this run's file
+    QByteArray before; // what the server held before the run (empty: nothing)
+};
+
+void RealFtp::upload() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(makeWorld());
+    // Where the room is SUBDB.MDB's, the pictures are smaller than it.
+    if (set.disk == Setting::SubdbOnce) {
+        scene->recipePic = QByteArray(20000, 'R');
+        scene->dishPic = QByteArray(18000, 'K');
+    }
+    scene->prepareUpload();
+    const QByteArray& recipePic = scene->recipePic;
+    const QByteArray& dishPic = scene->dishPic;
+    frmNetTrans win;
+    win.Clear();
+    win.SetNdt(scene->w.codes.kindA, kSrc);
+    win.SetNdt(scene->w.codes.kindB, kSrc);
+    win.SetRange(kSrc, NetScene::kDst);
+    win.show();
+    // This week's build, to know its size.
+    Exchange::BuildOutput bo;
+    ASSERT_TRUE(Exchange::BuildTransfer(win.Items().items(), bo).ok());
+    const QByteArray build = readFile(gSubDBPath);
+    const qint64 size = build.size();
+
+    // Last week's publication, of this week's size, where the row has room
+    // for it; a store's upload file; last week's pictures and workbooks.
+    const bool first = set.disk != Setting::Roomy;
+    const QByteArray lastWeek(size, 'L');
+    if (!first) put("SUBDB.MDB", lastWeek);
+    put("old.jpg", "o");
+    put("OLD.XLS", "o");
+    put("SZDB3.MDB", "store 3");
+    const QByteArray lastWeekDish(5000, 'k');
+    put("K7.jpg", lastWeekDish);
+    ASSERT_NO_FATAL_FAILURE(own());
+    const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
+    if (set.disk == Setting::FillsInPicture) {
+        // SUBDB.MDB lands; the first picture stops at 64 KiB.
+        ASSERT_NO_FATAL_FAILURE(leaveRoom(pages(size) + 64 * 1024));
+    } else if (set.disk == Setting::SubdbOnce) {
+        // Room for SUBDB.MDB once and all the rest, not for it twice.
+        const qint64 rest = pages(recipePic.size()) + pages(dishPic.size()) + 4 * 4096;
+        ASSERT_GT(pages(size), rest) << "the build is too small for the row";
+        ASSERT_NO_FATAL_FAILURE(leaveRoom(2 * pages(size) - 4096));
+    }
+
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win.cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2) << shownTexts().join(" | ").toStdString();
+    const QString end = MsgBox::shownBoxes()[1].text;
+    SCOPED_TRACE(end.toStdString());
+    const QMap<QString, QStringList> groups = groupsOf(end);
+    const auto named = [&](const QString& n) {
+        for (const QStringList& names : groups)
+            if (names.contains(n)) return true;
+        return false;
+    };
+    const bool failed = end.startsWith(QStringLiteral("転送に失敗しました。"));
+    // Every setting lets the run publish: a server that keeps files, a
+    // full disk after SUBDB.MDB, room for it once, one picture's data
+    // connection refused, an account that may not list.
+    EXPECT_TRUE(end.startsWith(kDone));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "published";
+
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    const QVector<Published> files = {
+        {QStringLiteral("SUBDB.MDB"), build, first ? QByteArray() : lastWeek},
+        {QStringLiteral("R1.jpg"), recipePic, {}},
+        {QStringLiteral("K7.jpg"), dishPic, lastWeekDish},
+        {"A" + dst + ".xls", "book A", {}},
+        {QStringLiteral("和") + dst + ".xls", QByteArray("book 和"), {}},
+    };
+    for (const Published& f : files) {
+        if (asciiOnly() && !ascii(f.name)) continue;
+        SCOPED_TRACE(f.name.toStdString());
+        const bool there = QFileInfo::exists(remote(f.name));
+        const QByteArray held = readFile(remote(f.name));
+        if (!failed && set.clean()) {
+            EXPECT_EQ(held, f.now) << "published whole";
+        } else if (there && held != f.now && !(held == f.before && !f.before.isEmpty())) {
+            // Cut or empty under its real name: only where the server keeps
+            // what it is asked to delete, and then named as such.
+            EXPECT_TRUE(set.keeps()) << "a cut file (" << held.size() << " of " << f.now.size()
+                                     << " bytes) left under its real name";
+            if (failed || !set.keeps()) continue; // a failure's note speaks for SUBDB.MDB
+            // The server's answers show what it holds: the heading says so,
+            // neither "not sent" nor "not known".
+            bool ownHeading = false;
+            for (auto g = groups.cbegin(); g != groups.cend(); ++g)
+                if (g.value().contains(f.name) && g.key() != kNotSent && g.key() != kUnknown) ownHeading = true;
+            EXPECT_TRUE(ownHeading) << "a cut file not named as standing incomplete on the server";
+        } else if (held != f.now && !failed) {
+            EXPECT_TRUE(named(f.name)) << "not published, yet not named";
+        }
+    }
+    if (end == kDone) {
+        for (const Published& f : files) {
+            if (!asciiOnly() || ascii(f.name)) {
+                EXPECT_EQ(readFile(remote(f.name)), f.now) << f.name.toStdString() << ": a plain success";
+            }
+        }
+    }
+    if (failed) {
+        const QByteArray held = readFile(remote("SUBDB.MDB"));
+        const bool known = held == build || (!first && held == lastWeek) ||
+                           (first && !QFileInfo::exists(remote("SUBDB.MDB")));
+        EXPECT_TRUE(known || end.contains(QStringLiteral("サーバーの SUBDB.MDB")))
+            << "a failure leaves SUBDB.MDB cut without a word";
+    }
+    // Said only where the server refused the store and kept last week's file.
+    if (end.contains(kRefusedOverwrite)) {
+        EXPECT_TRUE(set.refusesOverwrite());
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), lastWeek);
+    }
+    EXPECT_EQ(readFile(remote("SZDB3.MDB")), "store 3") << "a store's file is never touched";
+    // Last week's pictures and workbooks stay only where the server keeps
+    // them, named, or where no listing showed them, said so.
+    const bool unlisted = end.contains(QStringLiteral("サーバーのファイル一覧を取得できなかったため"));
+    for (const char* old : {"old.jpg", "OLD.XLS"}) {
+        if (QFileInfo::exists(remote(old)) && !failed && !unlisted) {
+            EXPECT_TRUE(set.keeps()) << old;
+            EXPECT_TRUE(named(old)) << old << " kept without a word";
+        }
+    }
+    EXPECT_TRUE(!unlisted || set.refusesLists()) << "a listing refused";
+    if (end == kDone && !set.keeps()) {
+        EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName))) << "the temporary left behind";
+    }
+}
+
+// ---- the store's download
+
+void RealFtp::download() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    const QString pic = set.names == Setting::Plain ? QStringLiteral("R1.jpg") : QStringLiteral("R写真1.jpg");
+    ASSERT_NO_FATAL_FAILURE(makeWorld(pic));
+    const QByteArray& recipePic = scene->recipePic;
+    const QByteArray& dishPic = scene->dishPic;
+    const int r1 = scene->r1, d1 = scene->d1;
+    // What the head office published. Names of Japanese characters stand
+    // on the disk as the program that put them there wrote them.
+    const QByteArray published = scene->publishTo(home);
+    const QByteArray book = "book 和";
+    if (set.names == Setting::Cp932) {
+        for (const QString& n : {pic, QStringLiteral("和260406.xls")}) {
+            ASSERT_TRUE(writeRaw(QFile::encodeName(home) + "/" + Codec::toCp932(n), readFile(remote(n))));
+            QFile::remove(remote(n));
+        }
+    }
+    if (asciiOnly()) QFile::remove(remote(QStringLiteral("和260406.xls")));
+    put("SZDB7.MDB", "last week's");
+    ASSERT_NO_FATAL_FAILURE(own());
+    const auto run = [&] {
+        MsgBox::clearShown();
+        frmNetRecive win;
+        win.chkRPhoto->setChecked(true);
+        win.chkKPhoto->setChecked(true);
+        win.show();
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    };
+    const auto received = [&](int kid) {
+        const QString n = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {kid}).toString();
+        return n.isEmpty() ? QByteArray() : readFile(QDir(gKpicDir).filePath(n));
+    };
+    run();
+    ASSERT_EQ(shownTexts().size(), 1);
+    const QString end = shownTexts()[0];
+    SCOPED_TRACE(end.toStdString());
+    EXPECT_FALSE(end.contains(kRefusedOverwrite) && !set.refusesOverwrite());
+    const bool done = end.startsWith(QStringLiteral("ダウンロード完了"));
+    if (set.clean()) {
+        EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
+    }
+    // Only a refused data connection for the store's own file may stop it.
+    // Without a listing no success is claimed (no picture can be found),
+    // but the store's file goes up and the publication is merged.
+    if (set.refusesLists()) {
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath)) << "the store's file is on the server";
+        EXPECT_EQ(Count("RECIPE WHERE HID = ?", {r1}), 1);
+    } else if (set.breakStore != QStringLiteral("SZDB7.$$$")) {
+        EXPECT_TRUE(done);
+    }
+    if (done) {
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath)) << "the store's file is on the server";
+        EXPECT_EQ(Count("RECIPE WHERE HID = ?", {r1}), 1);
+        // Pictures and workbooks are found through the folder's listing.
+        if (!set.refusesLists()) {
+            const QString rpic = Value("SELECT PIC FROM RECIPE WHERE HID = ?", {r1}).toString();
+            EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), recipePic) << rpic.toStdString();
+            EXPECT_EQ(received(d1), dishPic);
+            EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
+            if (!asciiOnly()) {
+                EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), book);
+            }
+        }
+    } else {
+        // The upload file under its real name is last week's, this run's
+        // whole, or the failure says it may be cut.
+        const QByteArray held = readFile(remote("SZDB7.MDB"));
+        EXPECT_TRUE(held == "last week's" || held == readFile(gTransPath) ||
+                    end.contains(QStringLiteral("サーバーの SZDB7.MDB")))
+            << held.size() << " bytes";
+    }
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), published) << "the publication is never touched";
+
+    if (set.emptyPicture) {
+        // A broken upload left K7.jpg empty on the server: the store keeps
+        // its picture and says the file was not received.
+        ASSERT_TRUE(done);
+        writeFile(remote("K7.jpg"), QByteArray());
+        ASSERT_NO_FATAL_FAILURE(own());
+        run();
+        ASSERT_EQ(shownTexts().size(), 1);
+        const QString again = shownTexts()[0];
+        EXPECT_EQ(received(d1), dishPic) << "a good picture replaced by an empty one";
+        EXPECT_TRUE(again.contains(QStringLiteral("K7.jpg"))) << again.toStdString();
+    }
+}
+
+// ---- the market-price import
+
+// One quotation of the item code at the high price for 5 kg (its unit
+// price a fifth of it).
+QByteArray csv(int code, const QString& market, int high) {
+    QStringList rows = {QStringLiteral("見出し"), QStringLiteral("見出し")};
+    rows << QStringLiteral("20121105,13300,%1,%2,,,,,,千葉,,%3,400,300,5,秀,L,キャベツ")
+                .arg(market)
+                .arg(code)
+                .arg(high);
+    return Codec::toCp932(rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void RealFtp::market() {
+    ProgDir dir{ProgDir::Db::Empty};
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    // The cabbage (item code 1) is cheapest in the corrected quotations.
+    const QString tokyo = asciiOnly() ? QStringLiteral("TOKYO") : QStringLiteral("東京");
+    put(QStringLiteral("SEIKA-SHIJYO/%1/ORIGIN/a.csv").arg(tokyo), csv(1, QStringLiteral("東京"), 1000));
+    put(QStringLiteral("SEIKA-SHIJYO/%1/MODIFY/m.csv").arg(tokyo), csv(1, QStringLiteral("東京"), 500));
+    put(QStringLiteral("SEIKA-SHIJYO/OSAKA/ORIGIN/o.csv"), csv(4, QStringLiteral("大阪"), 1000));
+    ASSERT_NO_FATAL_FAILURE(own());
+    if (set.otherAccount) {
+        // Another account's folder: root's, open to no one else.
+        const QByteArray modify = QFile::encodeName(remote(QStringLiteral("SEIKA-SHIJYO/%1/MODIFY").arg(tokyo)));
+        ASSERT_EQ(::chown(modify.constData(), 0, 0), 0);
+        ASSERT_EQ(::chown((modify + "/m.csv").constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(modify.constData(), 0700), 0);
+    }
+    const int cabbage = int(DbRow(QStringLiteral("ZMASTER"))
+                                .set(QStringLiteral("NAME"), QStringLiteral("キャベツ"))
+                                .set(QStringLiteral("SCODE"), QStringLiteral("1"))
+                                .insert());
+    Db::exec(QStringLiteral("INSERT INTO SKIDX (DATE, SCODE, CODE, KAKAKU, TANKA) VALUES ('2000-01-01', 1, 1, 1, 7)"));
+    const auto price = [&] {
+        return readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage}));
+    };
+    const Money before = price();
+    gShikyouID = account.name;
+    gShikyouPass = account.password;
+    gShikyouHost = server->host();
+
+    frmFTP w;
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.busy(), 60000);
+    QStringList items;
+    for (int i = 0; i < w.List1->count(); ++i)
+        items << w.List1->item(i)->text();
+    items.sort();
+    EXPECT_EQ(items, (QStringList{"OSAKA", tokyo}));
+    QTest::mouseClick(w.cmdSelAll, Qt::LeftButton);
+    QTest::mouseClick(w.cmdRead, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.busy(), 60000);
+    const int rows = Db::scalar(QStringLiteral("SELECT COUNT(*) FROM SKIDX")).toInt();
+    if (set.otherAccount) {
+        // The import stops, naming the market, and keeps the old prices.
+        EXPECT_NE(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+        EXPECT_TRUE((w.lblMsg->text() + w.lblMsg2->text()).contains(tokyo))
+            << w.lblMsg->text().toStdString() << " / " << w.lblMsg2->text().toStdString();
+        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(price(), before);
+    } else {
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了")) << w.lblMsg2->text().toStdString();
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(price(), Money::fromInt(100)) << "the corrected price";
+    }
+}
+
+TEST_P(RealFtp, Window) {
+    switch (row.window) {
+    case Window::Upload: upload(); break;
+    case Window::Download: download(); break;
+    case Window::Market: market(); break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RealFtp, testing::ValuesIn(table()), rowName);
+
+} // namespace

@@ -1,0 +1,598 @@
+#!/usr/bin/python3
+"""Starts one real FTP server for the tests, in one setting.
+
+Takes ftp_server.py's way of talking (tests/support/FtpServer.cpp): the
+account as "--user NAME:PASSWORD:FOLDER", "PORT <n>" on the first line of
+standard output once the server accepts connections on 127.0.0.1, and the
+end when standard input closes. Where the server cannot be had, the first
+line is "FAIL <reason>" (or "SKIP <reason>" where the machine does not allow
+a setting) and the launcher ends.
+
+Options:
+  --kind KIND       vsftpd, proftpd, pure-ftpd, inetutils, netkit, twisted,
+                    pyftpdlib
+  --setting S       (repeatable) norename, nodelete, nooverwrite, newnames
+                    (Pure-FTPd -r -K), nolist, nomlsd, deleteaborted
+  --tools DIR       where scripts/realftp.sh unpacked the servers and wrote
+                    the account's name and password
+  --tmpfs PATH:N    a tmpfs of N bytes mounted on PATH (an empty folder) for
+                    the server's life, the account's folder made in it
+  --break-store NAME  a proxy on the control connection answers the PORT
+                    (EPRT) before the first STOR of NAME itself and hands the
+                    server a closed port in its place: that store's data
+                    connection cannot be made
+  --user N:P:DIR    the login folder is DIR; the name and password are those
+                    of the unprivileged account (the servers log in a real
+                    account), except on Twisted and pyftpdlib
+
+The servers run as root and serve the account; its folder is made the
+account's. Each writes its configuration and log into a private temporary
+folder, whose logs are printed to standard error at the end.
+"""
+import argparse
+import warnings
+
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    import crypt
+import os
+import pwd
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def wait_listening(port, proc, seconds=60):
+    """True once the port answers with a greeting; False if proc ended."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if proc is not None and proc.poll() is not None:
+            return False
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=5) as c:
+                if c.recv(4).startswith(b"220"):
+                    return True
+        except OSError:
+            pass
+        time.sleep(0.05)
+    return False
+
+
+def make_own(path, uid, gid):
+    """The folder and everything in it the account's; every folder above it
+    open to the account."""
+    for root, dirs, files in os.walk(path):
+        for n in dirs + files:
+            os.lchown(os.path.join(root, n), uid, gid)
+    os.chown(path, uid, gid)
+    up = os.path.dirname(path)
+    while up not in ("/", ""):
+        st = os.stat(up)
+        if not st.st_mode & 0o001:
+            os.chmod(up, st.st_mode | 0o011)
+        up = os.path.dirname(up)
+
+
+class Launch:
+    def __init__(self, a, private):
+        self.a = a
+        self.d = private
+        self.procs = []
+        self.logs = []
+        user = a.user[0].split(":", 2) if a.user else ["", "", os.getcwd()]
+        self.home = os.path.abspath(user[2])
+        self.user, self.password = user[0], user[1]
+        self.settings = set(a.setting)
+        self.account = None
+        acc = os.path.join(a.tools, "account")
+        if a.kind not in ("twisted", "pyftpdlib"):
+            if not os.path.exists(acc):
+                raise Failure("no account: run scripts/realftp.sh %s" % a.tools)
+            with open(acc) as f:
+                name, self.password = f.read().split("\n")[:2]
+            self.user = name
+            self.account = pwd.getpwnam(name)
+
+    def tool(self, *parts):
+        p = os.path.join(self.a.tools, *parts)
+        if not os.path.exists(p):
+            raise Failure("%s is missing: run scripts/realftp.sh %s" % (p, self.a.tools))
+        return p
+
+    def spawn(self, args, env=None, **kw):
+        log = open(os.path.join(self.d, "%s-%d.out" % (os.path.basename(args[0]), len(self.procs))), "wb")
+        self.logs.append(log.name)
+        p = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
+                             start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def start_with_port(self, start):
+        """start(port) -> process; tried on a few ports (another test may
+        take the one chosen between its choice and the server's bind)."""
+        for _ in range(5):
+            port = free_port()
+            p = start(port)
+            if wait_listening(port, p):
+                return port
+            if p.poll() is None:
+                raise Failure("%s did not answer on port %d" % (self.a.kind, port))
+        raise Failure("%s ended at its start: %s" % (self.a.kind, self.log_tail()))
+
+    def log_tail(self):
+        out = []
+        for n in self.logs + [os.path.join(self.d, f) for f in os.listdir(self.d) if f.endswith(".log")]:
+            try:
+                with open(n, "rb") as f:
+                    out.append(f.read()[-1500:].decode("utf-8", "replace"))
+            except OSError:
+                pass
+        return " | ".join(s.strip().replace("\n", " / ") for s in out if s.strip())
+
+    # ---- the servers
+
+    def vsftpd(self, port):
+        if not os.path.exists("/usr/sbin/vsftpd"):
+            raise Failure("/usr/sbin/vsftpd is missing: run scripts/deps.sh")
+        empty = os.path.join(self.d, "empty")
+        os.makedirs(empty, exist_ok=True)
+        denied = []
+        if "norename" in self.settings:
+            denied += ["RNFR", "RNTO"]
+        if "nodelete" in self.settings:
+            denied += ["DELE"]
+        lines = [
+            "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=%d" % port,
+            "background=NO", "anonymous_enable=NO", "local_enable=YES", "write_enable=YES",
+            "local_umask=022", "local_root=%s" % self.home, "pam_service_name=vsftpd",
+            "secure_chroot_dir=%s" % empty, "connect_from_port_20=NO", "xferlog_enable=NO",
+            "seccomp_sandbox=NO", "log_ftp_protocol=YES", "vsftpd_log_file=%s/vsftpd.log" % self.d,
+            "dual_log_enable=YES", "xferlog_file=%s/xfer.log" % self.d, "pasv_min_port=0",
+        ]
+        if denied:
+            lines.append("cmds_denied=" + ",".join(denied))
+        if "nolist" in self.settings:
+            lines.append("dirlist_enable=NO")
+        conf = os.path.join(self.d, "vsftpd.conf")
+        with open(conf, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        os.chmod(conf, 0o600)
+        return self.spawn(["/usr/sbin/vsftpd", conf])
+
+    def proftpd(self, port):
+        root = os.path.join(self.a.tools, "proftpd")
+        exe = self.tool("proftpd", "usr", "sbin", "proftpd")
+        acc = self.account
+        with open(os.path.join(self.d, "passwd"), "w") as f:
+            f.write("%s:%s:%d:%d::%s:/bin/sh\n" % (
+                acc.pw_name, crypt.crypt(self.password, crypt.mksalt(crypt.METHOD_SHA512)), acc.pw_uid,
+                acc.pw_gid, self.home))
+        with open(os.path.join(self.d, "group"), "w") as f:
+            f.write("%s:x:%d:\n" % (acc.pw_name, acc.pw_gid))
+        os.chmod(os.path.join(self.d, "passwd"), 0o600)
+        limits = []
+        if "norename" in self.settings:
+            limits.append("<Limit RNFR RNTO>\n  DenyAll\n</Limit>")
+        if "nodelete" in self.settings:
+            limits.append("<Limit DELE>\n  DenyAll\n</Limit>")
+        conf = """ServerName "test"
+ServerType standalone
+DefaultServer on
+Port {port}
+DefaultAddress 127.0.0.1
+SocketBindTight on
+UseIPv6 off
+User {user}
+Group {user}
+PidFile {d}/proftpd.pid
+ScoreboardFile {d}/proftpd.scoreboard
+DelayTable {d}/proftpd.delay
+WtmpLog off
+TransferLog none
+SystemLog {d}/proftpd.log
+UseReverseDNS off
+RequireValidShell off
+AuthOrder mod_auth_file.c
+AuthUserFile {d}/passwd
+AuthGroupFile {d}/group
+Umask 022
+MaxInstances 50
+DeleteAbortedStores {aborted}
+FactsAdvertise {facts}
+<Directory />
+  AllowOverwrite {overwrite}
+  {limits}
+</Directory>
+""".format(port=port, user=acc.pw_name, d=self.d, limits="\n  ".join(limits),
+           overwrite="off" if "nooverwrite" in self.settings else "on",
+           facts="off" if "nomlsd" in self.settings else "on",
+           aborted="on" if "deleteaborted" in self.settings else "off")
+        path = os.path.join(self.d, "proftpd.conf")
+        with open(path, "w") as f:
+            f.write(conf)
+        env = dict(os.environ, LD_LIBRARY_PATH=os.path.join(root, "usr", "lib", "x86_64-linux-gnu"))
+        return self.spawn([exe, "-n", "-q", "-c", path], env=env)
+
+    def pure_ftpd(self, port):
+        root = os.path.join(self.a.tools, "pure-ftpd")
+        exe = self.tool("pure-ftpd", "usr", "sbin", "pure-ftpd")
+        pw = os.path.join(root, "usr", "bin", "pure-pw")
+        db = os.path.join(self.d, "pureftpd.pdb")
+        if not os.path.exists(db):
+            acc = self.account
+            r = subprocess.run([pw, "useradd", acc.pw_name, "-u", str(acc.pw_uid), "-g", str(acc.pw_gid),
+                                "-D", self.home, "-f", os.path.join(self.d, "pureftpd.passwd"), "-m",
+                                "-F", db], input=("%s\n%s\n" % (self.password, self.password)).encode(),
+                               capture_output=True)
+            if r.returncode != 0:
+                raise Failure("pure-pw: " + (r.stdout + r.stderr).decode("utf-8", "replace"))
+        args = [exe, "-S", "127.0.0.1,%d" % port, "-l", "puredb:" + db, "-E", "-H"]
+        if "norename" in self.settings:
+            args.append("-G")
+        if "nodelete" in self.settings:
+            args.append("-K")
+        if "newnames" in self.settings:
+            args += ["-r", "-K"]
+        return self.spawn(args)
+
+    def inetd(self, exe_parts, name):
+        """netkit and inetutils ftpd run from inetd: an acceptor hands each
+        connection to a new ftpd. Their login folder is the account's entry
+        in /etc/passwd, so the acceptor runs in a private mount namespace
+        with this server's folder bound over it."""
+        exe = self.tool(*exe_parts)
+        if not os.path.exists("/etc/pam.d/ftp"):
+            raise Failure("no PAM service \"ftp\" (/etc/pam.d/ftp): run scripts/realftp.sh %s" % self.a.tools)
+        port_file = os.path.join(self.d, "acceptor.port")
+        args = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
+                "--acceptor", port_file, "--acceptor-exe", exe, "--acceptor-bind",
+                self.home + ":" + self.account.pw_dir]
+        p = self.spawn(args)
+        end = time.monotonic() + 60
+        while time.monotonic() < end and p.poll() is None:
+            if os.path.exists(port_file):
+                with open(port_file) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    port = int(text)
+                    if wait_listening(port, p):
+                        return port
+                    break
+            time.sleep(0.05)
+        raise Failure("%s's acceptor did not start: %s" % (name, self.log_tail()))
+
+    def twisted(self):
+        port_file = os.path.join(self.d, "twisted.port")
+        p = self.spawn([sys.executable, os.path.abspath(__file__), "--twisted-child", port_file,
+                        "--user", "%s:%s:%s" % (self.user, self.password, self.home)])
+        end = time.monotonic() + 60
+        while time.monotonic() < end and p.poll() is None:
+            if os.path.exists(port_file):
+                with open(port_file) as f:
+                    text = f.read()
+                if text.endswith("\n") and wait_listening(int(text), p):
+                    return int(text)
+            time.sleep(0.05)
+        raise Failure("Twisted's FTP server did not start: %s" % self.log_tail())
+
+    def pyftpdlib(self):
+        args = [sys.executable, os.path.join(HERE, "ftp_server.py"),
+                "--user", "%s:%s:%s" % (self.user, self.password, self.home)]
+        if "norename" in self.settings:
+            args.append("--no-rename")
+        if "nodelete" in self.settings:
+            args.append("--no-delete")
+        if "nomlsd" in self.settings:
+            args.append("--no-mlsd")
+        p = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        self.procs.append(p)
+        line = p.stdout.readline().decode().strip()
+        if not line.startswith("PORT "):
+            raise Failure("pyftpdlib did not start")
+        return int(line[5:])
+
+    def start(self):
+        kind = self.a.kind
+        if self.account is not None:
+            make_own(self.home, self.account.pw_uid, self.account.pw_gid)
+        if kind == "vsftpd":
+            return self.start_with_port(self.vsftpd)
+        if kind == "proftpd":
+            return self.start_with_port(self.proftpd)
+        if kind == "pure-ftpd":
+            return self.start_with_port(self.pure_ftpd)
+        if kind == "inetutils":
+            return self.inetd(["inetutils", "usr", "sbin", "ftpd"], "inetutils ftpd")
+        if kind == "netkit":
+            return self.inetd(["netkit", "usr", "sbin", "in.ftpd"], "netkit ftpd")
+        if kind == "twisted":
+            return self.twisted()
+        if kind == "pyftpdlib":
+            return self.pyftpdlib()
+        raise Failure("unknown server kind " + kind)
+
+    def stop(self):
+        for p in self.procs:
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except OSError:
+                    pass
+        for p in self.procs:
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                try:
+                    os.killpg(p.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+                p.wait()
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- the proxy that makes one store's data connection impossible
+
+class BreakingProxy:
+    def __init__(self, server_port, name):
+        self.server_port = server_port
+        self.name = name
+        self.broken = False
+        self.lock = threading.Lock()
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                c, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.session, args=(c,), daemon=True).start()
+
+    def session(self, client):
+        try:
+            server = socket.create_connection(("127.0.0.1", self.server_port))
+        except OSError:
+            client.close()
+            return
+        swallow = threading.Semaphore(0)
+        swallowed = threading.Event()
+        state = {"swallow": 0}
+
+        def replies():
+            buf = b""
+            try:
+                while True:
+                    data = server.recv(65536)
+                    if not data:
+                        break
+                    buf += data
+                    while b"\n" in buf:
+                        line, buf = buf.split(b"\n", 1)
+                        line += b"\n"
+                        if state["swallow"]:
+                            if re.match(rb"^\d{3} ", line):
+                                state["swallow"] -= 1
+                                state["reply"] = line
+                                swallowed.set()
+                            continue
+                        client.sendall(line)
+            except OSError:
+                pass
+            try:
+                client.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+
+        threading.Thread(target=replies, daemon=True).start()
+        held = None
+        buf = b""
+        try:
+            while True:
+                data = client.recv(65536)
+                if not data:
+                    break
+                buf += data
+                while b"\n" in buf:
+                    line, buf = buf.split(b"\n", 1)
+                    line += b"\n"
+                    word = line.split(b" ", 1)[0].strip().upper()
+                    if word in (b"PORT", b"EPRT"):
+                        held = line
+                        client.sendall(b"200 PORT command successful.\r\n")
+                        continue
+                    # The PORT goes to the server just before the command
+                    # that uses it (curl sends TYPE in between).
+                    if held is not None and word in DATA_COMMANDS:
+                        port_line = held
+                        held = None
+                        with self.lock:
+                            target = (word == b"STOR" and not self.broken and
+                                      line[5:].strip().decode("utf-8", "replace").endswith(self.name))
+                            if target:
+                                self.broken = True
+                        if target:
+                            port_line = closed_port(port_line)
+                        for _ in range(2):
+                            swallowed.clear()
+                            state["swallow"] += 1
+                            server.sendall(port_line)
+                            swallowed.wait(60)
+                            # A server without EPRT gets the same address as
+                            # a PORT, as the client would have sent it.
+                            if not (state.get("reply", b"").startswith(b"5") and port_line.startswith(b"EPRT")):
+                                break
+                            port_line = eprt_as_port(port_line)
+                    server.sendall(line)
+        except OSError:
+            pass
+        try:
+            server.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+
+DATA_COMMANDS = (b"STOR", b"STOU", b"APPE", b"RETR", b"LIST", b"NLST", b"MLSD")
+
+
+def eprt_as_port(line):
+    text = line.decode("latin-1").strip()
+    d = text[5]
+    parts = text[5:].split(d)
+    port = int(parts[3])
+    return ("PORT %s,%d,%d\r\n" % (parts[2].replace(".", ","), port // 256, port % 256)).encode("latin-1")
+
+
+def closed_port(line):
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()  # nobody listens there any more
+    text = line.decode("latin-1").strip()
+    if text.upper().startswith("EPRT"):
+        d = text[5]
+        parts = text[5:].split(d)
+        parts[3] = str(port)
+        return ("EPRT " + d.join(parts) + "\r\n").encode("latin-1")
+    nums = text[5:].split(",")
+    nums[4], nums[5] = str(port // 256), str(port % 256)
+    return ("PORT " + ",".join(nums) + "\r\n").encode("latin-1")
+
+
+# ---- child roles
+
+def acceptor(port_file, exe, bind):
+    src, dst = bind.split(":", 1)
+    subprocess.run(["mount", "--bind", src, dst], check=True)
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    s.listen(32)
+    with open(port_file + ".tmp", "w") as f:
+        f.write("%d\n" % s.getsockname()[1])
+    os.rename(port_file + ".tmp", port_file)
+    signal.signal(signal.SIGCHLD, signal.SIG_IGN)  # no zombies
+    while True:
+        c, _ = s.accept()
+        subprocess.Popen([exe, "-l"], stdin=c, stdout=c, stderr=subprocess.DEVNULL, close_fds=True)
+        c.close()
+
+
+def twisted_child(port_file, user):
+    from twisted.cred.checkers import InMemoryUsernamePasswordDatabaseDontUse
+    from twisted.cred.portal import Portal
+    from twisted.internet import reactor
+    from twisted.protocols.ftp import BaseFTPRealm, FTPFactory
+    from twisted.python.filepath import FilePath
+
+    name, password, home = user.split(":", 2)
+
+    class Realm(BaseFTPRealm):
+        def getHomeDirectory(self, avatarId):
+            return FilePath(home)
+
+    checker = InMemoryUsernamePasswordDatabaseDontUse()
+    checker.addUser(name, password)
+    checker.addUser(name.encode(), password.encode())
+    factory = FTPFactory(Portal(Realm(home), [checker]))
+    port = reactor.listenTCP(0, factory, interface="127.0.0.1")
+    with open(port_file + ".tmp", "w") as f:
+        f.write("%d\n" % port.getHost().port)
+    os.rename(port_file + ".tmp", port_file)
+    reactor.run()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kind", default="")
+    ap.add_argument("--setting", action="append", default=[])
+    ap.add_argument("--tools", default=os.environ.get("DISHORA_REALFTP_DIR", ""))
+    ap.add_argument("--tmpfs", default="")
+    ap.add_argument("--break-store", default="")
+    ap.add_argument("--user", action="append", default=[])
+    ap.add_argument("--acceptor", default="")
+    ap.add_argument("--acceptor-exe", default="")
+    ap.add_argument("--acceptor-bind", default="")
+    ap.add_argument("--twisted-child", default="")
+    a, _ = ap.parse_known_args()
+    # FtpServer ends the launcher with SIGTERM where closing its input was
+    # not enough: the servers and the tmpfs are cleared all the same.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    if a.acceptor:
+        acceptor(a.acceptor, a.acceptor_exe, a.acceptor_bind)
+        return
+    if a.twisted_child:
+        twisted_child(a.twisted_child, a.user[0])
+        return
+
+    # A session of its own: a test ended by its runner's timeout (the whole
+    # process group killed) still leaves the launcher to see its input close
+    # and clear the servers and the tmpfs.
+    try:
+        os.setsid()
+    except OSError:
+        pass
+    private = tempfile.mkdtemp(prefix="realftp-")
+    mounted = ""
+    launch = None
+    try:
+        if a.tmpfs:
+            path, size = a.tmpfs.rsplit(":", 1)
+            r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%s,mode=0755" % size, "tmpfs", path],
+                               capture_output=True)
+            if r.returncode != 0:
+                print("SKIP cannot mount a tmpfs here: " + (r.stderr or r.stdout).decode("utf-8", "replace")
+                      .strip(), flush=True)
+                return
+            mounted = path
+        launch = Launch(a, private)
+        os.makedirs(launch.home, exist_ok=True)
+        port = launch.start()
+        if a.break_store:
+            port = BreakingProxy(port, a.break_store).port
+        print("PORT %d" % port, flush=True)
+        while sys.stdin.buffer.read(1024):
+            pass
+    except Failure as e:
+        print("FAIL %s" % e, flush=True)
+    finally:
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # the clearing is not cut short
+        if launch is not None:
+            launch.stop()
+        if mounted:
+            subprocess.run(["umount", "--lazy", mounted])
+        # Where the test has ended, nobody reads the log any more.
+        try:
+            if launch is not None:
+                sys.stderr.write(launch.log_tail() + "\n")
+                sys.stderr.flush()
+        except OSError:
+            pass
+        shutil.rmtree(private, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
