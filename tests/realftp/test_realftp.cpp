@@ -54,8 +54,7 @@ namespace {
 
 const QDate kSrc = NetScene::kSrc;
 const QString kDone = QStringLiteral("アップロード完了");
-const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
-const QString kUnknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
+const QString kCut = QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:");
 const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
 
 enum class Window { Upload, Download, Market };
@@ -417,10 +416,8 @@ void RealFtp::upload() {
             if (failed || !set.keeps()) continue; // a failure's note speaks for SUBDB.MDB
             // The server's answers show what it holds: the heading says so,
             // neither "not sent" nor "not known".
-            bool ownHeading = false;
-            for (auto g = groups.cbegin(); g != groups.cend(); ++g)
-                if (g.value().contains(f.name) && g.key() != kNotSent && g.key() != kUnknown) ownHeading = true;
-            EXPECT_TRUE(ownHeading) << "a cut file not named as standing incomplete on the server";
+            EXPECT_TRUE(groups.value(kCut).contains(f.name))
+                << "a cut file not named as standing incomplete on the server";
         } else if (held != f.now && !failed) {
             EXPECT_TRUE(named(f.name)) << "not published, yet not named";
         }
