@@ -383,23 +383,15 @@ class BreakingProxy:
         state = {"swallow": 0}
 
         def replies():
-            buf = b""
             try:
-                while True:
-                    data = server.recv(65536)
-                    if not data:
-                        break
-                    buf += data
-                    while b"\n" in buf:
-                        line, buf = buf.split(b"\n", 1)
-                        line += b"\n"
-                        if state["swallow"]:
-                            if re.match(rb"^\d{3} ", line):
-                                state["swallow"] -= 1
-                                state["reply"] = line
-                                swallowed.set()
-                            continue
-                        client.sendall(line)
+                for line in lines_of(server):
+                    if state["swallow"]:
+                        if re.match(rb"^\d{3} ", line):
+                            state["swallow"] -= 1
+                            state["reply"] = line
+                            swallowed.set()
+                        continue
+                    client.sendall(line)
             except OSError:
                 pass
             try:
@@ -409,50 +401,55 @@ class BreakingProxy:
 
         threading.Thread(target=replies, daemon=True).start()
         held = None
-        buf = b""
         try:
-            while True:
-                data = client.recv(65536)
-                if not data:
-                    break
-                buf += data
-                while b"\n" in buf:
-                    line, buf = buf.split(b"\n", 1)
-                    line += b"\n"
-                    word = line.split(b" ", 1)[0].strip().upper()
-                    if word in (b"PORT", b"EPRT"):
-                        held = line
-                        client.sendall(b"200 PORT command successful.\r\n")
-                        continue
-                    # The PORT goes to the server just before the command
-                    # that uses it (curl sends TYPE in between).
-                    if held is not None and word in DATA_COMMANDS:
-                        port_line = held
-                        held = None
-                        with self.lock:
-                            target = (word == b"STOR" and not self.broken and
-                                      line[5:].strip().decode("utf-8", "replace").endswith(self.name))
-                            if target:
-                                self.broken = True
+            for line in lines_of(client):
+                word = line.split(b" ", 1)[0].strip().upper()
+                if word in (b"PORT", b"EPRT"):
+                    held = line
+                    client.sendall(b"200 PORT command successful.\r\n")
+                    continue
+                # The PORT goes to the server just before the command
+                # that uses it (curl sends TYPE in between).
+                if held is not None and word in DATA_COMMANDS:
+                    port_line = held
+                    held = None
+                    with self.lock:
+                        target = (word == b"STOR" and not self.broken and
+                                  line[5:].strip().decode("utf-8", "replace").endswith(self.name))
                         if target:
-                            port_line = closed_port(port_line)
-                        for _ in range(2):
-                            swallowed.clear()
-                            state["swallow"] += 1
-                            server.sendall(port_line)
-                            swallowed.wait(60)
-                            # A server without EPRT gets the same address as
-                            # a PORT, as the client would have sent it.
-                            if not (state.get("reply", b"").startswith(b"5") and port_line.startswith(b"EPRT")):
-                                break
-                            port_line = eprt_as_port(port_line)
-                    server.sendall(line)
+                            self.broken = True
+                    if target:
+                        port_line = closed_port(port_line)
+                    for _ in range(2):
+                        swallowed.clear()
+                        state["swallow"] += 1
+                        server.sendall(port_line)
+                        swallowed.wait(60)
+                        # A server without EPRT gets the same address as
+                        # a PORT, as the client would have sent it.
+                        if not (state.get("reply", b"").startswith(b"5") and port_line.startswith(b"EPRT")):
+                            break
+                        port_line = eprt_as_port(port_line)
+                server.sendall(line)
         except OSError:
             pass
         try:
             server.shutdown(socket.SHUT_WR)
         except OSError:
             pass
+
+
+def lines_of(sock):
+    """The lines a socket sends, each with its line end, until it closes."""
+    buf = b""
+    while True:
+        data = sock.recv(65536)
+        if not data:
+            return
+        buf += data
+        while b"\n" in buf:
+            line, buf = buf.split(b"\n", 1)
+            yield line + b"\n"
 
 
 DATA_COMMANDS = (b"STOR", b"STOU", b"APPE", b"RETR", b"LIST", b"NLST", b"MLSD")
