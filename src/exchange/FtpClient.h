@@ -62,8 +62,9 @@ struct FtpEntry {
 struct FtpError {
     int number = 0;
     QString text;
-    // The server's words ("550 Permission denied."), or the connection's
-    // failure as libcurl told it; what text gives in brackets.
+    // The server's words ("550 Permission denied."), or the client's own
+    // reason in the user's words; what text gives in brackets. Empty where
+    // no answer came: text alone says what happened.
     QString reason;
     int ftpCode = 0; // the server's answer to the failed command, 0 when there was none
     // What the caller may do now, as far as the server's answers tell.

@@ -64,6 +64,7 @@ void NetDialog::reject() {
 }
 
 void NetDialog::setBusy(bool on) {
+    if (on && !busy_) stopped_ = false;
     busy_ = on;
     SetTransMode();
 }
@@ -157,5 +158,6 @@ RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote
 }
 
 void NetDialog::AbortTransfer() {
+    stopped_ = true;
     if (ftp_.Busy()) ftp_.Abort();
 }

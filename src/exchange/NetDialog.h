@@ -81,8 +81,11 @@ class NetDialog : public QDialog {
     // file the run meant to replace), and the group it is named under.
     // A file whose state no answer told is never deleted: it may be whole.
     RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);
-    // The abort click: stops the operation in progress, if any.
+    // The abort click: stops the operation in progress, if any, and the
+    // run at its next file (Stopped()).
     void AbortTransfer();
+    // 中止 was clicked since the run began: it takes no further file.
+    bool Stopped() const { return stopped_; }
 
     FtpClient ftp_;
     QString prefix_; // put before the share in the progress label
@@ -91,4 +94,7 @@ class NetDialog : public QDialog {
   private:
     void setLabel(const QString& text);
     bool busy_ = false;
+    // Kept apart from the client's own flag, which each operation clears
+    // as it starts: a click between two files must stop the next one.
+    bool stopped_ = false;
 };

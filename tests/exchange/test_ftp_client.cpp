@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -667,6 +672,28 @@ TEST_F(FtpClientServer, LogInFailuresByClass) {
         EXPECT_GE(c.lastError().number, 11000) << h;
         EXPECT_LE(c.lastError().number, 11999) << h;
     }
+
+    // A server that closes before its greeting: lost, in the user's words
+    // alone (no libcurl sentence such as "response reading failed").
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::thread closer([listener] {
+        const int s = ::accept(listener, nullptr, nullptr);
+        if (s >= 0) ::close(s);
+    });
+    EXPECT_FALSE(c.LogIn(QStringLiteral("127.0.0.1:%1").arg(ntohs(addr.sin_port)), QStringLiteral("user"),
+                         QStringLiteral("s3cret")));
+    closer.join();
+    ::close(listener);
+    EXPECT_EQ(c.lastError().text, QStringLiteral("サーバーとの接続が切れました。"));
+    EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection);
 }
 
 // The abort flag, set from the progress callback, ends the transfer with
@@ -1618,6 +1645,14 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         {"no SIZE, cut short", [](FtpServer::Options& o) { o.noSize = true; }, true, 3000,
          FtpClient::kLostConnection},
         {"SIZE, cut short", [](FtpServer::Options&) {}, true, -1, FtpClient::kLostConnection},
+        // vsftpd's cmds_denied: a 550 that libcurl's own SIZE before RETR
+        // would take for "no such file".
+        {"SIZE and MDTM refused, cut short",
+         [](FtpServer::Options& o) { o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")}; }, true, 3000,
+         FtpClient::kLostConnection},
+        {"SIZE and MDTM refused, size unknown, cut short",
+         [](FtpServer::Options& o) { o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")}; }, true, -1,
+         FtpClient::kLostConnection},
         {"no SIZE, longer than listed", [](FtpServer::Options& o) { o.noSize = true; }, false, 2999,
          20000 + 19},
         // The listing gave no size: STAT tells it after the transfer.

@@ -578,6 +578,39 @@ TEST_F(NetWindows, DownloadCloseGuardAndAbort) {
     EXPECT_EQ(received(), 0);
 }
 
+// 中  止 while the first picture comes: the run stops there. The database
+// fetched whole is merged, no further picture or workbook is fetched, and
+// the end says it was stopped, what came and, by name, what did not.
+TEST_F(NetWindows, DownloadAbortInPicture) {
+    FtpServer::Options o;
+    o.throttle = 100000;
+    start(o);
+    publish();
+    for (const char* pic : {"R1.jpg", "r55.jpg"})
+        writeFile(remote(pic), bytes('R', 600000));
+    frmNetRecive win;
+    LabelWatch lw(win.lblProgress);
+    lw.act = [&](const QString& label) {
+        if (!label.startsWith(QStringLiteral("[レシピ写真 1/2]転送中"))) return false;
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+        return true;
+    };
+    download(win, true);
+    ASSERT_EQ(shownTexts().size(), 1) << lw.seen.join("|").toStdString();
+    const QString end = shownTexts()[0];
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。"
+                                              "写真と盛付指示表は 0 件取得しました。\n\n")))
+        << end.toStdString();
+    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                 {QStringLiteral("取得できなかったファイルがあります:"),
+                                  {"A260406.xls", "K7.jpg", "R1.jpg", "r55.jpg", QStringLiteral("和260406.xls")}}}));
+    EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
+    EXPECT_EQ(received(), 1);
+    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("A260406.xls")));
+    EXPECT_EQ(server->log().count(QStringLiteral("completed=1")), 2) << "SZDB7.$$$ and SUBDB.MDB alone";
+}
+
 // A server that vanishes while the store's file is sent or while SUBDB.MDB
 // comes: the old copy, the pictures and the database stay; the error shows.
 TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
@@ -807,6 +840,13 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.stalls = {QStringLiteral("RETR R1.jpg:1"), QStringLiteral("RETR A260406.xls:1")};
          },
          3000, true, true},
+        // libcurl takes a 550 to a SIZE before RETR for "no such file".
+        {"SIZE and MDTM refused (vsftpd's cmds_denied), a picture and a workbook cut short once",
+         [](FtpServer::Options& o) {
+             o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")};
+             o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
+         },
+         0, true, true},
         {"a listing without sizes, a picture and a workbook cut short once",
          [](FtpServer::Options& o) {
              o.mlsdNoSize = true;
@@ -2012,9 +2052,10 @@ TEST_F(NetUpload, AskedFirst) {
     EXPECT_FALSE(server->log().contains("USER"));
 }
 
-// 中  止 while a picture travels: that picture is deleted on the server,
-// named as not sent, and the run goes on. The window is locked meanwhile,
-// but for the abort buttons.
+// 中  止 while a picture travels: that picture is deleted on the server, and
+// the run stops there: no further picture or workbook is sent, and the end
+// says it was stopped, what went and, by name, what did not. The window is
+// locked meanwhile, but for the abort buttons.
 TEST_F(NetUpload, AbortInPicture) {
     FtpServer::Options o;
     o.throttle = 100000;
@@ -2039,10 +2080,20 @@ TEST_F(NetUpload, AbortInPicture) {
     QTest::mouseClick(win->cmdTest, Qt::LeftButton);
     EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
     // No question for the test server.
-    EXPECT_EQ(shownTexts(), QStringList{frmNetTrans::DoneText(runFiles({}, {"R1.jpg"}))});
-    EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
-    EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
-    EXPECT_TRUE(QFileInfo::exists(remote("SUBDB.MDB")));
+    ASSERT_EQ(shownTexts().size(), 1);
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    const QString end = shownTexts()[0];
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
+        << end.toStdString();
+    EXPECT_FALSE(end.contains(QStringLiteral("完了")));
+    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                 {QStringLiteral("送信できなかったファイルがあります:"),
+                                  {"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}}}));
+    EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送中断"));
+    QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, QStringList{"SUBDB.MDB"});
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
 }
 
 // A build that cannot be made sends nothing.

@@ -80,6 +80,8 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& n : o.otherAccounts)
         args << QStringLiteral("--other-account") << n;
     if (o.noMlst) args << QStringLiteral("--no-mlst");
+    for (const QString& c : o.denied)
+        args << QStringLiteral("--deny") << c;
     args << o.extra;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.

@@ -176,6 +176,9 @@ class FtpServer {
         // Neither MLSD nor MLST carried out, even with unreadableEmpty or
         // otherAccounts: a server without MLST.
         bool noMlst = false;
+        // These commands refused "550 Permission denied." once logged in
+        // (vsftpd's cmds_denied: "SIZE", "MDTM"), still offered in FEAT.
+        QStringList denied;
         // Another launcher taking these arguments (tests/support/real_ftp.py
         // for a real server), run by /usr/bin/python3, and arguments of its
         // own passed on as they are.

@@ -291,6 +291,7 @@ def main():
     ap.add_argument("--syst", default="")
     ap.add_argument("--other-account", action="append", default=[])
     ap.add_argument("--no-mlst", action="store_true")
+    ap.add_argument("--deny", action="append", default=[])
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -1185,6 +1186,10 @@ def main():
             if a.command_log:
                 with open(a.command_log, "a") as log:
                     log.write(cmd + "\n")
+            if cmd in a.deny and self.authenticated:
+                # vsftpd's cmds_denied: refused in these words, still in FEAT.
+                self.respond("550 Permission denied.")
+                return
             if a.no_list and (cmd in ("LIST", "MLSD", "NLST", "MLST") or (cmd == "STAT" and arg)):
                 self.respond("550 Permission denied.")
                 return
