@@ -45,19 +45,17 @@ FtpError mapError(CURLcode rc, long ftpCode, const QString& refusal) {
     case CURLE_FTP_CANT_GET_HOST:
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_WEIRD_227_FORMAT:
-        e.number = FtpClient::kLostConnection;
-        e.after = FtpError::After::RepeatUntold;
-        why = QStringLiteral("サーバーとの接続が切れました。");
-        break;
     case CURLE_FTP_PORT_FAILED:
     case CURLE_FTP_ACCEPT_FAILED:
     case CURLE_FTP_ACCEPT_TIMEOUT:
+        e.number = FtpClient::kLostConnection;
+        e.after = FtpError::After::RepeatUntold;
         // Active mode: the port for the data was not opened here, or the
         // server never came to it. The control connection is fine; a new
         // try may still get through.
-        e.number = FtpClient::kLostConnection;
-        e.after = FtpError::After::RepeatUntold;
-        why = QStringLiteral("サーバーとのデータ接続ができませんでした。");
+        why = rc == CURLE_FTP_PORT_FAILED || rc == CURLE_FTP_ACCEPT_FAILED || rc == CURLE_FTP_ACCEPT_TIMEOUT
+                  ? QStringLiteral("サーバーとのデータ接続ができませんでした。")
+                  : QStringLiteral("サーバーとの接続が切れました。");
         break;
     default:
         e.number = 20000 + static_cast<int>(rc);

@@ -168,11 +168,10 @@ TEST_F(NetTransDate, TheButtonsTakeTheTypedDayOrThoseOfTheItemsStopWhereTheBoxRe
     for (const auto& c : cases) {
         QPushButton* button = (*w).*c.button;
         SCOPED_TRACE(std::string(c.typed) + ", then " + button->text().toStdString());
-        if (!w->isVisible()) {
-            w->show();
-            QApplication::setActiveWindow(w.get());
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        }
+        // Active again after a modal window (or a close) of the row before.
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         MsgBox::clearShown();
         opened.clear();
         QDateEdit* box = preset(start);
@@ -187,7 +186,9 @@ TEST_F(NetTransDate, TheButtonsTakeTheTypedDayOrThoseOfTheItemsStopWhereTheBoxRe
         const bool goesOn = c.want.isValid() || c.actsRefused;
         EXPECT_EQ(w->isVisible(), !(goesOn && c.acts == kCloses));
         EXPECT_EQ(w->Items().count(), !goesOn ? 1 : c.acts == kAdds ? 2 : c.acts == kDeletes ? 0 : 1);
-        if (w->Items().count() > 0) EXPECT_EQ(itemDst(), want);
+        if (w->Items().count() > 0) {
+            EXPECT_EQ(itemDst(), want);
+        }
         EXPECT_EQ(opened, goesOn && c.window ? QStringList{QString::fromLatin1(c.window)} : QStringList());
         if (goesOn && c.acts == kAsks) {
             ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
