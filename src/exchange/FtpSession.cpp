@@ -220,8 +220,8 @@ bool FtpClient::Impl::perform() {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
     err = mapError(rc, code);
     // Where the server refused the command that failed, its own words say
-    // why ("452 No space left on device"), not libcurl's sentence about
-    // them; libcurl's text stays only where no answer came.
+    // why ("452 No space left on device"); where no answer came, the
+    // heading alone says what happened.
     const FtpReply* r = wire.last();
     // No command answered: a greeting that closes ("421 Too many users").
     if (!r && code == kClosing) r = wire.to("");
