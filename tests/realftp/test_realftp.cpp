@@ -89,6 +89,7 @@ const Setting kSettings[] = {
     {"newnames", {"newnames"}, Setting::Roomy, {}},
     {"nolist", {"nolist"}, Setting::Roomy, {}},
     {"nomlsd", {"nomlsd"}, Setting::Roomy, {}},
+    {"nosize", {"nosize"}, Setting::Roomy, {}},
     {"otheraccount", {}, Setting::Roomy, {}, Setting::Plain, true},
     {"nomlsd_otheraccount", {"nomlsd"}, Setting::Roomy, {}, Setting::Plain, true},
     {"fillsinpicture", {}, Setting::FillsInPicture, {}},
@@ -141,6 +142,9 @@ std::vector<Row> table() {
     add({"vsftpd", "proftpd", "pure-ftpd"}, "writeonlyhome", {W::Upload, W::Download});
     add({"pure-ftpd"}, "newnames_writeonlyhome", {W::Upload});
     add({"proftpd"}, "nomlsd", {W::Upload, W::Download, W::Market});
+    // cmds_denied=SIZE,MDTM: a 550 to SIZE, which libcurl's own SIZE before
+    // RETR would take for "no such file".
+    add({"vsftpd"}, "nosize", {W::Upload, W::Download, W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "otheraccount", {W::Market});
     add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "fillsinpicture", {W::Upload});
