@@ -1930,7 +1930,10 @@ TEST_F(FtpClientServer, FailureTextsGiveTheServersReply) {
         bool closed = false;
     } cases[] = {
         {"a fetch of a file in use",
-         [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; },
+         [](FtpServer::Options& o) {
+             o.inUse = {QStringLiteral("R1.jpg")};
+             o.fetchInUse = {QStringLiteral("R1.jpg")};
+         },
          [this](FtpClient& c) { return c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), 2); },
          "550 The process cannot access the file because it is being used by another process."},
         {"a fetch of a missing file, in Japanese", [](FtpServer::Options& o) { o.japanese = true; },

@@ -45,6 +45,8 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--in-use") << n;
     for (const QString& n : o.deleteInUse)
         args << QStringLiteral("--delete-in-use") << n;
+    for (const QString& n : o.fetchInUse)
+        args << QStringLiteral("--fetch-in-use") << n;
     for (const QString& n : o.refusedFolders)
         args << QStringLiteral("--refuse-folder") << n;
     if (o.noRename) args << QStringLiteral("--no-rename");

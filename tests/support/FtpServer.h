@@ -78,6 +78,8 @@ class FtpServer {
         QStringList inUse;
         // DELE of these names refused the same way.
         QStringList deleteInUse;
+        // RETR of these names refused the same way.
+        QStringList fetchInUse;
         // LIST and MLSD of these folders refused (the refusal code) with
         // "Permission denied.".
         QStringList refusedFolders;

@@ -74,6 +74,7 @@ Options:
                       with "The process cannot access the file because it is
                       being used by another process." (repeatable)
   --delete-in-use NAME  DELE of NAME is refused the same way (repeatable)
+  --fetch-in-use NAME RETR of NAME is refused the same way (repeatable)
   --refuse-folder NAME  LIST and MLSD of the folder NAME are refused (the
                       --refusal code) with "Permission denied." (repeatable)
   --no-rename         every RNTO is refused (the --refusal code)
@@ -210,6 +211,9 @@ Options:
   --no-mlst           neither MLSD nor MLST is carried out ("500 Command not
                       understood"), with --unreadable-empty and
                       --other-account too: a server without MLST
+  --deny CMD          once logged in, CMD is refused "550 Permission
+                      denied." and still offered in FEAT, as vsftpd's
+                      cmds_denied does (repeatable)
 """
 import argparse
 import codecs
@@ -264,6 +268,7 @@ def main():
     ap.add_argument("--stat-form", default="")
     ap.add_argument("--in-use", action="append", default=[])
     ap.add_argument("--delete-in-use", action="append", default=[])
+    ap.add_argument("--fetch-in-use", action="append", default=[])
     ap.add_argument("--refuse-folder", action="append", default=[])
     ap.add_argument("--no-rename", action="store_true")
     ap.add_argument("--list-eplf", action="store_true")
@@ -1189,6 +1194,9 @@ def main():
             if cmd in a.deny and self.authenticated:
                 # vsftpd's cmds_denied: refused in these words, still in FEAT.
                 self.respond("550 Permission denied.")
+                return
+            if cmd == "RETR" and self.authenticated and os.path.basename((arg or "").rstrip("/")) in a.fetch_in_use:
+                self.refuse(a.refusal, in_use, "in-use")
                 return
             if a.no_list and (cmd in ("LIST", "MLSD", "NLST", "MLST") or (cmd == "STAT" and arg)):
                 self.respond("550 Permission denied.")
