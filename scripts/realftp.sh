@@ -35,6 +35,7 @@ declare -A PROGRAMS=(
   [netkit]="usr/sbin/in.ftpd"
 )
 
+updated=0
 fetched() { ls "$DIR/debs/${1}_"*.deb >/dev/null 2>&1; }
 fetch() { # fetch PACKAGE...: those not fetched yet, into DIR/debs, in one call
   local want=() p
@@ -43,7 +44,7 @@ fetch() { # fetch PACKAGE...: those not fetched yet, into DIR/debs, in one call
   # apt-get download writes into the current folder; where the package
   # lists are older than the archive, they are brought up to date once.
   (cd "$DIR/debs" && apt-get download "${want[@]}") ||
-    { apt-get update && (cd "$DIR/debs" && apt-get download "${want[@]}"); } ||
+    { ((!updated)) && apt-get update && updated=1 && (cd "$DIR/debs" && apt-get download "${want[@]}"); } ||
     echo "realftp: could not fetch ${want[*]}" >&2
 }
 libpath() { # the tree's library folders
@@ -80,9 +81,13 @@ declare -A NEEDS=()
 if ((${#redo[@]})); then
   roots=()
   for tree in "${redo[@]}"; do roots+=("${ROOT[$tree]}"); done
+  # Without package lists (a machine whose lists were cleared) apt knows
+  # no package: they are fetched once.
+  needs=$(/usr/bin/python3 "$HERE/debneeds.py" "${roots[@]}") ||
+    { apt-get update && updated=1 && needs=$(/usr/bin/python3 "$HERE/debneeds.py" "${roots[@]}"); } || needs=""
   while IFS= read -r line; do
-    NEEDS[${line%%:*}]=${line#*: }
-  done < <(/usr/bin/python3 "$HERE/debneeds.py" "${roots[@]}" || echo "")
+    [ -n "$line" ] && NEEDS[${line%%:*}]=${line#*: }
+  done <<<"$needs"
 fi
 for tree in "${redo[@]}"; do
   pkgs=${NEEDS[${ROOT[$tree]}]:-}
