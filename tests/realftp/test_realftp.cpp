@@ -157,7 +157,7 @@ std::vector<Row> table() {
     add({"proftpd"}, "nomlsd", {W::Upload, W::Download, W::Market});
     // cmds_denied=SIZE,MDTM: a 550 to SIZE, which libcurl's own SIZE before
     // RETR would take for "no such file".
-    add({"vsftpd"}, "nosize", {W::Upload, W::Download, W::Market});
+    add({"vsftpd"}, "nosize", {W::Upload, W::Download, W::Market}, {M::Passive, M::Active});
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "otheraccount", {W::Market});
     add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "fillsinpicture", {W::Upload});
