@@ -167,12 +167,14 @@ std::vector<Row> table() {
     add({"pure-ftpd"}, "newnames_fillsinpicture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_subdbonce", {W::Upload});
     add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});
-    // No deletes and no renames: the run's own temporary, emptied, gives
-    // its room to the plain store.
+    // No deletes and no renames: the run's own temporary, emptied by a
+    // store over it (a data connection of its own), gives its room to the
+    // plain store.
     add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "norename_nodelete_subdbonce", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_nodelete_subdbonce", {W::Upload}, {M::Active});
     // A temporary kept from an earlier run: the copy beside it takes the
     // real name.
-    add({"pure-ftpd"}, "newnames_leftover", {W::Upload, W::Download});
+    add({"pure-ftpd"}, "newnames_leftover", {W::Upload, W::Download}, {M::Passive, M::Active});
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "pyftpdlib"}, "utf8names", {W::Download});
     add({"inetutils", "netkit"}, "cp932names", {W::Download});
     // Twisted and pyftpdlib connect at the PORT itself, before they know
