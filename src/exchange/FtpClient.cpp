@@ -161,6 +161,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     // Whatever the reply, the server is asked what the name holds now.
     const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
     out = v;
+    if (v.storedElsewhere && !d->passOn()) out.storedAs = d->storedBeside(remote, before, size);
     if (v.next == StoreOutcome::Next::Done) {
         d->firstBefore.remove(remote);
         return true;

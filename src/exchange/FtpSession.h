@@ -273,6 +273,10 @@ struct FtpClient::Impl {
 
     // FtpReplace.cpp: a new log-in starts a new record.
     void forgetReplace();
+    // After a store the server put beside name ("name.N") and kept name's
+    // file: the newest "name.N" that was not there before, where the server
+    // shows it holding size bytes; empty where none does.
+    QString storedBeside(const QString& name, const FtpJudge::NameState& before, qint64 size);
 
     // An operation may start: not busy, logged in, names without control
     // characters (which would end the command early).

@@ -74,8 +74,20 @@ class NetDialog : public QDialog {
     bool Retried(const std::function<bool()>& op);
     // The run's main file stored under its temporary name, as Guarded runs
     // a step; words name it in failures. A cut part is cleared before the
-    // run ends: it takes room, and the next run would find it.
-    bool PutTemp(const QString& temp, const QString& local, const QString& words);
+    // run ends: it takes room, and the next run would find it. stored: the
+    // name the server holds the file under, temp, or the "temp.N" a server
+    // that keeps temp (an earlier run's, which it will not delete) stored
+    // it as, whole.
+    bool PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored);
+    // The temporaries the server keeps once the file was put in place from
+    // stored: temp where the file went under another name, and the one
+    // Replace could not delete. Each as "SUBDB.$$$ (「新しい献立データ」の
+    // 一時ファイル)": the name whoever runs the server removes, and what
+    // the user knows it as.
+    QStringList TempsLeft(const QString& temp, const QString& stored, const QString& words) const;
+    // A failure's note followed by those temporaries under the heading of
+    // files the server kept.
+    static QString WithTempsLeft(const QString& note, const QStringList& temps);
     // A store that could not be completed: what stands under remote goes
     // where the server allows it (part of this run's file, or last week's
     // file the run meant to replace), and the group it is named under.

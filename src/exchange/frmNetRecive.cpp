@@ -194,14 +194,18 @@ bool frmNetRecive::TransferFiles() {
     // Sent under a name no one reads; last week's file is replaced only by
     // a whole new one.
     const QString temp = NetFiles::TempName(gTransFile);
-    if (!PutTemp(temp, gTransPath, QStringLiteral("「店舗の送信データ」"))) return false;
+    const QString words = QStringLiteral("「店舗の送信データ」");
+    QString stored;
+    if (!PutTemp(temp, gTransPath, words, stored)) return false;
     const qint64 size = QFileInfo(gTransPath).size();
-    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size, gTransPath); },
+    if (!Guarded([&] { return ftp_.Replace(stored, gTransFile, size, gTransPath); },
                  [&] {
                      ftp_.DropUnfinished();
-                     return SentNote(ftp_.targetState(), gTransFile);
+                     return WithTempsLeft(SentNote(ftp_.targetState(), gTransFile),
+                                          TempsLeft(temp, stored, words));
                  }))
         return false;
+    const QStringList tempsLeft = TempsLeft(temp, stored, words);
     // Written beside the old copy and put in its place only when complete:
     // as big as the server says it is.
     if (!Guarded([&] {
@@ -218,6 +222,9 @@ bool frmNetRecive::TransferFiles() {
     QVector<FtpEntry> entries;
     left_ = RunFiles();
     fetched_ = 0;
+    // What the server would not let go of is named for whoever runs it.
+    for (const QString& t : tempsLeft)
+        left_.note(RunFiles::Kept, t);
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
     listError_ = listed ? QString() : ftp_.lastError().why();
     if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");

@@ -339,21 +339,27 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // The file goes under a name no store fetches and takes the real name
     // once whole; a leftover of an earlier run is replaced by the store.
     prefix_ = QStringLiteral("[献立データ]");
-    if (!PutTemp(kTempName, gSubDBPath, QStringLiteral("「新しい献立データ」"))) return;
+    const QString words = QStringLiteral("「新しい献立データ」");
+    QString stored;
+    if (!PutTemp(kTempName, gSubDBPath, words, stored)) return;
     prefix_.clear();
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
-    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size, gSubDBPath); },
+    if (!Guarded([&] { return ftp_.Replace(stored, kSubDB, size, gSubDBPath); },
                  [&] {
                      // A cut SUBDB.MDB must not be fetched as this week's.
                      ftp_.DropUnfinished();
-                     return PublishedNote(ftp_.targetState());
+                     return WithTempsLeft(PublishedNote(ftp_.targetState()),
+                                          TempsLeft(kTempName, stored, words));
                  }))
         return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     left_ = RunFiles();
     sent_ = 0;
+    // What the server would not let go of is named for whoever runs it.
+    for (const QString& t : TempsLeft(kTempName, stored, words))
+        left_.note(RunFiles::Kept, t);
     claimed_.clear();
     QVector<FtpEntry> entries;
     // Only a whole listing names what to clear; without one nothing is.

@@ -1192,6 +1192,9 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
             // What the name holds: last week's file, which the server kept.
             EXPECT_EQ(out.holds, StoreOutcome::Holds::Old);
             EXPECT_EQ(out.storedElsewhere, o.autorename);
+            // The copy beside it holds the file whole: a temporary can take
+            // the real name from there.
+            EXPECT_EQ(out.storedAs, o.autorename ? QStringLiteral("a.bin.1") : QString());
         }
         c.LogOut();
         server.reset();
@@ -1542,6 +1545,15 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          TS::Unfinished,
          true,
          true},
+        // The temporary, which the server will not delete, is emptied by a
+        // store over it: the disk has room for the file once.
+        {"every rename and delete refused, room for the file once",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.noDelete = true;
+             o.room = 1500;
+         },
+         true, -1, false, true, "", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         // The old file went aside though its answer was lost; a plain
         // store, were one sent, is cut.
         {"no rename onto a file, the move aside's answer lost, stores cut",
@@ -1607,6 +1619,12 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
             EXPECT_EQ(c.targetState(), TS::Replaced);
+            // A temporary the server keeps is said to be there, and holds
+            // no room.
+            EXPECT_EQ(c.tempKept(), k.left.contains(QStringLiteral("t.$$$")));
+            if (k.left.contains(QStringLiteral("t.$$$"))) {
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.$$$"))), QByteArray());
+            }
             if (k.left.contains(QStringLiteral("t.MDB.old"))) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
             }

@@ -671,6 +671,9 @@ struct KeepingServer {
     // Last week's R1.jpg is "in use": its delete, its questions and the
     // store over it refused, while the listing shows it. Named as not sent.
     bool r1InUse = false;
+    // The leftover under the temporary name stays on the server, and the
+    // end message names it for whoever runs the server.
+    bool tempLeft = false;
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -697,14 +700,15 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
      },
      false, true, ""},
-    // One copy of the transfer database, then the run ends: sending it
-    // again would only leave another.
+    // The leftover stays, and the file stored beside it (".$$$.1", whole)
+    // is what takes the real name: a leftover never blocks a later run.
+    // Last week's R1.jpg stays and this week's lands beside it once.
     {"Pure-FTPd -r -K with a leftover it can neither replace nor delete",
      [](FtpServer::Options& o) {
          o.autorename = true;
          o.noDelete = true;
      },
-     true, false, "を置き換えず", false, false, ".$$$.1"},
+     true, true, "", false, false, "R1.jpg.1", false, true},
     // Last week's R1.jpg stays under its name and the new one lands beside
     // it once; K7.jpg, whose store loses its connection once, is still
     // sent again: R1.jpg used none of the run's repeats.
@@ -768,12 +772,22 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         QStringList files = QDir(home.path()).entryList({"SZDB7*"}, QDir::Files | QDir::Hidden);
         files.sort();
         if (k.ok) {
-            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            // A leftover the server keeps is named for whoever runs it.
+            const QString end =
+                k.tempLeft ? QStringLiteral(
+                                 "ダウンロード完了\n\nサーバーから削除できなかったファイルが残っています:\n"
+                                 "SZDB7.$$$ (「店舗の送信データ」の一時ファイル)")
+                           : QStringLiteral("ダウンロード完了");
+            EXPECT_EQ(shownTexts(), QStringList{end});
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             // Last week's file went aside, where no delete can clear it.
-            const QStringList want = o.noDelete && o.noOverwrite ? QStringList{"SZDB7.MDB", "SZDB7.MDB.old"}
-                                                                 : QStringList{"SZDB7.MDB"};
+            QStringList want = o.noDelete && o.noOverwrite ? QStringList{"SZDB7.MDB", "SZDB7.MDB.old"}
+                                                           : QStringList{"SZDB7.MDB"};
+            if (k.tempLeft) want = QStringList{"SZDB7.$$$", "SZDB7.MDB"};
             EXPECT_EQ(files, want);
+            if (k.tempLeft) {
+                EXPECT_EQ(readFile(remote("SZDB7.$$$")), "the start of a broken upload");
+            }
             EXPECT_EQ(received(), 1);
         } else {
             // Last week's file, the temporary and at most one copy of it.
@@ -1307,6 +1321,7 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
+            if (k.tempLeft) kept << QStringLiteral("SUBDB.$$$ (「新しい献立データ」の一時ファイル)");
             // Last week's R1.jpg stays under its name where the server keeps
             // it (neither deleted nor overwritten, or in use); the new one,
             // where it went, is the one copy. The server shows the name
@@ -1331,6 +1346,10 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
             if (!copy.isEmpty()) want << copy;
+            if (k.tempLeft) {
+                want << frmNetTrans::kTempName;
+                EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), partial);
+            }
             // Last week's SUBDB.MDB went aside, where no delete can clear it.
             if (o.noDelete && o.noOverwrite) want << QStringLiteral("SUBDB.MDB.old");
             want.sort();

@@ -67,6 +67,7 @@ FtpServer::FtpServer(const Options& o) {
     if (o.inetutils) args << QStringLiteral("--inetutils");
     for (const QString& f : o.fullStores)
         args << QStringLiteral("--full-store") << f;
+    if (o.room >= 0) args << QStringLiteral("--room") << QString::number(o.room);
     for (const QString& f : o.resetStores)
         args << QStringLiteral("--reset-store") << f;
     if (o.refusedStore) args << QStringLiteral("--refuse-store");

@@ -133,6 +133,10 @@ class FtpServer {
         // 452 (451, 552, 426) in place of 226; K defaults to 1, the code
         // to 452.
         QStringList fullStores;
+        // A disk of this many bytes (-1: no limit): a STOR keeps only what
+        // fits beside the account's other files (the file it replaces counts
+        // for nothing) and is answered "451 Failure writing to local file.".
+        qint64 room = -1;
         // "SUBDB.MDB:32768[:K]": the first K STORs of the name (a pattern)
         // keep 32768 bytes, then the data connection is reset and the
         // store answered "426 Connection closed; transfer aborted.".
