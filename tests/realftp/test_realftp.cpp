@@ -391,7 +391,6 @@ void RealFtp::upload() {
     writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), bookJ);
     const QByteArray& recipePic = scene->recipePic;
     const QByteArray& dishPic = scene->dishPic;
-    ASSERT_GT(recipePic.size(), 64 * 1024) << "the picture fits the room the disk leaves it";
     frmNetTrans win;
     win.Clear();
     win.SetNdt(scene->w.codes.kindA, kSrc);
@@ -432,6 +431,7 @@ void RealFtp::upload() {
     const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
     if (set.disk == Setting::FillsInPicture) {
         // SUBDB.MDB lands; the first picture stops at 64 KiB.
+        ASSERT_GT(recipePic.size(), 64 * 1024) << "the picture fits the room the disk leaves it";
         ASSERT_NO_FATAL_FAILURE(leaveRoom(pages(size) + 64 * 1024));
     } else if (set.disk == Setting::FillsInWorkbook) {
         // SUBDB.MDB and the pictures land; the first workbook stops at
