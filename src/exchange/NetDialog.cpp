@@ -1,12 +1,14 @@
 #include "exchange/NetDialog.h"
 
 #include "data/Globals.h"
+#include "exchange/NetFiles.h"
 #include "ui/common/FormHelpers.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/WindowSetup.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QTemporaryFile>
 
 namespace {
 const QString kKeptHeading = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
@@ -22,11 +24,14 @@ void RunFiles::forget(const QString& name) {
     notDone.removeAll(name);
     unknown.removeAll(name);
     cut.removeAll(name);
+    aside.removeAll(name);
+    emptied.removeAll(name);
 }
 
 void RunFiles::note(Group g, const QString& name) {
     forget(name);
-    (g == Kept ? kept : g == NotDone ? notDone : g == Cut ? cut : unknown) << name;
+    QStringList* const lists[] = {&kept, &notDone, &unknown, &cut, &aside, &emptied};
+    *lists[g] << name;
 }
 
 QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const {
@@ -42,6 +47,12 @@ QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const
     group(kKeptHeading, kept);
     group(notDoneHeading, notDone);
     group(QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:"), cut);
+    group(QStringLiteral("サーバーに書きかけのまま残り、削除できなかったため、店舗が取得しないよう"
+                         "名前の末尾に「.cut」を付けたファイルがあります:"),
+          aside);
+    group(QStringLiteral("サーバーに書きかけのまま残り、削除も名前の変更もできなかったため、"
+                         "店舗が取得しないよう空にしたファイルがあります:"),
+          emptied);
     group(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"), unknown);
     return t;
 }
@@ -190,8 +201,17 @@ RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote
     if (ftp_.DeleteIfExists(remote)) return RunFiles::NotDone;
     if (ftp_.lastError().unknown()) return RunFiles::Unknown;
     // Last week's file stays, and this week's was not sent; a cut part of
-    // this week's stands on the server as if it were whole.
-    return out.holds == H::Part ? RunFiles::Cut : RunFiles::NotDone;
+    // this week's would stand on the server as if it were whole.
+    return out.holds == H::Part ? SetAside(remote) : RunFiles::NotDone;
+}
+
+RunFiles::Group NetDialog::SetAside(const QString& remote) {
+    if (ftp_.Rename(remote, NetFiles::CutName(remote))) return RunFiles::Aside;
+    if (ftp_.lastError().number == FtpClient::kAborted) return RunFiles::Cut;
+    QTemporaryFile empty;
+    StoreOutcome out;
+    if (empty.open() && ftp_.Store(remote, empty.fileName(), &out)) return RunFiles::Emptied;
+    return RunFiles::Cut;
 }
 
 void NetDialog::AbortTransfer() {

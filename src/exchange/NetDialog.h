@@ -15,14 +15,21 @@ class QLabel;
 // server's answers tell of them, and named under its end message. A name
 // is in one group: the last one noted.
 struct RunFiles {
-    enum Group { Kept, NotDone, Unknown, Cut };
+    enum Group { Kept, NotDone, Unknown, Cut, Aside, Emptied };
     QStringList kept;    // the server refused to delete them: still there
     QStringList notDone; // not sent (or not fetched)
     QStringList unknown; // an answer never came: what the server holds is not known
     QStringList cut;     // part of this run's file stands under the name, and the server will not delete it
+    // Part of this run's file the server would not delete, moved to its
+    // CutName, or where it renames nothing, emptied: no store takes it.
+    QStringList aside;
+    QStringList emptied;
     void note(Group g, const QString& name);
     void forget(const QString& name);
-    bool empty() const { return kept.isEmpty() && notDone.isEmpty() && unknown.isEmpty() && cut.isEmpty(); }
+    bool empty() const {
+        return kept.isEmpty() && notDone.isEmpty() && unknown.isEmpty() && cut.isEmpty() && aside.isEmpty() &&
+               emptied.isEmpty();
+    }
     // done, then each group that has names under its heading, ten names at
     // most a group; notDoneHeading names the second group.
     QString Text(const QString& done, const QString& notDoneHeading) const;
@@ -92,7 +99,14 @@ class NetDialog : public QDialog {
     // where the server allows it (part of this run's file, or last week's
     // file the run meant to replace), and the group it is named under.
     // A file whose state no answer told is never deleted: it may be whole.
+    // Part of this run's file the server will not delete is kept from the
+    // stores (SetAside).
     RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);
+    // A cut file the server will not delete, made one no store takes: moved
+    // to its NetFiles::CutName, or where renames are refused, an empty file
+    // stored over it (a store never takes an empty file). Cut where neither
+    // could be done.
+    RunFiles::Group SetAside(const QString& remote);
     // The abort click: stops the operation in progress, if any, and the
     // run at its next file (Stopped()).
     void AbortTransfer();

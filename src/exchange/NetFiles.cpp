@@ -6,9 +6,144 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
+#include <algorithm>
 #include <filesystem>
 
 namespace NetFiles {
+
+namespace {
+
+using Bytes = const unsigned char*;
+
+quint32 le16(Bytes p) {
+    return quint32(p[0]) | quint32(p[1]) << 8;
+}
+quint32 le32(Bytes p) {
+    return le16(p) | le16(p + 2) << 16;
+}
+quint64 le64(Bytes p) {
+    return quint64(le32(p)) | quint64(le32(p + 4)) << 32;
+}
+
+// The segments from SOI on, each by its length, and the entropy-coded data
+// after each SOS up to the next marker, until EOI. Whatever follows EOI
+// (padding, a phone's trailer) belongs to no picture and tells nothing.
+bool jpegWhole(Bytes p, qsizetype n) {
+    qsizetype i = 2;
+    bool scan = false;
+    while (i < n) {
+        if (scan) {
+            if (p[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= n) return false;
+            const unsigned char m = p[i + 1];
+            // A data byte FF (FF 00), a restart marker, or fill before a marker.
+            if (m == 0x00 || (m >= 0xD0 && m <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (m == 0xFF) {
+                ++i;
+                continue;
+            }
+            scan = false;
+        }
+        if (p[i] != 0xFF) return false;
+        while (i < n && p[i] == 0xFF)
+            ++i;
+        if (i >= n) return false;
+        const unsigned char m = p[i++];
+        if (m == 0xD9) return true;
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue; // markers without a length
+        if (i + 2 > n) return false;
+        const qsizetype len = qsizetype(p[i]) << 8 | p[i + 1];
+        if (len < 2 || i + len > n) return false;
+        i += len;
+        scan = m == 0xDA;
+    }
+    return false;
+}
+
+// The end-of-central-directory record, searched back from the end (a
+// comment of up to 64 KiB may follow it), pointing at a central directory
+// that lies before it; ZIP64's record where the 32-bit fields say to look.
+bool zipWhole(Bytes p, qsizetype n) {
+    const qsizetype lowest = std::max<qsizetype>(0, n - 22 - 0xFFFF);
+    for (qsizetype e = n - 22; e >= lowest; --e) {
+        if (le32(p + e) != 0x06054b50 || e + 22 + qsizetype(le16(p + e + 20)) > n) continue;
+        quint64 size = le32(p + e + 12), offset = le32(p + e + 16), end = quint64(e);
+        if (size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+            if (e < 20 || le32(p + e - 20) != 0x07064b50) return false;
+            const quint64 rec = le64(p + e - 20 + 8);
+            if (rec + 56 > quint64(e - 20) || le32(p + rec) != 0x06064b50) return false;
+            size = le64(p + rec + 40);
+            offset = le64(p + rec + 48);
+            end = rec;
+        }
+        if (offset > end || size > end - offset) return false;
+        return size == 0 || (offset + 4 <= end && le32(p + offset) == 0x02014b50);
+    }
+    return false;
+}
+
+// The header's FAT sectors (the first 109 in the header, the rest along
+// the DIFAT chain) all in the file, and every sector the FAT marks used,
+// the directory's first among them, starting inside it. A writer may leave
+// the last sector short, so a used sector need only start in the file.
+bool cfbWhole(Bytes p, qsizetype n) {
+    if (n < 512) return false;
+    const quint32 shift = le16(p + 30);
+    if (shift != 9 && shift != 12) return false;
+    const qint64 ss = qint64(1) << shift;
+    const auto starts = [&](quint64 s) { return (s + 1) * quint64(ss) < quint64(n); };
+    const auto whole = [&](quint64 s) { return (s + 2) * quint64(ss) <= quint64(n); };
+    const auto at = [&](quint64 s) { return p + (s + 1) * quint64(ss); };
+    const quint32 fatCount = le32(p + 44), dirStart = le32(p + 48);
+    if (fatCount == 0 || qint64(fatCount) * ss > n) return false;
+    QVector<quint32> fat;
+    for (int k = 0; k < 109 && quint32(fat.size()) < fatCount; ++k)
+        fat << le32(p + 76 + 4 * k);
+    quint32 difat = le32(p + 68);
+    for (quint32 k = le32(p + 72); k > 0 && quint32(fat.size()) < fatCount; --k) {
+        if (!whole(difat)) return false;
+        for (qint64 j = 0; j < ss / 4 - 1 && quint32(fat.size()) < fatCount; ++j)
+            fat << le32(at(difat) + 4 * j);
+        difat = le32(at(difat) + ss - 4);
+    }
+    if (quint32(fat.size()) < fatCount) return false;
+    qint64 lastUsed = -1;
+    for (qsizetype k = 0; k < fat.size(); ++k) {
+        if (!whole(fat[k])) return false;
+        for (qint64 j = 0; j < ss / 4; ++j)
+            if (le32(at(fat[k]) + 4 * j) != 0xFFFFFFFF) lastUsed = k * (ss / 4) + j;
+    }
+    return lastUsed >= 0 && starts(quint64(lastUsed)) && starts(dirStart);
+}
+
+} // namespace
+
+bool LooksCut(const QByteArray& bytes) {
+    const auto p = reinterpret_cast<Bytes>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (bytes.startsWith("\xFF\xD8")) return !jpegWhole(p, n);
+    if (bytes.startsWith("PK\x03\x04")) return !zipWhole(p, n);
+    if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return !cfbWhole(p, n);
+    return false;
+}
+
+bool FileLooksCut(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return true;
+    const QByteArray bytes = f.readAll();
+    return f.error() != QFileDevice::NoError || LooksCut(bytes);
+}
+
+QString CutName(const QString& name) {
+    return name + QStringLiteral(".cut");
+}
 
 QString SafeJoin(const QString& folder, const QString& name, const QString& ext) {
     if (!Exchange::IsBareName(name, {ext})) return QString();

@@ -1,5 +1,6 @@
 #pragma once
 // File names from the exchange server and the places they may go.
+#include <QByteArray>
 #include <QString>
 
 namespace NetFiles {
@@ -22,5 +23,20 @@ QString TempName(const QString& name);
 // picture whose copy has the listed size is not fetched again; they are
 // placed under the local names the merge gives them.
 QString ReceivedPicDir();
+
+// A picture or workbook whose own structure shows it is not whole: a JPEG
+// (it begins FF D8) whose segments end before its end-of-image marker; a
+// zip (xlsx; PK 03 04) without its end record, or whose central directory
+// lies outside the file; a compound file (xls; D0 CF 11 E0 A1 B1 1A E1)
+// shorter than the sectors its header and FAT use. Bytes of any other kind,
+// and none, tell nothing and are never called cut.
+bool LooksCut(const QByteArray& bytes);
+// The same of a file; one that cannot be read is not whole either.
+bool FileLooksCut(const QString& path);
+
+// The name a cut file the server will not delete is moved to, so that no
+// store fetches it: "R32.jpg" -> "R32.jpg.cut" (neither a picture nor a
+// workbook by its name).
+QString CutName(const QString& name);
 
 } // namespace NetFiles

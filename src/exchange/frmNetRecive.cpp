@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <algorithm>
+#include <filesystem>
 
 using basSub::Px;
 using basSub::PxRect;
@@ -63,6 +64,26 @@ class LocalNames {
     QHash<QByteArray, QString> pics_;
     QVector<QPair<QByteArray, QString>> kinds_;
 };
+
+// A picture or workbook is fetched beside the copy here, hidden and under
+// no reader's pattern, and takes its place only when it reads whole: a file
+// the head office left cut on the server (a full disk, a store stopped half
+// way, deletes refused) must never replace a whole copy, nor be placed.
+QString fetched(const QString& path) {
+    const QFileInfo f(path);
+    return f.dir().filePath(QStringLiteral(".") + f.fileName() + QStringLiteral(".new"));
+}
+
+bool takeWhole(const QString& path) {
+    const QString got = fetched(path);
+    std::error_code ec;
+    const bool whole = !NetFiles::FileLooksCut(got);
+    if (whole)
+        std::filesystem::rename(QFile::encodeName(got).toStdString(), QFile::encodeName(path).toStdString(), ec);
+    if (whole && !ec) return true;
+    QFile::remove(got);
+    return false;
+}
 
 // Received pictures go under the local names the merge gave their rows.
 void placePictures(const QString& recvDir, const QString& folder,
@@ -271,7 +292,8 @@ bool frmNetRecive::TransferFiles() {
             // before its first byte): the copy here stays.
             qint64 size = f.size;
             if (size < 0 && !Retried([&] { return ftp_.Size(f.name, size); })) size = -1;
-            if (size == 0 || !Retried([&] { return ftp_.Fetch(f.name, f.path, size); }))
+            if (size == 0 || !Retried([&] { return ftp_.Fetch(f.name, fetched(f.path), size); }) ||
+                !takeWhole(f.path))
                 left_.note(RunFiles::NotDone, FtpClient::Shown(f.name));
             else
                 ++fetched_;

@@ -18,6 +18,7 @@
 #include "support/Files.h"
 #include "support/FtpServer.h"
 #include "support/NetScene.h"
+#include "support/WholeFiles.h"
 #include "support/Modal.h"
 #include "ui/common/MsgBox.h"
 #include "ui/common/frmDate.h"
@@ -54,12 +55,14 @@ QByteArray bytes(char c, int n) {
 }
 
 RunFiles runFiles(const QStringList& kept, const QStringList& notDone = {}, const QStringList& unknown = {},
-                  const QStringList& cut = {}) {
+                  const QStringList& cut = {}, const QStringList& aside = {}, const QStringList& emptied = {}) {
     RunFiles f;
     f.kept = kept;
     f.notDone = notDone;
     f.unknown = unknown;
     f.cut = cut;
+    f.aside = aside;
+    f.emptied = emptied;
     return f;
 }
 
@@ -163,6 +166,51 @@ TEST(NetDialogText, ProgressLabel) {
     EXPECT_FALSE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("u"), QStringLiteral(" p ")));
 }
 
+// What a fetched file's own structure says: only a JPEG, zip or compound
+// file that does not read whole is cut; any other bytes are judged by their
+// size, as before.
+TEST(NetFilesCut, WholeOrCut) {
+    const QByteArray jpg = WholeFiles::jpeg(1), zip = WholeFiles::xlsx(300), cfb = WholeFiles::cfb(8);
+    ASSERT_TRUE(jpg.startsWith("\xFF\xD8") && jpg.endsWith("\xFF\xD9")) << "a real JPEG";
+    ASSERT_TRUE(zip.startsWith("PK\x03\x04") && zip.size() > 4000) << "a real xlsx";
+    // A picture whose APP1 carries a thumbnail: the thumbnail's own
+    // end-of-image marker ends the file when it is cut right after it.
+    const QByteArray thumb = QByteArray("\xFF\xD8\xFF\xD9", 4);
+    const QByteArray app1 =
+        QByteArray("\xFF\xE1", 2) + char(0) + char(2 + 6 + thumb.size()) + QByteArray("Exif\0\0", 6) + thumb;
+    const QByteArray withThumb = jpg.left(2) + app1 + jpg.mid(2);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool cut;
+    } cases[] = {
+        {"a whole JPEG", jpg, false},
+        {"a JPEG cut at a third", jpg.left(jpg.size() / 3), true},
+        {"a JPEG without its last byte", jpg.chopped(1), true},
+        {"a JPEG of its first two bytes", jpg.left(2), true},
+        {"a whole JPEG padded with zeros", jpg + QByteArray(300, '\0'), false},
+        {"a whole JPEG followed by a phone's trailer", jpg + "MotionPhoto_Data" + zip.left(500), false},
+        {"a whole JPEG with a thumbnail", withThumb, false},
+        {"a JPEG cut where its thumbnail ends", withThumb.left(2 + app1.size()), true},
+        {"a whole xlsx", zip, false},
+        {"an xlsx cut at two thirds", zip.left(zip.size() * 2 / 3), true},
+        {"an xlsx without its last byte", zip.chopped(1), true},
+        {"a whole xlsx with a trailing byte", zip + '\n', false},
+        {"a whole compound file", cfb, false},
+        {"a compound file without its last sector", cfb.left(cfb.size() - 512), true},
+        {"a compound file without its directory", cfb.left(2 * 512), true},
+        {"a compound file cut inside its FAT", cfb.left(700), true},
+        {"a compound file of its header only", cfb.left(512), true},
+        // A writer may leave the last sector short.
+        {"a compound file whose last sector is short", cfb.chopped(100), false},
+        {"other bytes", QByteArray("book A"), false},
+        {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00", 10), false},
+        {"nothing", QByteArray(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NetFiles::LooksCut(c.bytes), c.cut) << c.what;
+}
+
 // Three downloads: without pictures, with them, and again (nothing changed:
 // no picture fetched twice). Forged listing entries are never used.
 TEST_F(NetWindows, DownloadEndToEnd) {
@@ -229,36 +277,78 @@ TEST_F(NetWindows, DownloadEndToEnd) {
     EXPECT_EQ(received(), 1);
 }
 
+// A store cut before its first byte leaves an empty file under the real
+// name (a 425 after the server opened it); a full disk, or a head office
+// stopped half way, a cut one that a server refusing deletes keeps. Neither
+// is a picture or a workbook: the copy here stays, none is placed where
+// there was none, and the file is named as not fetched. On a server whose
+// listing gives the sizes, and on one whose listing gives none (the size is
+// asked before the fetch).
+TEST_F(NetWindows, DownloadNeverTakesAnEmptyFile) {
+    const QByteArray dish = WholeFiles::jpeg(7), book = WholeFiles::xlsx(400);
+    hoDishPic = dish;
+    hoRecipePic = WholeFiles::jpeg(8);
+    const struct {
+        const char* what;
+        bool sizesListed;
+        bool cut; // cut files, else empty ones
+    } cases[] = {
+        {"empty files, sizes listed", true, false},
+        {"empty files, no sizes listed", false, false},
+        {"cut files, sizes listed", true, true},
+        {"cut files, no sizes listed", false, true},
+    };
+    const auto spoilt = [](const QByteArray& whole, bool cut) {
+        return cut ? whole.left(whole.size() / 2) : QByteArray();
+    };
+    const QString recv = NetFiles::ReceivedPicDir();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FtpServer::Options o;
+        o.mlsdNoSize = !k.sizesListed;
+        start(o);
+        publish();
+        writeFile(remote("A260406.xls"), book);
+        // The recipe's picture is new to the store, and already spoilt.
+        writeFile(remote("R1.jpg"), spoilt(hoRecipePic, k.cut));
+        QDir(recv).removeRecursively();
+        for (const QString& f : QDir(gRpicDir).entryList({"RH*.jpg"}, QDir::Files))
+            QFile::remove(QDir(gRpicDir).filePath(f));
+        {
+            frmNetRecive win;
+            download(win, true);
+        }
+        ASSERT_EQ(readFile(QDir(recv).filePath("K7.jpg")), dish);
+        ASSERT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), book);
+        writeFile(remote("K7.jpg"), spoilt(dish, k.cut));
+        writeFile(remote("A260406.xls"), spoilt(book, k.cut));
+        MsgBox::clearShown();
+        {
+            frmNetRecive win;
+            download(win, true);
+        }
+        EXPECT_EQ(readFile(QDir(recv).filePath("K7.jpg")), dish);
+        const QString kpic = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {d1}).toString();
+        EXPECT_EQ(readFile(QDir(gKpicDir).filePath(kpic)), dish);
+        EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), book);
+        EXPECT_FALSE(QFileInfo::exists(QDir(recv).filePath("R1.jpg")));
+        const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
+        EXPECT_FALSE(QFileInfo::exists(QDir(gRpicDir).filePath(rpic))) << "a spoilt picture placed";
+        EXPECT_TRUE(QDir(recv).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_EQ(groupsOf(shownTexts()[0]),
+                  groupsOf(frmNetRecive::DoneText(runFiles({}, {"R1.jpg", "K7.jpg", "A260406.xls"}))))
+            << shownTexts()[0].toStdString();
+        server.reset();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
 // A server that lists with "ls -l" only, owner and group as numbers: the
 // pictures and workbooks are found under their names and sizes, so a second
 // download fetches no picture again.
-// A store cut before its first byte leaves an empty file under the real
-// name (a 425 after the server opened it): an empty file is never a picture
-// or a workbook, so the copy here stays and the file is named as not fetched.
-TEST_F(NetWindows, DownloadNeverTakesAnEmptyFile) {
-    start();
-    publish();
-    {
-        frmNetRecive win;
-        download(win, true);
-    }
-    const QString recv = NetFiles::ReceivedPicDir();
-    ASSERT_EQ(readFile(QDir(recv).filePath("K7.jpg")), hoDishPic);
-    ASSERT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
-    writeFile(remote("K7.jpg"), "");
-    writeFile(remote("A260406.xls"), "");
-    MsgBox::clearShown();
-    {
-        frmNetRecive win;
-        download(win, true);
-    }
-    EXPECT_EQ(readFile(QDir(recv).filePath("K7.jpg")), hoDishPic);
-    EXPECT_EQ(readFile(QDir(gProgDir).filePath("A260406.xls")), "book A");
-    ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_EQ(groupsOf(shownTexts()[0]), groupsOf(frmNetRecive::DoneText(runFiles({}, {"K7.jpg", "A260406.xls"}))))
-        << shownTexts()[0].toStdString();
-}
-
 TEST_F(NetWindows, DownloadNumericOwnerListing) {
     FtpServer::Options o;
     o.numericOwner = true;
@@ -659,7 +749,9 @@ struct KeepingServer {
     bool leftover; // a broken run left part of the file under its temporary name
     bool ok;
     const char* error;  // part of the failure's message
-    bool cutK7 = false; // the upload leaves K7.jpg cut short, cannot delete it, and names it at the end
+    // The upload leaves K7.jpg cut short and cannot delete it: it moves it
+    // to "K7.jpg.cut", where no store takes it, and names it at the end.
+    bool cutK7 = false;
     // The check after old.jpg's refused delete got no answer: whether the
     // server still holds it is not known.
     bool oldUnknown = false;
@@ -1315,8 +1407,8 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
             // A server without deletes overwrote R1.jpg: only the others stay.
             const QStringList old = o.noDelete ? QStringList{"old.jpg", "OLD.XLS"} : QStringList();
             // K7.jpg's stores were cut at every try, and the server will not
-            // delete the part: it stands cut on the server, and is named so.
-            QStringList kept = old, unknown, cut = k.cutK7 ? QStringList{"K7.jpg"} : QStringList();
+            // delete the part: it goes where no store takes it, named so.
+            QStringList kept = old, unknown, aside = k.cutK7 ? QStringList{"K7.jpg"} : QStringList();
             if (k.oldUnknown) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
@@ -1330,7 +1422,7 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
             const bool r1Refused = k.r1InUse || (o.noDelete && o.noOverwrite);
             const bool r1Kept = !copy.isEmpty() || r1Refused;
             const QStringList notSent = r1Kept ? QStringList{QStringLiteral("R1.jpg")} : QStringList();
-            const RunFiles left = runFiles(kept, notSent, unknown, cut);
+            const RunFiles left = runFiles(kept, notSent, unknown, {}, aside);
             EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
             EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
             EXPECT_EQ(end.icon, left.empty() ? QMessageBox::NoIcon : QMessageBox::Warning);
@@ -1339,11 +1431,11 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
             if (!copy.isEmpty()) {
                 EXPECT_EQ(readFile(remote(copy)), hoRecipePic);
             }
-            EXPECT_EQ(readFile(remote("K7.jpg")), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
+            const QString k7 = k.cutK7 ? QStringLiteral("K7.jpg.cut") : QStringLiteral("K7.jpg");
+            EXPECT_EQ(readFile(remote(k7)), k.cutK7 ? hoDishPic.left(4096) : hoDishPic);
             EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
             QStringList want =
-                QStringList{"A" + dst + ".xls", "K7.jpg",    "R1.jpg",
-                            "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
+                QStringList{"A" + dst + ".xls", k7, "R1.jpg", "SUBDB.MDB", "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
             if (!copy.isEmpty()) want << copy;
             if (k.tempLeft) {
@@ -1519,9 +1611,12 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         QStringList notSent, unknown; // named so at the end
         QStringList gone;             // not on the server at the end
         bool lastWeeksBook = false;   // last week's A workbook, of this week's size, is there
-        QStringList cut = {};         // named as standing cut on the server
+        // Left cut where the server will not delete them: moved to
+        // "name.cut", where no store takes them, and named so.
+        QStringList aside = {};
         bool lastWeeksPics = false;   // last week's pictures (other sizes) are there
         bool unlisted = false;        // no file list: last week's files are not cleared, and said so
+        QStringList emptied = {};     // as aside, where the server renames nothing: emptied
     } cases[] = {
         {"a disk that fills, deletes allowed", full, all, {}, all},
         {"data connections reset, deletes allowed",
@@ -1529,8 +1624,8 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
          all,
          {},
          all},
-        // Part of this run's file the server will not delete: named so,
-        // never as a plain success.
+        // Part of this run's file the server will not delete: kept from
+        // the stores, named so, never as a plain success.
         {"a disk that fills, deletes refused",
          [&](FtpServer::Options& o) {
              full(o);
@@ -1541,6 +1636,21 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
          {},
          false,
          all},
+        // Nor renames: an empty file over each (it needs no room).
+        {"a disk that fills in three files, deletes and renames refused",
+         [](FtpServer::Options& o) {
+             o.fullStores = {"R1.jpg:4096:1:452", "K7.jpg:4096:1:452", "*.xls:3:1:452"};
+             o.noDelete = true;
+             o.noRename = true;
+         },
+         {},
+         {},
+         {},
+         false,
+         {},
+         false,
+         false,
+         {"K7.jpg", "R1.jpg", bookA}},
         // vsftpd, ProFTPD and Pure-FTPd open the file before the data
         // connection; a 425 with no 1xx has emptied it all the same.
         {"425 after the file was opened, deletes allowed",
@@ -1633,7 +1743,7 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         const MsgBox::Shown& end = MsgBox::shownBoxes()[1];
         EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
-        const RunFiles left = runFiles({}, k.notSent, k.unknown, k.cut);
+        const RunFiles left = runFiles({}, k.notSent, k.unknown, {}, k.aside, k.emptied);
         EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
         EXPECT_EQ(end.icon, left.empty() && !k.unlisted ? QMessageBox::NoIcon : QMessageBox::Warning);
         EXPECT_EQ(end.text.contains(QStringLiteral("ファイル一覧を取得できなかった")), k.unlisted)
@@ -1642,17 +1752,22 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         for (const QString& f : all) {
             if (k.gone.contains(f)) {
                 EXPECT_FALSE(QFile::exists(remote(f))) << f.toStdString();
-            } else if (k.cut.contains(f)) {
+            } else if (k.aside.contains(f)) {
                 const QByteArray whole = f == "K7.jpg"   ? hoDishPic
                                          : f == "R1.jpg" ? hoRecipePic
                                          : f == bookA    ? QByteArray("book A")
                                                          : QByteArray("book 和");
-                EXPECT_LT(QFileInfo(remote(f)).size(), whole.size()) << f.toStdString();
+                EXPECT_FALSE(QFile::exists(remote(f))) << f.toStdString();
+                EXPECT_TRUE(QFile::exists(remote(f + ".cut"))) << f.toStdString();
+                EXPECT_LT(QFileInfo(remote(f + ".cut")).size(), whole.size()) << f.toStdString();
+            } else if (k.emptied.contains(f)) {
+                EXPECT_TRUE(QFile::exists(remote(f))) << f.toStdString();
+                EXPECT_EQ(QFileInfo(remote(f)).size(), 0) << f.toStdString();
             } else if (k.notSent.isEmpty() && k.unknown.isEmpty()) {
                 EXPECT_TRUE(QFile::exists(remote(f))) << f.toStdString();
             }
         }
-        if (k.notSent.isEmpty() && k.unknown.isEmpty() && k.cut.isEmpty()) {
+        if (k.notSent.isEmpty() && k.unknown.isEmpty() && k.aside.isEmpty() && k.emptied.isEmpty()) {
             EXPECT_EQ(readFile(remote(bookJ)), QByteArray("book 和"));
             EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
         }

@@ -15,6 +15,7 @@
 #include "data/Fields.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
+#include "exchange/NetFiles.h"
 #include "exchange/core/TransferBuild.h"
 #include "exchange/frmFTP.h"
 #include "exchange/frmNetRecive.h"
@@ -26,6 +27,7 @@
 #include "support/FtpServer.h"
 #include "support/NetScene.h"
 #include "support/TestEnv.h"
+#include "support/WholeFiles.h"
 #include "ui/common/MsgBox.h"
 
 #include <QCheckBox>
@@ -57,6 +59,10 @@ namespace {
 const QDate kSrc = NetScene::kSrc;
 const QString kDone = QStringLiteral("アップロード完了");
 const QString kCut = QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:");
+const QString kAside = QStringLiteral("サーバーに書きかけのまま残り、削除できなかったため、店舗が取得しないよう"
+                                      "名前の末尾に「.cut」を付けたファイルがあります:");
+const QString kEmptied = QStringLiteral("サーバーに書きかけのまま残り、削除も名前の変更もできなかったため、"
+                                        "店舗が取得しないよう空にしたファイルがあります:");
 const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
 const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
 const QString kKept = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
@@ -70,7 +76,7 @@ enum class Mode { Passive, Active };
 struct Setting {
     const char* name;
     QStringList launcher;      // real_ftp.py's --setting values
-    enum Disk { Roomy, FillsInPicture, SubdbOnce } disk = Roomy;
+    enum Disk { Roomy, FillsInPicture, FillsInWorkbook, SubdbOnce } disk = Roomy;
     QString breakStore;        // that store's PORT pointed at a closed port
     enum Names { Plain, Utf8, Cp932 } names = Plain;
     bool otherAccount = false; // the market's MODIFY is another account's, 0700
@@ -79,6 +85,9 @@ struct Setting {
     // An earlier run left part of the main file under its temporary name
     // (SUBDB.$$$, SZDB7.$$$), which the server keeps.
     bool leftover = false;
+    // After the upload, a store that holds whole copies of the pictures and
+    // workbooks downloads (the disk has room again).
+    bool thenStore = false;
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -106,6 +115,10 @@ const Setting kSettings[] = {
     {"nomlsd_otheraccount", {"nomlsd"}, Setting::Roomy, {}, Setting::Plain, true},
     {"fillsinpicture", {}, Setting::FillsInPicture, {}},
     {"nodelete_fillsinpicture", {"nodelete"}, Setting::FillsInPicture, {}},
+    {"nodelete_fillsinpicture_thenstore", {"nodelete"}, Setting::FillsInPicture, {}, Setting::Plain, false, false,
+     false, true},
+    {"nodelete_fillsinworkbook_thenstore", {"nodelete"}, Setting::FillsInWorkbook, {}, Setting::Plain, false, false,
+     false, true},
     {"newnames_fillsinpicture", {"newnames"}, Setting::FillsInPicture, {}},
     {"norename_subdbonce", {"norename"}, Setting::SubdbOnce, {}},
     {"norename_deleteaborted_subdbonce", {"norename", "deleteaborted"}, Setting::SubdbOnce, {}},
@@ -168,6 +181,10 @@ std::vector<Row> table() {
     add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "fillsinpicture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "nodelete_fillsinpicture", {W::Upload});
+    // vsftpd's cmds_denied=DELE and Pure-FTPd's -K keep a file the disk
+    // cut: no store may take it over its whole copy.
+    add({"vsftpd", "pure-ftpd"}, "nodelete_fillsinpicture_thenstore", {W::Upload});
+    add({"vsftpd", "pure-ftpd"}, "nodelete_fillsinworkbook_thenstore", {W::Upload});
     add({"pure-ftpd"}, "newnames_fillsinpicture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_subdbonce", {W::Upload});
     add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});
@@ -377,7 +394,19 @@ void RealFtp::upload() {
         scene->recipePic = QByteArray(20000, 'R');
         scene->dishPic = QByteArray(18000, 'K');
     }
+    // Where a store takes them after the run, real pictures and workbooks
+    // (whether a copy is whole shows in its bytes), larger than the room
+    // the disk leaves them.
+    QByteArray bookA = "book A", bookJ = "book 和";
+    if (set.thenStore) {
+        scene->recipePic = WholeFiles::jpeg(1, QSize(360, 270));
+        scene->dishPic = WholeFiles::jpeg(2, QSize(360, 270));
+        bookA = WholeFiles::xlsx(4000);
+        bookJ = WholeFiles::xlsx(3000);
+    }
     scene->prepareUpload();
+    writeFile(QDir(gProgDir).filePath("A260302.xls"), bookA);
+    writeFile(QDir(gProgDir).filePath(QStringLiteral("和260302.xls")), bookJ);
     const QByteArray& recipePic = scene->recipePic;
     const QByteArray& dishPic = scene->dishPic;
     frmNetTrans win;
@@ -401,13 +430,33 @@ void RealFtp::upload() {
     put("OLD.XLS", "o");
     put("SZDB3.MDB", "store 3");
     if (set.leftover) put(frmNetTrans::kTempName, build.left(build.size() / 2));
+    // The store's whole copies of last week's pictures and workbooks of
+    // this week's names, as its earlier downloads left them.
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    QMap<QString, QByteArray> storeHad;
+    if (set.thenStore) {
+        const QString recv = NetFiles::ReceivedPicDir();
+        storeHad = {{QDir(recv).filePath("R1.jpg"), WholeFiles::jpeg(11)},
+                    {QDir(recv).filePath("K7.jpg"), WholeFiles::jpeg(12)},
+                    {QDir(gProgDir).filePath("A" + dst + ".xls"), WholeFiles::xlsx(50)},
+                    {QDir(gProgDir).filePath(QStringLiteral("和") + dst + ".xls"), WholeFiles::xlsx(60)}};
+        QDir().mkpath(recv);
+        for (auto it = storeHad.cbegin(); it != storeHad.cend(); ++it)
+            writeFile(it.key(), it.value());
+    }
     const QByteArray lastWeekDish(5000, 'k');
     put("K7.jpg", lastWeekDish);
     ASSERT_NO_FATAL_FAILURE(own());
     const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
     if (set.disk == Setting::FillsInPicture) {
         // SUBDB.MDB lands; the first picture stops at 64 KiB.
+        ASSERT_GT(recipePic.size(), 64 * 1024) << "the picture fits the room the disk leaves it";
         ASSERT_NO_FATAL_FAILURE(leaveRoom(pages(size) + 64 * 1024));
+    } else if (set.disk == Setting::FillsInWorkbook) {
+        // SUBDB.MDB and the pictures land; the first workbook stops at
+        // 16 KiB (and the room last week's K7.jpg gave back).
+        ASSERT_GT(bookA.size(), 40 * 1024) << "the workbook fits the room the disk leaves it";
+        ASSERT_NO_FATAL_FAILURE(leaveRoom(pages(size) + pages(recipePic.size()) + pages(dishPic.size()) + 16 * 1024));
     } else if (set.disk == Setting::SubdbOnce) {
         // Room for SUBDB.MDB once and all the rest, not for it twice.
         const qint64 rest = pages(recipePic.size()) + pages(dishPic.size()) + 4 * 4096;
@@ -433,13 +482,12 @@ void RealFtp::upload() {
     EXPECT_TRUE(end.startsWith(kDone));
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "published";
 
-    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
     const QVector<Published> files = {
         {QStringLiteral("SUBDB.MDB"), build, first ? QByteArray() : lastWeek},
         {QStringLiteral("R1.jpg"), recipePic, {}},
         {QStringLiteral("K7.jpg"), dishPic, lastWeekDish},
-        {"A" + dst + ".xls", "book A", {}},
-        {QStringLiteral("和") + dst + ".xls", QByteArray("book 和"), {}},
+        {"A" + dst + ".xls", bookA, {}},
+        {QStringLiteral("和") + dst + ".xls", bookJ, {}},
     };
     for (const Published& f : files) {
         if (asciiOnly() && !ascii(f.name)) continue;
@@ -455,12 +503,29 @@ void RealFtp::upload() {
                                      << " bytes) left under its real name";
             if (failed || !set.keeps()) continue; // a failure's note speaks for SUBDB.MDB
             // The server's answers show what it holds: the heading says so,
-            // neither "not sent" nor "not known".
-            EXPECT_TRUE(groups.value(kCut).contains(f.name))
-                << "a cut file not named as standing incomplete on the server";
+            // neither "not sent" nor "not known". A cut file goes where no
+            // store takes it: aside where the server renames, else emptied;
+            // one that could be neither stands cut, named so.
+            if (held.isEmpty()) {
+                EXPECT_TRUE(groups.value(kEmptied).contains(f.name) || groups.value(kCut).contains(f.name))
+                    << "an emptied file not named so";
+            } else {
+                EXPECT_TRUE(set.launcher.contains("norename")) << "a cut file left where a store takes it";
+                EXPECT_TRUE(groups.value(kCut).contains(f.name))
+                    << "a cut file not named as standing incomplete on the server";
+            }
         } else if (held != f.now && !failed) {
             EXPECT_TRUE(named(f.name)) << "not published, yet not named";
         }
+        // Moved aside: named so, and never this run's whole file.
+        const bool aside = QFileInfo::exists(remote(f.name + ".cut"));
+        EXPECT_EQ(aside, groups.value(kAside).contains(f.name)) << "moved aside, or named so";
+        if (aside) {
+            EXPECT_NE(readFile(remote(f.name + ".cut")), f.now) << "a whole file moved aside";
+        }
+    }
+    for (const QString& n : groups.value(kEmptied)) {
+        EXPECT_TRUE(QFileInfo::exists(remote(n)) && QFileInfo(remote(n)).size() == 0) << n.toStdString();
     }
     if (set.clean()) {
         EXPECT_EQ(end, kDone) << "a plain success";
@@ -516,6 +581,44 @@ void RealFtp::upload() {
     }
     EXPECT_TRUE(QDir(home).entryList({QStringLiteral("SUBDB.$$$.*")}, QDir::Files).isEmpty())
         << "a copy of the temporary left beside it";
+    if (set.thenStore) {
+        SCOPED_TRACE("the store's download after the upload");
+        ASSERT_TRUE(QFile::remove(QDir(disk).filePath(QStringLiteral("filler"))));
+        scene->w.useStore();
+        MsgBox::clearShown();
+        frmNetRecive store;
+        store.chkRPhoto->setChecked(true);
+        store.chkKPhoto->setChecked(true);
+        store.show();
+        QTest::mouseClick(store.cmdExec, Qt::LeftButton);
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("ダウンロード完了"))) << shownTexts()[0].toStdString();
+        // Every copy the store had is whole: its own, or this week's
+        // whole; a picture it places is one of the two. The copy of a
+        // picture the server no longer lists (moved aside) goes, as any
+        // such copy does.
+        const QMap<QString, QByteArray> now = {{"R1.jpg", recipePic}, {"K7.jpg", dishPic}, {"A" + dst + ".xls", bookA},
+                                               {QStringLiteral("和") + dst + ".xls", bookJ}};
+        for (auto it = storeHad.cbegin(); it != storeHad.cend(); ++it) {
+            const QString name = QFileInfo(it.key()).fileName();
+            if (!QFileInfo::exists(it.key()) && name.endsWith(".jpg")) {
+                EXPECT_FALSE(QFileInfo::exists(remote(name))) << name.toStdString() << ": a listed picture's copy gone";
+                continue;
+            }
+            const QByteArray copy = readFile(it.key());
+            EXPECT_TRUE(copy == it.value() || copy == now.value(name))
+                << it.key().toStdString() << ": " << copy.size() << " bytes, a copy replaced by a cut file";
+        }
+        const QString rpic = Value("SELECT PIC FROM RECIPE WHERE HID = ?", {scene->r1}).toString();
+        const QString kpic = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {scene->d1}).toString();
+        for (const QString& placed : {QDir(gRpicDir).filePath(rpic), QDir(gKpicDir).filePath(kpic)}) {
+            if (QFileInfo(placed).isFile()) {
+                const QByteArray copy = readFile(placed);
+                EXPECT_TRUE(storeHad.values().contains(copy) || copy == recipePic || copy == dishPic)
+                    << placed.toStdString() << ": a cut picture placed";
+            }
+        }
+    }
 }
 
 // ---- the store's download
