@@ -77,9 +77,11 @@ class NetDialog : public QDialog {
     // run ends: it takes room, and the next run would find it.
     bool PutTemp(const QString& temp, const QString& local, const QString& words);
     // A store that could not be completed: what stands under remote goes
-    // where the server allows it (part of this run's file, or last week's
-    // file the run meant to replace), and the group it is named under.
-    // A file whose state no answer told is never deleted: it may be whole.
+    // where the server allows it as the judgement's next step says (part of
+    // this run's file, or last week's file the run meant to replace; a
+    // stopped store whose name kept last week's file is only named), and
+    // the group it is named under. A file whose state no answer told is
+    // never deleted: it may be whole.
     RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);
     // The abort click: stops the operation in progress, if any.
     void AbortTransfer();
