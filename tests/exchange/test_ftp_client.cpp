@@ -1231,6 +1231,8 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         // Last week's file is under t.MDB or t.MDB.old after every call,
         // until the new one is in place.
         bool keepsOld = false;
+        // The first call deleted the temporary before a plain store.
+        bool tempDropped = false;
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, -1, false, true, ""},
         {"no old file", [](FtpServer::Options& o) { o.noOverwrite = true; }, false, -1, false, true, ""},
@@ -1531,6 +1533,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.fullStores = {QStringLiteral("t.MDB:0:1:451")};
          },
          true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        // The second try gets no further than the first: the tries end.
         {"every rename refused, the disk stays full (451)",
          [](FtpServer::Options& o) {
              o.noRename = true;
@@ -1545,8 +1548,25 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          true,
          true,
          TS::Unfinished,
-         true,
+         false,
          true},
+        // The temporary's delete before the plain store carried out and its
+        // answer lost: the call done again goes on with the plain store,
+        // never asking whether the temporary became t.MDB.
+        {"every rename refused, the temporary's delete before the plain store unanswered",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.loseReply = QStringLiteral("DELE:1:1");
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, false, false, true},
+        // The new file of last week's size whose only doubt is the listing
+        // after the store, refused once: asked again, published.
+        {"every rename refused, no MDTM, the listing after the plain store refused once",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.refuses = {QStringLiteral("MDTM:1000"), QStringLiteral("MLSD:1:2")};
+         },
+         true, -1, false, true, ""},
         // The old file went aside though its answer was lost; a plain
         // store, were one sent, is cut.
         {"no rename onto a file, the move aside's answer lost, stores cut",
@@ -1590,7 +1610,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
             }
             // The old file stays until the new one has taken its place, or
             // lies aside; a name that may not hold it is known as such.
-            const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$")));
+            const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$"))) && !k.tempDropped;
             if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() != TS::Unfinished) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), renamed ? body : old);
             }
