@@ -75,6 +75,10 @@ struct Setting {
     bool otherAccount = false; // the market's MODIFY is another account's, 0700
     bool emptyPicture = false; // the server holds an empty K7.jpg
     bool writeOnlyHome = false; // the login folder of mode 333: stores, no listing
+    // Commands the launcher's proxy refuses 450 itself, in FtpServer's form
+    // ("SIZE R1.jpg:1:1": the second SIZE of R1.jpg); last week's R1.jpg,
+    // of this week's size, stands on the server.
+    QStringList refusedOnce = {};
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -111,6 +115,13 @@ const Setting kSettings[] = {
     {"emptypicture", {}, Setting::Roomy, {}, Setting::Plain, false, true},
     {"writeonlyhome", {}, Setting::Roomy, {}, Setting::Plain, false, false, true},
     {"newnames_writeonlyhome", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, true},
+    // The name's SIZE and STAT refused for a moment just before its store
+    // (the run's clearing asked SIZE first), over last week's file of the
+    // same size.
+    {"newnames_refusedonce", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, false,
+     {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
+    {"nooverwrite_nodelete_refusedonce", {"nooverwrite", "nodelete"}, Setting::Roomy, {}, Setting::Plain, false,
+     false, false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
 };
 
 const Setting& setting(const std::string& name) {
@@ -172,6 +183,11 @@ std::vector<Row> table() {
     add({"vsftpd"}, "noport_picture", {W::Upload}, {M::Passive});
     add({"vsftpd"}, "noport_transfer", {W::Download}, {M::Passive});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "emptypicture", {W::Download});
+    // A question refused once before a store never lets a store that did
+    // not land count as sent: Pure-FTPd -r -K stores it as "R1.jpg.1",
+    // ProFTPD "AllowOverwrite off" refuses it.
+    add({"pure-ftpd"}, "newnames_refusedonce", {W::Upload});
+    add({"proftpd"}, "nooverwrite_nodelete_refusedonce", {W::Upload});
     return rows;
 }
 
@@ -290,6 +306,7 @@ class RealFtp : public testing::TestWithParam<Row> {
             o.extra << "--setting" << s;
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
+        o.refuses = set.refusedOnce;
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
@@ -384,6 +401,8 @@ void RealFtp::upload() {
     put("SZDB3.MDB", "store 3");
     const QByteArray lastWeekDish(5000, 'k');
     put("K7.jpg", lastWeekDish);
+    const QByteArray lastWeekRecipe = set.refusedOnce.isEmpty() ? QByteArray() : QByteArray(recipePic.size(), 'r');
+    if (!lastWeekRecipe.isEmpty()) put("R1.jpg", lastWeekRecipe);
     ASSERT_NO_FATAL_FAILURE(own());
     const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
     if (set.disk == Setting::FillsInPicture) {
@@ -417,7 +436,7 @@ void RealFtp::upload() {
     const QString dst = kSrc.addMonths(1).toString("yyMMdd");
     const QVector<Published> files = {
         {QStringLiteral("SUBDB.MDB"), build, first ? QByteArray() : lastWeek},
-        {QStringLiteral("R1.jpg"), recipePic, {}},
+        {QStringLiteral("R1.jpg"), recipePic, lastWeekRecipe},
         {QStringLiteral("K7.jpg"), dishPic, lastWeekDish},
         {"A" + dst + ".xls", "book A", {}},
         {QStringLiteral("和") + dst + ".xls", QByteArray("book 和"), {}},
@@ -460,6 +479,12 @@ void RealFtp::upload() {
                 EXPECT_EQ(readFile(remote(f.name)), f.now) << f.name.toStdString() << ": a plain success";
             }
         }
+    }
+    if (!lastWeekRecipe.isEmpty()) {
+        // The server kept last week's R1.jpg (and put this week's beside
+        // it, or refused it): named as not sent, never taken for this week's.
+        EXPECT_EQ(readFile(remote("R1.jpg")), lastWeekRecipe);
+        EXPECT_TRUE(groups.value(kNotSent).contains(QStringLiteral("R1.jpg"))) << "a store that did not land";
     }
     if (failed) {
         const QByteArray held = readFile(remote("SUBDB.MDB"));
