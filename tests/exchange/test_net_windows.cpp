@@ -2114,6 +2114,28 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
 }
 
 // No to the question: nothing is built or sent and the window stays.
+// The server gone for the rest of the run just after the SIZE that follows
+// a picture's store, onto last week's picture of the same size that it would
+// not delete: the run ends by itself within its tries, names the picture as
+// not known, and the window closes.
+TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
+    FtpServer::Options o;
+    o.noDelete = true;
+    o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
+    start(o);
+    writeFile(remote("R1.jpg"), QByteArray(hoRecipePic.size(), 'w'));
+    reopen(3000);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    const QMap<QString, QStringList> groups = groupsOf(shownTexts()[1]);
+    EXPECT_TRUE(groups.value(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"))
+                    .contains(QStringLiteral("R1.jpg")))
+        << shownTexts()[1].toStdString();
+    EXPECT_FALSE(win->busy());
+    EXPECT_FALSE(win->isVisible()) << "the window closed";
+}
+
 TEST_F(NetUpload, AskedFirst) {
     start();
     writeFile(remote("R9.jpg"), "kept");
