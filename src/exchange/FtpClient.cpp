@@ -51,6 +51,7 @@ void FtpClient::setTimeout(int ms) {
 
 bool FtpClient::LogIn(const QString& host, const QString& user, const QString& password) {
     if (d->busy) return d->busyRefused();
+    d->abort = false;
     if (d->h) LogOut();
     d->mlsd = false;
     const auto m = hostRe().match(host.trimmed());
@@ -60,6 +61,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     }
     d->forgetReplace();
     d->firstBefore.clear();
+    d->tried.clear();
     d->seen.clear();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
     if (d->port < 1 || d->port > 65535) {
@@ -153,11 +155,15 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
             return false;
         }
         held = d->firstBefore.insert(remote, before);
+        d->tried.remove(remote);
     }
     const FtpJudge::NameState before = *held;
     const bool sent = d->send(remote, f.get(), size);
     const FtpError failed = sent ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
+    // A stop ended the transfer; what it left is still asked (a cut part
+    // goes), and another stop ends that.
+    d->abort = false;
     // Whatever the reply, the server is asked what the name holds now.
     const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
     out = v;

@@ -172,11 +172,15 @@ class FtpClient {
     // outcome's storedAs then names "name.1" where it holds the bytes sent).
     // After every store, failed or not, the server is asked what the name
     // holds, and that is judged against what it held before the file's
-    // first try in this run (asked once, kept through the file's tries):
-    // outcome says what it holds and what to do next, and lastError()
-    // retry() agrees with SendAgain. A reply of 452 or 552 (no room) ends
-    // the file's tries at once. A server that shows the name without a size
-    // takes the store as it answered it.
+    // first try in this run (asked once, kept through the file's tries; a
+    // question refused or unanswered is asked again at once, and only the
+    // same answer twice counts as a name the account cannot see): outcome
+    // says what it holds and what to do next, and lastError() retry()
+    // agrees with SendAgain. The time and the listing after a try are asked
+    // once each; one that fails leaves the name unknown. A reply of 452 or
+    // 552 (no room) ends the file's tries at once, and so does a cut try
+    // that left the name no fuller than the try before it. A server that
+    // shows the name without a size takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath, StoreOutcome* outcome = nullptr);
     // Words the failures use for a name in place of the name itself
     // ("SUBDB.$$$" is "新しい献立データ" to the user).
@@ -265,7 +269,9 @@ class FtpClient {
     // Ends the log-in; harmless without one.
     void LogOut();
 
-    // Stops the operation in progress (it fails with 11103); the flag stays
+    // Stops the operation in progress (it fails with 11103) and every step
+    // left of it, listings included; a stopped store still asks what it
+    // left under its name, which another Abort stops too. The flag stays
     // until the next operation starts.
     void Abort();
     bool Busy() const;

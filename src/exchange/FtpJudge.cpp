@@ -7,13 +7,15 @@ namespace {
 enum class Change { Yes, No, Unsure };
 
 // Whether the name was written between before and after, by the same
-// questions asked both times. A question refused before and answered after
-// shows that something now stands there (an account that may store but not
-// list, whose SIZE of a missing file is refused).
+// questions asked both times. A question the server refused again and again
+// before and answered after shows that something now stands there (an
+// account that may store but not list, whose SIZE of a missing file is
+// refused); one refused or unanswered once shows nothing of what stood
+// there.
 Change changed(const NameState& before, const NameState& after) {
     if (!after.told()) return Change::Unsure;
     if (before.answer == RemoteFile::Absent) return after.there() ? Change::Yes : Change::No;
-    if (!before.told()) return after.there() ? Change::Yes : Change::Unsure;
+    if (!before.told()) return before.refusedAgain && after.there() ? Change::Yes : Change::Unsure;
     if (after.answer == RemoteFile::Absent) return Change::Yes;
     if (before.answer != after.answer) return Change::Yes; // a size given only now, or no longer
     if (before.answer == RemoteFile::Sized && before.size != after.size) return Change::Yes;
@@ -42,8 +44,26 @@ bool transient(StoreReply::Kind k) {
     return k == StoreReply::Cut || k == StoreReply::Lost;
 }
 
+// The bytes a name holds, where an answer gives them: none for a name
+// that is not there.
+qint64 heldBytes(const NameState& s) {
+    if (s.answer == RemoteFile::Absent) return 0;
+    return s.answer == RemoteFile::Sized ? s.size : -1;
+}
+
+// A try the server answered as failed once data went (426, 451), after
+// which the name holds no more than after the try before it: each try ends
+// where the last did.
+bool noFurther(const StoreReply& reply, const NameState& after, const NameState* previous) {
+    if (reply.kind != StoreReply::Cut || !previous) return false;
+    const qint64 now = heldBytes(after), then = heldBytes(*previous);
+    return now >= 0 && then >= 0 && now <= then;
+}
+
 Next nextFor(const Verdict& v, const NameState& after, const StoreReply& reply) {
-    const StoreReply::Kind k = reply.kind;
+    // A try that got no further than the last is judged as one without
+    // room: sending again would end the same way.
+    const StoreReply::Kind k = v.noFurther ? StoreReply::NoRoom : reply.kind;
     switch (v.holds) {
     case Holds::Whole:
         return Next::Done;
@@ -91,8 +111,10 @@ StoreReply::Kind StoreReply::KindOf(int code, bool began, bool aborted) {
     return Cut;
 }
 
-Verdict Judge(const NameState& before, const StoreReply& reply, const NameState& after) {
+Verdict Judge(const NameState& before, const StoreReply& reply, const NameState& after,
+              const NameState* previous) {
     Verdict v;
+    v.noFurther = noFurther(reply, after, previous);
     const auto done = [&](Holds h) {
         v.holds = h;
         v.next = nextFor(v, after, reply);
@@ -127,6 +149,7 @@ Verdict Judge(const NameState& before, const StoreReply& reply, const NameState&
         return done(Holds::Old);
     case StoreReply::Done:
         if (before.siblingsAsked && !after.siblingsAsked) {
+            if (after.siblingsTried) return done(Holds::Unknown); // the listing that would tell failed
             v.ask = Ask::Siblings;
             return v;
         }

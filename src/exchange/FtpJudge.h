@@ -30,6 +30,14 @@ struct NameState {
     // listing was read.
     QStringList siblings;
     bool siblingsAsked = false;
+    // The whole listing was asked for after the store, whether one came or
+    // not: a question is asked once a try.
+    bool siblingsTried = false;
+    // Asked twice before the first try and not told both times, in the same
+    // words, where no listing shows the name: how a server answers an
+    // account that may store but not list for a name that is not there.
+    // One such answer alone may be a moment's refusal of a file that is.
+    bool refusedAgain = false;
 
     bool there() const { return answer == RemoteFile::Sized || answer == RemoteFile::Unsized; }
     bool told() const { return answer != RemoteFile::Refused && answer != RemoteFile::NoAnswer; }
@@ -66,11 +74,18 @@ enum class Ask { Nothing, Stamp, Siblings };
 
 struct Verdict : StoreOutcome {
     Ask ask = Ask::Nothing;
+    // The try left the name holding no more than the one before it: the
+    // server cuts the file at the same place every time (a full disk that
+    // some servers answer 451), and sending again cannot mend it.
+    bool noFurther = false;
 };
 
 // before: the name's state before the file's first try in this run (after
-// the client's own delete); after: the same questions after this try.
-Verdict Judge(const NameState& before, const StoreReply& reply, const NameState& after);
+// the client's own delete); after: the same questions after this try;
+// previous: what the file's previous try in this run left, where there was
+// one.
+Verdict Judge(const NameState& before, const StoreReply& reply, const NameState& after,
+              const NameState* previous = nullptr);
 
 // 452 and 552: the server has no room; sending again cannot mend it.
 bool NoRoom(int code);

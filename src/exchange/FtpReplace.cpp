@@ -40,6 +40,8 @@ struct ReplaceRecord {
     StoreOutcome::Holds plainHolds = StoreOutcome::Holds::Unknown;
     // target was seen holding the new file.
     bool published = false;
+    // The temporary was cleared before the plain store.
+    bool tempCleared = false;
     // The server refused to delete temp: it stays, empty where the server
     // let it be stored over.
     bool tempKept = false;
@@ -317,11 +319,17 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     };
     if (localPath.isEmpty() || QFileInfo(localPath).size() != size) return refuses(d->err.reason);
     if (!r.plainStore) {
+        // From here on, only the plain store can publish: marked before the
+        // temporary's delete, whose answer may be lost with the temporary
+        // gone all the same.
+        r.plainStore = true;
+        r.plainHolds = H::Old;
+    }
+    if (!r.tempCleared) {
         // The temporary is of no use once the server renames nothing, and
         // it takes the room the plain store needs.
         if (!clearTemp(temp)) return false;
-        r.plainStore = true; // from here on, only the plain store can publish
-        r.plainHolds = H::Old;
+        r.tempCleared = true;
     }
     if (!r.plainBeforeAsked) {
         // What the name holds before the first try: last week's file. A
@@ -329,6 +337,7 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
         r.plainBefore = d->stateBefore(target);
         if (d->passOn()) return false;
         r.plainBeforeAsked = true;
+        d->tried.remove(target);
     }
     // The server renames nothing: the file goes under its name as a plain
     // store would send it, over the old one and without deleting it first.
@@ -341,7 +350,14 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     std::fclose(f);
     const FtpError failed = ok ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
-    const FtpJudge::Verdict v = d->afterStore(target, r.plainBefore, reply, failed);
+    d->abort = false; // what the stopped store left is still asked
+    FtpJudge::Verdict v = d->afterStore(target, r.plainBefore, reply, failed);
+    // A file of the size sent whose only doubt is a question the server
+    // refused (a listing, under load) may be whole: asked once more before
+    // it is taken for a cut one and cleared.
+    if (v.holds == H::Unknown && v.next == StoreOutcome::Next::DeleteAndName &&
+        reply.kind == FtpJudge::StoreReply::Done && !d->passOn())
+        v = d->afterStore(target, r.plainBefore, reply, failed);
     r.plainHolds = v.holds;
     if (v.holds == H::Whole) {
         r.plainStore = false;

@@ -207,7 +207,12 @@ void FtpClient::Impl::resetOp() {
 }
 
 bool FtpClient::Impl::perform() {
-    abort = false;
+    // A stop holds for every step left of the operation, listings and
+    // questions included: cleared only when the next operation starts.
+    if (abort) {
+        err = failure(FtpClient::kAborted, QStringLiteral("中止されました。"));
+        return false;
+    }
     busy = true;
     CURLcode rc = CURLE_OK;
     worker.run([&] { rc = curl_easy_perform(h); });
@@ -256,6 +261,8 @@ bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
 
 bool FtpClient::Impl::ready(std::initializer_list<QString> names) {
     if (busy) return busyRefused();
+    abort = false; // an operation starts
+
     if (!h) return notConnected();
     for (const QString& n : names)
         if (n.isEmpty() || hasControlChar(n)) return badName(n);

@@ -243,6 +243,8 @@ struct FtpClient::Impl {
     // What each name held before its first try in this run, kept through
     // its tries and dropped once it holds the file.
     QHash<QString, FtpJudge::NameState> firstBefore;
+    // What each name held after its last try, while it is to be sent again.
+    QHash<QString, FtpJudge::NameState> tried;
     // Each folder's whole listing as this run read it, kept up to date with
     // the run's own stores, deletes and renames; read again only where an
     // answer disagrees with it.

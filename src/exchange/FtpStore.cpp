@@ -111,8 +111,21 @@ bool FtpClient::Impl::siblings(const QString& name, QStringList& out, bool fresh
 }
 
 NameState FtpClient::Impl::stateBefore(const QString& name) {
-    NameState s = stateOf(examine(name));
-    if (passOn() || !s.there()) return s;
+    const RemoteFile first = examine(name);
+    NameState s = stateOf(first);
+    if (passOn()) return s;
+    if (!s.told()) {
+        // One refusal or answer that does not tell (a file in use, a
+        // moment's 450) is no sign the name was free: asked again. Only the
+        // same answer twice, with no listing to show the name, is taken as
+        // the server's word for a name that is not there.
+        const RemoteFile again = examine(name);
+        s = stateOf(again);
+        if (passOn()) return s;
+        s.refusedAgain = first.answer == RemoteFile::NoAnswer && again.answer == RemoteFile::NoAnswer &&
+                         first.reason == again.reason;
+    }
+    if (!s.there()) return s;
     // A file stands there that the run could not clear: its time and the
     // names beside it tell this run's file from it afterwards.
     s.stamp = stamp(name);
@@ -138,21 +151,43 @@ StoreReply FtpClient::Impl::storeReply(qint64 sent) const {
 Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before, const StoreReply& reply,
                                     const FtpError& failed) {
     NameState after = stateOf(examine(name));
-    const FtpError asked = err; // examine's words where it could not tell
-    Verdict v;
-    for (;;) {
-        v = FtpJudge::Judge(before, reply, after);
+    FtpError asked = err; // examine's words where it could not tell
+    // A question whose connection went (or that the user stopped) tells
+    // nothing of the name.
+    bool cutOff = !after.told() && (asked.retry() || asked.number == FtpClient::kAborted);
+    const auto previous = tried.constFind(name);
+    const auto judge = [&] {
+        return FtpJudge::Judge(before, reply, after, previous != tried.constEnd() ? &*previous : nullptr);
+    };
+    Verdict v = judge();
+    // Each further question once a try: the judgement marks it asked,
+    // answered or not, and never asks it again.
+    while (!cutOff && v.ask != FtpJudge::Ask::Nothing) {
         if (v.ask == FtpJudge::Ask::Stamp) {
             after.stamp = stamp(name);
             after.stampAsked = true;
-        } else if (v.ask == FtpJudge::Ask::Siblings) {
+        } else {
             // The name as it was after a store answered as done disagrees
             // with the run's listing: read again.
             after.siblingsAsked = siblings(name, after.siblings, true);
-        } else {
+            after.siblingsTried = true;
+        }
+        if (passOn()) {
+            // Not known, as after any step whose connection went: sent
+            // again within the run's tries, or stopped.
+            cutOff = true;
+            asked = err;
+            v = Verdict();
+            v.holds = StoreOutcome::Holds::Unknown;
             break;
         }
+        v = judge();
     }
+    // The next try is judged against what this one left.
+    if (cutOff || v.next == StoreOutcome::Next::SendAgain)
+        tried.insert(name, after);
+    else
+        tried.remove(name);
     using H = StoreOutcome::Holds;
     using N = StoreOutcome::Next;
     // The run's listing follows what the name holds now.
@@ -178,7 +213,7 @@ Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before
     }
     // A question whose connection went is asked again: that tells nothing
     // of the name.
-    if (!after.told() && (asked.retry() || asked.number == FtpClient::kAborted)) {
+    if (cutOff) {
         err = failed.number != 0 ? failed : asked;
         if (err.number != FtpClient::kAborted) err.after = FtpError::After::RepeatUntold;
         v.next = StoreOutcome::Next::SendAgain;
@@ -225,7 +260,7 @@ Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before
     case N::DeleteAndName:
         // Refused, or no room: as the server said. Otherwise the data went
         // out and the name holds no file of this run's.
-        err.after = reply.kind == StoreReply::Refused || reply.kind == StoreReply::NoRoom
+        err.after = reply.kind == StoreReply::Refused || reply.kind == StoreReply::NoRoom || v.noFurther
                         ? FtpError::After::Report
                         : FtpError::After::NotSent;
         break;

@@ -186,17 +186,15 @@ QString NetDialog::WithTempsLeft(const QString& note, const QStringList& temps) 
 RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote) {
     using H = StoreOutcome::Holds;
     using N = StoreOutcome::Next;
-    switch (out.holds) {
-    case H::Whole:
-    case H::Nothing:
-        return RunFiles::NotDone;
-    case H::Unknown:
-        // Untold, or the connection went: it may be whole.
-        if (out.next != N::DeleteAndName) return RunFiles::Unknown;
-        break;
-    case H::Part:
-    case H::Old:
-        break;
+    // The judgement's next step decides what goes. Where the tries ran out
+    // on a store to send again, what another try would have replaced goes
+    // as the judgement clears it once no try is left: a cut part, last
+    // week's file; a file no answer told may be whole and stays.
+    const bool clear = out.next == N::DeleteAndName ||
+                       (out.next == N::SendAgain && (out.holds == H::Part || out.holds == H::Old));
+    if (!clear) {
+        if (out.holds == H::Unknown) return RunFiles::Unknown;
+        return out.holds == H::Part ? RunFiles::Cut : RunFiles::NotDone;
     }
     if (ftp_.DeleteIfExists(remote)) return RunFiles::NotDone;
     if (ftp_.lastError().unknown()) return RunFiles::Unknown;

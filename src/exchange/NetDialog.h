@@ -96,9 +96,11 @@ class NetDialog : public QDialog {
     // files the server kept.
     static QString WithTempsLeft(const QString& note, const QStringList& temps);
     // A store that could not be completed: what stands under remote goes
-    // where the server allows it (part of this run's file, or last week's
-    // file the run meant to replace), and the group it is named under.
-    // A file whose state no answer told is never deleted: it may be whole.
+    // where the server allows it as the judgement's next step says (part of
+    // this run's file, or last week's file the run meant to replace; a
+    // stopped store whose name kept last week's file is only named), and
+    // the group it is named under. A file whose state no answer told is
+    // never deleted: it may be whole.
     // Part of this run's file the server will not delete is kept from the
     // stores (SetAside).
     RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);

@@ -6,9 +6,11 @@
 #include "support/Files.h"
 #include "support/FtpServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -1100,6 +1102,7 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         bool ok;
         const char* error;     // part of the failure's text
         bool sameSize = false; // last week's file is as big as this week's
+        bool weekOld = false;  // last week's file is dated a week back
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, ""},
         {"no overwriting (ProFTPD)", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, ""},
@@ -1160,6 +1163,30 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         // within the second.
         {"no deletes, an old file of the same size", [](FtpServer::Options& o) { o.noDelete = true; }, true,
          "", true},
+        // No listing to show a new name: the time the server gives, a week
+        // later than before, shows the store went there.
+        {"no deletes, a folder the server will not list, an old file of the same size a week old",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.noList = true;
+         },
+         true, "", true, true},
+        // The name's questions refused for a moment before the store: asked
+        // again, never taken for a name that was free.
+        {"new names and no deletes, an old file of the same size, SIZE and STAT refused once",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.refuses = {"SIZE a.bin:1", "STAT a.bin:1"};
+         },
+         false, "以前のファイルを残しています", true},
+        {"no overwriting and no deletes, an old file of the same size, SIZE and STAT refused once",
+         [](FtpServer::Options& o) {
+             o.noOverwrite = true;
+             o.noDelete = true;
+             o.refuses = {"SIZE a.bin:1", "STAT a.bin:1"};
+         },
+         false, "550", true},
     };
     const QByteArray body(1000, 'n');
     writeFile(at(QStringLiteral("new.bin")), body);
@@ -1169,6 +1196,11 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
             QFile::remove(remote(f));
         const QByteArray old = k.sameSize ? QByteArray(body.size(), 'o') : QByteArray("old");
         writeFile(remote(QStringLiteral("a.bin")), old);
+        if (k.weekOld) {
+            QFile f(remote(QStringLiteral("a.bin")));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-7), QFileDevice::FileModificationTime));
+        }
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -1229,6 +1261,8 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         // Last week's file is under t.MDB or t.MDB.old after every call,
         // until the new one is in place.
         bool keepsOld = false;
+        // The first call deleted the temporary before a plain store.
+        bool tempDropped = false;
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, -1, false, true, ""},
         {"no old file", [](FtpServer::Options& o) { o.noOverwrite = true; }, false, -1, false, true, ""},
@@ -1529,6 +1563,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.fullStores = {QStringLiteral("t.MDB:0:1:451")};
          },
          true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, true},
+        // The second try gets no further than the first: the tries end.
         {"every rename refused, the disk stays full (451)",
          [](FtpServer::Options& o) {
              o.noRename = true;
@@ -1543,8 +1578,25 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          true,
          true,
          TS::Unfinished,
-         true,
+         false,
          true},
+        // The temporary's delete before the plain store carried out and its
+        // answer lost: the call done again goes on with the plain store,
+        // never asking whether the temporary became t.MDB.
+        {"every rename refused, the temporary's delete before the plain store unanswered",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.loseReply = QStringLiteral("DELE:1:1");
+         },
+         true, -1, true, true, "", {QStringLiteral("t.MDB")}, true, true, TS::Kept, false, false, false, true},
+        // The new file of last week's size whose only doubt is the listing
+        // after the store, refused once: asked again, published.
+        {"every rename refused, no MDTM, the listing after the plain store refused once",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.refuses = {QStringLiteral("MDTM:1000"), QStringLiteral("MLSD:1:2")};
+         },
+         true, -1, false, true, ""},
         // The temporary, which the server will not delete, is emptied by a
         // store over it: the disk has room for the file once.
         {"every rename and delete refused, room for the file once",
@@ -1597,7 +1649,7 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
             }
             // The old file stays until the new one has taken its place, or
             // lies aside; a name that may not hold it is known as such.
-            const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$")));
+            const bool renamed = !QFile::exists(remote(QStringLiteral("t.$$$"))) && !k.tempDropped;
             if (QFile::exists(remote(QStringLiteral("t.MDB"))) && c.targetState() != TS::Unfinished) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), renamed ? body : old);
             }
@@ -1856,12 +1908,18 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         bool retry;        // sending again may mend it (never where the server has no room)
         const char* words; // in the failure's text
         qint64 held;       // R1.jpg's size on the server afterwards; -1: none
+        // The disk stays full: the try after the first gets no further and
+        // ends the tries.
+        bool staysFull = false;
     } cases[] = {
         {"a full disk, 452 after part", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:452"}; },
          false, Left::Part, false, "452 Error writing file", 3000},
         {"a full disk, 451 with nothing written",
          [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:0:1:451"}; }, false, Left::Part, true,
          "451 Failure writing to local file.", 0},
+        // vsftpd, ProFTPD and Pure-FTPd answer a full disk 451.
+        {"a full disk that stays full, 451", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:100:451"}; },
+         false, Left::Part, true, "451 ", 3000, true},
         {"a full disk, 552", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:552"}; }, false,
          Left::Part, false, "552 ", 3000},
         // The data connection reset: the server kept what came.
@@ -1924,11 +1982,92 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         EXPECT_EQ(QFileInfo::exists(remote(QStringLiteral("R1.jpg"))) ? QFileInfo(remote(QStringLiteral("R1.jpg"))).size()
                                                                       : -1,
                   k.held);
-        if (k.retry) {
+        if (k.staysFull) {
+            // Cut at the same place again: sending again cannot mend it.
+            EXPECT_FALSE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), &out));
+            EXPECT_FALSE(c.lastError().retry()) << c.lastError().text.toStdString();
+            EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.words))) << c.lastError().text.toStdString();
+            EXPECT_EQ(out.holds, Left::Part);
+            EXPECT_EQ(out.next, StoreOutcome::Next::DeleteAndName);
+            EXPECT_EQ(QFileInfo(remote(QStringLiteral("R1.jpg"))).size(), k.held);
+        } else if (k.retry) {
             // Sent again, the store brings the whole file.
             ASSERT_TRUE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg"))))
                 << c.lastError().text.toStdString();
             EXPECT_EQ(readFile(remote(QStringLiteral("R1.jpg"))), body);
+        }
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// After a store onto a name that held a same-sized file the server would
+// not delete, the judgement asks for the name's time and the folder's
+// listing once a try: a question that fails leaves the name unknown, a lost
+// connection is one to try again, and a stop ends it. The call returns
+// whatever the server does after the store's SIZE.
+TEST_F(FtpClientServer, StoreJudgedInQuestionsAskedOnce) {
+    using Next = StoreOutcome::Next;
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        Next next;         // what the judgement says to do
+        bool stop = false; // 中止 once the listing after the store hangs
+    } cases[] = {
+        {"every listing after the first dropped, no MDTM",
+         [](FtpServer::Options& o) {
+             o.drops = {"LIST:1000:2"};
+             o.refuses = {"MDTM:1000"};
+         },
+         Next::SendAgain},
+        {"every listing after the first refused, no MDTM",
+         [](FtpServer::Options& o) { o.refuses = {"LIST:1000:2", "MDTM:1000"}; }, Next::DeleteAndName},
+        // The server gone after the SIZE that follows the store: its MDTM
+        // dropped, and every log-in after the first.
+        {"the server gone after the store's SIZE",
+         [](FtpServer::Options& o) { o.drops = {"MDTM:1000:1", "USER:1000:1"}; }, Next::SendAgain},
+        {"中止 while the listing after the store hangs, no MDTM",
+         [](FtpServer::Options& o) {
+             o.stalls = {"LIST:1000:2"};
+             o.refuses = {"MDTM:1000"};
+         },
+         Next::SendAgain, true},
+    };
+    const QByteArray body(1000, 'n');
+    writeFile(at(QStringLiteral("new.bin")), body);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(remote(QStringLiteral("a.bin")), QByteArray(body.size(), 'o'));
+        FtpServer::Options o;
+        o.noDelete = true;
+        o.noMlsd = true;
+        o.commandLog = at(QStringLiteral("commands.log"));
+        QFile::remove(o.commandLog);
+        k.set(o);
+        start(o);
+        FtpClient c;
+        c.setTimeout(k.stop ? 20000 : 3000);
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        // The stop comes once the server hangs on the third LIST.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (readFile(o.commandLog).count("LIST\n") >= 3) {
+                c.Abort();
+                watch.stop();
+            }
+        });
+        if (k.stop) watch.start();
+        StoreOutcome out;
+        EXPECT_FALSE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out));
+        EXPECT_EQ(out.holds, StoreOutcome::Holds::Unknown);
+        EXPECT_EQ(out.next, k.next);
+        EXPECT_EQ(c.lastError().number == FtpClient::kAborted, k.stop) << c.lastError().text.toStdString();
+        EXPECT_EQ(c.lastError().retry(), k.next == Next::SendAgain && !k.stop) << c.lastError().text.toStdString();
+        if (!k.stop) {
+            // Tried again as the windows try it: each try ends too.
+            for (int i = 0; i < 3 && c.lastError().retry(); ++i)
+                EXPECT_FALSE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out));
         }
         c.LogOut();
         server.reset();

@@ -3,6 +3,7 @@
 #include "exchange/FtpJudge.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -43,6 +44,20 @@ NameState refused() {
 
 NameState untold() {
     return NameState();
+}
+
+// Not told twice in the same words, with no listing to show the name.
+NameState refusedAgain() {
+    NameState s;
+    s.refusedAgain = true;
+    return s;
+}
+
+// The listing after the store asked for, and none came.
+NameState unlisted(qint64 n) {
+    NameState s = sized(n, "", {}, false);
+    s.siblingsTried = true;
+    return s;
 }
 
 StoreReply reply(int code, bool began = false, bool aborted = false) {
@@ -93,6 +108,7 @@ TEST(FtpJudge, Table) {
         H holds;
         N next;
         bool elsewhere = false;
+        std::optional<NameState> previous = {}; // what the file's try before this one left
     } cases[] = {
         // A clean store, and a lost answer after the whole file.
         {"stored where the name was free", absent(), reply(226, true), sized(kSent), H::Whole, N::Done},
@@ -113,6 +129,20 @@ TEST(FtpJudge, Table) {
         {"452 with nothing written", absent(), reply(452, true), sized(0), H::Part, N::DeleteAndName},
         {"451 after part", absent(), reply(451, true), sized(3000), H::Part, N::SendAgain},
         {"a reset data connection", absent(), reply(426, true), sized(3000), H::Part, N::SendAgain},
+        // A try that gets no further than the one before (vsftpd, ProFTPD
+        // and Pure-FTPd answer a full disk 451): the tries end.
+        {"451 again, no further than the try before", absent(), reply(451, true), sized(0), H::Part,
+         N::DeleteAndName, false, sized(0)},
+        {"451 again, less than the try before", absent(), reply(451, true), sized(2048), H::Part,
+         N::DeleteAndName, false, sized(4096)},
+        {"451 again, further than the try before", absent(), reply(451, true), sized(8192), H::Part,
+         N::SendAgain, false, sized(4096)},
+        {"a reset at the same place again", absent(), reply(426, true), sized(3000), H::Part, N::DeleteAndName,
+         false, sized(3000)},
+        {"451 again, the try before untold", absent(), reply(451, true), sized(0), H::Part, N::SendAgain, false,
+         untold()},
+        // A lost connection is tried again within the run's tries.
+        {"lost again before any data", absent(), reply(0), absent(), H::Nothing, N::SendAgain, false, absent()},
         {"deletes refused, the disk fills over last week's file", kLastWeek, reply(452, true),
          sized(6963, "20261214093000"), H::Part, N::DeleteAndName},
         {"deletes refused, the disk fills, no room to start", kLastWeek, reply(552), sized(5000, "20261207101010"),
@@ -136,13 +166,31 @@ TEST(FtpJudge, Table) {
          sized(kSent, "20261214093000", {}), H::Whole, N::Done},
         {"same size, no MDTM, no listing", sized(kSent, "", {}, false), reply(226, true), sized(kSent, "", {}, false),
          H::Unknown, N::DeleteAndName},
+        // The listing that would tell, asked once after the store, failed.
+        {"same size, no MDTM, the listing after refused", sized(kSent, "", {}), reply(226, true), unlisted(kSent),
+         H::Unknown, N::DeleteAndName},
         {"cut at the old size within the second", sized(5000, "", {}, false), reply(426, true),
          sized(5000, "", {}, false), H::Unknown, N::SendAgain},
-        // An account that may store but not list: SIZE refused before,
-        // answered after.
-        {"SIZE refused before, the size sent after", refused(), reply(226, true), sized(kSent), H::Whole, N::Done},
-        {"SIZE refused before, part after", refused(), reply(451, true), sized(4096), H::Part, N::SendAgain},
-        {"SIZE refused before and after", refused(), reply(226, true), refused(), H::Unknown, N::NameOnly},
+        // An account that may store but not list: SIZE refused again and
+        // again before, answered after.
+        {"SIZE refused twice before, the size sent after", refusedAgain(), reply(226, true), sized(kSent), H::Whole,
+         N::Done},
+        {"SIZE refused twice before, part after", refusedAgain(), reply(451, true), sized(4096), H::Part,
+         N::SendAgain},
+        {"SIZE refused twice before and after", refusedAgain(), reply(226, true), refused(), H::Unknown,
+         N::NameOnly},
+        // One refusal or unanswered question before is no sign the name was
+        // free: a file of the size sent may be last week's, kept by a
+        // server that stored elsewhere (Pure-FTPd -r -K) or refused the
+        // store (ProFTPD "AllowOverwrite off").
+        {"unanswered once before, done, the size sent after", untold(), reply(226, true),
+         sized(kSent, "20261207101010"), H::Unknown, N::DeleteAndName},
+        {"refused once before, done, the size sent after", refused(), reply(226, true),
+         sized(kSent, "20261207101010"), H::Unknown, N::DeleteAndName},
+        {"unanswered once before, refused, the size sent after", untold(), reply(550),
+         sized(kSent, "20261207101010"), H::Old, N::DeleteAndName},
+        {"refused once before, refused, the size sent after", refused(), reply(550),
+         sized(kSent, "20261207101010"), H::Old, N::DeleteAndName},
         // Refused outright.
         {"refused outright, last week's file as it was", kLastWeek, reply(550), sized(5000, "20261207101010"),
          H::Old, N::DeleteAndName},
@@ -163,10 +211,14 @@ TEST(FtpJudge, Table) {
         // Aborted by the user: never sent again.
         {"aborted, part there", absent(), reply(426, true, true), sized(3000), H::Part, N::DeleteAndName},
         {"aborted, untold", absent(), reply(0, true, true), untold(), H::Unknown, N::NameOnly},
+        // Stored elsewhere (Pure-FTPd -r), or refused: the name untouched.
+        {"aborted, last week's file as it was", kLastWeek, reply(426, true, true), sized(5000, "20261207101010"),
+         H::Old, N::NameOnly},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        const FtpJudge::Verdict v = FtpJudge::Judge(k.before, k.reply, k.after);
+        const FtpJudge::Verdict v =
+            FtpJudge::Judge(k.before, k.reply, k.after, k.previous ? &*k.previous : nullptr);
         EXPECT_EQ(v.ask, Ask::Nothing);
         EXPECT_EQ(v.holds, k.holds);
         EXPECT_EQ(v.next, k.next);
@@ -196,4 +248,10 @@ TEST(FtpJudge, AsksOnlyWhatWouldTell) {
     after.stamp.clear();
     after.stampAsked = false;
     EXPECT_EQ(FtpJudge::Judge(sized(kSent, "", {}), reply(226, true), after).ask, Ask::Siblings);
+    // Each once a try: a time or a listing asked for and not given is not
+    // asked again.
+    after.stampAsked = true;
+    EXPECT_EQ(FtpJudge::Judge(before, reply(226, true), after).ask, Ask::Siblings);
+    after.siblingsTried = true;
+    EXPECT_EQ(FtpJudge::Judge(before, reply(226, true), after).ask, Ask::Nothing);
 }

@@ -145,6 +145,55 @@ class NetWindows : public ::testing::Test {
 
 } // namespace
 
+// The steps a window takes after a store it could not complete, without a
+// window of its own around them.
+class UnsentWindow : public NetDialog {
+  public:
+    using NetDialog::ftp_;
+    using NetDialog::Unsent;
+
+  protected:
+    void SetTransMode() override {}
+};
+
+// What a failed store left goes only where the judgement's next step says:
+// a store stopped by the user that left last week's file is named, never
+// cleared; where the tries ran out, what another try would have replaced
+// goes; a file no answer told stays.
+TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
+    using H = StoreOutcome::Holds;
+    using N = StoreOutcome::Next;
+    const struct {
+        const char* what;
+        H holds;
+        N next;
+        bool deleted;
+        RunFiles::Group group;
+    } cases[] = {
+        {"stopped, last week's file as it was", H::Old, N::NameOnly, false, RunFiles::NotDone},
+        {"last week's file, not sent", H::Old, N::DeleteAndName, true, RunFiles::NotDone},
+        {"a cut part", H::Part, N::DeleteAndName, true, RunFiles::NotDone},
+        {"untold", H::Unknown, N::NameOnly, false, RunFiles::Unknown},
+        {"the size sent, never shown to be this run's", H::Unknown, N::DeleteAndName, true, RunFiles::NotDone},
+        {"the tries ran out on a cut part", H::Part, N::SendAgain, true, RunFiles::NotDone},
+        {"the tries ran out on last week's file", H::Old, N::SendAgain, true, RunFiles::NotDone},
+        {"the tries ran out, untold", H::Unknown, N::SendAgain, false, RunFiles::Unknown},
+    };
+    start();
+    UnsentWindow win;
+    ASSERT_TRUE(win.ftp_.LogIn(server->host(), QStringLiteral("ex"), kPass));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile(remote("R1.jpg"), "last week's R1");
+        StoreOutcome out;
+        out.holds = k.holds;
+        out.next = k.next;
+        EXPECT_EQ(win.Unsent(out, QStringLiteral("R1.jpg")), k.group);
+        EXPECT_EQ(QFile::exists(remote("R1.jpg")), !k.deleted);
+    }
+    win.ftp_.LogOut();
+}
+
 TEST(NetDialogText, ProgressLabel) {
     struct {
         const char* prefix;
@@ -1479,6 +1528,25 @@ struct PlainStoreFault {
     std::function<void(FtpServer::Options&, const QString&)> set;
     bool ok;           // sent again in the same run and whole
     const char* words; // in the failure's message
+    // The store never went: last week's whole file stays, never called
+    // half-written.
+    bool kept = false;
+    // 中止 once the server hangs on the name's MDTM before the store.
+    bool stop = false;
+};
+
+// Clicks button once the server's command log shows an MDTM.
+struct StopAtMdtm {
+    QTimer timer;
+    StopAtMdtm(const QString& log, QPushButton* button) {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, log, button] {
+            if (!readFile(log).contains("MDTM\n")) return;
+            timer.stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        timer.start();
+    }
 };
 
 const PlainStoreFault kPlainStoreFaults[] = {
@@ -1513,6 +1581,27 @@ const PlainStoreFault kPlainStoreFaults[] = {
          o.fullStores = {n + QStringLiteral(":4096:100:452")};
      },
      false, "452 Error writing file"},
+    // Dropped before any data went: last week's file untouched, sent again.
+    {"every rename refused, the STOR dropped once",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.drops = {QStringLiteral("STOR ") + n + QStringLiteral(":1")};
+     },
+     true, ""},
+    // The name's questions before the store never answered: nothing was
+    // sent, and last week's file is as it was.
+    {"every rename refused, the connection dropped at MDTM on every try",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.drops = {QStringLiteral("MDTM ") + n + QStringLiteral(":1000")};
+     },
+     false, "", true},
+    {"every rename refused, 中止 while the server hangs on MDTM",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.stalls = {QStringLiteral("MDTM ") + n + QStringLiteral(":1")};
+     },
+     false, "", true, true},
 };
 
 } // namespace
@@ -1531,8 +1620,12 @@ TEST_F(NetUpload, PlainStoreCut) {
         writeFile(remote("SUBDB.MDB"), old);
         FtpServer::Options o;
         k.set(o, QStringLiteral("SUBDB.MDB"));
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
         start(o);
         reopen();
+        std::unique_ptr<StopAtMdtm> stop;
+        if (k.stop) stop = std::make_unique<StopAtMdtm>(o.commandLog, win->cmdNetStart);
         MsgBox::pushAnswer(QMessageBox::Yes);
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
@@ -1541,6 +1634,13 @@ TEST_F(NetUpload, PlainStoreCut) {
         if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("アップロード完了"));
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        } else if (k.kept) {
+            EXPECT_TRUE(end.startsWith(k.stop ? QStringLiteral("中止しました。")
+                                              : QStringLiteral("サーバーとの接続が切れました。")))
+                << end.toStdString();
+            EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), old) << "last week's whole file is kept";
+            EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after the failure";
         } else {
             EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
                 << end.toStdString();
@@ -1562,10 +1662,14 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
         MsgBox::clearShown();
         FtpServer::Options o;
         k.set(o, QStringLiteral("SZDB7.MDB"));
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
         start(o);
         publish();
         writeFile(remote("SZDB7.MDB"), "last week's");
         frmNetRecive win;
+        std::unique_ptr<StopAtMdtm> stop;
+        if (k.stop) stop = std::make_unique<StopAtMdtm>(o.commandLog, win.cmdExec);
         download(win, false);
         ASSERT_EQ(shownTexts().size(), 1);
         const QString end = shownTexts()[0];
@@ -1574,6 +1678,13 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
             EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             EXPECT_EQ(received(), 1);
+        } else if (k.kept) {
+            EXPECT_TRUE(end.startsWith(k.stop ? QStringLiteral("中止しました。")
+                                              : QStringLiteral("サーバーとの接続が切れました。")))
+                << end.toStdString();
+            EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's") << "last week's whole file is kept";
+            EXPECT_EQ(received(), 0);
         } else {
             EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
                 << end.toStdString();
@@ -1745,7 +1856,9 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
         const RunFiles left = runFiles({}, k.notSent, k.unknown, {}, k.aside, k.emptied);
         EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
-        EXPECT_EQ(end.icon, left.empty() && !k.unlisted ? QMessageBox::NoIcon : QMessageBox::Warning);
+        // A warning for every file named, whatever its group.
+        const bool named = !k.notSent.isEmpty() || !k.unknown.isEmpty() || !k.cut.isEmpty();
+        EXPECT_EQ(end.icon, named || k.unlisted ? QMessageBox::Warning : QMessageBox::NoIcon);
         EXPECT_EQ(end.text.contains(QStringLiteral("ファイル一覧を取得できなかった")), k.unlisted)
             << end.text.toStdString();
         EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
@@ -2175,6 +2288,28 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
 }
 
 // No to the question: nothing is built or sent and the window stays.
+// The server gone for the rest of the run just after the SIZE that follows
+// a picture's store, onto last week's picture of the same size that it would
+// not delete: the run ends by itself within its tries, names the picture as
+// not known, and the window closes.
+TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
+    FtpServer::Options o;
+    o.noDelete = true;
+    o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
+    start(o);
+    writeFile(remote("R1.jpg"), QByteArray(hoRecipePic.size(), 'w'));
+    reopen(3000);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    const QMap<QString, QStringList> groups = groupsOf(shownTexts()[1]);
+    EXPECT_TRUE(groups.value(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"))
+                    .contains(QStringLiteral("R1.jpg")))
+        << shownTexts()[1].toStdString();
+    EXPECT_FALSE(win->busy());
+    EXPECT_FALSE(win->isVisible()) << "the window closed";
+}
+
 TEST_F(NetUpload, AskedFirst) {
     start();
     writeFile(remote("R9.jpg"), "kept");

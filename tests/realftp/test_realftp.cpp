@@ -88,6 +88,10 @@ struct Setting {
     // After the upload, a store that holds whole copies of the pictures and
     // workbooks downloads (the disk has room again).
     bool thenStore = false;
+    // Commands the launcher's proxy refuses 450 itself, in FtpServer's form
+    // ("SIZE R1.jpg:1:1": the second SIZE of R1.jpg); last week's R1.jpg,
+    // of this week's size, stands on the server.
+    QStringList refusedOnce = {};
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -116,9 +120,9 @@ const Setting kSettings[] = {
     {"fillsinpicture", {}, Setting::FillsInPicture, {}},
     {"nodelete_fillsinpicture", {"nodelete"}, Setting::FillsInPicture, {}},
     {"nodelete_fillsinpicture_thenstore", {"nodelete"}, Setting::FillsInPicture, {}, Setting::Plain, false, false,
-     false, true},
+     false, false, true},
     {"nodelete_fillsinworkbook_thenstore", {"nodelete"}, Setting::FillsInWorkbook, {}, Setting::Plain, false, false,
-     false, true},
+     false, false, true},
     {"newnames_fillsinpicture", {"newnames"}, Setting::FillsInPicture, {}},
     {"norename_subdbonce", {"norename"}, Setting::SubdbOnce, {}},
     {"norename_deleteaborted_subdbonce", {"norename", "deleteaborted"}, Setting::SubdbOnce, {}},
@@ -131,6 +135,13 @@ const Setting kSettings[] = {
     {"emptypicture", {}, Setting::Roomy, {}, Setting::Plain, false, true},
     {"writeonlyhome", {}, Setting::Roomy, {}, Setting::Plain, false, false, true},
     {"newnames_writeonlyhome", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, true},
+    // The name's SIZE and STAT refused for a moment just before its store
+    // (the run's clearing asked SIZE first), over last week's file of the
+    // same size.
+    {"newnames_refusedonce", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false,
+     false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
+    {"nooverwrite_nodelete_refusedonce", {"nooverwrite", "nodelete"}, Setting::Roomy, {}, Setting::Plain, false,
+     false, false, false, false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
 };
 
 const Setting& setting(const std::string& name) {
@@ -207,6 +218,11 @@ std::vector<Row> table() {
     add({"vsftpd"}, "noport_picture", {W::Upload}, {M::Passive});
     add({"vsftpd"}, "noport_transfer", {W::Download}, {M::Passive});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "emptypicture", {W::Download});
+    // A question refused once before a store never lets a store that did
+    // not land count as sent: Pure-FTPd -r -K stores it as "R1.jpg.1",
+    // ProFTPD "AllowOverwrite off" refuses it.
+    add({"pure-ftpd"}, "newnames_refusedonce", {W::Upload});
+    add({"proftpd"}, "nooverwrite_nodelete_refusedonce", {W::Upload});
     return rows;
 }
 
@@ -325,6 +341,7 @@ class RealFtp : public testing::TestWithParam<Row> {
             o.extra << "--setting" << s;
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
+        o.refuses = set.refusedOnce;
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
@@ -446,6 +463,8 @@ void RealFtp::upload() {
     }
     const QByteArray lastWeekDish(5000, 'k');
     put("K7.jpg", lastWeekDish);
+    const QByteArray lastWeekRecipe = set.refusedOnce.isEmpty() ? QByteArray() : QByteArray(recipePic.size(), 'r');
+    if (!lastWeekRecipe.isEmpty()) put("R1.jpg", lastWeekRecipe);
     ASSERT_NO_FATAL_FAILURE(own());
     const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
     if (set.disk == Setting::FillsInPicture) {
@@ -484,7 +503,7 @@ void RealFtp::upload() {
 
     const QVector<Published> files = {
         {QStringLiteral("SUBDB.MDB"), build, first ? QByteArray() : lastWeek},
-        {QStringLiteral("R1.jpg"), recipePic, {}},
+        {QStringLiteral("R1.jpg"), recipePic, lastWeekRecipe},
         {QStringLiteral("K7.jpg"), dishPic, lastWeekDish},
         {"A" + dst + ".xls", bookA, {}},
         {QStringLiteral("和") + dst + ".xls", bookJ, {}},
@@ -544,6 +563,12 @@ void RealFtp::upload() {
                 EXPECT_EQ(readFile(remote(f.name)), f.now) << f.name.toStdString() << ": a plain success";
             }
         }
+    }
+    if (!lastWeekRecipe.isEmpty()) {
+        // The server kept last week's R1.jpg (and put this week's beside
+        // it, or refused it): named as not sent, never taken for this week's.
+        EXPECT_EQ(readFile(remote("R1.jpg")), lastWeekRecipe);
+        EXPECT_TRUE(groups.value(kNotSent).contains(QStringLiteral("R1.jpg"))) << "a store that did not land";
     }
     if (failed) {
         const QByteArray held = readFile(remote("SUBDB.MDB"));

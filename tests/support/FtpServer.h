@@ -26,6 +26,10 @@ class FtpServer {
         // The same form as drops: the commands are neither carried out nor
         // answered, the connection stays open (a server that hangs).
         QStringList stalls;
+        // The same form as drops: the commands are refused "450 Requested
+        // action not taken: file busy." and not carried out (a moment's
+        // refusal, as under load).
+        QStringList refuses;
         QStringList forged; // names added to every listing ("d:" for a folder)
         int throttle = 0;   // bytes per second of data connections, 0 none
         bool noMlsd = false;

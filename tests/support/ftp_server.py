@@ -51,6 +51,11 @@ Options:
   --stall CMD:K[:S]   the first K commands CMD after the first S of them are
                       neither carried out nor answered: the server hangs on
                       them while the connection stays open (repeatable)
+  --refuse CMD:K[:S]  the first K commands CMD after the first S of them are
+                      refused "450 Requested action not taken: file busy.",
+                      as a server under load or a file in use answers for a
+                      moment, and not carried out (the same form as --drop;
+                      repeatable)
   --busy-source       once an RNTO is refused, SIZE and STAT of its RNFR's
                       source answer "550 The process cannot access the file
                       because it is being used by another process.", as a
@@ -267,6 +272,7 @@ def main():
     ap.add_argument("--cut-list", action="append", default=[])
     ap.add_argument("--cut-retr", action="append", default=[])
     ap.add_argument("--stall", action="append", default=[])
+    ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--busy-source", action="store_true")
     ap.add_argument("--short-store", action="append", default=[])
     ap.add_argument("--mlsd-no-size", action="store_true")
@@ -329,6 +335,7 @@ def main():
     drops = rules("drop", a.drop)
     closes = rules("close", a.close)
     stalls = rules("stall", a.stall)
+    refuses = rules("refuse", a.refuse)
     forged = list(a.forge)
     # (name, K) and (name, N bytes, K)
     cut_lists = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list]
@@ -1284,6 +1291,9 @@ def main():
                 self.close_when_done()
                 return
             if self._hit(stalls, cmd, arg):
+                return
+            if self._hit(refuses, cmd, arg):
+                self.respond("450 Requested action not taken: file busy.")
                 return
             super().pre_process_command(line, cmd, arg)
 

@@ -33,6 +33,12 @@ Options:
                     data to the server, which gives up after its accept
                     time-out (only vsftpd's can be set: passive rows of
                     other servers are refused)
+  --refuse CMD:K[:S]  (repeatable) the proxy answers the first K commands
+                    CMD after the first S of them itself, "450 Requested
+                    action not taken: file busy.", as a server under load or
+                    a file in use answers for a moment; "CMD NAME:K[:S]"
+                    counts only the commands CMD on a path whose last
+                    element is NAME (ftp_server.py's form)
   --user N:P:DIR    the login folder is DIR; the name and password are those
                     of the unprivileged account (the servers log in a real
                     account), except on Twisted and pyftpdlib
@@ -400,11 +406,19 @@ PASSIVE_COMMANDS = (b"PASV", b"EPSV")
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name):
+    def __init__(self, server_port, mode, name, refuses=()):
         self.server_port = server_port
         self.mode = mode
         self.name = name
         self.broken = False
+        # (command, last path element or None, K, S) and how many each saw,
+        # across the run's connections.
+        self.refuses = []
+        for r in refuses:
+            parts = r.split(":")
+            cmd, _, arg = parts[0].partition(" ")
+            self.refuses.append([cmd.upper().encode(), arg.encode() or None, int(parts[1]),
+                                 int(parts[2]) if len(parts) > 2 else 0, 0])
         self.lock = threading.Lock()
         self.sock = socket.socket()
         self.sock.bind(("127.0.0.1", 0))
@@ -419,6 +433,20 @@ class Proxy:
             except OSError:
                 return
             threading.Thread(target=self.session, args=(c,), daemon=True).start()
+
+    def refused(self, word, line):
+        """True for a command the proxy refuses itself (every matching rule
+        counts it)."""
+        last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
+        hit = False
+        with self.lock:
+            for rule in self.refuses:
+                cmd, name, k, skip, seen = rule
+                if cmd != word or (name is not None and last != name):
+                    continue
+                rule[4] = seen + 1
+                hit = hit or skip <= seen < skip + k
+        return hit
 
     def target(self, word, line):
         """True for the one store whose data connection is broken."""
@@ -547,6 +575,9 @@ class Proxy:
                     client.sendall(b"502 %s refused: this row runs in %s mode.\r\n" %
                                    (word, self.mode.encode()))
                     continue
+                if self.refused(word, line):
+                    client.sendall(b"450 Requested action not taken: file busy.\r\n")
+                    continue
                 if relay and word in DATA_COMMANDS:
                     data_for(word, line)
                 if self.mode == "active" and self.name and word in ACTIVE_COMMANDS:
@@ -670,6 +701,7 @@ def main():
     ap.add_argument("--tmpfs", default="")
     ap.add_argument("--break-store", default="")
     ap.add_argument("--mode", default="", choices=["", "passive", "active"])
+    ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
     ap.add_argument("--acceptor-exe", default="")
@@ -711,8 +743,8 @@ def main():
         port = launch.start()
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
-        if a.mode or a.break_store:
-            port = Proxy(port, a.mode or "active", a.break_store).port
+        if a.mode or a.break_store or a.refuse:
+            port = Proxy(port, a.mode or "active", a.break_store, a.refuse).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
