@@ -1857,7 +1857,8 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         const RunFiles left = runFiles({}, k.notSent, k.unknown, {}, k.aside, k.emptied);
         EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
         // A warning for every file named, whatever its group.
-        const bool named = !k.notSent.isEmpty() || !k.unknown.isEmpty() || !k.cut.isEmpty();
+        const bool named =
+            !k.notSent.isEmpty() || !k.unknown.isEmpty() || !k.aside.isEmpty() || !k.emptied.isEmpty();
         EXPECT_EQ(end.icon, named || k.unlisted ? QMessageBox::Warning : QMessageBox::NoIcon);
         EXPECT_EQ(end.text.contains(QStringLiteral("ファイル一覧を取得できなかった")), k.unlisted)
             << end.text.toStdString();
