@@ -1728,6 +1728,7 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         bool lastWeeksPics = false;   // last week's pictures (other sizes) are there
         bool unlisted = false;        // no file list: last week's files are not cleared, and said so
         QStringList emptied = {};     // as aside, where the server renames nothing: emptied
+        QStringList kept = {};        // left on the server, named for whoever runs it
     } cases[] = {
         {"a disk that fills, deletes allowed", full, all, {}, all},
         {"data connections reset, deletes allowed",
@@ -1761,7 +1762,9 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
          {},
          false,
          false,
-         {"K7.jpg", "R1.jpg", bookA}},
+         {"K7.jpg", "R1.jpg", bookA},
+         // The temporary, which no delete or rename clears, emptied.
+         {QStringLiteral("SUBDB.$$$ (「新しい献立データ」の一時ファイル)")}},
         // vsftpd, ProFTPD and Pure-FTPd open the file before the data
         // connection; a 425 with no 1xx has emptied it all the same.
         {"425 after the file was opened, deletes allowed",
@@ -1854,7 +1857,7 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         const MsgBox::Shown& end = MsgBox::shownBoxes()[1];
         EXPECT_TRUE(end.text.startsWith(QStringLiteral("アップロード完了"))) << end.text.toStdString();
-        const RunFiles left = runFiles({}, k.notSent, k.unknown, {}, k.aside, k.emptied);
+        const RunFiles left = runFiles(k.kept, k.notSent, k.unknown, {}, k.aside, k.emptied);
         EXPECT_EQ(groupsOf(end.text), groupsOf(frmNetTrans::DoneText(left))) << end.text.toStdString();
         // A warning for every file named, whatever its group.
         const bool named =
