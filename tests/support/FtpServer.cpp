@@ -80,6 +80,7 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& n : o.otherAccounts)
         args << QStringLiteral("--other-account") << n;
     if (o.noMlst) args << QStringLiteral("--no-mlst");
+    if (o.vsftpd) args << QStringLiteral("--vsftpd");
     args << o.extra;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.

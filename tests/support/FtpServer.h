@@ -176,6 +176,10 @@ class FtpServer {
         // Neither MLSD nor MLST carried out, even with unreadableEmpty or
         // otherAccounts: a server without MLST.
         bool noMlst = false;
+        // A missing file's SIZE and DELE answered in vsftpd's words, which
+        // do not say it is missing, STAT of a path without its line, no
+        // MLSD or MLST: vsftpd in its default settings.
+        bool vsftpd = false;
         // Another launcher taking these arguments (tests/support/real_ftp.py
         // for a real server), run by /usr/bin/python3, and arguments of its
         // own passed on as they are.
