@@ -1,13 +1,15 @@
 // The three exchange windows (the head office's upload, the store's
 // download, the market-price import) against the real FTP servers Debian
-// ships, in the settings their operators use: one row per server, setting
-// and window. Each row checks what the server holds afterwards, read from
-// its disk, and what the window said.
+// ships, in the settings their operators use: one row per server, setting,
+// window and transfer mode. Each row checks what the server holds
+// afterwards, read from its disk, and what the window said.
 //
 // The servers come from scripts/realftp.sh (run by scripts/test.sh) and are
-// started by tests/support/real_ftp.py. A server that cannot be had fails
-// its rows with the reason; only a setting the machine does not allow (a
-// tmpfs that cannot be mounted) is skipped, with the reason.
+// started by tests/support/real_ftp.py, behind a proxy that refuses the
+// other mode's commands: a row meant passive fails where the program would
+// listen for a data connection. A server that cannot be had fails its rows
+// with the reason; only a setting the machine does not allow (a tmpfs that
+// cannot be mounted) is skipped, with the reason.
 #include "data/Codec.h"
 #include "data/Db.h"
 #include "data/Fields.h"
@@ -56,8 +58,11 @@ const QDate kSrc = NetScene::kSrc;
 const QString kDone = QStringLiteral("アップロード完了");
 const QString kCut = QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:");
 const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
+const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
 
 enum class Window { Upload, Download, Market };
+// Passive: the mode of a head office behind NAT or a firewall.
+enum class Mode { Passive, Active };
 
 // A server's setting: what the launcher is told, and what the row puts on
 // or around the server.
@@ -74,11 +79,14 @@ struct Setting {
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
     bool refusesLists() const { return launcher.contains("nolist") || writeOnlyHome; }
-    // Nothing goes wrong: the run ends as a plain success.
+    // Nothing goes wrong that the run cannot mend: it ends as a plain
+    // success (one store without its data connection is sent again).
     bool clean() const {
-        return disk == Roomy && breakStore.isEmpty() && !otherAccount && !emptyPicture && !keeps() &&
-               !refusesOverwrite() && !refusesLists();
+        return disk == Roomy && !otherAccount && !emptyPicture && !keeps() && !refusesOverwrite() &&
+               !refusesLists();
     }
+    // The server stores under new names ("name.1") and keeps the name's file.
+    bool newNames() const { return launcher.contains("newnames"); }
 };
 
 const Setting kSettings[] = {
@@ -115,24 +123,29 @@ struct Row {
     const char* server;
     const char* setting;
     Window window;
+    Mode mode;
 };
 
-// Server x setting x window. Pure-FTPd's -G refuses renames, -K deletes,
-// -r -K gives new names; ProFTPD alone can refuse overwrites and MLSD
-// (FactsAdvertise off) and delete an aborted store; vsftpd alone can refuse
-// listings. Twisted and pyftpdlib serve as root, so that no folder is
-// another account's there.
+// Server x setting x window x mode. Pure-FTPd's -G refuses renames, -K
+// deletes, -r -K gives new names; ProFTPD alone can refuse overwrites and
+// MLSD (FactsAdvertise off) and delete an aborted store; vsftpd alone can
+// refuse listings. Twisted and pyftpdlib serve as root, so that no folder
+// is another account's there. Rows run passive unless they say active.
 std::vector<Row> table() {
     std::vector<Row> rows;
     const auto add = [&](std::initializer_list<const char*> servers, const char* s,
-                         std::initializer_list<Window> windows) {
+                         std::initializer_list<Window> windows, std::initializer_list<Mode> modes = {Mode::Passive}) {
         for (const char* server : servers)
             for (Window w : windows)
-                rows.push_back({server, s, w});
+                for (Mode m : modes)
+                    rows.push_back({server, s, w, m});
     };
     using W = Window;
+    using M = Mode;
     const auto all = {"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "twisted", "pyftpdlib"};
     add(all, "default", {W::Upload, W::Download, W::Market});
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "default", {W::Upload, W::Download, W::Market},
+        {M::Active});
     add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "norename", {W::Upload, W::Download});
     add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "nodelete", {W::Upload, W::Download});
     add({"proftpd"}, "nooverwrite", {W::Upload, W::Download});
@@ -151,16 +164,21 @@ std::vector<Row> table() {
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "pyftpdlib"}, "utf8names", {W::Download});
     add({"inetutils", "netkit"}, "cp932names", {W::Download});
     // Twisted and pyftpdlib connect at the PORT itself, before they know
-    // which command it serves: the proxy cannot pick one store there.
-    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "noport_picture", {W::Upload});
-    add({"vsftpd", "proftpd", "pure-ftpd"}, "noport_transfer", {W::Download});
+    // which command it serves: the proxy cannot pick one store there. In
+    // passive mode the server waits for the store's data connection until
+    // its accept time-out, which only vsftpd lets a row shorten.
+    add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "noport_picture", {W::Upload}, {M::Active});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "noport_transfer", {W::Download}, {M::Active});
+    add({"vsftpd"}, "noport_picture", {W::Upload}, {M::Passive});
+    add({"vsftpd"}, "noport_transfer", {W::Download}, {M::Passive});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "emptypicture", {W::Download});
     return rows;
 }
 
 std::string rowText(const Row& r) {
     static const char* windows[] = {"upload", "download", "market"};
-    std::string n = std::string(r.server) + "_" + r.setting + "_" + windows[int(r.window)];
+    std::string n = std::string(r.server) + "_" + r.setting + "_" + windows[int(r.window)] +
+                    (r.mode == Mode::Active ? "_active" : "");
     for (char& c : n)
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return n;
@@ -207,7 +225,6 @@ class RealFtp : public testing::TestWithParam<Row> {
 
     void SetUp() override {
         MsgBox::startScript();
-        gPassiveMode = set.breakStore.isEmpty() ? -1 : 0; // the PORT is what the proxy breaks
         home = QDir(base.path()).filePath(QStringLiteral("home"));
         if (set.disk != Setting::Roomy) {
             disk = QDir(base.path()).filePath(QStringLiteral("disk"));
@@ -267,7 +284,8 @@ class RealFtp : public testing::TestWithParam<Row> {
         FtpServer::Options o;
         o.program = QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/support/real_ftp.py"));
         o.accounts = {{account.name, account.password, home}};
-        o.extra << "--kind" << QString::fromLatin1(row.server) << "--tools" << toolsDir();
+        o.extra << "--kind" << QString::fromLatin1(row.server) << "--tools" << toolsDir() << "--mode"
+                << (row.mode == Mode::Active ? "active" : "passive");
         for (const QString& s : set.launcher)
             o.extra << "--setting" << s;
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
@@ -314,7 +332,10 @@ class RealFtp : public testing::TestWithParam<Row> {
         gNetHost = server->host();
         gNetID = account.name;
         gNetPass = account.password;
+        setMode();
     }
+    // After the program folder is made: it reads the settings anew.
+    void setMode() { gPassiveMode = row.mode == Mode::Active ? 0 : -1; }
 
     void upload();
     void download();
@@ -422,6 +443,17 @@ void RealFtp::upload() {
             EXPECT_TRUE(named(f.name)) << "not published, yet not named";
         }
     }
+    if (set.clean()) {
+        EXPECT_EQ(end, kDone) << "a plain success";
+    }
+    // On a server that stores under new names, last week's K7.jpg stays
+    // under its name and this week's goes to "K7.jpg.1": the run says that
+    // it was not replaced (where the folder can be listed; a write-only one
+    // shows no new name).
+    if (set.newNames() && !set.refusesLists()) {
+        EXPECT_EQ(readFile(remote("K7.jpg")), lastWeekDish);
+        EXPECT_TRUE(groups.value(kNotSent).contains(QStringLiteral("K7.jpg"))) << "K7.jpg not named as not sent";
+    }
     if (end == kDone) {
         for (const Published& f : files) {
             if (!asciiOnly() || ascii(f.name)) {
@@ -507,7 +539,7 @@ void RealFtp::download() {
     if (set.refusesLists()) {
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath)) << "the store's file is on the server";
         EXPECT_EQ(Count("RECIPE WHERE HID = ?", {r1}), 1);
-    } else if (set.breakStore != QStringLiteral("SZDB7.$$$")) {
+    } else {
         EXPECT_TRUE(done);
     }
     if (done) {
@@ -589,6 +621,7 @@ void RealFtp::market() {
     gShikyouID = account.name;
     gShikyouPass = account.password;
     gShikyouHost = server->host();
+    setMode();
 
     frmFTP w;
     w.show();

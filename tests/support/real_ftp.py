@@ -4,7 +4,9 @@
 Takes ftp_server.py's way of talking (tests/support/FtpServer.cpp): the
 account as "--user NAME:PASSWORD:FOLDER", "PORT <n>" on the first line of
 standard output once the server accepts connections on 127.0.0.1, and the
-end when standard input closes. Where the server cannot be had, the first
+end when standard input closes. A server started on a port the launcher
+chose shows a token of its own in its greeting, so that a row never takes
+another row's server (which may have bound the port meanwhile) for its own. Where the server cannot be had, the first
 line is "FAIL <reason>" (or "SKIP <reason>" where the machine does not allow
 a setting) and the launcher ends.
 
@@ -17,10 +19,19 @@ Options:
                     the account's name and password
   --tmpfs PATH:N    a tmpfs of N bytes mounted on PATH (an empty folder) for
                     the server's life, the account's folder made in it
-  --break-store NAME  a proxy on the control connection answers the PORT
-                    (EPRT) before the first STOR of NAME itself and hands the
-                    server a closed port in its place: that store's data
-                    connection cannot be made
+  --mode M          passive or active: the row's transfer mode. The server is
+                    reached through a proxy on the control connection that
+                    refuses the other mode's commands (PORT and EPRT, or
+                    PASV and EPSV), so a row meant passive fails where the
+                    client would listen for a data connection.
+  --break-store NAME  the first STOR of NAME gets no data connection: in
+                    active mode the proxy answers its PORT (EPRT) itself and
+                    hands the server a closed port in its place; in passive
+                    mode the proxy stands between the client and the
+                    server's passive port and never connects that store's
+                    data to the server, which gives up after its accept
+                    time-out (only vsftpd's can be set: passive rows of
+                    other servers are refused)
   --user N:P:DIR    the login folder is DIR; the name and password are those
                     of the unprivileged account (the servers log in a real
                     account), except on Twisted and pyftpdlib
@@ -58,20 +69,40 @@ def free_port():
     return port
 
 
-def wait_listening(port, proc, seconds=60):
-    """True once the port answers with a greeting; False if proc ended."""
+def greeting(port):
+    """The server's whole 220 greeting on port, or b"" where none came."""
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as c:
+            text = b""
+            for line in lines_of(c):
+                text += line
+                if re.match(rb"^\d{3} ", line):
+                    break
+            return text if text.startswith(b"220") else b""
+    except OSError:
+        return b""
+
+
+def wait_listening(port, proc, token=None, seconds=60):
+    """True once the port answers with a greeting (one that carries token,
+    where given); False if proc ended."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         if proc is not None and proc.poll() is not None:
             return False
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=5) as c:
-                if c.recv(4).startswith(b"220"):
-                    return True
-        except OSError:
-            pass
+        text = greeting(port)
+        if text and (token is None or token.encode() in text):
+            return True
         time.sleep(0.05)
     return False
+
+
+def lib_env(tree):
+    """The environment that finds the libraries scripts/realftp.sh unpacked
+    beside a server."""
+    arch = subprocess.run(["gcc", "-print-multiarch"], capture_output=True, text=True).stdout.strip()
+    dirs = [os.path.join(tree, *p) for p in (("usr", "lib", arch), ("lib", arch), ("usr", "lib"), ("lib",))]
+    return dict(os.environ, LD_LIBRARY_PATH=":".join(d for d in dirs if os.path.isdir(d)))
 
 
 def make_own(path, uid, gid):
@@ -99,6 +130,7 @@ class Launch:
         self.home = os.path.abspath(user[2])
         self.user, self.password = user[0], user[1]
         self.settings = set(a.setting)
+        self.token = "row-%s" % os.urandom(8).hex()
         self.account = None
         acc = os.path.join(a.tools, "account")
         if a.kind not in ("twisted", "pyftpdlib"):
@@ -129,10 +161,10 @@ class Launch:
         for _ in range(5):
             port = free_port()
             p = start(port)
-            if wait_listening(port, p):
+            if wait_listening(port, p, self.token):
                 return port
             if p.poll() is None:
-                raise Failure("%s did not answer on port %d" % (self.a.kind, port))
+                raise Failure("%s did not answer on port %d with its own greeting" % (self.a.kind, port))
         raise Failure("%s ended at its start: %s" % (self.a.kind, self.log_tail()))
 
     def log_tail(self):
@@ -164,7 +196,10 @@ class Launch:
             "secure_chroot_dir=%s" % empty, "connect_from_port_20=NO", "xferlog_enable=NO",
             "seccomp_sandbox=NO", "log_ftp_protocol=YES", "vsftpd_log_file=%s/vsftpd.log" % self.d,
             "dual_log_enable=YES", "xferlog_file=%s/xfer.log" % self.d, "pasv_min_port=0",
+            "ftpd_banner=%s" % self.token,
         ]
+        if self.a.break_store and self.a.mode == "passive":
+            lines.append("accept_timeout=3")
         if denied:
             lines.append("cmds_denied=" + ",".join(denied))
         if "nolist" in self.settings:
@@ -213,21 +248,21 @@ AuthUserFile {d}/passwd
 AuthGroupFile {d}/group
 Umask 022
 MaxInstances 50
+ServerIdent on "{token}"
 DeleteAbortedStores {aborted}
 FactsAdvertise {facts}
 <Directory />
   AllowOverwrite {overwrite}
   {limits}
 </Directory>
-""".format(port=port, user=acc.pw_name, d=self.d, limits="\n  ".join(limits),
+""".format(port=port, token=self.token, user=acc.pw_name, d=self.d, limits="\n  ".join(limits),
            overwrite="off" if "nooverwrite" in self.settings else "on",
            facts="off" if "nomlsd" in self.settings else "on",
            aborted="on" if "deleteaborted" in self.settings else "off")
         path = os.path.join(self.d, "proftpd.conf")
         with open(path, "w") as f:
             f.write(conf)
-        env = dict(os.environ, LD_LIBRARY_PATH=os.path.join(root, "usr", "lib", "x86_64-linux-gnu"))
-        return self.spawn([exe, "-n", "-q", "-c", path], env=env)
+        return self.spawn([exe, "-n", "-q", "-c", path], env=lib_env(root))
 
     def pure_ftpd(self, port):
         root = os.path.join(self.a.tools, "pure-ftpd")
@@ -239,17 +274,21 @@ FactsAdvertise {facts}
             r = subprocess.run([pw, "useradd", acc.pw_name, "-u", str(acc.pw_uid), "-g", str(acc.pw_gid),
                                 "-D", self.home, "-f", os.path.join(self.d, "pureftpd.passwd"), "-m",
                                 "-F", db], input=("%s\n%s\n" % (self.password, self.password)).encode(),
-                               capture_output=True)
+                               capture_output=True, env=lib_env(root))
             if r.returncode != 0:
                 raise Failure("pure-pw: " + (r.stdout + r.stderr).decode("utf-8", "replace"))
-        args = [exe, "-S", "127.0.0.1,%d" % port, "-l", "puredb:" + db, "-E", "-H"]
+        # Its greeting shows a line of the "fortunes" file.
+        fortune = os.path.join(self.d, "fortune")
+        with open(fortune, "w") as f:
+            f.write(self.token + "\n")
+        args = [exe, "-S", "127.0.0.1,%d" % port, "-l", "puredb:" + db, "-E", "-H", "-F", fortune]
         if "norename" in self.settings:
             args.append("-G")
         if "nodelete" in self.settings:
             args.append("-K")
         if "newnames" in self.settings:
             args += ["-r", "-K"]
-        return self.spawn(args)
+        return self.spawn(args, env=lib_env(root))
 
     def inetd(self, exe_parts, name):
         """netkit and inetutils ftpd run from inetd: an acceptor hands each
@@ -263,7 +302,7 @@ FactsAdvertise {facts}
         args = ["unshare", "--mount", "--propagation", "private", sys.executable, os.path.abspath(__file__),
                 "--acceptor", port_file, "--acceptor-exe", exe, "--acceptor-bind",
                 self.home + ":" + self.account.pw_dir]
-        p = self.spawn(args)
+        p = self.spawn(args, env=lib_env(os.path.dirname(os.path.dirname(os.path.dirname(exe)))))
         end = time.monotonic() + 60
         while time.monotonic() < end and p.poll() is None:
             if os.path.exists(port_file):
@@ -350,11 +389,17 @@ class Failure(Exception):
     pass
 
 
-# ---- the proxy that makes one store's data connection impossible
+# ---- the proxy on the control connection: the row's transfer mode, and
+# one store's data connection made impossible
 
-class BreakingProxy:
-    def __init__(self, server_port, name):
+ACTIVE_COMMANDS = (b"PORT", b"EPRT")
+PASSIVE_COMMANDS = (b"PASV", b"EPSV")
+
+
+class Proxy:
+    def __init__(self, server_port, mode, name):
         self.server_port = server_port
+        self.mode = mode
         self.name = name
         self.broken = False
         self.lock = threading.Lock()
@@ -372,15 +417,53 @@ class BreakingProxy:
                 return
             threading.Thread(target=self.session, args=(c,), daemon=True).start()
 
+    def target(self, word, line):
+        """True for the one store whose data connection is broken."""
+        if not self.name or word != b"STOR":
+            return False
+        with self.lock:
+            if self.broken or not line[5:].strip().decode("utf-8", "replace").endswith(self.name):
+                return False
+            self.broken = True
+            return True
+
     def session(self, client):
         try:
             server = socket.create_connection(("127.0.0.1", self.server_port))
         except OSError:
             client.close()
             return
-        swallow = threading.Semaphore(0)
         swallowed = threading.Event()
         state = {"swallow": 0}
+        # Passive mode with a store to break: every passive data connection
+        # goes through the proxy, which connects it to the server's port at
+        # the command it serves (or, for the broken store, never).
+        relay = self.mode == "passive" and bool(self.name)
+        # Only the last passive reply's connection serves the next data
+        # command (one the client never used is dropped).
+        passive = {"last": 0, "taken": {}, "ready": threading.Condition()}
+
+        def listen_for(server_data_port):
+            s = socket.socket()
+            s.bind(("127.0.0.1", 0))
+            s.listen(1)
+            with passive["ready"]:
+                passive["last"] += 1
+                gen = passive["last"]
+
+            def take():
+                try:
+                    s.settimeout(60)
+                    c, _ = s.accept()
+                except OSError:
+                    c = None
+                s.close()
+                with passive["ready"]:
+                    passive["taken"][gen] = (c, server_data_port)
+                    passive["ready"].notify_all()
+
+            threading.Thread(target=take, daemon=True).start()
+            return s.getsockname()[1]
 
         def replies():
             try:
@@ -391,6 +474,18 @@ class BreakingProxy:
                             state["reply"] = line
                             swallowed.set()
                         continue
+                    if relay and line.startswith(b"227 "):
+                        m = re.search(rb"(\d+),(\d+),(\d+),(\d+),(\d+),(\d+)", line)
+                        if m:
+                            port = listen_for(int(m.group(5)) * 256 + int(m.group(6)))
+                            line = (line[:m.start()] + b"127,0,0,1,%d,%d" % (port // 256, port % 256) +
+                                    line[m.end():])
+                    elif relay and line.startswith(b"229 "):
+                        m = re.search(rb"\((.)\1\1(\d+)\1\)", line)
+                        if m:
+                            port = listen_for(int(m.group(2)))
+                            d = m.group(1)
+                            line = line[:m.start()] + b"(" + d * 3 + b"%d" % port + d + b")" + line[m.end():]
                     client.sendall(line)
             except OSError:
                 pass
@@ -399,12 +494,59 @@ class BreakingProxy:
             except OSError:
                 pass
 
+        def pipe(src, dst):
+            try:
+                while True:
+                    data = src.recv(65536)
+                    if not data:
+                        break
+                    dst.sendall(data)
+            except OSError:
+                pass
+            for sk, how in ((dst, socket.SHUT_WR), (src, socket.SHUT_RD)):
+                try:
+                    sk.shutdown(how)
+                except OSError:
+                    pass
+
+        def data_for(word, line):
+            """Connects the client's passive data connection to the server,
+            except for the broken store's."""
+            with passive["ready"]:
+                gen = passive["last"]
+                passive["ready"].wait_for(lambda: gen in passive["taken"], 30)
+                c, server_data_port = passive["taken"].pop(gen, (None, 0))
+                for old in [g for g in passive["taken"] if g < gen]:
+                    stale = passive["taken"].pop(old)[0]
+                    if stale is not None:
+                        stale.close()
+            if c is None:
+                return
+            if self.target(word, line):
+                c.close()  # the server waits for this store's data in vain
+                return
+            try:
+                d = socket.create_connection(("127.0.0.1", server_data_port), timeout=10)
+                d.settimeout(None)
+            except OSError:
+                c.close()
+                return
+            threading.Thread(target=pipe, args=(c, d), daemon=True).start()
+            threading.Thread(target=pipe, args=(d, c), daemon=True).start()
+
         threading.Thread(target=replies, daemon=True).start()
         held = None
+        refused = ACTIVE_COMMANDS if self.mode == "passive" else PASSIVE_COMMANDS if self.mode == "active" else ()
         try:
             for line in lines_of(client):
                 word = line.split(b" ", 1)[0].strip().upper()
-                if word in (b"PORT", b"EPRT"):
+                if word in refused:
+                    client.sendall(b"502 %s refused: this row runs in %s mode.\r\n" %
+                                   (word, self.mode.encode()))
+                    continue
+                if relay and word in DATA_COMMANDS:
+                    data_for(word, line)
+                if self.mode == "active" and self.name and word in ACTIVE_COMMANDS:
                     held = line
                     client.sendall(b"200 PORT command successful.\r\n")
                     continue
@@ -413,12 +555,7 @@ class BreakingProxy:
                 if held is not None and word in DATA_COMMANDS:
                     port_line = held
                     held = None
-                    with self.lock:
-                        target = (word == b"STOR" and not self.broken and
-                                  line[5:].strip().decode("utf-8", "replace").endswith(self.name))
-                        if target:
-                            self.broken = True
-                    if target:
+                    if self.target(word, line):
                         port_line = closed_port(port_line)
                     for _ in range(2):
                         swallowed.clear()
@@ -529,6 +666,7 @@ def main():
     ap.add_argument("--tools", default=os.environ.get("DISHORA_REALFTP_DIR", ""))
     ap.add_argument("--tmpfs", default="")
     ap.add_argument("--break-store", default="")
+    ap.add_argument("--mode", default="", choices=["", "passive", "active"])
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
     ap.add_argument("--acceptor-exe", default="")
@@ -568,8 +706,10 @@ def main():
         launch = Launch(a, private)
         os.makedirs(launch.home, exist_ok=True)
         port = launch.start()
-        if a.break_store:
-            port = BreakingProxy(port, a.break_store).port
+        if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
+            raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
+        if a.mode or a.break_store:
+            port = Proxy(port, a.mode or "active", a.break_store).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
