@@ -32,6 +32,9 @@ Options:
                     data to the server, which gives up after its accept
                     time-out (only vsftpd's can be set: passive rows of
                     other servers are refused)
+  --command-log FILE  every command the proxy passes to the server goes on
+                    a line of FILE (its verb alone), as ftp_server.py's
+                    --command-log: what a row counts (with --mode)
   --user N:P:DIR    the login folder is DIR; the name and password are those
                     of the unprivileged account (the servers log in a real
                     account), except on Twisted and pyftpdlib
@@ -397,10 +400,11 @@ PASSIVE_COMMANDS = (b"PASV", b"EPSV")
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name):
+    def __init__(self, server_port, mode, name, command_log=""):
         self.server_port = server_port
         self.mode = mode
         self.name = name
+        self.command_log = command_log
         self.broken = False
         self.lock = threading.Lock()
         self.sock = socket.socket()
@@ -544,6 +548,9 @@ class Proxy:
                     client.sendall(b"502 %s refused: this row runs in %s mode.\r\n" %
                                    (word, self.mode.encode()))
                     continue
+                if self.command_log:
+                    with self.lock, open(self.command_log, "ab") as log:
+                        log.write(word + b"\n")
                 if relay and word in DATA_COMMANDS:
                     data_for(word, line)
                 if self.mode == "active" and self.name and word in ACTIVE_COMMANDS:
@@ -667,6 +674,7 @@ def main():
     ap.add_argument("--tmpfs", default="")
     ap.add_argument("--break-store", default="")
     ap.add_argument("--mode", default="", choices=["", "passive", "active"])
+    ap.add_argument("--command-log", default="")
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
     ap.add_argument("--acceptor-exe", default="")
@@ -709,7 +717,7 @@ def main():
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
         if a.mode or a.break_store:
-            port = Proxy(port, a.mode or "active", a.break_store).port
+            port = Proxy(port, a.mode or "active", a.break_store, a.command_log).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
