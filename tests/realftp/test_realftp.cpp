@@ -372,6 +372,15 @@ class RealFtp : public testing::TestWithParam<Row> {
         EXPECT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
         return shown.value(1);
     }
+    // The store's download window's run, pictures included.
+    void downloadOnce() {
+        MsgBox::clearShown();
+        frmNetRecive win;
+        win.chkRPhoto->setChecked(true);
+        win.chkKPhoto->setChecked(true);
+        win.show();
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    }
     void openUpload(frmNetTrans& win) {
         win.Clear();
         win.SetNdt(scene->w.codes.kindA, kSrc);
@@ -553,19 +562,11 @@ void RealFtp::download() {
     if (asciiOnly()) QFile::remove(remote(QStringLiteral("和260406.xls")));
     put("SZDB7.MDB", "last week's");
     ASSERT_NO_FATAL_FAILURE(own());
-    const auto run = [&] {
-        MsgBox::clearShown();
-        frmNetRecive win;
-        win.chkRPhoto->setChecked(true);
-        win.chkKPhoto->setChecked(true);
-        win.show();
-        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
-    };
     const auto received = [&](int kid) {
         const QString n = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {kid}).toString();
         return n.isEmpty() ? QByteArray() : readFile(QDir(gKpicDir).filePath(n));
     };
-    run();
+    downloadOnce();
     ASSERT_EQ(shownTexts().size(), 1);
     const QString end = shownTexts()[0];
     SCOPED_TRACE(end.toStdString());
@@ -612,7 +613,7 @@ void RealFtp::download() {
         ASSERT_TRUE(done);
         writeFile(remote("K7.jpg"), QByteArray());
         ASSERT_NO_FATAL_FAILURE(own());
-        run();
+        downloadOnce();
         ASSERT_EQ(shownTexts().size(), 1);
         const QString again = shownTexts()[0];
         EXPECT_EQ(received(d1), dishPic) << "a good picture replaced by an empty one";
@@ -721,12 +722,7 @@ void RealFtp::kanaNames() {
     EXPECT_FALSE(QFileInfo::exists(remote(wa))) << "a name in UTF-8";
 
     scene->w.useStore();
-    MsgBox::clearShown();
-    frmNetRecive win;
-    win.chkRPhoto->setChecked(true);
-    win.chkKPhoto->setChecked(true);
-    win.show();
-    QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    downloadOnce();
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
     EXPECT_EQ(readFile(QDir(gProgDir).filePath(kanaBook)), "book kana") << "under the name the store opens";
     EXPECT_EQ(readFile(QDir(gProgDir).filePath(wa)), QByteArray("book 和"));
