@@ -671,7 +671,8 @@ BENCHMARK(BM_UploadCommandsPerPicture)->Arg(0)->Arg(300)->ArgName("others")->Ite
 // 1, 20 and 300 new pictures: the run's own listing serves, so the count is
 // flat.
 void BM_UploadListingsPerRun(benchmark::State& st) {
-    const int pictures = static_cast<int>(st.range(0));
+    // The short run keeps CI quick: 30 at most.
+    const int pictures = Bench::isShort() ? std::min(30, static_cast<int>(st.range(0))) : static_cast<int>(st.range(0));
     QTemporaryDir home, local;
     const QString log = QDir(local.path()).filePath(QStringLiteral("commands.log"));
     for (int i = 0; i < 300; ++i)
