@@ -161,6 +161,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     // Whatever the reply, the server is asked what the name holds now.
     const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
     out = v;
+    if (v.storedElsewhere && !d->passOn()) out.storedAs = d->storedBeside(remote, before, size);
     if (v.next == StoreOutcome::Next::Done) {
         d->firstBefore.remove(remote);
         return true;
@@ -193,6 +194,11 @@ bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint6
     curl_easy_setopt(d->h, CURLOPT_URL, url.constData());
     curl_easy_setopt(d->h, CURLOPT_WRITEFUNCTION, &Impl::toFile);
     curl_easy_setopt(d->h, CURLOPT_WRITEDATA, f);
+    // Straight to RETR: libcurl's own SIZE before it takes a 550 for "no
+    // such file", and a server that refuses SIZE (vsftpd's cmds_denied)
+    // says 550. The size is checked here after the transfer instead.
+    curl_easy_setopt(d->h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    d->expected = size;
     bool ok = d->perform();
     if (std::fclose(f) != 0 && ok) {
         ok = false;

@@ -62,8 +62,9 @@ struct FtpEntry {
 struct FtpError {
     int number = 0;
     QString text;
-    // The server's words ("550 Permission denied."), or the connection's
-    // failure as libcurl told it; what text gives in brackets.
+    // The server's words ("550 Permission denied."), or the client's own
+    // reason in the user's words; what text gives in brackets. Empty where
+    // no answer came: text alone says what happened.
     QString reason;
     int ftpCode = 0; // the server's answer to the failed command, 0 when there was none
     // What the caller may do now, as far as the server's answers tell.
@@ -116,6 +117,9 @@ struct StoreOutcome {
     // The server put this store beside the name ("name.1") and kept the
     // name's file: sending again would only leave another copy.
     bool storedElsewhere = false;
+    // Where storedElsewhere: the "name.N" this run's store went to, where
+    // the server shows it holding the bytes sent (empty where none does).
+    QString storedAs;
 };
 
 // What the server said of one remote file: one of five answers.
@@ -164,7 +168,8 @@ class FtpClient {
     // delete, a size is no sign of whose file it is: the name's MDTM
     // before and after, or the folder's listing showing no new "name.N"
     // beside it, must show the store went there (a server that keeps the
-    // old file and stores the new one as "name.1" fails here as not sent).
+    // old file and stores the new one as "name.1" fails here as not sent;
+    // outcome's storedAs then names "name.1" where it holds the bytes sent).
     // After every store, failed or not, the server is asked what the name
     // holds, and that is judged against what it held before the file's
     // first try in this run (asked once, kept through the file's tries):
@@ -240,6 +245,10 @@ class FtpClient {
         Replaced,
     };
     TargetState targetState() const;
+    // The last Replace's temporary still stands on the server: it would not
+    // delete it. Where the server allowed it, an empty file was stored over
+    // it first, so that it holds no room the plain store needs.
+    bool tempKept() const;
     // Where the last Replace's plain store left part of the new file under
     // target, deletes it where the server allows, so that no one takes a
     // cut file for a whole one (targetState() is then Cleared). True when
@@ -304,6 +313,10 @@ class FtpClient {
     bool publishedAt(const QString& target, qint64 size);
     bool replaceAside(const QString& temp, const QString& target, qint64 size, const QString& localPath);
     bool storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath);
+    // The temporary deleted before a plain store, or emptied where the
+    // server will not delete it. False only for a failure to repeat, or an
+    // abort.
+    bool clearTemp(const QString& temp);
     // Fails saying it is not known whether temp became target, for reason
     // (a failure to repeat, or an abort, is left as it is).
     bool untoldReplace(const QString& temp, const QString& target, const QString& reason);

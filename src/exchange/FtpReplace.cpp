@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace FtpDetail;
 
@@ -39,6 +40,9 @@ struct ReplaceRecord {
     StoreOutcome::Holds plainHolds = StoreOutcome::Holds::Unknown;
     // target was seen holding the new file.
     bool published = false;
+    // The server refused to delete temp: it stays, empty where the server
+    // let it be stored over.
+    bool tempKept = false;
 };
 
 // The record is complete only here, so the session is made and ended here.
@@ -48,6 +52,30 @@ FtpClient::Impl::~Impl() = default;
 
 void FtpClient::Impl::forgetReplace() {
     rec = std::make_unique<ReplaceRecord>();
+}
+
+QString FtpClient::Impl::storedBeside(const QString& name, const FtpJudge::NameState& before, qint64 size) {
+    QStringList now;
+    if (!before.siblingsAsked || !siblings(name, now, false)) return QString();
+    // The highest number is the last store's ("name.1" may be an earlier
+    // try's, or another run's).
+    QString newest;
+    qulonglong highest = 0;
+    for (const QString& s : now) {
+        if (before.siblings.contains(s)) continue;
+        const qulonglong n = s.mid(s.lastIndexOf(QLatin1Char('.')) + 1).toULongLong();
+        if (newest.isEmpty() || n > highest) {
+            newest = s;
+            highest = n;
+        }
+    }
+    if (newest.isEmpty()) return QString();
+    const QString dir = name.left(name.lastIndexOf(QLatin1Char('/')) + 1);
+    // The store's own failure stands, whatever this question came to.
+    const FtpError kept = err;
+    const RemoteFile f = examine(dir + newest);
+    err = kept;
+    return f.answer == RemoteFile::Sized && f.size == size ? dir + newest : QString();
 }
 
 QString FtpClient::AsideName(const QString& target) {
@@ -291,7 +319,7 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     if (!r.plainStore) {
         // The temporary is of no use once the server renames nothing, and
         // it takes the room the plain store needs.
-        if (!d->ask({"DELE " + BytesOf(temp)}).ok && d->passOn()) return false;
+        if (!clearTemp(temp)) return false;
         r.plainStore = true; // from here on, only the plain store can publish
         r.plainHolds = H::Old;
     }
@@ -336,6 +364,34 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     if (v.next != StoreOutcome::Next::SendAgain && d->err.after != FtpError::After::Untold)
         d->err.after = FtpError::After::Report;
     return false;
+}
+
+bool FtpClient::clearTemp(const QString& temp) {
+    const Impl::Answers deleted = d->ask({"DELE " + BytesOf(temp)});
+    if (deleted.ok) {
+        d->noteFile(temp, -1);
+        return true;
+    }
+    if (d->passOn()) return false;
+    if (deleted.at(0).saysAbsent()) return true;
+    // A server without deletes still lets a file be stored over (vsftpd,
+    // ProFTPD, Pure-FTPd -K): an empty one gives the temporary's room to
+    // the plain store, which a disk with room for the file once needs.
+    d->rec->tempKept = true;
+    const FtpError refused = d->err;
+    std::unique_ptr<FILE, int (*)(FILE*)> empty(std::tmpfile(), &std::fclose);
+    if (empty) {
+        if (d->send(temp, empty.get(), 0))
+            d->noteFile(temp, 0);
+        else if (d->passOn())
+            return false;
+    }
+    d->err = refused;
+    return true;
+}
+
+bool FtpClient::tempKept() const {
+    return d->rec->tempKept;
 }
 
 bool FtpClient::DropUnfinished() {

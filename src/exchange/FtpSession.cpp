@@ -7,7 +7,7 @@
 namespace FtpDetail {
 
 // The one mapping from libcurl's results to the numbers the windows show.
-FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& refusal) {
+FtpError mapError(CURLcode rc, long ftpCode, const QString& refusal) {
     FtpError e;
     e.ftpCode = static_cast<int>(ftpCode);
     QString why;
@@ -42,15 +42,20 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& 
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_FTP_WEIRD_SERVER_REPLY:
-    case CURLE_FTP_ACCEPT_FAILED:
-    case CURLE_FTP_ACCEPT_TIMEOUT:
     case CURLE_FTP_CANT_GET_HOST:
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
         e.number = FtpClient::kLostConnection;
         e.after = FtpError::After::RepeatUntold;
-        why = QStringLiteral("サーバーとの接続が切れました。");
+        // Active mode: the port for the data was not opened here, or the
+        // server never came to it. The control connection is fine; a new
+        // try may still get through.
+        why = rc == CURLE_FTP_PORT_FAILED || rc == CURLE_FTP_ACCEPT_FAILED || rc == CURLE_FTP_ACCEPT_TIMEOUT
+                  ? QStringLiteral("サーバーとのデータ接続ができませんでした。")
+                  : QStringLiteral("サーバーとの接続が切れました。");
         break;
     default:
         e.number = 20000 + static_cast<int>(rc);
@@ -69,8 +74,9 @@ FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& 
         e.after = FtpError::After::RepeatUntold;
         why = QStringLiteral("サーバーとの接続が切れました。");
     }
-    e.reason = !refusal.isEmpty() ? refusal
-                                  : QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(rc)).trimmed();
+    // libcurl's own sentence is no part of it: where no answer came, the
+    // heading says what happened.
+    e.reason = refusal;
     e.text = e.reason.isEmpty() ? why : why + QStringLiteral(" (") + e.reason + QLatin1Char(')');
     return e;
 }
@@ -96,7 +102,7 @@ int finalCode(const QByteArray& t) {
 }
 
 FtpError refusedBy(const FtpReply& r, int number) {
-    if (r.code == kClosing) return mapError(CURLE_OPERATION_TIMEDOUT, nullptr, r.code, r.words());
+    if (r.code == kClosing) return mapError(CURLE_OPERATION_TIMEDOUT, r.code, r.words());
     FtpError e = failure(number, failedHead(), r.words());
     e.ftpCode = r.code;
     return e;
@@ -110,8 +116,11 @@ int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, cur
                               curl_off_t ulnow) {
     auto* d = static_cast<Impl*>(p);
     if (d->abort) return 1;
-    const qint64 total = dltotal > 0 ? dltotal : ultotal;
-    const qint64 now = dltotal > 0 ? dlnow : ulnow;
+    // A fetch goes without libcurl's SIZE: its share is of the size the
+    // caller was given.
+    const bool up = ultotal > 0 || ulnow > 0;
+    const qint64 total = up ? ultotal : dltotal > 0 ? dltotal : d->expected;
+    const qint64 now = up ? ulnow : dlnow;
     if (now != d->lastNow && d->onProgress && *d->onProgress) {
         d->lastNow = now;
         auto* prog = d->onProgress;
@@ -177,7 +186,6 @@ void FtpClient::Impl::baseOptions() {
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::debugCb);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 }
 
 void FtpClient::Impl::resetOp() {
@@ -192,7 +200,8 @@ void FtpClient::Impl::resetOp() {
     curl_easy_setopt(h, CURLOPT_READDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
     curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
-    errbuf[0] = 0;
+    curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
+    expected = -1;
     lastNow = -1;
     wire.clear();
 }
@@ -209,14 +218,14 @@ bool FtpClient::Impl::perform() {
     }
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
-    err = mapError(rc, errbuf, code);
+    err = mapError(rc, code);
     // Where the server refused the command that failed, its own words say
-    // why ("452 No space left on device"), not libcurl's sentence about
-    // them; libcurl's text stays only where no answer came.
+    // why ("452 No space left on device"); where no answer came, the
+    // heading alone says what happened.
     const FtpReply* r = wire.last();
     // No command answered: a greeting that closes ("421 Too many users").
     if (!r && code == kClosing) r = wire.to("");
-    if (r && r->code >= 400 && err.number != FtpClient::kAborted) err = mapError(rc, errbuf, r->code, r->words());
+    if (r && r->code >= 400 && err.number != FtpClient::kAborted) err = mapError(rc, r->code, r->words());
     return false;
 }
 

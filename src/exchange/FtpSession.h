@@ -81,11 +81,12 @@ class FtpTranscript {
 
 namespace FtpDetail {
 // The one mapping from libcurl's results to the numbers the windows show.
-// refusal: the server's reply to the command that failed ("452 ..."), which
-// then stands in place of libcurl's text; a connection that answered was
-// not lost, so such a failure counts as a failed transfer, unless the
-// answer (ftpCode 421) says the server closes it.
-FtpError mapError(CURLcode rc, const char* detail, long ftpCode, const QString& refusal = QString());
+// refusal: the server's reply to the command that failed ("452 ..."), the
+// reason given in brackets; a connection that answered was not lost, so
+// such a failure counts as a failed transfer, unless the answer (ftpCode
+// 421) says the server closes it. Without one the text is the heading
+// alone: libcurl's English never reaches the user.
+FtpError mapError(CURLcode rc, long ftpCode, const QString& refusal = QString());
 // A failure of the client's own: head, and the reason in brackets after it
 // ("転送に失敗しました。 (reason)"); head alone without a reason.
 FtpError failure(int number, const QString& head, const QString& reason = QString(),
@@ -156,10 +157,10 @@ struct FtpClient::Impl {
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
     FtpError err;
-    char errbuf[CURL_ERROR_SIZE] = {};
     QObject ctx; // progress calls are queued to it, on the caller's thread
     std::function<void(qint64, qint64)>* onProgress = nullptr;
     qint64 lastNow = -1;
+    qint64 expected = -1; // the size a fetch under way was given, -1 none
     // The commands and replies of the operation under way.
     FtpTranscript wire;
 
@@ -277,6 +278,10 @@ struct FtpClient::Impl {
 
     // FtpReplace.cpp: a new log-in starts a new record.
     void forgetReplace();
+    // After a store the server put beside name ("name.N") and kept name's
+    // file: the newest "name.N" that was not there before, where the server
+    // shows it holding size bytes; empty where none does.
+    QString storedBeside(const QString& name, const FtpJudge::NameState& before, qint64 size);
 
     // An operation may start: not busy, logged in, names without control
     // characters (which would end the command early).

@@ -8,6 +8,15 @@
 #include <QFontMetricsF>
 #include <QLabel>
 
+namespace {
+const QString kKeptHeading = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
+
+// A temporary as whoever runs the server removes it, and as the user knows it.
+QString tempLine(const QString& name, const QString& words) {
+    return FtpClient::Shown(name) + QStringLiteral(" (%1の一時ファイル)").arg(words);
+}
+} // namespace
+
 void RunFiles::forget(const QString& name) {
     kept.removeAll(name);
     notDone.removeAll(name);
@@ -30,7 +39,7 @@ QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const
             t += QLatin1Char('\n') + names[i];
         if (names.size() > kNamed) t += QStringLiteral("\nほか%1件").arg(names.size() - kNamed);
     };
-    group(QStringLiteral("サーバーから削除できなかったファイルが残っています:"), kept);
+    group(kKeptHeading, kept);
     group(notDoneHeading, notDone);
     group(QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:"), cut);
     group(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"), unknown);
@@ -64,6 +73,7 @@ void NetDialog::reject() {
 }
 
 void NetDialog::setBusy(bool on) {
+    if (on && !busy_) stopped_ = false;
     busy_ = on;
     SetTransMode();
 }
@@ -124,14 +134,42 @@ bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QSt
     return false;
 }
 
-bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString& words) {
+bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored) {
     ftp_.setShownAs(temp, words);
+    stored = temp;
     StoreOutcome sent;
-    return Guarded([&] { return ftp_.Store(temp, local, &sent); },
-                   [&] {
-                       if (sent.holds == StoreOutcome::Holds::Part) ftp_.DeleteIfExists(temp);
-                       return QString();
-                   });
+    return Guarded(
+        [&] {
+            if (ftp_.Store(temp, local, &sent)) return true;
+            // The server keeps temp and stored the file beside it, whole:
+            // that copy takes the real name, so a temporary it will not
+            // delete never stops a later run.
+            if (sent.storedAs.isEmpty()) return false;
+            stored = sent.storedAs;
+            ftp_.setShownAs(stored, words);
+            return true;
+        },
+        [&] {
+            if (sent.holds != StoreOutcome::Holds::Part || ftp_.DeleteIfExists(temp) ||
+                ftp_.lastError().unknown())
+                return QString();
+            return WithTempsLeft(QString(), {tempLine(temp, words)});
+        });
+}
+
+QStringList NetDialog::TempsLeft(const QString& temp, const QString& stored, const QString& words) const {
+    QStringList names;
+    if (stored != temp) names << temp;
+    if (ftp_.tempKept()) names << stored;
+    for (QString& n : names)
+        n = tempLine(n, words);
+    return names;
+}
+
+QString NetDialog::WithTempsLeft(const QString& note, const QStringList& temps) {
+    if (temps.isEmpty()) return note;
+    const QString left = kKeptHeading + QLatin1Char('\n') + temps.join(QLatin1Char('\n'));
+    return note.isEmpty() ? left : note + QStringLiteral("\n\n") + left;
 }
 
 RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote) {
@@ -157,5 +195,6 @@ RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote
 }
 
 void NetDialog::AbortTransfer() {
+    stopped_ = true;
     if (ftp_.Busy()) ftp_.Abort();
 }

@@ -74,15 +74,30 @@ class NetDialog : public QDialog {
     bool Retried(const std::function<bool()>& op);
     // The run's main file stored under its temporary name, as Guarded runs
     // a step; words name it in failures. A cut part is cleared before the
-    // run ends: it takes room, and the next run would find it.
-    bool PutTemp(const QString& temp, const QString& local, const QString& words);
+    // run ends: it takes room, and the next run would find it. stored: the
+    // name the server holds the file under, temp, or the "temp.N" a server
+    // that keeps temp (an earlier run's, which it will not delete) stored
+    // it as, whole.
+    bool PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored);
+    // The temporaries the server keeps once the file was put in place from
+    // stored: temp where the file went under another name, and the one
+    // Replace could not delete. Each as "SUBDB.$$$ (「新しい献立データ」の
+    // 一時ファイル)": the name whoever runs the server removes, and what
+    // the user knows it as.
+    QStringList TempsLeft(const QString& temp, const QString& stored, const QString& words) const;
+    // A failure's note followed by those temporaries under the heading of
+    // files the server kept.
+    static QString WithTempsLeft(const QString& note, const QStringList& temps);
     // A store that could not be completed: what stands under remote goes
     // where the server allows it (part of this run's file, or last week's
     // file the run meant to replace), and the group it is named under.
     // A file whose state no answer told is never deleted: it may be whole.
     RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);
-    // The abort click: stops the operation in progress, if any.
+    // The abort click: stops the operation in progress, if any, and the
+    // run at its next file (Stopped()).
     void AbortTransfer();
+    // 中止 was clicked since the run began: it takes no further file.
+    bool Stopped() const { return stopped_; }
 
     FtpClient ftp_;
     QString prefix_; // put before the share in the progress label
@@ -91,4 +106,7 @@ class NetDialog : public QDialog {
   private:
     void setLabel(const QString& text);
     bool busy_ = false;
+    // Kept apart from the client's own flag, which each operation clears
+    // as it starts: a click between two files must stop the next one.
+    bool stopped_ = false;
 };

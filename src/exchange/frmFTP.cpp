@@ -140,6 +140,16 @@ void frmFTP::cmdReadClick() {
         abort_ = true;
         return;
     }
+    // Without a market there is nothing to read: the local copy, SKIDX and
+    // the prices stay as they are.
+    bool chosen = false;
+    for (int i = 0; i < List1->count(); ++i)
+        chosen = chosen || List1->item(i)->checkState() == Qt::Checked;
+    if (!chosen) {
+        DispMsg(QStringLiteral("市場が選択されていません。"));
+        lblMsg2->hide();
+        return;
+    }
     abort_ = false;
     cmdRead->setText(QStringLiteral("中止"));
     DispMsg(QStringLiteral("ファイル転送の準備をしています"));
@@ -173,6 +183,12 @@ void frmFTP::cmdReadClick() {
     }
     DispMsg(QStringLiteral("接続を終了しています"));
     DispMsg2(QString());
+    if (abort_) {
+        // Stopped: nothing of the files fetched was imported.
+        DispMsg(QStringLiteral("中止しました。"));
+        DispMsg2(QStringLiteral("市況データは取り込んでいません。"));
+        return;
+    }
     DispMsg(imported ? QStringLiteral("読み込み完了") : QStringLiteral("市況データを取り込めませんでした。"));
     lblMsg2->hide();
 }

@@ -143,7 +143,7 @@ void frmNetRecive::ExecRecive() {
         return;
     }
     QCoreApplication::processEvents();
-    ShowLabel(QStringLiteral("データ転送完了"));
+    ShowLabel(stoppedRun_ ? QStringLiteral("データ転送中断") : QStringLiteral("データ転送完了"));
     if (!listError_.isEmpty()) {
         // The database is merged, but without the list nothing else came.
         MsgBox::show(
@@ -152,14 +152,17 @@ void frmNetRecive::ExecRecive() {
                 listError_,
             QString(), QMessageBox::Ok, QMessageBox::Warning, this);
     } else {
-        MsgBox::show(DoneText(left_), QString(), QMessageBox::Ok,
-                     left_.empty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
+        MsgBox::show(DoneText(left_, stoppedRun_ ? fetched_ : -1), QString(), QMessageBox::Ok,
+                     left_.empty() && !stoppedRun_ ? QMessageBox::NoIcon : QMessageBox::Warning, this);
     }
     setBusy(false);
 }
 
-QString frmNetRecive::DoneText(const RunFiles& files) {
-    return files.Text(QStringLiteral("ダウンロード完了"),
+QString frmNetRecive::DoneText(const RunFiles& files, int stoppedAfter) {
+    return files.Text(stoppedAfter < 0 ? QStringLiteral("ダウンロード完了")
+                                       : QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。"
+                                                        "写真と盛付指示表は %1 件取得しました。")
+                                             .arg(stoppedAfter),
                       QStringLiteral("取得できなかったファイルがあります:"));
 }
 
@@ -194,14 +197,18 @@ bool frmNetRecive::TransferFiles() {
     // Sent under a name no one reads; last week's file is replaced only by
     // a whole new one.
     const QString temp = NetFiles::TempName(gTransFile);
-    if (!PutTemp(temp, gTransPath, QStringLiteral("「店舗の送信データ」"))) return false;
+    const QString words = QStringLiteral("「店舗の送信データ」");
+    QString stored;
+    if (!PutTemp(temp, gTransPath, words, stored)) return false;
     const qint64 size = QFileInfo(gTransPath).size();
-    if (!Guarded([&] { return ftp_.Replace(temp, gTransFile, size, gTransPath); },
+    if (!Guarded([&] { return ftp_.Replace(stored, gTransFile, size, gTransPath); },
                  [&] {
                      ftp_.DropUnfinished();
-                     return SentNote(ftp_.targetState(), gTransFile);
+                     return WithTempsLeft(SentNote(ftp_.targetState(), gTransFile),
+                                          TempsLeft(temp, stored, words));
                  }))
         return false;
+    const QStringList tempsLeft = TempsLeft(temp, stored, words);
     // Written beside the old copy and put in its place only when complete:
     // as big as the server says it is.
     if (!Guarded([&] {
@@ -217,6 +224,10 @@ bool frmNetRecive::TransferFiles() {
     QDir().mkpath(recv);
     QVector<FtpEntry> entries;
     left_ = RunFiles();
+    fetched_ = 0;
+    // What the server would not let go of is named for whoever runs it.
+    for (const QString& t : tempsLeft)
+        left_.note(RunFiles::Kept, t);
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
     listError_ = listed ? QString() : ftp_.lastError().why();
     if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");
@@ -252,12 +263,17 @@ bool frmNetRecive::TransferFiles() {
 
     // The group's files in order with the bracketed position as prefix. A
     // file that comes short of its size, or whose data stalls, is fetched
-    // again as after a lost connection; a fetch that still fails, or is
-    // aborted, skips its file and names it at the end.
+    // again as after a lost connection; a fetch that still fails skips its
+    // file and names it at the end. After 中止 no further file is fetched:
+    // each is named.
     const auto fetchGroup = [this](const QString& label, const QVector<Pic>& files) {
         const int n = static_cast<int>(files.size());
         for (int j = 1; j <= n; ++j) {
             const Pic& f = files[j - 1];
+            if (Stopped()) {
+                left_.note(RunFiles::NotDone, FtpClient::Shown(f.name));
+                continue;
+            }
             prefix_ = label + QString::number(j) + QLatin1Char('/') + QString::number(n) + QLatin1Char(']');
             // An empty file is never a picture or a workbook (a store cut
             // before its first byte): the copy here stays.
@@ -265,6 +281,8 @@ bool frmNetRecive::TransferFiles() {
             if (size < 0 && !Retried([&] { return ftp_.Size(f.name, size); })) size = -1;
             if (size == 0 || !Retried([&] { return ftp_.Fetch(f.name, f.path, size); }))
                 left_.note(RunFiles::NotDone, FtpClient::Shown(f.name));
+            else
+                ++fetched_;
         }
         prefix_.clear();
     };
@@ -272,6 +290,7 @@ bool frmNetRecive::TransferFiles() {
     if (chkRPhoto->isChecked()) fetchGroup(QStringLiteral("[レシピ写真 "), rpics);
     if (chkKPhoto->isChecked()) fetchGroup(QStringLiteral("[献立写真 "), kpics);
     fetchGroup(QStringLiteral("[盛付指示表 "), books);
+    stoppedRun_ = Stopped();
     ftp_.LogOut();
     return true;
 }

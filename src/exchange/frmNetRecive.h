@@ -23,8 +23,11 @@ class frmNetRecive : public NetDialog {
     // transfer database fetched (false when one of these failed, the run
     // ends), then listing, pictures, workbooks and log-out.
     bool TransferFiles();
-    // The end message of a run whose database was merged.
-    static QString DoneText(const RunFiles& files);
+    // The end message of a run whose database was merged. stoppedAfter: the
+    // pictures and workbooks fetched before 中止 stopped the run, which then
+    // begins "中止しました。" in place of "ダウンロード完了"; -1 when the
+    // run went to its end.
+    static QString DoneText(const RunFiles& files, int stoppedAfter = -1);
     // What the server may hold under the store's file after a failed send,
     // put after the failure's message (empty when it is known to be there).
     static QString SentNote(FtpClient::TargetState s, const QString& name);
@@ -36,4 +39,6 @@ class frmNetRecive : public NetDialog {
     void cmdExecClick();
     QString listError_; // why the server's file list could not be read
     RunFiles left_;     // pictures and workbooks not fetched
+    int fetched_ = 0;   // pictures and workbooks fetched this run
+    bool stoppedRun_ = false; // 中止 stopped the run before its last file
 };

@@ -259,7 +259,7 @@ bool frmNetTrans::ClaimName(const QString& remote) {
 }
 
 void frmNetTrans::PutOptional(const QString& local, const QString& remote, const QString& label) {
-    if (!ClaimName(remote)) {
+    if (Stopped() || !ClaimName(remote)) {
         left_.note(RunFiles::NotDone, remote);
         return;
     }
@@ -267,6 +267,7 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
     StoreOutcome out;
     if (Retried([&] { return ftp_.Store(remote, local, &out); })) {
         left_.forget(remote); // the name holds this run's file now
+        ++sent_;
         prefix_.clear();
         return;
     }
@@ -275,9 +276,12 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
     prefix_.clear();
 }
 
-QString frmNetTrans::DoneText(const RunFiles& files, const QString& listError) {
-    QString t =
-        files.Text(QStringLiteral("アップロード完了"), QStringLiteral("送信できなかったファイルがあります:"));
+QString frmNetTrans::DoneText(const RunFiles& files, const QString& listError, int stoppedAfter) {
+    const QString done =
+        stoppedAfter < 0 ? QStringLiteral("アップロード完了")
+                         : QStringLiteral("中止しました。献立データと、写真と盛付指示書 %1 件を送信しました。")
+                               .arg(stoppedAfter);
+    QString t = files.Text(done, QStringLiteral("送信できなかったファイルがあります:"));
     // A warning inside the completion, in its own words; the server's reply
     // (or what kept it) follows as it was.
     if (!listError.isEmpty())
@@ -335,20 +339,27 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // The file goes under a name no store fetches and takes the real name
     // once whole; a leftover of an earlier run is replaced by the store.
     prefix_ = QStringLiteral("[献立データ]");
-    if (!PutTemp(kTempName, gSubDBPath, QStringLiteral("「新しい献立データ」"))) return;
+    const QString words = QStringLiteral("「新しい献立データ」");
+    QString stored;
+    if (!PutTemp(kTempName, gSubDBPath, words, stored)) return;
     prefix_.clear();
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
-    if (!Guarded([&] { return ftp_.Replace(kTempName, kSubDB, size, gSubDBPath); },
+    if (!Guarded([&] { return ftp_.Replace(stored, kSubDB, size, gSubDBPath); },
                  [&] {
                      // A cut SUBDB.MDB must not be fetched as this week's.
                      ftp_.DropUnfinished();
-                     return PublishedNote(ftp_.targetState());
+                     return WithTempsLeft(PublishedNote(ftp_.targetState()),
+                                          TempsLeft(kTempName, stored, words));
                  }))
         return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     left_ = RunFiles();
+    sent_ = 0;
+    // What the server would not let go of is named for whoever runs it.
+    for (const QString& t : TempsLeft(kTempName, stored, words))
+        left_.note(RunFiles::Kept, t);
     claimed_.clear();
     QVector<FtpEntry> entries;
     // Only a whole listing names what to clear; without one nothing is.
@@ -358,8 +369,9 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.
-            if (!e.isDir && FtpClient::MatchPattern(e.name, pattern) && FtpClient::IsBareName(e.name) &&
-                !ftp_.DeleteIfExists(e.name))
+            // After 中止 last week's files stay as they are.
+            if (!Stopped() && !e.isDir && FtpClient::MatchPattern(e.name, pattern) &&
+                FtpClient::IsBareName(e.name) && !ftp_.DeleteIfExists(e.name))
                 left_.note(ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept,
                            FtpClient::Shown(e.name));
 
@@ -389,10 +401,14 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
                     QStringLiteral("[盛付指示書 ") + QFileInfo(local).completeBaseName() + QLatin1Char(']'));
     }
 
+    // 中止 during the pictures and workbooks stopped the run at the next
+    // file: the end says so, and what went.
+    const bool stopped = Stopped();
     ftp_.LogOut();
-    ShowLabel(QStringLiteral("データ転送完了"));
+    ShowLabel(stopped ? QStringLiteral("データ転送中断") : QStringLiteral("データ転送完了"));
     // Files the server kept are not a failed publication, but are named.
-    MsgBox::show(DoneText(left_, listError), QString(), QMessageBox::Ok,
-                 left_.empty() && listError.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning, this);
+    MsgBox::show(DoneText(left_, listError, stopped ? sent_ : -1), QString(), QMessageBox::Ok,
+                 left_.empty() && listError.isEmpty() && !stopped ? QMessageBox::NoIcon : QMessageBox::Warning,
+                 this);
     setBusy(false);
 }

@@ -33,8 +33,11 @@ class frmNetTrans : public NetDialog {
     // although they should have gone, those not sent, and those whose state
     // no answer told (at most ten named a group).
     // listError: why the server's file list could not be read, so that last
-    // week's pictures and workbooks were not cleared.
-    static QString DoneText(const RunFiles& files, const QString& listError = QString());
+    // week's pictures and workbooks were not cleared. stoppedAfter: the
+    // pictures and workbooks sent before 中止 stopped the run, which then
+    // begins "中止しました。" in place of "アップロード完了"; -1 when the
+    // run went to its end.
+    static QString DoneText(const RunFiles& files, const QString& listError = QString(), int stoppedAfter = -1);
     // What the server may hold under SUBDB.MDB after a failed publication,
     // put after the failure's message (empty when it is known to be there).
     static QString PublishedNote(FtpClient::TargetState s);
@@ -76,6 +79,7 @@ class frmNetTrans : public NetDialog {
     bool ClaimName(const QString& remote);
     void updateButtons();
 
+    int sent_ = 0; // pictures and workbooks sent this run
     NetTransItems items_;
     QVector<int> linePos_; // the item of each line of List1
     RunFiles left_;        // files of the run not left as meant

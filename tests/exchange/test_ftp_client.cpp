@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -681,6 +686,28 @@ TEST_F(FtpClientServer, LogInFailuresByClass) {
         EXPECT_GE(c.lastError().number, 11000) << h;
         EXPECT_LE(c.lastError().number, 11999) << h;
     }
+
+    // A server that closes before its greeting: lost, in the user's words
+    // alone (no libcurl sentence such as "response reading failed").
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::thread closer([listener] {
+        const int s = ::accept(listener, nullptr, nullptr);
+        if (s >= 0) ::close(s);
+    });
+    EXPECT_FALSE(c.LogIn(QStringLiteral("127.0.0.1:%1").arg(ntohs(addr.sin_port)), QStringLiteral("user"),
+                         QStringLiteral("s3cret")));
+    closer.join();
+    ::close(listener);
+    EXPECT_EQ(c.lastError().text, QStringLiteral("サーバーとの接続が切れました。"));
+    EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection);
 }
 
 // The abort flag, set from the progress callback, ends the transfer with
@@ -1179,6 +1206,9 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
             // What the name holds: last week's file, which the server kept.
             EXPECT_EQ(out.holds, StoreOutcome::Holds::Old);
             EXPECT_EQ(out.storedElsewhere, o.autorename);
+            // The copy beside it holds the file whole: a temporary can take
+            // the real name from there.
+            EXPECT_EQ(out.storedAs, o.autorename ? QStringLiteral("a.bin.1") : QString());
         }
         c.LogOut();
         server.reset();
@@ -1568,6 +1598,15 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          TS::Unfinished,
          true,
          true},
+        // The temporary, which the server will not delete, is emptied by a
+        // store over it: the disk has room for the file once.
+        {"every rename and delete refused, room for the file once",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.noDelete = true;
+             o.room = 1500;
+         },
+         true, -1, false, true, "", {QStringLiteral("t.$$$"), QStringLiteral("t.MDB")}},
         // The old file went aside though its answer was lost; a plain
         // store, were one sent, is cut.
         {"no rename onto a file, the move aside's answer lost, stores cut",
@@ -1633,6 +1672,12 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
         if (k.ok) {
             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
             EXPECT_EQ(c.targetState(), TS::Replaced);
+            // A temporary the server keeps is said to be there, and holds
+            // no room.
+            EXPECT_EQ(c.tempKept(), k.left.contains(QStringLiteral("t.$$$")));
+            if (k.left.contains(QStringLiteral("t.$$$"))) {
+                EXPECT_EQ(readFile(remote(QStringLiteral("t.$$$"))), QByteArray());
+            }
             if (k.left.contains(QStringLiteral("t.MDB.old"))) {
                 EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB.old"))), old);
             }
@@ -1671,6 +1716,14 @@ TEST_F(FtpClientServer, FetchComparesTheListedSize) {
         {"no SIZE, cut short", [](FtpServer::Options& o) { o.noSize = true; }, true, 3000,
          FtpClient::kLostConnection},
         {"SIZE, cut short", [](FtpServer::Options&) {}, true, -1, FtpClient::kLostConnection},
+        // vsftpd's cmds_denied: a 550 that libcurl's own SIZE before RETR
+        // would take for "no such file".
+        {"SIZE and MDTM refused, cut short",
+         [](FtpServer::Options& o) { o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")}; }, true, 3000,
+         FtpClient::kLostConnection},
+        {"SIZE and MDTM refused, size unknown, cut short",
+         [](FtpServer::Options& o) { o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")}; }, true, -1,
+         FtpClient::kLostConnection},
         {"no SIZE, longer than listed", [](FtpServer::Options& o) { o.noSize = true; }, false, 2999,
          20000 + 19},
         // The listing gave no size: STAT tells it after the transfer.
@@ -1948,7 +2001,10 @@ TEST_F(FtpClientServer, FailureTextsGiveTheServersReply) {
         bool closed = false;
     } cases[] = {
         {"a fetch of a file in use",
-         [](FtpServer::Options& o) { o.inUse = {QStringLiteral("R1.jpg")}; },
+         [](FtpServer::Options& o) {
+             o.inUse = {QStringLiteral("R1.jpg")};
+             o.fetchInUse = {QStringLiteral("R1.jpg")};
+         },
          [this](FtpClient& c) { return c.Fetch(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), 2); },
          "550 The process cannot access the file because it is being used by another process."},
         {"a fetch of a missing file, in Japanese", [](FtpServer::Options& o) { o.japanese = true; },

@@ -604,3 +604,40 @@ TEST(FtpReplies, NamesKeepTheServersBytes) {
     EXPECT_EQ(FtpClient::Shown(e.name), QStringLiteral("青果市場"));
     EXPECT_TRUE(FtpClient::MatchPattern(FtpClient::NameOf(cp932("値段.CSV")), QStringLiteral("*.csv")));
 }
+
+// What a failure says where no reply came, or where the server refused:
+// the heading in the user's words, the server's own words in brackets, and
+// never libcurl's English. Active mode's data connection that could not be
+// made is not a lost connection: the control connection is fine.
+TEST(FtpReplies, FailureWords) {
+    const struct {
+        CURLcode rc;
+        long code;
+        const char* refusal;
+        const char* text;
+        int number;
+    } cases[] = {
+        {CURLE_RECV_ERROR, 0, "", "サーバーとの接続が切れました。", FtpClient::kLostConnection},
+        {CURLE_GOT_NOTHING, 0, "", "サーバーとの接続が切れました。", FtpClient::kLostConnection},
+        {CURLE_FTP_WEIRD_SERVER_REPLY, 0, "", "サーバーとの接続が切れました。", FtpClient::kLostConnection},
+        {CURLE_FTP_PORT_FAILED, 0, "", "サーバーとのデータ接続ができませんでした。", FtpClient::kLostConnection},
+        {CURLE_FTP_ACCEPT_FAILED, 0, "", "サーバーとのデータ接続ができませんでした。", FtpClient::kLostConnection},
+        {CURLE_FTP_ACCEPT_TIMEOUT, 0, "", "サーバーとのデータ接続ができませんでした。", FtpClient::kLostConnection},
+        {CURLE_COULDNT_CONNECT, 0, "", "サーバーに接続できません。", 10061},
+        {CURLE_OPERATION_TIMEDOUT, 0, "", "サーバーが応答しません。", FtpClient::kTimedOut},
+        {CURLE_WRITE_ERROR, 0, "", "転送に失敗しました。", 20000 + CURLE_WRITE_ERROR},
+        {CURLE_ABORTED_BY_CALLBACK, 0, "", "中止されました。", FtpClient::kAborted},
+        // The server's words, where it answered.
+        {CURLE_FTP_PORT_FAILED, 500, "500 Illegal PORT command.", "転送に失敗しました。 (500 Illegal PORT command.)",
+         20000 + CURLE_FTP_PORT_FAILED},
+        {CURLE_OPERATION_TIMEDOUT, 421, "421 Timeout.", "サーバーとの接続が切れました。 (421 Timeout.)",
+         FtpClient::kLostConnection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(curl_easy_strerror(c.rc));
+        const FtpError e = FtpDetail::mapError(c.rc, c.code, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(e.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(e.number, c.number);
+        EXPECT_EQ(e.reason, QString::fromUtf8(c.refusal));
+    }
+}

@@ -397,6 +397,14 @@ TEST_F(FtpWindow, ServersOfEveryWording) {
          },
          "東京"},
         {"vsftpd", [](FtpServer::Options& o) { o.noMlsd = true; }, ""},
+        // cmds_denied=SIZE,MDTM: libcurl's own SIZE before RETR would take
+        // the 550 for "no such file".
+        {"vsftpd refusing SIZE and MDTM",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")};
+         },
+         ""},
         {"vsftpd, 東京's MODIFY unreadable",
          [](FtpServer::Options& o) {
              o.noMlsd = true;
@@ -645,7 +653,8 @@ TEST_F(FtpWindow, Cp932PriceFileName) {
 }
 
 // "中止" during the first file: that file completes, nothing else is fetched,
-// nothing imported; closing is refused meanwhile by every way.
+// nothing imported, and the run says it was stopped; closing is refused
+// meanwhile by every way.
 TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
     FtpServer::Options o;
     o.throttle = 20000;
@@ -681,7 +690,10 @@ TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
     EXPECT_TRUE(got[0].startsWith(QStringLiteral("東京/ORIGIN/")));
     EXPECT_EQ(readFile(local(got[0])).size(), csv(1, QStringLiteral("東京")).size() + 12000);
     EXPECT_EQ(skidx(), 1);
-    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("中止しました。"));
+    EXPECT_TRUE(w.lblMsg2->isVisible());
+    EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("市況データは取り込んでいません。"));
+    EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
     EXPECT_FALSE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
 }
 
@@ -726,18 +738,26 @@ TEST_F(FtpWindow, DoubleClickRunsOnce) {
     EXPECT_EQ(skidx(), 4);
 }
 
-// No market ticked: nothing fetched, SKIDX kept, the update still runs.
+// No market ticked: the run says so and does nothing: no connection, the
+// local copy, SKIDX and the prices as they were.
 TEST_F(FtpWindow, NoMarketTicked) {
     start();
+    QDir().mkpath(local(QStringLiteral("OLD/ORIGIN")));
+    writeFile(local(QStringLiteral("OLD/ORIGIN/old.csv")), csv(9, QStringLiteral("古")));
+    const QVariant price = Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage});
     Recording w;
     open(w);
+    const int logIns = server->log().count(QStringLiteral("USER"));
+    w.lines.clear();
     read(w);
     expectIdle(w);
-    EXPECT_TRUE(files(local(QString())).isEmpty());
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("市場が選択されていません。"));
+    EXPECT_FALSE(w.lblMsg2->isVisible());
+    EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
+    EXPECT_EQ(files(local(QString())), QStringList{"OLD/ORIGIN/old.csv"});
     EXPECT_EQ(skidx(), 1);
-    EXPECT_EQ(readMoney(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage})),
-              Money::fromInt(7));
-    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(Db::scalar(QStringLiteral("SELECT SIKYOU FROM ZMASTER WHERE ID = ?"), {cabbage}), price);
+    EXPECT_EQ(server->log().count(QStringLiteral("USER")), logIns);
 }
 
 } // namespace

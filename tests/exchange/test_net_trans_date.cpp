@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,50 +114,90 @@ TEST_F(NetTransDate, EscapeDropsATypedTextAndTheWindowStays) {
     EXPECT_EQ(w->result(), QDialog::Rejected);
 }
 
-// アップロード and テスト clicked while 転送先 holds a text typed after a click
-// on its month: four digits are the nearest such day, taken first (the items
-// follow it) before the run goes on (here to the check of the settings); a
-// refused text stops the run where the box shows its refusal, nothing asked
-// and the items as they were.
-TEST_F(NetTransDate, TheRunButtonsTakeTheTypedDayOrStopWhereTheBoxRefusedIt) {
+// Every button clicked while 転送先 holds a text typed after a click on its
+// month. A text that names a day (four digits, a month and day with a slash)
+// is taken first, the items following it, and the button acts. A refused
+// text stops the buttons that use the items' days where the box shows its
+// refusal: アップロード and テスト ask nothing, 追加 adds no item on the old
+// day, 削除 keeps the item, 転送元変更 and 転送先変更 open no month view.
+// 制限設定 and 閉じる do not use that day: they act as ever.
+TEST_F(NetTransDate, TheButtonsTakeTheTypedDayOrThoseOfTheItemsStopWhereTheBoxRefusedIt) {
     struct NoServers {
         const QString net = gNetHost, test = gTestHost;
         NoServers() { gNetHost.clear(), gTestHost.clear(); }
         ~NoServers() { gNetHost = net, gTestHost = test; }
     } noServers;
+    enum Acts { kAsks, kAdds, kDeletes, kOpens, kCloses };
     const struct {
         QPushButton* frmNetTrans::*button;
         const char* typed;
         QDate want; // null: refused
+        Acts acts;  // what the button does when it goes on
+        const char* window = nullptr; // the modal window it opens
+        bool actsRefused = false; // it goes on after a refusal too
     } cases[] = {
-        {&frmNetTrans::cmdNetStart, "1230", QDate(2025, 12, 30)},
-        {&frmNetTrans::cmdNetStart, "1232", QDate()},
-        {&frmNetTrans::cmdTest, "0105", QDate(2026, 1, 5)},
-        {&frmNetTrans::cmdTest, "2026/2/30", QDate()},
+        {&frmNetTrans::cmdNetStart, "1230", QDate(2025, 12, 30), kAsks},
+        {&frmNetTrans::cmdNetStart, "1232", QDate(), kAsks},
+        {&frmNetTrans::cmdTest, "0105", QDate(2026, 1, 5), kAsks},
+        {&frmNetTrans::cmdTest, "2026/2/30", QDate(), kAsks},
+        {&frmNetTrans::cmdNetStart, "12/30", QDate(2025, 12, 30), kAsks},
+        {&frmNetTrans::cmdTest, "1/4", QDate(2026, 1, 4), kAsks},
+        {&frmNetTrans::cmdAdd, "1230", QDate(2025, 12, 30), kAdds},
+        {&frmNetTrans::cmdAdd, "1232", QDate(), kAdds},
+        {&frmNetTrans::cmdDel, "12/30", QDate(2025, 12, 30), kDeletes},
+        {&frmNetTrans::cmdDel, "2/30", QDate(), kDeletes},
+        {&frmNetTrans::cmdSrc, "0105", QDate(2026, 1, 5), kOpens, "frmDate"},
+        {&frmNetTrans::cmdSrc, "1232", QDate(), kOpens, "frmDate"},
+        {&frmNetTrans::cmdDst, "1/4", QDate(2026, 1, 4), kOpens, "frmDate"},
+        {&frmNetTrans::cmdDst, "13/1", QDate(), kOpens, "frmDate"},
+        {&frmNetTrans::cmdLimit, "1232", QDate(), kOpens, "frmPubLimit", true},
+        {&frmNetTrans::cmdEnd, "1232", QDate(), kCloses, nullptr, true},
     };
+    // Each modal window the button opens is named, then closed.
+    QStringList opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << QString::fromLatin1(d->metaObject()->className());
+            d->reject();
+        }
+    });
+    closer.start();
     Beep::setSilent(true);
     for (const auto& c : cases) {
         QPushButton* button = (*w).*c.button;
         SCOPED_TRACE(std::string(c.typed) + ", then " + button->text().toStdString());
+        // Active again after a modal window (or a close) of the row before.
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         MsgBox::clearShown();
+        opened.clear();
         QDateEdit* box = preset(start);
+        w->List1->setCurrentRow(0);
         ASSERT_NO_FATAL_FAILURE(TypedDates::clickOnPart(box, QDateTimeEdit::MonthSection));
         Beep::resetCount();
         TypedDates::keys(QString::fromLatin1(c.typed));
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(w->isVisible());
         const QDate want = c.want.isValid() ? c.want : start;
         EXPECT_EQ(box->date(), want);
-        EXPECT_EQ(itemDst(), want);
-        if (c.want.isValid()) {
+        EXPECT_EQ(Beep::count(), c.want.isValid() ? 0 : 1);
+        const bool goesOn = c.want.isValid() || c.actsRefused;
+        EXPECT_EQ(w->isVisible(), !(goesOn && c.acts == kCloses));
+        EXPECT_EQ(w->Items().count(), !goesOn ? 1 : c.acts == kAdds ? 2 : c.acts == kDeletes ? 0 : 1);
+        if (w->Items().count() > 0) {
+            EXPECT_EQ(itemDst(), want);
+        }
+        EXPECT_EQ(opened, goesOn && c.window ? QStringList{QString::fromLatin1(c.window)} : QStringList());
+        if (goesOn && c.acts == kAsks) {
             ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
             EXPECT_TRUE(
                 MsgBox::shownBoxes()[0].text.endsWith(QStringLiteral("ネットワーク設定がされていません")));
-            EXPECT_EQ(Beep::count(), 0);
-            continue;
+        } else {
+            EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << MsgBox::shownBoxes()[0].text.toStdString();
         }
-        EXPECT_TRUE(MsgBox::shownBoxes().isEmpty()) << MsgBox::shownBoxes()[0].text.toStdString();
-        EXPECT_EQ(Beep::count(), 1);
+        if (goesOn) continue;
         EXPECT_EQ(QApplication::focusWidget(), box);
         EXPECT_EQ(box->currentSection(), QDateTimeEdit::MonthSection);
     }

@@ -596,6 +596,39 @@ TEST_F(NetWindows, DownloadCloseGuardAndAbort) {
     EXPECT_EQ(received(), 0);
 }
 
+// 中  止 while the first picture comes: the run stops there. The database
+// fetched whole is merged, no further picture or workbook is fetched, and
+// the end says it was stopped, what came and, by name, what did not.
+TEST_F(NetWindows, DownloadAbortInPicture) {
+    FtpServer::Options o;
+    o.throttle = 100000;
+    start(o);
+    publish();
+    for (const char* pic : {"R1.jpg", "r55.jpg"})
+        writeFile(remote(pic), bytes('R', 600000));
+    frmNetRecive win;
+    LabelWatch lw(win.lblProgress);
+    lw.act = [&](const QString& label) {
+        if (!label.startsWith(QStringLiteral("[レシピ写真 1/2]転送中"))) return false;
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+        return true;
+    };
+    download(win, true);
+    ASSERT_EQ(shownTexts().size(), 1) << lw.seen.join("|").toStdString();
+    const QString end = shownTexts()[0];
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。"
+                                              "写真と盛付指示表は 0 件取得しました。\n\n")))
+        << end.toStdString();
+    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                 {QStringLiteral("取得できなかったファイルがあります:"),
+                                  {"A260406.xls", "K7.jpg", "R1.jpg", "r55.jpg", QStringLiteral("和260406.xls")}}}));
+    EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
+    EXPECT_EQ(received(), 1);
+    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("A260406.xls")));
+    EXPECT_EQ(server->log().count(QStringLiteral("completed=1")), 2) << "SZDB7.$$$ and SUBDB.MDB alone";
+}
+
 // A server that vanishes while the store's file is sent or while SUBDB.MDB
 // comes: the old copy, the pictures and the database stay; the error shows.
 TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
@@ -656,6 +689,9 @@ struct KeepingServer {
     // Last week's R1.jpg is "in use": its delete, its questions and the
     // store over it refused, while the listing shows it. Named as not sent.
     bool r1InUse = false;
+    // The leftover under the temporary name stays on the server, and the
+    // end message names it for whoever runs the server.
+    bool tempLeft = false;
 };
 
 const KeepingServer kKeepingServers[] = {
@@ -682,14 +718,15 @@ const KeepingServer kKeepingServers[] = {
          o.noDelete = true;
      },
      false, true, ""},
-    // One copy of the transfer database, then the run ends: sending it
-    // again would only leave another.
+    // The leftover stays, and the file stored beside it (".$$$.1", whole)
+    // is what takes the real name: a leftover never blocks a later run.
+    // Last week's R1.jpg stays and this week's lands beside it once.
     {"Pure-FTPd -r -K with a leftover it can neither replace nor delete",
      [](FtpServer::Options& o) {
          o.autorename = true;
          o.noDelete = true;
      },
-     true, false, "を置き換えず", false, false, ".$$$.1"},
+     true, true, "", false, false, "R1.jpg.1", false, true},
     // Last week's R1.jpg stays under its name and the new one lands beside
     // it once; K7.jpg, whose store loses its connection once, is still
     // sent again: R1.jpg used none of the run's repeats.
@@ -753,12 +790,22 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         QStringList files = QDir(home.path()).entryList({"SZDB7*"}, QDir::Files | QDir::Hidden);
         files.sort();
         if (k.ok) {
-            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            // A leftover the server keeps is named for whoever runs it.
+            const QString end =
+                k.tempLeft ? QStringLiteral(
+                                 "ダウンロード完了\n\nサーバーから削除できなかったファイルが残っています:\n"
+                                 "SZDB7.$$$ (「店舗の送信データ」の一時ファイル)")
+                           : QStringLiteral("ダウンロード完了");
+            EXPECT_EQ(shownTexts(), QStringList{end});
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             // Last week's file went aside, where no delete can clear it.
-            const QStringList want = o.noDelete && o.noOverwrite ? QStringList{"SZDB7.MDB", "SZDB7.MDB.old"}
-                                                                 : QStringList{"SZDB7.MDB"};
+            QStringList want = o.noDelete && o.noOverwrite ? QStringList{"SZDB7.MDB", "SZDB7.MDB.old"}
+                                                           : QStringList{"SZDB7.MDB"};
+            if (k.tempLeft) want = QStringList{"SZDB7.$$$", "SZDB7.MDB"};
             EXPECT_EQ(files, want);
+            if (k.tempLeft) {
+                EXPECT_EQ(readFile(remote("SZDB7.$$$")), "the start of a broken upload");
+            }
             EXPECT_EQ(received(), 1);
         } else {
             // Last week's file, the temporary and at most one copy of it.
@@ -825,6 +872,13 @@ TEST_F(NetWindows, DownloadCutShort) {
              o.stalls = {QStringLiteral("RETR R1.jpg:1"), QStringLiteral("RETR A260406.xls:1")};
          },
          3000, true, true},
+        // libcurl takes a 550 to a SIZE before RETR for "no such file".
+        {"SIZE and MDTM refused (vsftpd's cmds_denied), a picture and a workbook cut short once",
+         [](FtpServer::Options& o) {
+             o.denied = {QStringLiteral("SIZE"), QStringLiteral("MDTM")};
+             o.cutRetrs = {QStringLiteral("R1.jpg:700"), QStringLiteral("A260406.xls:3")};
+         },
+         0, true, true},
         {"a listing without sizes, a picture and a workbook cut short once",
          [](FtpServer::Options& o) {
              o.mlsdNoSize = true;
@@ -1285,6 +1339,7 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
+            if (k.tempLeft) kept << QStringLiteral("SUBDB.$$$ (「新しい献立データ」の一時ファイル)");
             // Last week's R1.jpg stays under its name where the server keeps
             // it (neither deleted nor overwritten, or in use); the new one,
             // where it went, is the one copy. The server shows the name
@@ -1309,6 +1364,10 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                             "SUBDB.MDB",        "SZDB3.MDB", QStringLiteral("和") + dst + ".xls"} +
                 old;
             if (!copy.isEmpty()) want << copy;
+            if (k.tempLeft) {
+                want << frmNetTrans::kTempName;
+                EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), partial);
+            }
             // Last week's SUBDB.MDB went aside, where no delete can clear it.
             if (o.noDelete && o.noOverwrite) want << QStringLiteral("SUBDB.MDB.old");
             want.sort();
@@ -2030,9 +2089,10 @@ TEST_F(NetUpload, AskedFirst) {
     EXPECT_FALSE(server->log().contains("USER"));
 }
 
-// 中  止 while a picture travels: that picture is deleted on the server,
-// named as not sent, and the run goes on. The window is locked meanwhile,
-// but for the abort buttons.
+// 中  止 while a picture travels: that picture is deleted on the server, and
+// the run stops there: no further picture or workbook is sent, and the end
+// says it was stopped, what went and, by name, what did not. The window is
+// locked meanwhile, but for the abort buttons.
 TEST_F(NetUpload, AbortInPicture) {
     FtpServer::Options o;
     o.throttle = 100000;
@@ -2057,10 +2117,20 @@ TEST_F(NetUpload, AbortInPicture) {
     QTest::mouseClick(win->cmdTest, Qt::LeftButton);
     EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
     // No question for the test server.
-    EXPECT_EQ(shownTexts(), QStringList{frmNetTrans::DoneText(runFiles({}, {"R1.jpg"}))});
-    EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg")));
-    EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
-    EXPECT_TRUE(QFileInfo::exists(remote("SUBDB.MDB")));
+    ASSERT_EQ(shownTexts().size(), 1);
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    const QString end = shownTexts()[0];
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
+        << end.toStdString();
+    EXPECT_FALSE(end.contains(QStringLiteral("完了")));
+    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                 {QStringLiteral("送信できなかったファイルがあります:"),
+                                  {"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}}}));
+    EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送中断"));
+    QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, QStringList{"SUBDB.MDB"});
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
 }
 
 // A build that cannot be made sends nothing.

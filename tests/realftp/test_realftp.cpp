@@ -59,6 +59,7 @@ const QString kDone = QStringLiteral("アップロード完了");
 const QString kCut = QStringLiteral("サーバーに書きかけのまま残り、削除できなかったファイルがあります:");
 const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
 const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
+const QString kKept = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
 
 enum class Window { Upload, Download, Market };
 // Passive: the mode of a head office behind NAT or a firewall.
@@ -78,6 +79,9 @@ struct Setting {
     bool otherAccount = false; // the market's MODIFY is another account's, 0700
     bool emptyPicture = false; // the server holds an empty K7.jpg
     bool writeOnlyHome = false; // the login folder of mode 333: stores, no listing
+    // An earlier run left part of the main file under its temporary name
+    // (SUBDB.$$$, SZDB7.$$$), which the server keeps.
+    bool leftover = false;
     // The upload runs twice in a folder of 300 other files, with 2 pictures
     // and then 20 more: its whole listings counted each time.
     bool manyPictures = false;
@@ -103,6 +107,7 @@ const Setting kSettings[] = {
     {"newnames", {"newnames"}, Setting::Roomy, {}},
     {"nolist", {"nolist"}, Setting::Roomy, {}},
     {"nomlsd", {"nomlsd"}, Setting::Roomy, {}},
+    {"nosize", {"nosize"}, Setting::Roomy, {}},
     {"otheraccount", {}, Setting::Roomy, {}, Setting::Plain, true},
     {"nomlsd_otheraccount", {"nomlsd"}, Setting::Roomy, {}, Setting::Plain, true},
     {"fillsinpicture", {}, Setting::FillsInPicture, {}},
@@ -110,6 +115,8 @@ const Setting kSettings[] = {
     {"newnames_fillsinpicture", {"newnames"}, Setting::FillsInPicture, {}},
     {"norename_subdbonce", {"norename"}, Setting::SubdbOnce, {}},
     {"norename_deleteaborted_subdbonce", {"norename", "deleteaborted"}, Setting::SubdbOnce, {}},
+    {"norename_nodelete_subdbonce", {"norename", "nodelete"}, Setting::SubdbOnce, {}},
+    {"newnames_leftover", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, false, true},
     {"utf8names", {}, Setting::Roomy, {}, Setting::Utf8},
     {"cp932names", {}, Setting::Roomy, {}, Setting::Cp932},
     {"noport_picture", {}, Setting::Roomy, QStringLiteral("K7.jpg")},
@@ -118,7 +125,7 @@ const Setting kSettings[] = {
     {"writeonlyhome", {}, Setting::Roomy, {}, Setting::Plain, false, false, true},
     {"newnames_writeonlyhome", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, true},
     {"kananames", {}, Setting::Roomy, {}, Setting::Cp932Kana},
-    {"manypictures", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, true},
+    {"manypictures", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, true},
 };
 
 const Setting& setting(const std::string& name) {
@@ -162,6 +169,9 @@ std::vector<Row> table() {
     add({"vsftpd", "proftpd", "pure-ftpd"}, "writeonlyhome", {W::Upload, W::Download});
     add({"pure-ftpd"}, "newnames_writeonlyhome", {W::Upload});
     add({"proftpd"}, "nomlsd", {W::Upload, W::Download, W::Market});
+    // cmds_denied=SIZE,MDTM: a 550 to SIZE, which libcurl's own SIZE before
+    // RETR would take for "no such file".
+    add({"vsftpd"}, "nosize", {W::Upload, W::Download, W::Market}, {M::Passive, M::Active});
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit"}, "otheraccount", {W::Market});
     add({"proftpd"}, "nomlsd_otheraccount", {W::Market});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "fillsinpicture", {W::Upload});
@@ -169,6 +179,14 @@ std::vector<Row> table() {
     add({"pure-ftpd"}, "newnames_fillsinpicture", {W::Upload});
     add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_subdbonce", {W::Upload});
     add({"proftpd"}, "norename_deleteaborted_subdbonce", {W::Upload});
+    // No deletes and no renames: the run's own temporary, emptied by a
+    // store over it (a data connection of its own), gives its room to the
+    // plain store.
+    add({"vsftpd", "proftpd", "pure-ftpd", "pyftpdlib"}, "norename_nodelete_subdbonce", {W::Upload});
+    add({"vsftpd", "proftpd", "pure-ftpd"}, "norename_nodelete_subdbonce", {W::Upload}, {M::Active});
+    // A temporary kept from an earlier run: the copy beside it takes the
+    // real name.
+    add({"pure-ftpd"}, "newnames_leftover", {W::Upload, W::Download}, {M::Passive, M::Active});
     add({"vsftpd", "proftpd", "pure-ftpd", "inetutils", "netkit", "pyftpdlib"}, "utf8names", {W::Download});
     add({"inetutils", "netkit"}, "cp932names", {W::Download});
     // Twisted and pyftpdlib connect at the PORT itself, before they know
@@ -432,6 +450,7 @@ void RealFtp::upload() {
     put("old.jpg", "o");
     put("OLD.XLS", "o");
     put("SZDB3.MDB", "store 3");
+    if (set.leftover) put(frmNetTrans::kTempName, build.left(build.size() / 2));
     const QByteArray lastWeekDish(5000, 'k');
     put("K7.jpg", lastWeekDish);
     ASSERT_NO_FATAL_FAILURE(own());
@@ -537,6 +556,16 @@ void RealFtp::upload() {
     if (end == kDone && !set.keeps()) {
         EXPECT_FALSE(QFileInfo::exists(remote(frmNetTrans::kTempName))) << "the temporary left behind";
     }
+    // A temporary the server keeps is named for whoever runs it, and no
+    // copy of it is left beside it.
+    if (!failed && QFileInfo::exists(remote(frmNetTrans::kTempName))) {
+        EXPECT_TRUE(set.keeps()) << "the temporary left behind";
+        EXPECT_TRUE(
+            groups.value(kKept).contains(QStringLiteral("SUBDB.$$$ (「新しい献立データ」の一時ファイル)")))
+            << "a temporary left without a word";
+    }
+    EXPECT_TRUE(QDir(home).entryList({QStringLiteral("SUBDB.$$$.*")}, QDir::Files).isEmpty())
+        << "a copy of the temporary left beside it";
 }
 
 // ---- the store's download
@@ -561,6 +590,7 @@ void RealFtp::download() {
     }
     if (asciiOnly()) QFile::remove(remote(QStringLiteral("和260406.xls")));
     put("SZDB7.MDB", "last week's");
+    if (set.leftover) put("SZDB7.$$$", "the start of a broken upload");
     ASSERT_NO_FATAL_FAILURE(own());
     const auto received = [&](int kid) {
         const QString n = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {kid}).toString();
@@ -606,6 +636,14 @@ void RealFtp::download() {
             << held.size() << " bytes";
     }
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), published) << "the publication is never touched";
+    if (done && QFileInfo::exists(remote("SZDB7.$$$"))) {
+        EXPECT_TRUE(set.keeps()) << "the temporary left behind";
+        EXPECT_TRUE(groupsOf(end).value(kKept).contains(
+            QStringLiteral("SZDB7.$$$ (「店舗の送信データ」の一時ファイル)")))
+            << "a temporary left without a word";
+    }
+    EXPECT_TRUE(QDir(home).entryList({QStringLiteral("SZDB7.$$$.*")}, QDir::Files).isEmpty())
+        << "a copy of the temporary left beside it";
 
     if (set.emptyPicture) {
         // A broken upload left K7.jpg empty on the server: the store keeps

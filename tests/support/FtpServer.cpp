@@ -45,6 +45,8 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--in-use") << n;
     for (const QString& n : o.deleteInUse)
         args << QStringLiteral("--delete-in-use") << n;
+    for (const QString& n : o.fetchInUse)
+        args << QStringLiteral("--fetch-in-use") << n;
     for (const QString& n : o.refusedFolders)
         args << QStringLiteral("--refuse-folder") << n;
     if (o.noRename) args << QStringLiteral("--no-rename");
@@ -65,6 +67,7 @@ FtpServer::FtpServer(const Options& o) {
     if (o.inetutils) args << QStringLiteral("--inetutils");
     for (const QString& f : o.fullStores)
         args << QStringLiteral("--full-store") << f;
+    if (o.room >= 0) args << QStringLiteral("--room") << QString::number(o.room);
     for (const QString& f : o.resetStores)
         args << QStringLiteral("--reset-store") << f;
     if (o.refusedStore) args << QStringLiteral("--refuse-store");
@@ -81,6 +84,8 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--other-account") << n;
     if (o.noMlst) args << QStringLiteral("--no-mlst");
     if (o.vsftpd) args << QStringLiteral("--vsftpd");
+    for (const QString& c : o.denied)
+        args << QStringLiteral("--deny") << c;
     args << o.extra;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.

@@ -78,6 +78,8 @@ class FtpServer {
         QStringList inUse;
         // DELE of these names refused the same way.
         QStringList deleteInUse;
+        // RETR of these names refused the same way.
+        QStringList fetchInUse;
         // LIST and MLSD of these folders refused (the refusal code) with
         // "Permission denied.".
         QStringList refusedFolders;
@@ -131,6 +133,10 @@ class FtpServer {
         // 452 (451, 552, 426) in place of 226; K defaults to 1, the code
         // to 452.
         QStringList fullStores;
+        // A disk of this many bytes (-1: no limit): a STOR keeps only what
+        // fits beside the account's other files (the file it replaces counts
+        // for nothing) and is answered "451 Failure writing to local file.".
+        qint64 room = -1;
         // "SUBDB.MDB:32768[:K]": the first K STORs of the name (a pattern)
         // keep 32768 bytes, then the data connection is reset and the
         // store answered "426 Connection closed; transfer aborted.".
@@ -180,6 +186,9 @@ class FtpServer {
         // do not say it is missing, STAT of a path without its line, no
         // MLSD or MLST: vsftpd in its default settings.
         bool vsftpd = false;
+        // These commands refused "550 Permission denied." once logged in
+        // (vsftpd's cmds_denied: "SIZE", "MDTM"), still offered in FEAT.
+        QStringList denied;
         // Another launcher taking these arguments (tests/support/real_ftp.py
         // for a real server), run by /usr/bin/python3, and arguments of its
         // own passed on as they are.

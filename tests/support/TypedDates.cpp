@@ -101,6 +101,14 @@ std::vector<Case> cases(const QDate& start) {
         add(QString::number(year), yearOf(year));
     for (const char* t : {"1232", "1300", "0000", "0100", "9998"})
         add(QString::fromLatin1(t), QDate());
+    // A month and day with a separator, read as their four digits are.
+    add(QStringLiteral("12/30"), QDate(y - 1, 12, 30));
+    add(QStringLiteral("1/4"), QDate(y, 1, 4));
+    add(QStringLiteral("07/1"), QDate(y, 7, 1));
+    add(QStringLiteral("1-12"), QDate(y, 1, 12));
+    out.push_back({fullWidth(QStringLiteral("12/30")), QDate(y - 1, 12, 30), true});
+    for (const char* t : {"2/30", "13/1", "0/5", "12/0", "123/4", "12//30", "12/30/", "/1230"})
+        add(QString::fromLatin1(t), QDate());
     // Garbage.
     for (const char* t : {"abc", "2026/13/01", "20260230", "2026/02/30", "-1", "99999999", "x2027",
                           "2027/01/12/5", " ", "2026/12-14", "26/12/14", "2026/012/14", "2026/12/"})

@@ -33,7 +33,8 @@ struct Case {
 // of days, days a month does not have, a day number alone, four digits alone,
 // garbage. A number alone names the day it makes when typed on the year of a
 // date box: one or two digits none; four digits a year within ten years of
-// start's, else a month and day of start's year.
+// start's, else a month and day: the nearest such day to start, as is a month
+// and day with a separator ("12/30", "1/4").
 std::vector<Case> cases(const QDate& start);
 
 // The day table of a month view, where its keys go.

@@ -74,6 +74,7 @@ Options:
                       with "The process cannot access the file because it is
                       being used by another process." (repeatable)
   --delete-in-use NAME  DELE of NAME is refused the same way (repeatable)
+  --fetch-in-use NAME RETR of NAME is refused the same way (repeatable)
   --refuse-folder NAME  LIST and MLSD of the folder NAME are refused (the
                       --refusal code) with "Permission denied." (repeatable)
   --no-rename         every RNTO is refused (the --refusal code)
@@ -156,6 +157,12 @@ Options:
                       the data and lose it, and are answered CODE (452 by
                       default; 451, 552 or 426) in place of 226, in the
                       words vsftpd, ProFTPD and Pure-FTPd use (repeatable)
+  --room N            a disk of N bytes: a STOR keeps only what fits beside
+                      the account's other files (the file it replaces
+                      counts for nothing), reads the rest of the data and
+                      loses it, and is answered "451 Failure writing to
+                      local file." in place of 226, as vsftpd, ProFTPD and
+                      Pure-FTPd answer a full disk
   --reset-store NAME:N[:K]  the first K STORs (1 by default) of a name
                       matching NAME keep N bytes, then the data connection
                       is reset and the store answered "426 Connection
@@ -215,6 +222,9 @@ Options:
                       DELE "550 Delete operation failed."; STAT of a path
                       "213-Status follows:" and "213 End of status" with no
                       line between; neither MLSD nor MLST
+  --deny CMD          once logged in, CMD is refused "550 Permission
+                      denied." and still offered in FEAT, as vsftpd's
+                      cmds_denied does (repeatable)
 """
 import argparse
 import codecs
@@ -269,6 +279,7 @@ def main():
     ap.add_argument("--stat-form", default="")
     ap.add_argument("--in-use", action="append", default=[])
     ap.add_argument("--delete-in-use", action="append", default=[])
+    ap.add_argument("--fetch-in-use", action="append", default=[])
     ap.add_argument("--refuse-folder", action="append", default=[])
     ap.add_argument("--no-rename", action="store_true")
     ap.add_argument("--list-eplf", action="store_true")
@@ -283,6 +294,7 @@ def main():
     ap.add_argument("--iis-detailed", action="store_true")
     ap.add_argument("--encoding", default="")
     ap.add_argument("--full-store", action="append", default=[])
+    ap.add_argument("--room", type=int, default=-1)
     ap.add_argument("--reset-store", action="append", default=[])
     ap.add_argument("--refuse-store", action="store_true")
     ap.add_argument("--open-then-425", action="append", default=[])
@@ -297,6 +309,7 @@ def main():
     ap.add_argument("--other-account", action="append", default=[])
     ap.add_argument("--no-mlst", action="store_true")
     ap.add_argument("--vsftpd", action="store_true")
+    ap.add_argument("--deny", action="append", default=[])
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -535,6 +548,10 @@ def main():
             full = getattr(self.cmd_channel, "full_store", None)
             if full is not None and "w" in mode:
                 return Capped(f, full[1])
+            room = getattr(self.cmd_channel, "room_left", None)
+            if room is not None and "w" in mode:
+                self.cmd_channel.room_file = Capped(f, room)
+                return self.cmd_channel.room_file
             n = getattr(self.cmd_channel, "cut_retr", None)
             if n is None or "r" not in mode:
                 return f
@@ -548,11 +565,14 @@ def main():
     class Capped:
         def __init__(self, f, room):
             self._f, self._room = f, room
+            self.overflowed = False
 
         def write(self, data):
             left = self._room - self._f.tell()
             if left > 0:
                 self._f.write(data[:left])
+            if left < len(data):
+                self.overflowed = True
             return len(data)
 
         def __getattr__(self, attr):
@@ -1125,6 +1145,11 @@ def main():
                 self.lose_next = False
                 self.close()
                 return
+            room_file = getattr(self, "room_file", None)
+            if room_file is not None and resp.startswith(("226", "4", "5")):
+                self.room_file = None
+                if room_file.overflowed and resp.startswith("226"):
+                    resp = full_words[451]
             full = getattr(self, "full_store", None)
             if full is not None and resp.startswith("226"):
                 # The data was read; the disk took only part of it.
@@ -1191,6 +1216,13 @@ def main():
             if a.command_log:
                 with open(a.command_log, "a") as log:
                     log.write(cmd + "\n")
+            if cmd in a.deny and self.authenticated:
+                # vsftpd's cmds_denied: refused in these words, still in FEAT.
+                self.respond("550 Permission denied.")
+                return
+            if cmd == "RETR" and self.authenticated and os.path.basename((arg or "").rstrip("/")) in a.fetch_in_use:
+                self.refuse(a.refusal, in_use, "in-use")
+                return
             if a.no_list and (cmd in ("LIST", "MLSD", "NLST", "MLST") or (cmd == "STAT" and arg)):
                 self.respond("550 Permission denied.")
                 return
@@ -1220,6 +1252,16 @@ def main():
                     self.refuse(550, "%s: Permission denied" % arg.rstrip("/"), "access")
                     return
             self.full_store = None
+            self.room_left = self.room_file = None
+            if cmd == "STOR" and a.room >= 0 and self.authenticated:
+                target = os.path.realpath(self.fs.ftp2fs(self.fs.ftpnorm(arg or "")))
+                used = 0
+                for top, _, names in os.walk(self.fs.root):
+                    for n in names:
+                        p = os.path.realpath(os.path.join(top, n))
+                        if p != target and os.path.isfile(p):
+                            used += os.path.getsize(p)
+                self.room_left = max(a.room - used, 0)
             if cmd == "STOR":
                 rule = self._armed(short_stores, "short", (arg or "").rstrip("/").split("/")[-1])
                 self.short_store = rule[1] if rule else None

@@ -14,7 +14,8 @@ Options:
   --kind KIND       vsftpd, proftpd, pure-ftpd, inetutils, netkit, twisted,
                     pyftpdlib
   --setting S       (repeatable) norename, nodelete, nooverwrite, newnames
-                    (Pure-FTPd -r -K), nolist, nomlsd, deleteaborted
+                    (Pure-FTPd -r -K), nolist, nomlsd, deleteaborted,
+                    nosize (vsftpd: SIZE and MDTM refused with 550)
   --tools DIR       where scripts/realftp.sh unpacked the servers and wrote
                     the account's name and password
   --tmpfs PATH:N    a tmpfs of N bytes mounted on PATH (an empty folder) for
@@ -192,6 +193,8 @@ class Launch:
             denied += ["RNFR", "RNTO"]
         if "nodelete" in self.settings:
             denied += ["DELE"]
+        if "nosize" in self.settings:
+            denied += ["SIZE", "MDTM"]
         lines = [
             "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=%d" % port,
             "background=NO", "anonymous_enable=NO", "local_enable=YES", "write_enable=YES",

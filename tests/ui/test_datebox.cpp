@@ -215,7 +215,7 @@ TEST_F(DateBox, BackspaceEditsTheDateAndThePopUpOpensOnTheTypedDay) {
 // A number alone changes the part of the date the cursor stood on when typing
 // began (Tab steps from the year to the month and the day); a number that
 // makes no day with the rest, or too many digits for the part, changes
-// nothing (a beep).
+// nothing (a beep). A month and day typed with a slash is read whole.
 TEST_F(DateBox, ANumberAloneChangesThePartUnderTheCursor) {
     struct Case {
         int tabs; // 0: the year, 1: the month, 2: the day
@@ -234,7 +234,10 @@ TEST_F(DateBox, ANumberAloneChangesThePartUnderTheCursor) {
         {2, "31", QDate(2026, 12, 31)},
         {2, "32", QDate()},
         {2, "123", QDate()},
-        {2, "1/5", QDate()},
+        // A month and day with a slash, on any part: the nearest such day.
+        {2, "1/5", QDate(2027, 1, 5)},
+        {0, "12/1", QDate(2026, 12, 1)},
+        {1, "13/1", QDate()},
         {2, "１５", QDate(2026, 12, 15)},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cstdlib>
@@ -99,6 +100,14 @@ DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
 std::optional<QDate> DateBox::Read(const QString& text, Section typedOn, const QDate& around) {
     if (std::optional<QDate> d = ReadDay(text)) return d;
     const QString t = Narrow(text).trimmed();
+    // A month and day with the separator of a whole date ("12/30", "1/4")
+    // are read as their four digits are, wherever the cursor stood.
+    static const QRegularExpression monthDay(QStringLiteral("^([0-9]{1,2})[/.-]([0-9]{1,2})$"));
+    if (const QRegularExpressionMatch m = monthDay.match(t); m.hasMatch()) {
+        const QDate to = nearestDay(around, m.capturedView(1).toInt(), m.capturedView(2).toInt());
+        if (!DayRange::contains(to)) return std::nullopt;
+        return to;
+    }
     const bool digits =
         !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= '0' && c <= '9'; });
     if (!digits) return std::nullopt;

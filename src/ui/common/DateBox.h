@@ -42,12 +42,13 @@ class DateBox : public QDateEdit {
 
     // The one reading of a text put into a date box that showed `around`,
     // where `typedOn` is the part of the date the cursor stood on: a whole
-    // date (basSub::ReadDay), or a number alone: one or two digits for the
-    // day or the month the cursor stood on, four digits on any part. Four
-    // digits are a year within kNearYears of around's, else a month and day:
-    // the nearest such day to `around`, when it lies at most half a year
-    // away (of two as near, the later). nullopt when the text names no day
-    // of DayRange.
+    // date (basSub::ReadDay), a month and day with one of its separators
+    // ("12/30", "1/4") on any part, or a number alone: one or two digits for
+    // the day or the month the cursor stood on, four digits on any part.
+    // Four digits are a year within kNearYears of around's, else a month and
+    // day. A month and day is the nearest such day to `around`, when it lies
+    // at most half a year away (of two as near, the later). nullopt when the
+    // text names no day of DayRange.
     static std::optional<QDate> Read(const QString& text, Section typedOn, const QDate& around);
     static constexpr int kNearYears = 10;
 
