@@ -602,6 +602,35 @@ void BM_ExchangeFtpPhase(benchmark::State& st) {
 }
 BENCHMARK(BM_ExchangeFtpPhase)->Arg(1)->Arg(0)->ArgName("passive")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void putBytes(const QString& path, int size) {
+    QFile f(path);
+    Bench::Require(f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, 'p')) == size,
+                   QStringLiteral("exchange: %1 could not be written").arg(path));
+}
+
+// The upload's pictures from the local folder: a log-in, the listing of the
+// log-in folder, a store of each name. The verbs the server logged (a line
+// each), from the log-in on, or from the first store on.
+QList<QByteArray> uploadRun(const FtpServer& server, const QString& log, const QString& local,
+                            const QStringList& names, bool withListing) {
+    QFile::remove(log);
+    FtpClient c;
+    Bench::Require(c.LogIn(server.host(), QStringLiteral("ex"), QStringLiteral("pw")),
+                   "exchange: log-in to the local server failed");
+    QVector<FtpEntry> entries;
+    Bench::Require(c.List(QString(), entries), "exchange: the folder could not be listed");
+    if (!withListing) QFile::remove(log);
+    for (const QString& n : names)
+        Bench::Require(c.Store(n, QDir(local).filePath(n)),
+                       QStringLiteral("exchange: %1 was not stored: %2").arg(n, c.lastError().text));
+    c.LogOut();
+    QFile f(log);
+    Bench::Require(f.open(QIODevice::ReadOnly), "exchange: the server's command log is missing");
+    QList<QByteArray> verbs = f.readAll().split('\n');
+    verbs.removeAll(QByteArray());
+    return verbs;
+}
+
 // The upload's pictures on a server without deletes, where last week's
 // pictures of the same names stand and cannot be cleared: the commands each
 // picture costs, with few and with many other files in the folder. The
@@ -612,19 +641,14 @@ void BM_UploadCommandsPerPicture(benchmark::State& st) {
     const int others = static_cast<int>(st.range(0));
     QTemporaryDir home, local;
     const QString log = QDir(local.path()).filePath(QStringLiteral("commands.log"));
-    const auto put = [](const QString& path, int size) {
-        QFile f(path);
-        Bench::Require(f.open(QIODevice::WriteOnly) && f.write(QByteArray(size, 'p')) == size,
-                       QStringLiteral("exchange: %1 could not be written").arg(path));
-    };
     QStringList names;
     for (int i = 0; i < pictures; ++i) {
         names << QStringLiteral("K%1.jpg").arg(2000 + i);
-        put(QDir(home.path()).filePath(names.last()), 20000); // last week's
-        put(QDir(local.path()).filePath(names.last()), 30000);
+        putBytes(QDir(home.path()).filePath(names.last()), 20000); // last week's
+        putBytes(QDir(local.path()).filePath(names.last()), 30000);
     }
     for (int i = 0; i < others; ++i)
-        put(QDir(home.path()).filePath(QStringLiteral("R%1.jpg").arg(5000 + i)), 100);
+        putBytes(QDir(home.path()).filePath(QStringLiteral("R%1.jpg").arg(5000 + i)), 100);
     FtpServer::Options o;
     o.accounts = {{QStringLiteral("ex"), QStringLiteral("pw"), home.path()}};
     o.noDelete = true;
@@ -632,25 +656,51 @@ void BM_UploadCommandsPerPicture(benchmark::State& st) {
     FtpServer server(o);
     Bench::Require(server.started(), "exchange: the local FTP server did not start");
     double perPicture = 0;
-    for (auto _ : st) {
-        FtpClient c;
-        Bench::Require(c.LogIn(server.host(), QStringLiteral("ex"), QStringLiteral("pw")),
-                       "exchange: log-in to the local server failed");
-        QVector<FtpEntry> entries;
-        Bench::Require(c.List(QString(), entries), "exchange: the folder could not be listed");
-        QFile::remove(log);
-        for (const QString& n : names)
-            Bench::Require(c.Store(n, QDir(local.path()).filePath(n)),
-                           QStringLiteral("exchange: %1 was not stored: %2").arg(n, c.lastError().text));
-        c.LogOut();
-        QFile f(log);
-        Bench::Require(f.open(QIODevice::ReadOnly), "exchange: the server's command log is missing");
-        const int commands = static_cast<int>(f.readAll().count('\n'));
-        perPicture = static_cast<double>(commands) / pictures;
-    }
+    for (auto _ : st)
+        perPicture = static_cast<double>(uploadRun(server, log, local.path(), names, false).size()) / pictures;
     st.counters["commands_per_picture"] = perPicture;
     st.counters["files_in_folder"] = pictures + others;
 }
 BENCHMARK(BM_UploadCommandsPerPicture)->Arg(0)->Arg(300)->ArgName("others")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The upload's new pictures on a server that answers as vsftpd does in its
+// default settings: a missing file's SIZE and DELE in words that do not say
+// it is missing, STAT of a path without its line, so each new picture's
+// question before its store falls back to the folder's listing. The whole
+// listings of the run (LIST, NLST, MLSD) in a folder of 300 other files, for
+// 1, 20 and 300 new pictures: the run's own listing serves, so the count is
+// flat.
+void BM_UploadListingsPerRun(benchmark::State& st) {
+    // The short run keeps CI quick: 30 at most.
+    const int pictures = Bench::isShort() ? std::min(30, static_cast<int>(st.range(0))) : static_cast<int>(st.range(0));
+    QTemporaryDir home, local;
+    const QString log = QDir(local.path()).filePath(QStringLiteral("commands.log"));
+    for (int i = 0; i < 300; ++i)
+        putBytes(QDir(home.path()).filePath(QStringLiteral("R%1.jpg").arg(5000 + i)), 100);
+    QStringList names;
+    for (int i = 0; i < pictures; ++i) {
+        names << QStringLiteral("K%1.jpg").arg(2000 + i);
+        putBytes(QDir(local.path()).filePath(names.last()), 20000);
+    }
+    FtpServer::Options o;
+    o.accounts = {{QStringLiteral("ex"), QStringLiteral("pw"), home.path()}};
+    o.vsftpd = true;
+    o.commandLog = log;
+    FtpServer server(o);
+    Bench::Require(server.started(), "exchange: the local FTP server did not start");
+    qsizetype listings = 0;
+    for (auto _ : st) {
+        const QList<QByteArray> verbs = uploadRun(server, log, local.path(), names, true);
+        listings = std::count_if(verbs.begin(), verbs.end(), [](const QByteArray& v) {
+            return v == "LIST" || v == "NLST" || v == "MLSD";
+        });
+        // The next round stores the same names as new again.
+        for (const QString& n : names)
+            QFile::remove(QDir(home.path()).filePath(n));
+    }
+    st.counters["whole_listings"] = static_cast<double>(listings);
+    st.counters["new_pictures"] = pictures;
+}
+BENCHMARK(BM_UploadListingsPerRun)->Arg(1)->Arg(20)->Arg(300)->ArgName("pictures")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -139,9 +139,15 @@ void FtpClient::Impl::judgeNames(const QVector<FtpEntry>& entries) {
         const QByteArray b = FtpClient::BytesOf(e.name);
         if (std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        if (validUtf8(b))
+        // Half-width kana are single CP932 bytes, and a pair of them may be
+        // valid UTF-8 too ("ﾃｨ" is C3 A8, "è"): such a name tells nothing.
+        const bool asUtf8 = validUtf8(b);
+        const bool asCp932 = Codec::toCp932(Codec::fromCp932(b)) == b;
+        if (asUtf8 && asCp932)
+            continue;
+        if (asUtf8)
             utf8Name = true;
-        else if (Codec::toCp932(Codec::fromCp932(b)) == b)
+        else if (asCp932)
             cp932Name = true;
         else
             otherName = true;

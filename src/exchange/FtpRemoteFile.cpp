@@ -121,20 +121,29 @@ RemoteFile FtpClient::Impl::examine(const QString& remote) {
 
     // The folder's whole listing tells, in any language: a file it leaves
     // out is not there; one it shows but whose question was refused is
-    // refused (in use, no access).
+    // refused (in use, no access). The run's own listing of the folder
+    // serves, except for a name a store or delete of this run went to since
+    // (vsftpd answers every new file's questions so, and a listing read
+    // for each would grow with the folder).
     const int slash = static_cast<int>(remote.lastIndexOf(QLatin1Char('/')));
     const QString folderPath = slash < 0 ? QString() : remote.left(slash);
     const QString name = remote.mid(slash + 1);
     QVector<FtpEntry> entries;
-    switch (folder(folderPath, entries)) {
-    case Listing::Data:
-        break;
-    case Listing::Absent: // no such folder: no such file in it
-        return absent(err.reason);
-    case Listing::Refused:
-    case Listing::Failed:
-        if (refusal.answered() && !passOn()) return untoldBy(refusal);
-        return untold();
+    if (const auto kept = seen.constFind(folderPath);
+        kept != seen.constEnd() && !unsettled.contains(FtpClient::BytesOf(remote))) {
+        entries = *kept;
+    } else {
+        switch (folder(folderPath, entries)) {
+        case Listing::Data:
+            keepListing(folderPath, entries);
+            break;
+        case Listing::Absent: // no such folder: no such file in it
+            return absent(err.reason);
+        case Listing::Refused:
+        case Listing::Failed:
+            if (refusal.answered() && !passOn()) return untoldBy(refusal);
+            return untold();
+        }
     }
     const FtpEntry* e = fileIn(entries, name);
     if (!e) return absent(QStringLiteral("サーバーの一覧に %1 がありません").arg(FtpClient::Shown(remote)));

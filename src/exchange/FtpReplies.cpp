@@ -184,6 +184,8 @@ FtpClient::Impl::Answers FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
         const FtpReply* r = wire.to(c);
         FtpReply a = r ? *r : FtpReply();
         a.command = c;
+        // A delete whose answer never came may have been carried out.
+        if (!a.answered() && c.startsWith("DELE ")) unsettled.insert(c.mid(5));
         out.replies << a;
     }
     if (!done) return out; // the connection's failure, as libcurl told it

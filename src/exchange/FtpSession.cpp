@@ -235,6 +235,8 @@ bool FtpClient::Impl::perform() {
 }
 
 bool FtpClient::Impl::send(const QString& remote, FILE* f, qint64 size) {
+    // Whatever the store ends as, the kept listing no longer tells this name.
+    unsettled.insert(FtpClient::BytesOf(remote));
     resetOp();
     const QByteArray url = base + encodePath(remote);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());

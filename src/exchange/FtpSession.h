@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -249,6 +250,10 @@ struct FtpClient::Impl {
     // the run's own stores, deletes and renames; read again only where an
     // answer disagrees with it.
     QHash<QString, QVector<FtpEntry>> seen;
+    // Names (the server's bytes of the path) a store or a delete went to
+    // whose outcome the kept listing does not show yet: asked afresh until
+    // noted, or until the folder is read again.
+    QSet<QByteArray> unsettled;
     void keepListing(const QString& folder, const QVector<FtpEntry>& entries);
     void noteFile(const QString& name, qint64 size); // size -1: gone
     void forgetFolderOf(const QString& name);

@@ -3,6 +3,8 @@
 // from the answers, never from the kind of reply alone.
 #include "exchange/FtpSession.h"
 
+#include <algorithm>
+
 using namespace FtpDetail;
 using FtpJudge::NameState;
 using FtpJudge::StoreReply;
@@ -44,9 +46,13 @@ QString FtpClient::Impl::shown(const QString& name) const {
 
 void FtpClient::Impl::keepListing(const QString& folder, const QVector<FtpEntry>& entries) {
     seen.insert(folder, entries);
+    // Read after every command sent so far: it shows their outcomes.
+    const QByteArray f = FtpClient::BytesOf(folder);
+    unsettled.removeIf([&](const QByteArray& n) { return n.left(std::max<qsizetype>(n.lastIndexOf('/'), 0)) == f; });
 }
 
 void FtpClient::Impl::noteFile(const QString& name, qint64 size) {
+    unsettled.remove(FtpClient::BytesOf(name));
     const auto it = seen.find(folderOf(name));
     if (it == seen.end()) return;
     const QByteArray bytes = FtpClient::BytesOf(lastOf(name));

@@ -47,7 +47,10 @@ class LocalNames {
     QString picture(const QString& listed) const {
         return pics_.value(FtpClient::BytesOf(listed), FtpClient::Shown(listed));
     }
-    // A workbook is the kind's short name and an ASCII rest ("260406.xls").
+    // A workbook is the kind's short name and an ASCII rest ("260406.xls"),
+    // matched by the bytes the server holds: the name the store opens it
+    // by, or empty where no kind's name in the server's encoding begins it
+    // (a name that reads otherwise is not the one the store opens).
     QString workbook(const QString& listed) const {
         const QByteArray b = FtpClient::BytesOf(listed);
         const QPair<QByteArray, QString>* best = nullptr;
@@ -57,7 +60,7 @@ class LocalNames {
             if (std::all_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
                 best = &k;
         }
-        return best ? best->second + QString::fromLatin1(b.mid(best->first.size())) : FtpClient::Shown(listed);
+        return best ? best->second + QString::fromLatin1(b.mid(best->first.size())) : QString();
     }
 
   private:
@@ -265,7 +268,12 @@ bool frmNetRecive::TransferFiles() {
             if (local.exists() && local.size() == e.size) continue;
             (c == QLatin1Char('R') ? rpics : kpics).push_back({e.name, path, e.size});
         } else if (FtpClient::MatchPattern(e.name, QStringLiteral("*.xls"))) {
-            const QString path = NetFiles::SafeJoin(gProgDir, names.workbook(e.name), QStringLiteral(".xls"));
+            const QString book = names.workbook(e.name);
+            if (book.isEmpty()) {
+                left_.note(RunFiles::NotDone, FtpClient::Shown(e.name));
+                continue;
+            }
+            const QString path = NetFiles::SafeJoin(gProgDir, book, QStringLiteral(".xls"));
             if (!path.isEmpty()) books.push_back({e.name, path, e.size});
         }
     }

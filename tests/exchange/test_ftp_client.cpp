@@ -593,22 +593,28 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         o.syst = QStringLiteral("215 UNIX Type: L8");
     };
     const auto inetutils = [](FtpServer::Options& o) { o.inetutils = true; };
+    // Half-width kana in CP932 that are valid UTF-8 too ("ﾃｨ" is C3 A8,
+    // "è"): no sign of either encoding.
+    const QStringList bothKinds = {QStringLiteral("青果.csv"), QStringLiteral("ﾃｨ260330.xls")};
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
-        QString there;  // a file on the server before the log-in
-        bool listFirst; // the folder is listed before the store
-        bool cp932;     // names the program makes go in CP932
+        QStringList there; // files on the server before the log-in
+        bool listFirst;    // the folder is listed before the store
+        bool cp932;        // names the program makes go in CP932
     } cases[] = {
-        {"UTF-8 taken", [](FtpServer::Options&) {}, QString(), false, false},
-        {"a Japanese Windows server, nothing listed", windows, QString(), false, true},
-        {"a Japanese Windows server, its names listed", windows, QStringLiteral("青果.csv"), true, true},
-        {"inetutils ftpd, UTF-8 names listed first", inetutils, QStringLiteral("R 写真1.jpg"), true, false},
-        {"inetutils ftpd, UTF-8 names there, a name stored first", inetutils, QStringLiteral("R 写真1.jpg"),
+        {"UTF-8 taken", [](FtpServer::Options&) {}, {}, false, false},
+        {"a Japanese Windows server, nothing listed", windows, {}, false, true},
+        {"a Japanese Windows server, its names listed", windows, {QStringLiteral("青果.csv")}, true, true},
+        {"inetutils ftpd, UTF-8 names listed first", inetutils, {QStringLiteral("R 写真1.jpg")}, true, false},
+        {"inetutils ftpd, UTF-8 names there, a name stored first", inetutils, {QStringLiteral("R 写真1.jpg")},
          false, false},
-        {"inetutils ftpd, nothing past ASCII there", inetutils, QStringLiteral("R1.jpg"), true, false},
-        {"a UNIX server holding CP932 names, listed first", unixCp932, QStringLiteral("青果.csv"), true, true},
-        {"a UNIX server holding CP932 names, a name stored first", unixCp932, QStringLiteral("青果.csv"), false,
+        {"inetutils ftpd, nothing past ASCII there", inetutils, {QStringLiteral("R1.jpg")}, true, false},
+        {"a UNIX server holding CP932 names, listed first", unixCp932, {QStringLiteral("青果.csv")}, true, true},
+        {"a UNIX server holding CP932 names, a name stored first", unixCp932, {QStringLiteral("青果.csv")},
+         false, true},
+        {"a UNIX server holding both kinds of CP932 names, listed first", unixCp932, bothKinds, true, true},
+        {"a UNIX server holding both kinds of CP932 names, a name stored first", unixCp932, bothKinds, false,
          true},
     };
     const QString made = QStringLiteral("朝〜260406.xls");
@@ -617,7 +623,8 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         SCOPED_TRACE(k.what);
         QDir(home.path()).removeRecursively();
         QDir().mkpath(home.path());
-        if (!k.there.isEmpty()) writeFile(remote(k.there), "there");
+        for (const QString& n : k.there)
+            writeFile(remote(n), "there");
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -627,27 +634,34 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         if (k.listFirst) {
             QVector<FtpEntry> listed;
             ASSERT_TRUE(c.List(QString(), listed)) << c.lastError().text.toStdString();
-            ASSERT_EQ(listed.size(), 1);
-            EXPECT_EQ(FtpClient::Shown(listed[0].name), k.there);
-            ASSERT_TRUE(c.Fetch(listed[0].name, at(QStringLiteral("got")), listed[0].size))
-                << c.lastError().text.toStdString();
-            EXPECT_EQ(readFile(at(QStringLiteral("got"))), "there");
+            ASSERT_EQ(listed.size(), k.there.size());
+            for (const FtpEntry& e : listed) {
+                // Read as it is; the kana name's bytes read as UTF-8.
+                const QString shown = FtpClient::Shown(e.name);
+                EXPECT_TRUE(k.there.contains(shown) || shown == QString::fromUtf8("\xC3\xA8"
+                                                                                  "260330.xls"))
+                    << shown.toStdString();
+                ASSERT_TRUE(c.Fetch(e.name, at(QStringLiteral("got")), e.size)) << c.lastError().text.toStdString();
+                EXPECT_EQ(readFile(at(QStringLiteral("got"))), "there");
+            }
         }
         ASSERT_TRUE(c.Store(made, at(QStringLiteral("book.xls")))) << c.lastError().text.toStdString();
         // The server holds "〜" as CP932 holds it: "～".
         EXPECT_EQ(readFile(remote(k.cp932 ? QStringLiteral("朝～260406.xls") : made)), "book");
         EXPECT_EQ(c.ServerBytes(made), k.cp932 ? Codec::toCp932(made) : made.toUtf8());
         EXPECT_EQ(c.ServerBytes(made) == c.ServerBytes(QStringLiteral("朝～260406.xls")), k.cp932);
+        // Every name as the server holds it, in the server's encoding
+        // (the kana name reads "è260330.xls" as UTF-8).
         QVector<FtpEntry> listed;
         ASSERT_TRUE(c.List(QString(), listed)) << c.lastError().text.toStdString();
-        QStringList shown;
+        QList<QByteArray> held, want;
         for (const FtpEntry& e : listed)
-            shown << FtpClient::Shown(e.name);
-        shown.sort();
-        QStringList want = {k.cp932 ? QStringLiteral("朝～260406.xls") : made};
-        if (!k.there.isEmpty()) want << k.there;
-        want.sort();
-        EXPECT_EQ(shown, want);
+            held << FtpClient::BytesOf(e.name);
+        for (const QString& n : QStringList{k.cp932 ? QStringLiteral("朝～260406.xls") : made} + k.there)
+            want << (k.cp932 ? Codec::toCp932(n) : n.toUtf8());
+        std::sort(held.begin(), held.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(held, want);
         c.LogOut();
         server.reset();
     }
@@ -1231,6 +1245,45 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         c.LogOut();
         server.reset();
     }
+}
+
+// vsftpd answers a missing file's SIZE and DELE in words that do not say it
+// is missing, and its STAT of a path holds no line: the question before a
+// new file's store falls back to the folder's listing. The run's own
+// listing serves there, so the listings of a run do not grow with the files
+// it stores; each new file still lands whole.
+TEST_F(FtpClientServer, EachFolderIsListedOncePerRun) {
+    const QString log = at(QStringLiteral("commands.log"));
+    for (int i = 0; i < 40; ++i)
+        writeFile(remote(QStringLiteral("R%1.jpg").arg(5000 + i)), "other");
+    FtpServer::Options o;
+    o.vsftpd = true;
+    o.commandLog = log;
+    start(o);
+    const QByteArray pic(3000, 'p');
+    writeFile(at(QStringLiteral("pic.jpg")), pic);
+    // The listings of one run that lists the folder, then stores that many
+    // pictures, each under a name the server does not hold.
+    const auto listings = [&](int run, int pictures) {
+        QFile::remove(log);
+        FtpClient c;
+        EXPECT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        QVector<FtpEntry> entries;
+        EXPECT_TRUE(c.List(QString(), entries)) << c.lastError().text.toStdString();
+        for (int i = 0; i < pictures; ++i) {
+            const QString name = QStringLiteral("K%1%2.jpg").arg(run).arg(i, 3, 10, QLatin1Char('0'));
+            EXPECT_TRUE(c.Store(name, at(QStringLiteral("pic.jpg")))) << c.lastError().text.toStdString();
+            EXPECT_EQ(readFile(remote(name)), pic) << name.toStdString();
+        }
+        c.LogOut();
+        int n = 0;
+        for (const QByteArray& verb : readFile(log).split('\n'))
+            n += verb == "LIST" || verb == "NLST" || verb == "MLSD";
+        return n;
+    };
+    const int one = listings(1, 1);
+    EXPECT_GE(one, 1);
+    EXPECT_LE(listings(2, 20), one) << "a listing read again for each new picture";
 }
 
 // A whole temporary file put in place of the old one: over it, or, where

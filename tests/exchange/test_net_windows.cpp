@@ -1,6 +1,7 @@
 // The store download, the head-office upload and the publication limits
 // against a real FTP server on 127.0.0.1 and real database files.
 #include "app/FillLinks.h"
+#include "data/Codec.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/RecipeKinds.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -428,13 +430,17 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
 // merged recipe gets its picture, and each workbook under the name the
 // store later opens (its kind's short name and the day). A CP932 server
 // holds "〜" as "～" (a Japanese Windows server); inetutils ftpd refuses
-// UTF-8 but holds UTF-8 names, written there by other programs.
+// UTF-8 but holds UTF-8 names, written there by other programs, or CP932
+// names, where a kind's half-width kana ("ﾃｨ", C3 A8) are valid UTF-8 too.
+// A workbook of no kind's name ("和260406.xls", kind B being renamed) is
+// named as not fetched: the store would never open it.
 TEST_F(NetWindows, DownloadJapaneseNames) {
     const struct {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
         QString pic, kind; // the head office's recipe picture and kind short name
         QString picOnDisk, bookOnDisk; // as the server's disk holds them
+        bool cp932Disk = false;        // the disk's names past ASCII in CP932
     } cases[] = {
         {"a Japanese Windows server (CP932), MLSD",
          [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); }, QStringLiteral("R〜写真1.jpg"),
@@ -452,6 +458,9 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         {"inetutils ftpd, UTF-8 names with 〜", [](FtpServer::Options& o) { o.inetutils = true; },
          QStringLiteral("R〜写真1.jpg"), QStringLiteral("朝〜"), QStringLiteral("R〜写真1.jpg"),
          QStringLiteral("朝〜260406.xls")},
+        {"inetutils ftpd, CP932 names, a kind of half-width kana", [](FtpServer::Options& o) { o.inetutils = true; },
+         QStringLiteral("R写真1.jpg"), QStringLiteral("ﾃｨ"), QStringLiteral("R写真1.jpg"),
+         QStringLiteral("ﾃｨ260406.xls"), true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -465,25 +474,34 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         publish();
         writeFile(remote(k.picOnDisk), "japanese picture");
         writeFile(remote(k.bookOnDisk), "japanese book");
+        const QString noKind = QStringLiteral("和260406.xls");
+        if (k.cp932Disk)
+            for (const QString& n : {k.picOnDisk, k.bookOnDisk, noKind})
+                renameToBytes(home.path(), n, Codec::toCp932(n));
         const QString book = k.kind + QStringLiteral("260406.xls");
         for (int round = 0; round < 2; ++round) {
             MsgBox::clearShown();
             frmNetRecive win;
             download(win, true);
-            EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+            EXPECT_EQ(shownTexts(), QStringList{frmNetRecive::DoneText(runFiles({}, {noKind}))});
             EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), "japanese picture");
         }
         const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
         EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), "japanese picture") << rpic.toStdString();
         EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
-        EXPECT_EQ(readFile(QDir(gProgDir).filePath(QStringLiteral("和260406.xls"))), QByteArray("book 和"));
+        EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
+                  (QStringList{QStringLiteral("A260406.xls"), book}))
+            << "saved under no other name";
         EXPECT_EQ(basFile::GetRKindName2(w.codes.kindB, 1), k.kind) << "the name the store opens";
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
-        const QString log = server->log();
-        EXPECT_EQ(log.count(QStringLiteral("/%1 completed=1").arg(k.picOnDisk)), 1) << log.toStdString();
+        if (!k.cp932Disk) {
+            const QString log = server->log();
+            EXPECT_EQ(log.count(QStringLiteral("/%1 completed=1").arg(k.picOnDisk)), 1) << log.toStdString();
+        }
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(QFile::encodeName(home.path()).toStdString(), ec))
+            std::filesystem::remove(f.path(), ec);
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();
         QFile::remove(QDir(gProgDir).filePath(book));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});

@@ -78,7 +78,10 @@ struct Setting {
     QStringList launcher;      // real_ftp.py's --setting values
     enum Disk { Roomy, FillsInPicture, FillsInWorkbook, SubdbOnce } disk = Roomy;
     QString breakStore;        // that store's PORT pointed at a closed port
-    enum Names { Plain, Utf8, Cp932 } names = Plain;
+    // Cp932Kana: CP932 names and kind A's short name of half-width kana,
+    // whose CP932 bytes are valid UTF-8 too; the upload, then the store's
+    // download.
+    enum Names { Plain, Utf8, Cp932, Cp932Kana } names = Plain;
     bool otherAccount = false; // the market's MODIFY is another account's, 0700
     bool emptyPicture = false; // the server holds an empty K7.jpg
     bool writeOnlyHome = false; // the login folder of mode 333: stores, no listing
@@ -92,6 +95,9 @@ struct Setting {
     // ("SIZE R1.jpg:1:1": the second SIZE of R1.jpg); last week's R1.jpg,
     // of this week's size, stands on the server.
     QStringList refusedOnce = {};
+    // The upload runs twice in a folder of 300 other files, with 2 pictures
+    // and then 20 more: its whole listings counted each time.
+    bool manyPictures = false;
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -142,6 +148,8 @@ const Setting kSettings[] = {
      false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
     {"nooverwrite_nodelete_refusedonce", {"nooverwrite", "nodelete"}, Setting::Roomy, {}, Setting::Plain, false,
      false, false, false, false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
+    {"kananames", {}, Setting::Roomy, {}, Setting::Cp932Kana},
+    {"manypictures", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, true},
 };
 
 const Setting& setting(const std::string& name) {
@@ -223,6 +231,10 @@ std::vector<Row> table() {
     // ProFTPD "AllowOverwrite off" refuses it.
     add({"pure-ftpd"}, "newnames_refusedonce", {W::Upload});
     add({"proftpd"}, "nooverwrite_nodelete_refusedonce", {W::Upload});
+    add({"inetutils"}, "kananames", {W::Upload});
+    // vsftpd answers a missing file's SIZE and DELE in words that do not
+    // say it is missing, and its STAT of a path holds no line.
+    add({"vsftpd"}, "manypictures", {W::Upload});
     return rows;
 }
 
@@ -262,6 +274,17 @@ bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
     const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     ::close(fd);
     return ok;
+}
+
+QByteArray readRaw(const QByteArray& path) {
+    QByteArray out;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) return out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
 }
 
 class RealFtp : public testing::TestWithParam<Row> {
@@ -342,6 +365,7 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
+        if (set.manyPictures) o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
@@ -389,9 +413,39 @@ class RealFtp : public testing::TestWithParam<Row> {
     // After the program folder is made: it reads the settings anew.
     void setMode() { gPassiveMode = row.mode == Mode::Active ? 0 : -1; }
 
+    // The commands the server got, a verb a line (the launcher's proxy).
+    QString commandLog() const { return QDir(base.path()).filePath(QStringLiteral("commands.log")); }
+    // The upload window's run of kinds A and B from kSrc: its end message.
+    QString uploadOnce(frmNetTrans& win) {
+        MsgBox::clearShown();
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win.cmdNetStart, Qt::LeftButton);
+        const QStringList shown = shownTexts();
+        EXPECT_EQ(shown.size(), 2) << shown.join(" | ").toStdString();
+        return shown.value(1);
+    }
+    // The store's download window's run, pictures included.
+    void downloadOnce() {
+        MsgBox::clearShown();
+        frmNetRecive win;
+        win.chkRPhoto->setChecked(true);
+        win.chkKPhoto->setChecked(true);
+        win.show();
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    }
+    void openUpload(frmNetTrans& win) {
+        win.Clear();
+        win.SetNdt(scene->w.codes.kindA, kSrc);
+        win.SetNdt(scene->w.codes.kindB, kSrc);
+        win.SetRange(kSrc, NetScene::kDst);
+        win.show();
+    }
+
     void upload();
     void download();
     void market();
+    void kanaNames();
+    void listingsPerRun();
 };
 
 // ---- the upload
@@ -427,11 +481,7 @@ void RealFtp::upload() {
     const QByteArray& recipePic = scene->recipePic;
     const QByteArray& dishPic = scene->dishPic;
     frmNetTrans win;
-    win.Clear();
-    win.SetNdt(scene->w.codes.kindA, kSrc);
-    win.SetNdt(scene->w.codes.kindB, kSrc);
-    win.SetRange(kSrc, NetScene::kDst);
-    win.show();
+    openUpload(win);
     // This week's build, to know its size.
     Exchange::BuildOutput bo;
     ASSERT_TRUE(Exchange::BuildTransfer(win.Items().items(), bo).ok());
@@ -670,19 +720,11 @@ void RealFtp::download() {
     put("SZDB7.MDB", "last week's");
     if (set.leftover) put("SZDB7.$$$", "the start of a broken upload");
     ASSERT_NO_FATAL_FAILURE(own());
-    const auto run = [&] {
-        MsgBox::clearShown();
-        frmNetRecive win;
-        win.chkRPhoto->setChecked(true);
-        win.chkKPhoto->setChecked(true);
-        win.show();
-        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
-    };
     const auto received = [&](int kid) {
         const QString n = Value("SELECT PIC2 FROM KMASTER WHERE HID = ?", {kid}).toString();
         return n.isEmpty() ? QByteArray() : readFile(QDir(gKpicDir).filePath(n));
     };
-    run();
+    downloadOnce();
     ASSERT_EQ(shownTexts().size(), 1);
     const QString end = shownTexts()[0];
     SCOPED_TRACE(end.toStdString());
@@ -737,7 +779,7 @@ void RealFtp::download() {
         ASSERT_TRUE(done);
         writeFile(remote("K7.jpg"), QByteArray());
         ASSERT_NO_FATAL_FAILURE(own());
-        run();
+        downloadOnce();
         ASSERT_EQ(shownTexts().size(), 1);
         const QString again = shownTexts()[0];
         EXPECT_EQ(received(d1), dishPic) << "a good picture replaced by an empty one";
@@ -815,7 +857,96 @@ void RealFtp::market() {
     }
 }
 
+// ---- half-width kana on a server holding CP932 names
+
+// inetutils ftpd answers neither OPTS UTF8 nor FEAT UTF8, and the folder
+// holds CP932 names of both kinds: "和..." (no UTF-8) and "ﾃｨ..." (C3 A8,
+// "è" in UTF-8 too). The names the upload makes stay CP932, and the store
+// then holds each workbook under the name it opens.
+void RealFtp::kanaNames() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(makeWorld());
+    const QString kana = QStringLiteral("ﾃｨ");
+    scene->prepareUpload();
+    Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {kana, scene->w.codes.kindA});
+    writeFile(QDir(gProgDir).filePath(kana + QStringLiteral("260302.xls")), "book kana");
+    const QByteArray at = QFile::encodeName(home) + "/";
+    for (const QString& n : {kana + QStringLiteral("260223.xls"), QStringLiteral("和260223.xls")})
+        ASSERT_TRUE(writeRaw(at + Codec::toCp932(n), "last week's"));
+    ASSERT_NO_FATAL_FAILURE(own());
+    {
+        frmNetTrans win;
+        openUpload(win);
+        EXPECT_EQ(uploadOnce(win), kDone);
+    }
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    const QString kanaBook = kana + dst + ".xls", wa = QStringLiteral("和") + dst + ".xls";
+    EXPECT_EQ(readRaw(at + Codec::toCp932(kanaBook)), "book kana") << "the kana name in CP932";
+    EXPECT_EQ(readRaw(at + Codec::toCp932(wa)), QByteArray("book 和")) << "和 in CP932";
+    EXPECT_FALSE(QFileInfo::exists(remote(kanaBook))) << "a name in UTF-8";
+    EXPECT_FALSE(QFileInfo::exists(remote(wa))) << "a name in UTF-8";
+
+    scene->w.useStore();
+    downloadOnce();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath(kanaBook)), "book kana") << "under the name the store opens";
+    EXPECT_EQ(readFile(QDir(gProgDir).filePath(wa)), QByteArray("book 和"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath(QString::fromUtf8("\xC3\xA8") + dst + ".xls")))
+        << "saved under the name's bytes read as UTF-8";
+}
+
+// ---- the whole listings of an upload
+
+// vsftpd in its default settings, a folder of 300 other files: the upload
+// of 22 new pictures reads no more whole listings than one of 2.
+void RealFtp::listingsPerRun() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(makeWorld());
+    scene->prepareUpload();
+    // Files the upload neither publishes nor clears.
+    for (int i = 0; i < 300; ++i)
+        put(QStringLiteral("N%1.txt").arg(5000 + i), "other");
+    ASSERT_NO_FATAL_FAILURE(own());
+    const auto listings = [&] {
+        int n = 0;
+        for (const QByteArray& verb : readFile(commandLog()).split('\n'))
+            n += verb == "LIST" || verb == "NLST" || verb == "MLSD";
+        return n;
+    };
+    QFile::remove(commandLog());
+    {
+        frmNetTrans win;
+        openUpload(win);
+        EXPECT_EQ(uploadOnce(win), kDone);
+    }
+    const int two = listings();
+    EXPECT_GE(two, 1);
+    // Twenty more recipes of kind A, each with a picture the server does
+    // not hold.
+    scene->w.useHo();
+    for (int i = 0; i < 20; ++i) {
+        const QString pic = QStringLiteral("R%1.jpg").arg(100 + i);
+        AddRecipe(scene->w.codes.kindA, kSrc, {scene->d1}, pic);
+        writeFile(QDir(gRpicDir).filePath(pic), QByteArray(5000 + i, 'p'));
+    }
+    QFile::remove(commandLog());
+    {
+        frmNetTrans win;
+        openUpload(win);
+        EXPECT_EQ(uploadOnce(win), kDone);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const QString pic = QStringLiteral("R%1.jpg").arg(100 + i);
+        EXPECT_EQ(readFile(remote(pic)), QByteArray(5000 + i, 'p')) << pic.toStdString();
+    }
+    EXPECT_LE(listings(), two) << "a listing read again for each new picture";
+}
+
 TEST_P(RealFtp, Window) {
+    if (set.names == Setting::Cp932Kana) return kanaNames();
+    if (set.manyPictures) return listingsPerRun();
     switch (row.window) {
     case Window::Upload: upload(); break;
     case Window::Download: download(); break;

@@ -85,6 +85,7 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& n : o.otherAccounts)
         args << QStringLiteral("--other-account") << n;
     if (o.noMlst) args << QStringLiteral("--no-mlst");
+    if (o.vsftpd) args << QStringLiteral("--vsftpd");
     for (const QString& c : o.denied)
         args << QStringLiteral("--deny") << c;
     args << o.extra;

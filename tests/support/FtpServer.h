@@ -186,6 +186,10 @@ class FtpServer {
         // Neither MLSD nor MLST carried out, even with unreadableEmpty or
         // otherAccounts: a server without MLST.
         bool noMlst = false;
+        // A missing file's SIZE and DELE answered in vsftpd's words, which
+        // do not say it is missing, STAT of a path without its line, no
+        // MLSD or MLST: vsftpd in its default settings.
+        bool vsftpd = false;
         // These commands refused "550 Permission denied." once logged in
         // (vsftpd's cmds_denied: "SIZE", "MDTM"), still offered in FEAT.
         QStringList denied;

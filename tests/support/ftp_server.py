@@ -222,6 +222,11 @@ Options:
   --no-mlst           neither MLSD nor MLST is carried out ("500 Command not
                       understood"), with --unreadable-empty and
                       --other-account too: a server without MLST
+  --vsftpd            answers as vsftpd in its default settings answers a
+                      missing file: SIZE "550 Could not get file size.",
+                      DELE "550 Delete operation failed."; STAT of a path
+                      "213-Status follows:" and "213 End of status" with no
+                      line between; neither MLSD nor MLST
   --deny CMD          once logged in, CMD is refused "550 Permission
                       denied." and still offered in FEAT, as vsftpd's
                       cmds_denied does (repeatable)
@@ -309,6 +314,7 @@ def main():
     ap.add_argument("--syst", default="")
     ap.add_argument("--other-account", action="append", default=[])
     ap.add_argument("--no-mlst", action="store_true")
+    ap.add_argument("--vsftpd", action="store_true")
     ap.add_argument("--deny", action="append", default=[])
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
@@ -1227,7 +1233,12 @@ def main():
             if a.no_list and (cmd in ("LIST", "MLSD", "NLST", "MLST") or (cmd == "STAT" and arg)):
                 self.respond("550 Permission denied.")
                 return
-            if a.no_list and cmd in ("SIZE", "DELE") and self.authenticated:
+            if a.vsftpd and cmd == "STAT" and arg and self.authenticated:
+                # vsftpd's status of a path holds no line of it.
+                self.push("213-Status follows:\r\n")
+                self.respond("213 End of status")
+                return
+            if (a.no_list or a.vsftpd) and cmd in ("SIZE", "DELE") and self.authenticated:
                 # vsftpd's words, which do not say the file is missing.
                 if not os.path.lexists(self.fs.ftp2fs(self.fs.ftpnorm(arg or ""))):
                     self.respond("550 Could not get file size." if cmd == "SIZE" else "550 Delete operation failed.")
@@ -1298,7 +1309,7 @@ def main():
             super().pre_process_command(line, cmd, arg)
 
     # ProFTPD carries out MLSD and MLST even where FEAT leaves them out.
-    hidden_mlsd = (a.no_mlsd and not facts_unadvertised) or a.no_mlst
+    hidden_mlsd = (a.no_mlsd and not facts_unadvertised) or a.no_mlst or a.vsftpd
     left_out = (("MLSD", "MLST") if hidden_mlsd else ()) + (("SIZE",) if a.no_size else ())
     if left_out:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}

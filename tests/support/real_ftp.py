@@ -39,6 +39,9 @@ Options:
                     a file in use answers for a moment; "CMD NAME:K[:S]"
                     counts only the commands CMD on a path whose last
                     element is NAME (ftp_server.py's form)
+  --command-log FILE  every command the proxy passes to the server goes on
+                    a line of FILE (its verb alone), as ftp_server.py's
+                    --command-log: what a row counts (with --mode)
   --user N:P:DIR    the login folder is DIR; the name and password are those
                     of the unprivileged account (the servers log in a real
                     account), except on Twisted and pyftpdlib
@@ -406,10 +409,11 @@ PASSIVE_COMMANDS = (b"PASV", b"EPSV")
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name, refuses=()):
+    def __init__(self, server_port, mode, name, refuses=(), command_log=""):
         self.server_port = server_port
         self.mode = mode
         self.name = name
+        self.command_log = command_log
         self.broken = False
         # (command, last path element or None, K, S) and how many each saw,
         # across the run's connections.
@@ -578,6 +582,9 @@ class Proxy:
                 if self.refused(word, line):
                     client.sendall(b"450 Requested action not taken: file busy.\r\n")
                     continue
+                if self.command_log:
+                    with self.lock, open(self.command_log, "ab") as log:
+                        log.write(word + b"\n")
                 if relay and word in DATA_COMMANDS:
                     data_for(word, line)
                 if self.mode == "active" and self.name and word in ACTIVE_COMMANDS:
@@ -702,6 +709,7 @@ def main():
     ap.add_argument("--break-store", default="")
     ap.add_argument("--mode", default="", choices=["", "passive", "active"])
     ap.add_argument("--refuse", action="append", default=[])
+    ap.add_argument("--command-log", default="")
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
     ap.add_argument("--acceptor-exe", default="")
@@ -743,8 +751,8 @@ def main():
         port = launch.start()
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
-        if a.mode or a.break_store or a.refuse:
-            port = Proxy(port, a.mode or "active", a.break_store, a.refuse).port
+        if a.mode or a.break_store or a.refuse or a.command_log:
+            port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
