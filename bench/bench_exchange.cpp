@@ -41,6 +41,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -449,7 +450,7 @@ struct FtpWorld {
             Bench::Require(f.open(QIODevice::WriteOnly) && f.write(b) == size,
                            QStringLiteral("exchange: %1 could not be written for the server").arg(path));
         };
-        put(QDir(home.path()).filePath(QStringLiteral("SUBDB.MDB")), 2000000);
+        publication(QDir(home.path()).filePath(QStringLiteral("SUBDB.MDB")));
         for (int i = 0; i < picsEach; ++i)
             for (const char* p : {"R", "K"}) {
                 pics << QStringLiteral("%1%2.jpg").arg(QLatin1String(p)).arg(1000 + i);
@@ -464,6 +465,26 @@ struct FtpWorld {
         gTransFile = QStringLiteral("SZDB7.MDB");
         gTransPath = QDir(gSubDBDir).filePath(gTransFile);
         put(gTransPath, 300000);
+    }
+    // A publication of about 2 MB that names kind "A": the store finds the
+    // workbooks by their kind's name in it.
+    static void publication(const QString& path) {
+        const QString conn = QStringLiteral("bench_publication");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(path);
+            Bench::Require(db.open(), QStringLiteral("exchange: %1 could not be made").arg(path));
+            QSqlQuery q(db);
+            bool ok = true;
+            for (const char* sql :
+                 {"CREATE TABLE RKIND (NAME2 TEXT)", "INSERT INTO RKIND VALUES ('A')", "CREATE TABLE RECIPE (PIC TEXT)",
+                  "CREATE TABLE KMASTER (PIC TEXT, PIC2 TEXT, PIC3 TEXT)", "CREATE TABLE PAD (B BLOB)",
+                  "INSERT INTO PAD VALUES (randomblob(2000000))"})
+                ok = ok && q.exec(QString::fromLatin1(sql));
+            db.close();
+            Bench::Require(ok, QStringLiteral("exchange: %1 could not be filled").arg(path));
+        }
+        QSqlDatabase::removeDatabase(conn);
     }
     ~FtpWorld() {
         if (!prevProg.isEmpty()) Globals::setPaths(prevProg);
