@@ -63,6 +63,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->firstBefore.clear();
     d->tried.clear();
     d->seen.clear();
+    d->unsettled.clear();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
     if (d->port < 1 || d->port > 65535) {
         d->err = failure(11001, QStringLiteral("ホスト名が正しくありません。"));
