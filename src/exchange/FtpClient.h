@@ -173,8 +173,9 @@ class FtpClient {
     // After every store, failed or not, the server is asked what the name
     // holds, and that is judged against what it held before the file's
     // first try in this run (asked once, kept through the file's tries; a
-    // question refused or unanswered is asked again at once, and only the
-    // same answer twice counts as a name the account cannot see): outcome
+    // question refused or unanswered is asked again at once, the folder's
+    // listing too, and only the same permanent refusal (5xx) twice counts
+    // as a name the account cannot see: a 4xx never does): outcome
     // says what it holds and what to do next, and lastError() retry()
     // agrees with SendAgain. The time and the listing after a try are asked
     // once each; one that fails leaves the name unknown. A reply of 452 or

@@ -227,6 +227,9 @@ struct FtpClient::Impl {
     // a file stands there its MDTM and the "name.N" beside it (from the
     // run's listing of its folder).
     FtpJudge::NameState stateBefore(const QString& name);
+    // The question just asked was refused in the server's words, with a
+    // permanent reply (5xx): not a moment's refusal.
+    bool permanentRefusal() const { return err.ftpCode >= 500 && err.ftpCode < 600; }
     // After a store that ended as reply: the name's state asked, judged
     // against before. err is cleared for a whole file, else holds failed
     // (the STOR's own failure; empty where it was answered as done) or the

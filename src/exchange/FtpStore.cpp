@@ -123,13 +123,15 @@ NameState FtpClient::Impl::stateBefore(const QString& name) {
     if (!s.told()) {
         // One refusal or answer that does not tell (a file in use, a
         // moment's 450) is no sign the name was free: asked again. Only the
-        // same answer twice, with no listing to show the name, is taken as
-        // the server's word for a name that is not there.
+        // same permanent refusal (5xx) twice, with no listing to show the
+        // name, is taken as the server's word for a name that is not there;
+        // a 4xx says "not now", however often it comes.
+        const bool permanent = permanentRefusal();
         const RemoteFile again = examine(name);
         s = stateOf(again);
         if (passOn()) return s;
         s.refusedAgain = first.answer == RemoteFile::NoAnswer && again.answer == RemoteFile::NoAnswer &&
-                         first.reason == again.reason;
+                         first.reason == again.reason && permanent && permanentRefusal();
     }
     if (!s.there()) return s;
     // A file stands there that the run could not clear: its time and the
@@ -138,6 +140,9 @@ NameState FtpClient::Impl::stateBefore(const QString& name) {
     s.stampAsked = true;
     if (passOn()) return s;
     s.siblingsAsked = siblings(name, s.siblings, false);
+    // A listing refused once (a moment's 450) is no answer either: asked
+    // again, as SIZE and STAT are.
+    if (!s.siblingsAsked && !passOn()) s.siblingsAsked = siblings(name, s.siblings, true);
     return s;
 }
 

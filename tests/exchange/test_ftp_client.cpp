@@ -1117,6 +1117,9 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         const char* error;     // part of the failure's text
         bool sameSize = false; // last week's file is as big as this week's
         bool weekOld = false;  // last week's file is dated a week back
+        // No answer before the store told what the name held: its state
+        // stays unknown, never taken for this run's file.
+        bool untold = false;
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, ""},
         {"no overwriting (ProFTPD)", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, ""},
@@ -1201,6 +1204,15 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
              o.refuses = {"SIZE a.bin:1", "STAT a.bin:1"};
          },
          false, "550", true},
+        // Refused for a moment both times asked, the listing too: a 4xx
+        // says "not now", never that the name is free.
+        {"new names and no deletes, an old file of the same size, every question refused 450 twice",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.refuses = {"SIZE a.bin:2", "STAT a.bin:2", "MLSD:2"};
+         },
+         false, "確かめられません", true, false, true},
     };
     const QByteArray body(1000, 'n');
     writeFile(at(QStringLiteral("new.bin")), body);
@@ -1236,11 +1248,11 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
                       o.autorename ? QStringList({"a.bin", "a.bin.1"}) : QStringList{"a.bin"});
             EXPECT_EQ(c.lastError().notSent(), o.autorename);
             // What the name holds: last week's file, which the server kept.
-            EXPECT_EQ(out.holds, StoreOutcome::Holds::Old);
-            EXPECT_EQ(out.storedElsewhere, o.autorename);
+            EXPECT_EQ(out.holds, k.untold ? StoreOutcome::Holds::Unknown : StoreOutcome::Holds::Old);
+            EXPECT_EQ(out.storedElsewhere, o.autorename && !k.untold);
             // The copy beside it holds the file whole: a temporary can take
             // the real name from there.
-            EXPECT_EQ(out.storedAs, o.autorename ? QStringLiteral("a.bin.1") : QString());
+            EXPECT_EQ(out.storedAs, o.autorename && !k.untold ? QStringLiteral("a.bin.1") : QString());
         }
         c.LogOut();
         server.reset();
@@ -1648,6 +1660,14 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
          [](FtpServer::Options& o) {
              o.noRename = true;
              o.refuses = {QStringLiteral("MDTM:1000"), QStringLiteral("MLSD:1:2")};
+         },
+         true, -1, false, true, ""},
+        // The listing before the plain store refused once: asked again at
+        // once, it tells the new file from last week's.
+        {"every rename refused, no MDTM, the listing before the plain store refused once",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.refuses = {QStringLiteral("MDTM:1000"), QStringLiteral("MLSD:1")};
          },
          true, -1, false, true, ""},
         // The temporary, which the server will not delete, is emptied by a
