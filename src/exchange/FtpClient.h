@@ -179,7 +179,8 @@ class FtpClient {
     // says what it holds and what to do next, and lastError() retry()
     // agrees with SendAgain. The time and the listing after a try are asked
     // once each; one that fails leaves the name unknown. A reply of 452 or
-    // 552 (no room) ends the file's tries at once, and so does a cut try
+    // 552 (no room) ends the file's tries at once, even where the questions
+    // after it went with the connection, and so does a cut try
     // that left the name no fuller than the try before it. A server that
     // shows the name without a size takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath, StoreOutcome* outcome = nullptr);

@@ -223,11 +223,14 @@ Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before
         return v;
     }
     // A question whose connection went is asked again: that tells nothing
-    // of the name.
+    // of the name. A server that said it has no room has ended the file's
+    // tries all the same: named, the name's state not known.
     if (cutOff) {
         err = failed.number != 0 ? failed : asked;
-        if (err.number != FtpClient::kAborted) err.after = FtpError::After::RepeatUntold;
-        v.next = StoreOutcome::Next::SendAgain;
+        const bool noRoom = reply.kind == StoreReply::NoRoom;
+        if (err.number != FtpClient::kAborted)
+            err.after = noRoom ? FtpError::After::Untold : FtpError::After::RepeatUntold;
+        v.next = noRoom ? StoreOutcome::Next::NameOnly : StoreOutcome::Next::SendAgain;
         return v;
     }
     const bool lost = reply.kind == StoreReply::Lost || !after.told();

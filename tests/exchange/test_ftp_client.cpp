@@ -2099,6 +2099,15 @@ TEST_F(FtpClientServer, StoreJudgedInQuestionsAskedOnce) {
         // dropped, and every log-in after the first.
         {"the server gone after the store's SIZE",
          [](FtpServer::Options& o) { o.drops = {"MDTM:1000:1", "USER:1000:1"}; }, Next::SendAgain},
+        // No room, the cut file dropped, then the server gone: the reply
+        // alone ends the tries, whatever the name holds.
+        {"a full disk answered 452, the cut file dropped, the server gone after",
+         [](FtpServer::Options& o) {
+             o.fullStores = {"a.bin:300:100:452"};
+             o.deleteAborted = true;
+             o.drops = {"SIZE a.bin:1000:1", "USER:1000:1"};
+         },
+         Next::NameOnly},
         {"中止 while the listing after the store hangs, no MDTM",
          [](FtpServer::Options& o) {
              o.stalls = {"LIST:1000:2"};
