@@ -236,6 +236,11 @@ struct FtpClient::Impl {
     // check's words, with its after agreeing with the verdict's next step.
     FtpJudge::Verdict afterStore(const QString& name, const FtpJudge::NameState& before,
                                  const FtpJudge::StoreReply& reply, const FtpError& failed);
+    // Before a try onto a name the try before left holding a file (one
+    // the server would not free): the "name.N" beside it, kept with what
+    // that try left, so that a store put beside it shows afterwards. False
+    // where the question is to be asked again, or was stopped.
+    bool besideBefore(const QString& name);
     // How the last STOR ended, from its reply.
     FtpJudge::StoreReply storeReply(qint64 sent) const;
     // The name's MDTM, empty where the server gives none.

@@ -146,6 +146,13 @@ NameState FtpClient::Impl::stateBefore(const QString& name) {
     return s;
 }
 
+bool FtpClient::Impl::besideBefore(const QString& name) {
+    const auto it = tried.find(name);
+    if (it == tried.end() || !it->there() || it->siblingsAsked) return true;
+    it->siblingsAsked = siblings(name, it->siblings, false);
+    return !passOn();
+}
+
 StoreReply FtpClient::Impl::storeReply(qint64 sent) const {
     StoreReply r;
     r.sent = sent;

@@ -1984,6 +1984,9 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         // The disk stays full: the try after the first gets no further and
         // ends the tries.
         bool staysFull = false;
+        // The try after the first goes whole beside the name, which keeps
+        // the cut part: the tries end, the copy named.
+        const char* beside = nullptr;
     } cases[] = {
         {"a full disk, 452 after part", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:452"}; },
          false, Left::Part, false, "452 Error writing file", 3000},
@@ -1998,6 +2001,15 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         // The data connection reset: the server kept what came.
         {"a reset data connection", [](FtpServer::Options& o) { o.resetStores = {"R1.jpg:3000"}; }, false,
          Left::Part, true, "", 3000},
+        // Pure-FTPd -r -K: the first try cut under the name, which the
+        // server will not free; the second stored whole as "R1.jpg.1".
+        {"a reset data connection, new names and no deletes",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.autorename = true;
+             o.resetStores = {"R1.jpg:3000"};
+         },
+         false, Left::Part, true, "", 3000, false, "R1.jpg.1"},
         // A server without deletes wrote part over last week's file.
         {"a full disk over last week's file, no deletes",
          [](FtpServer::Options& o) {
@@ -2062,6 +2074,15 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
             EXPECT_TRUE(c.lastError().text.contains(QString::fromUtf8(k.words))) << c.lastError().text.toStdString();
             EXPECT_EQ(out.holds, Left::Part);
             EXPECT_EQ(out.next, StoreOutcome::Next::DeleteAndName);
+            EXPECT_EQ(QFileInfo(remote(QStringLiteral("R1.jpg"))).size(), k.held);
+        } else if (k.beside) {
+            EXPECT_FALSE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), &out));
+            EXPECT_FALSE(c.lastError().retry()) << c.lastError().text.toStdString();
+            EXPECT_EQ(out.holds, Left::Part);
+            EXPECT_EQ(out.next, StoreOutcome::Next::DeleteAndName);
+            EXPECT_TRUE(out.storedElsewhere);
+            EXPECT_EQ(out.storedAs, QString::fromUtf8(k.beside));
+            EXPECT_EQ(readFile(remote(QString::fromUtf8(k.beside))), body);
             EXPECT_EQ(QFileInfo(remote(QStringLiteral("R1.jpg"))).size(), k.held);
         } else if (k.retry) {
             // Sent again, the store brings the whole file.
