@@ -84,7 +84,9 @@ struct Verdict : StoreOutcome {
 // before: the name's state before the file's first try in this run (after
 // the client's own delete); after: the same questions after this try;
 // previous: what the file's previous try in this run left, where there was
-// one.
+// one, with the "name.N" beside it as they stood before this try where that
+// file stayed (the server would not free the name): a try answered as done
+// that leaves the name as previous, with a new "name.N", went beside it.
 Verdict Judge(const NameState& before, const StoreReply& reply, const NameState& after,
               const NameState* previous = nullptr);
 
