@@ -168,8 +168,10 @@ class FtpClient {
     // delete, a size is no sign of whose file it is: the name's MDTM
     // before and after, or the folder's listing showing no new "name.N"
     // beside it, must show the store went there (a server that keeps the
-    // old file and stores the new one as "name.1" fails here as not sent;
-    // outcome's storedAs then names "name.1" where it holds the bytes sent).
+    // old file and stores the new one as "name.1" fails here as not sent,
+    // as does a try it stored as "name.1" beside a cut part an earlier try
+    // left under the name; outcome's storedAs then names "name.1" where it
+    // holds the bytes sent).
     // After every store, failed or not, the server is asked what the name
     // holds, and that is judged against what it held before the file's
     // first try in this run (asked once, kept through the file's tries; a
