@@ -436,8 +436,8 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
 // A workbook of no kind's name ("和260406.xls", kind B being renamed) is
 // named as not fetched: the store would never open it. Where no listed
 // name tells the encoding (only kana names that read as UTF-8 too), each
-// name is tried in both: a file that is one kind's read as UTF-8 and
-// another's read as CP932 is named, not guessed at.
+// name is tried in both: a file that is one kind's (or picture's) read as
+// UTF-8 and another's read as CP932 is named, not guessed at.
 TEST_F(NetWindows, DownloadJapaneseNames) {
     const struct {
         const char* what;
@@ -451,6 +451,9 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         // A third kind at the head office: the book's bytes read as UTF-8
         // begin its short name.
         QString otherKind = {};
+        // A dish picture at the head office whose name in UTF-8 is the
+        // recipe picture's bytes on the disk.
+        QString otherPic = {};
     } cases[] = {
         {"a Japanese Windows server (CP932), MLSD",
          [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); }, QStringLiteral("R〜写真1.jpg"),
@@ -474,10 +477,11 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         {"inetutils ftpd, only CP932 names that read as UTF-8 too", [](FtpServer::Options& o) { o.inetutils = true; },
          QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ"), QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ260406.xls"),
          true, QStringLiteral("ﾃｽ260406.xls"), QString::fromUtf8("\xC3\xBD" "260406.xls")},
-        {"inetutils ftpd, only such names, one kind's read as UTF-8 and another's as CP932",
+        {"inetutils ftpd, only such names, each one kind's or picture's read as UTF-8 and another's as CP932",
          [](FtpServer::Options& o) { o.inetutils = true; }, QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ"),
          QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ260406.xls"), true, QStringLiteral("ﾃｽ260406.xls"),
-         QString::fromUtf8("\xC3\xBD" "260406.xls"), QString::fromUtf8("\xC3\xA8")},
+         QString::fromUtf8("\xC3\xBD" "260406.xls"), QString::fromUtf8("\xC3\xA8"),
+         QString::fromUtf8("R\xC3\xA8" "1.jpg")},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -494,6 +498,9 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
                                                           .set("NAME2", k.otherKind)
                                                           .set("URI", Money::fromInt(500))
                                                           .insert());
+        const QVariant pic3 = Value("SELECT PIC3 FROM KMASTER WHERE ID = ?", {d1});
+        if (!k.otherPic.isEmpty())
+            Db::exec(QStringLiteral("UPDATE KMASTER SET PIC3 = ? WHERE ID = ?"), {k.otherPic, d1});
         w.useStore();
         publish();
         writeFile(remote(k.picOnDisk), "japanese picture");
@@ -507,6 +514,10 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         const QString book = k.kind + QStringLiteral("260406.xls");
         QStringList named = {k.noKindShown.isEmpty() ? noKind : k.noKindShown};
         if (!k.otherKind.isEmpty()) named << k.otherKind + QStringLiteral("260406.xls");
+        if (!k.otherPic.isEmpty()) named << k.otherPic;
+        // Received under the recipe's picture name, unless a dish's picture
+        // has the same bytes in the other encoding.
+        const QByteArray gotPic = k.otherPic.isEmpty() ? QByteArray("japanese picture") : QByteArray();
         for (int round = 0; round < 2; ++round) {
             MsgBox::clearShown();
             frmNetRecive win;
@@ -514,10 +525,13 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
             ASSERT_EQ(shownTexts().size(), 1);
             EXPECT_EQ(groupsOf(shownTexts()[0]), groupsOf(frmNetRecive::DoneText(runFiles({}, named))))
                 << shownTexts()[0].toStdString();
-            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), "japanese picture");
+            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), gotPic);
+            if (!k.otherPic.isEmpty())
+                EXPECT_FALSE(QFileInfo::exists(QDir(NetFiles::ReceivedPicDir()).filePath(k.otherPic)))
+                    << "a guess between two pictures";
         }
         const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
-        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), "japanese picture") << rpic.toStdString();
+        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), gotPic) << rpic.toStdString();
         if (k.otherKind.isEmpty()) {
             EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
             EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
@@ -540,12 +554,12 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
             std::filesystem::remove(f.path(), ec);
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();
         QFile::remove(QDir(gProgDir).filePath(book));
+        QFile::remove(QDir(gRpicDir).filePath(rpic));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
-        if (other) {
-            w.useHo();
-            Db::exec(QStringLiteral("DELETE FROM RKIND WHERE ID = ?"), {other});
-            w.useStore();
-        }
+        w.useHo();
+        if (other) Db::exec(QStringLiteral("DELETE FROM RKIND WHERE ID = ?"), {other});
+        Db::exec(QStringLiteral("UPDATE KMASTER SET PIC3 = ? WHERE ID = ?"), {pic3, d1});
+        w.useStore();
     }
 }
 
