@@ -73,8 +73,8 @@ class LocalNames {
             for (const auto& k : kinds_[f]) {
                 if (!b.startsWith(k.first) || (best && best->first.size() >= k.first.size())) continue;
                 const QByteArray rest = b.mid(k.first.size());
-                if (std::all_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-                    best = &k;
+                const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+                if (std::all_of(rest.begin(), rest.end(), ascii)) best = &k;
             }
             if (best) found[f] = best->second + QString::fromLatin1(b.mid(best->first.size()));
         }
