@@ -5,6 +5,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/RecipeKinds.h"
+#include "data/Schema.h"
 #include "exchange/NetDialog.h"
 #include "exchange/NetFiles.h"
 #include "exchange/core/TransferBuild.h"
@@ -563,7 +564,10 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
 // UTF-8 but holds UTF-8 names, written there by other programs, or CP932
 // names, where a kind's half-width kana ("ﾃｨ", C3 A8) are valid UTF-8 too.
 // A workbook of no kind's name ("和260406.xls", kind B being renamed) is
-// named as not fetched: the store would never open it.
+// named as not fetched: the store would never open it. Where no listed
+// name tells the encoding (only kana names that read as UTF-8 too), each
+// name is tried in both: a file that is one kind's (or picture's) read as
+// UTF-8 and another's read as CP932 is named, not guessed at.
 TEST_F(NetWindows, DownloadJapaneseNames) {
     const struct {
         const char* what;
@@ -571,6 +575,15 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         QString pic, kind; // the head office's recipe picture and kind short name
         QString picOnDisk, bookOnDisk; // as the server's disk holds them
         bool cp932Disk = false;        // the disk's names past ASCII in CP932
+        // The workbook of no kind, as it reads on the disk and in the end
+        // message ("和260406.xls" where empty).
+        QString noKindOnDisk = {}, noKindShown = {};
+        // A third kind at the head office: the book's bytes read as UTF-8
+        // begin its short name.
+        QString otherKind = {};
+        // A dish picture at the head office whose name in UTF-8 is the
+        // recipe picture's bytes on the disk.
+        QString otherPic = {};
     } cases[] = {
         {"a Japanese Windows server (CP932), MLSD",
          [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); }, QStringLiteral("R〜写真1.jpg"),
@@ -591,6 +604,14 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         {"inetutils ftpd, CP932 names, a kind of half-width kana", [](FtpServer::Options& o) { o.inetutils = true; },
          QStringLiteral("R写真1.jpg"), QStringLiteral("ﾃｨ"), QStringLiteral("R写真1.jpg"),
          QStringLiteral("ﾃｨ260406.xls"), true},
+        {"inetutils ftpd, only CP932 names that read as UTF-8 too", [](FtpServer::Options& o) { o.inetutils = true; },
+         QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ"), QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ260406.xls"),
+         true, QStringLiteral("ﾃｽ260406.xls"), QString::fromUtf8("\xC3\xBD" "260406.xls")},
+        {"inetutils ftpd, only such names, each one kind's or picture's read as UTF-8 and another's as CP932",
+         [](FtpServer::Options& o) { o.inetutils = true; }, QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ"),
+         QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ260406.xls"), true, QStringLiteral("ﾃｽ260406.xls"),
+         QString::fromUtf8("\xC3\xBD" "260406.xls"), QString::fromUtf8("\xC3\xA8"),
+         QString::fromUtf8("R\xC3\xA8" "1.jpg")},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -600,28 +621,57 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         w.useHo();
         Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {k.pic, r1});
         Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {k.kind, w.codes.kindB});
+        const int other = k.otherKind.isEmpty() ? 0
+                                                : int(DbRow("RKIND")
+                                                          .set("DTV", QStringLiteral("C定食"))
+                                                          .set("ODR", 2)
+                                                          .set("NAME2", k.otherKind)
+                                                          .set("URI", Money::fromInt(500))
+                                                          .insert());
+        const QVariant pic3 = Value("SELECT PIC3 FROM KMASTER WHERE ID = ?", {d1});
+        if (!k.otherPic.isEmpty())
+            Db::exec(QStringLiteral("UPDATE KMASTER SET PIC3 = ? WHERE ID = ?"), {k.otherPic, d1});
         w.useStore();
         publish();
         writeFile(remote(k.picOnDisk), "japanese picture");
         writeFile(remote(k.bookOnDisk), "japanese book");
         const QString noKind = QStringLiteral("和260406.xls");
+        const QString noKindOnDisk = k.noKindOnDisk.isEmpty() ? noKind : k.noKindOnDisk;
+        if (noKindOnDisk != noKind) QFile::rename(remote(noKind), remote(noKindOnDisk));
         if (k.cp932Disk)
-            for (const QString& n : {k.picOnDisk, k.bookOnDisk, noKind})
+            for (const QString& n : {k.picOnDisk, k.bookOnDisk, noKindOnDisk})
                 renameToBytes(home.path(), n, Codec::toCp932(n));
         const QString book = k.kind + QStringLiteral("260406.xls");
+        QStringList named = {k.noKindShown.isEmpty() ? noKind : k.noKindShown};
+        if (!k.otherKind.isEmpty()) named << k.otherKind + QStringLiteral("260406.xls");
+        if (!k.otherPic.isEmpty()) named << k.otherPic;
+        // Received under the recipe's picture name, unless a dish's picture
+        // has the same bytes in the other encoding.
+        const QByteArray gotPic = k.otherPic.isEmpty() ? QByteArray("japanese picture") : QByteArray();
         for (int round = 0; round < 2; ++round) {
             MsgBox::clearShown();
             frmNetRecive win;
             download(win, true);
-            EXPECT_EQ(shownTexts(), QStringList{frmNetRecive::DoneText(runFiles({}, {noKind}))});
-            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), "japanese picture");
+            ASSERT_EQ(shownTexts().size(), 1);
+            EXPECT_EQ(groupsOf(shownTexts()[0]), groupsOf(frmNetRecive::DoneText(runFiles({}, named))))
+                << shownTexts()[0].toStdString();
+            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), gotPic);
+            if (!k.otherPic.isEmpty())
+                EXPECT_FALSE(QFileInfo::exists(QDir(NetFiles::ReceivedPicDir()).filePath(k.otherPic)))
+                    << "a guess between two pictures";
         }
         const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
-        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), "japanese picture") << rpic.toStdString();
-        EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
-        EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
-                  (QStringList{QStringLiteral("A260406.xls"), book}))
-            << "saved under no other name";
+        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), gotPic) << rpic.toStdString();
+        if (k.otherKind.isEmpty()) {
+            EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
+            EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
+                      (QStringList{QStringLiteral("A260406.xls"), book}))
+                << "saved under no other name";
+        } else {
+            EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
+                      QStringList{QStringLiteral("A260406.xls")})
+                << "a guess between two kinds";
+        }
         EXPECT_EQ(basFile::GetRKindName2(w.codes.kindB, 1), k.kind) << "the name the store opens";
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
         if (!k.cp932Disk) {
@@ -634,7 +684,12 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
             std::filesystem::remove(f.path(), ec);
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();
         QFile::remove(QDir(gProgDir).filePath(book));
+        QFile::remove(QDir(gRpicDir).filePath(rpic));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+        w.useHo();
+        if (other) Db::exec(QStringLiteral("DELETE FROM RKIND WHERE ID = ?"), {other});
+        Db::exec(QStringLiteral("UPDATE KMASTER SET PIC3 = ? WHERE ID = ?"), {pic3, d1});
+        w.useStore();
     }
 }
 
