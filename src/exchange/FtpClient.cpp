@@ -114,6 +114,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     const bool windows = syst && syst->positive() && syst->text.toUpper().contains("WINDOWS");
     d->names = utf8 ? Impl::Names::Utf8 : windows ? Impl::Names::Cp932 : Impl::Names::Open;
     d->listingSeen = false;
+    d->namesGuessed = false;
     return true;
 }
 

@@ -153,6 +153,9 @@ struct FtpClient::Impl {
     enum class Names { Utf8, Cp932, Open };
     Names names = Names::Utf8;
     bool listingSeen = false; // a listing of this log-in was judged
+    // UTF-8 taken for want of a sign: the server refused UTF-8, is not
+    // Windows, and listed no name that reads one way only.
+    bool namesGuessed = false;
     std::unique_ptr<ReplaceRecord> rec;
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};
