@@ -162,8 +162,8 @@ TEST(FtpJudge, Table) {
         // whole; the tries end there.
         {"new names, a try after a cut one stored beside it", absent(), reply(226, true),
          sized(4096, "", {"R1.jpg.1"}), H::Part, N::DeleteAndName, true, sized(4096, "", {})},
-        {"new names, a try after a cut one over last week's file stored beside it", kLastWeek, reply(226, true),
-         sized(4096, "20261214093000", {"R1.jpg.1"}), H::Part, N::DeleteAndName, true,
+        {"new names, a try after a cut one over last week's file stored beside it", kLastWeek,
+         reply(226, true), sized(4096, "20261214093000", {"R1.jpg.1"}), H::Part, N::DeleteAndName, true,
          sized(4096, "20261214093000", {})},
         {"a try after a cut one, the name as it left it, nothing new beside it", absent(), reply(226, true),
          sized(4096, "", {}), H::Part, N::SendAgain, false, sized(4096, "", {})},

@@ -153,8 +153,8 @@ const Setting kSettings[] = {
     // The same refused both times asked, in a folder the account cannot
     // list: a moment's refusal, however often it comes, never shows the
     // name free.
-    {"newnames_writeonlyhome_refusedtwice", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, true,
-     false, false, {"SIZE R1.jpg:2", "STAT R1.jpg:2"}},
+    {"newnames_writeonlyhome_refusedtwice", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false,
+     true, false, false, {"SIZE R1.jpg:2", "STAT R1.jpg:2"}},
     {"newnames_fillsonce", {"newnames"}, Setting::FillsOnce, {}},
     {"nooverwrite_nodelete_refusedonce", {"nooverwrite", "nodelete"}, Setting::Roomy, {}, Setting::Plain, false,
      false, false, false, false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
