@@ -160,6 +160,15 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
         d->tried.remove(remote);
     }
     const FtpJudge::NameState before = *held;
+    // The names beside it, where the try before left a file under a name
+    // the server would not free: this try may go beside it.
+    if (!freed && !d->besideBefore(remote)) {
+        out.next = StoreOutcome::Next::SendAgain;
+        return false;
+    }
+    const auto previous = d->tried.constFind(remote);
+    const FtpJudge::NameState since =
+        previous != d->tried.constEnd() && previous->siblingsAsked ? *previous : before;
     const bool sent = d->send(remote, f.get(), size);
     const FtpError failed = sent ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
@@ -169,7 +178,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     // Whatever the reply, the server is asked what the name holds now.
     const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
     out = v;
-    if (v.storedElsewhere && !d->passOn()) out.storedAs = d->storedBeside(remote, before, size);
+    if (v.storedElsewhere && !d->passOn()) out.storedAs = d->storedBeside(remote, since, size);
     if (v.next == StoreOutcome::Next::Done) {
         d->firstBefore.remove(remote);
         return true;

@@ -171,17 +171,21 @@ class FtpClient {
     // delete, a size is no sign of whose file it is: the name's MDTM
     // before and after, or the folder's listing showing no new "name.N"
     // beside it, must show the store went there (a server that keeps the
-    // old file and stores the new one as "name.1" fails here as not sent;
-    // outcome's storedAs then names "name.1" where it holds the bytes sent).
+    // old file and stores the new one as "name.1" fails here as not sent,
+    // as does a try it stored as "name.1" beside a cut part an earlier try
+    // left under the name; outcome's storedAs then names "name.1" where it
+    // holds the bytes sent).
     // After every store, failed or not, the server is asked what the name
     // holds, and that is judged against what it held before the file's
     // first try in this run (asked once, kept through the file's tries; a
-    // question refused or unanswered is asked again at once, and only the
-    // same answer twice counts as a name the account cannot see): outcome
+    // question refused or unanswered is asked again at once, the folder's
+    // listing too, and only the same permanent refusal (5xx) twice counts
+    // as a name the account cannot see: a 4xx never does): outcome
     // says what it holds and what to do next, and lastError() retry()
     // agrees with SendAgain. The time and the listing after a try are asked
     // once each; one that fails leaves the name unknown. A reply of 452 or
-    // 552 (no room) ends the file's tries at once, and so does a cut try
+    // 552 (no room) ends the file's tries at once, even where the questions
+    // after it went with the connection, and so does a cut try
     // that left the name no fuller than the try before it. A server that
     // shows the name without a size takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath, StoreOutcome* outcome = nullptr);

@@ -24,6 +24,14 @@ Change changed(const NameState& before, const NameState& after) {
     return Change::Unsure;
 }
 
+// The name answers as it did after the try before: the same size, and
+// the same time where both give one.
+bool asLeft(const NameState& previous, const NameState& after) {
+    if (previous.answer != RemoteFile::Sized || after.answer != RemoteFile::Sized) return false;
+    if (previous.size != after.size) return false;
+    return previous.stamp.isEmpty() || after.stamp.isEmpty() || previous.stamp == after.stamp;
+}
+
 bool newSibling(const NameState& before, const NameState& after) {
     if (!before.siblingsAsked || !after.siblingsAsked) return false;
     for (const QString& s : after.siblings)
@@ -128,6 +136,22 @@ Verdict Judge(const NameState& before, const StoreReply& reply, const NameState&
     }
     if (after.answer == RemoteFile::Absent) return done(Holds::Nothing);
     Change ch = changed(before, after);
+    // A try onto a name the try before left holding a file the server would
+    // not free, answered as done and the name as that try left it: a server
+    // that stores under new names put it beside the name (Pure-FTPd -r -K
+    // after a cut first try). The names beside it before this try tell.
+    if (previous && previous->siblingsAsked && reply.kind == StoreReply::Done && asLeft(*previous, after)) {
+        if (!after.siblingsAsked && !after.siblingsTried) {
+            v.ask = Ask::Siblings;
+            return v;
+        }
+        if (newSibling(*previous, after)) {
+            v.storedElsewhere = true;
+            // What the name holds is what the tries before left there.
+            if (ch == Change::Yes) return done(after.size < reply.sent ? Holds::Part : Holds::Unknown);
+            return done(ch == Change::No ? Holds::Old : Holds::Unknown);
+        }
+    }
     if (ch == Change::Unsure && !before.stamp.isEmpty() && !after.stampAsked) {
         v.ask = Ask::Stamp;
         return v;

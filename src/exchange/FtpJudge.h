@@ -33,10 +33,11 @@ struct NameState {
     // The whole listing was asked for after the store, whether one came or
     // not: a question is asked once a try.
     bool siblingsTried = false;
-    // Asked twice before the first try and not told both times, in the same
-    // words, where no listing shows the name: how a server answers an
-    // account that may store but not list for a name that is not there.
-    // One such answer alone may be a moment's refusal of a file that is.
+    // Asked twice before the first try and refused both times, in the same
+    // words and with a permanent reply (5xx), where no listing shows the
+    // name: how a server answers an account that may store but not list for
+    // a name that is not there. One such answer alone may be a moment's
+    // refusal of a file that is, and a 4xx is one however often it comes.
     bool refusedAgain = false;
 
     bool there() const { return answer == RemoteFile::Sized || answer == RemoteFile::Unsized; }
@@ -83,7 +84,9 @@ struct Verdict : StoreOutcome {
 // before: the name's state before the file's first try in this run (after
 // the client's own delete); after: the same questions after this try;
 // previous: what the file's previous try in this run left, where there was
-// one.
+// one, with the "name.N" beside it as they stood before this try where that
+// file stayed (the server would not free the name): a try answered as done
+// that leaves the name as previous, with a new "name.N", went beside it.
 Verdict Judge(const NameState& before, const StoreReply& reply, const NameState& after,
               const NameState* previous = nullptr);
 

@@ -230,12 +230,20 @@ struct FtpClient::Impl {
     // a file stands there its MDTM and the "name.N" beside it (from the
     // run's listing of its folder).
     FtpJudge::NameState stateBefore(const QString& name);
+    // The question just asked was refused in the server's words, with a
+    // permanent reply (5xx): not a moment's refusal.
+    bool permanentRefusal() const { return err.ftpCode >= 500 && err.ftpCode < 600; }
     // After a store that ended as reply: the name's state asked, judged
     // against before. err is cleared for a whole file, else holds failed
     // (the STOR's own failure; empty where it was answered as done) or the
     // check's words, with its after agreeing with the verdict's next step.
     FtpJudge::Verdict afterStore(const QString& name, const FtpJudge::NameState& before,
                                  const FtpJudge::StoreReply& reply, const FtpError& failed);
+    // Before a try onto a name the try before left holding a file (one
+    // the server would not free): the "name.N" beside it, kept with what
+    // that try left, so that a store put beside it shows afterwards. False
+    // where the question is to be asked again, or was stopped.
+    bool besideBefore(const QString& name);
     // How the last STOR ended, from its reply.
     FtpJudge::StoreReply storeReply(qint64 sent) const;
     // The name's MDTM, empty where the server gives none.

@@ -123,13 +123,15 @@ NameState FtpClient::Impl::stateBefore(const QString& name) {
     if (!s.told()) {
         // One refusal or answer that does not tell (a file in use, a
         // moment's 450) is no sign the name was free: asked again. Only the
-        // same answer twice, with no listing to show the name, is taken as
-        // the server's word for a name that is not there.
+        // same permanent refusal (5xx) twice, with no listing to show the
+        // name, is taken as the server's word for a name that is not there;
+        // a 4xx says "not now", however often it comes.
+        const bool permanent = permanentRefusal();
         const RemoteFile again = examine(name);
         s = stateOf(again);
         if (passOn()) return s;
         s.refusedAgain = first.answer == RemoteFile::NoAnswer && again.answer == RemoteFile::NoAnswer &&
-                         first.reason == again.reason;
+                         first.reason == again.reason && permanent && permanentRefusal();
     }
     if (!s.there()) return s;
     // A file stands there that the run could not clear: its time and the
@@ -138,7 +140,17 @@ NameState FtpClient::Impl::stateBefore(const QString& name) {
     s.stampAsked = true;
     if (passOn()) return s;
     s.siblingsAsked = siblings(name, s.siblings, false);
+    // A listing refused once (a moment's 450) is no answer either: asked
+    // again, as SIZE and STAT are.
+    if (!s.siblingsAsked && !passOn()) s.siblingsAsked = siblings(name, s.siblings, true);
     return s;
+}
+
+bool FtpClient::Impl::besideBefore(const QString& name) {
+    const auto it = tried.find(name);
+    if (it == tried.end() || !it->there() || it->siblingsAsked) return true;
+    it->siblingsAsked = siblings(name, it->siblings, false);
+    return !passOn();
 }
 
 StoreReply FtpClient::Impl::storeReply(qint64 sent) const {
@@ -218,11 +230,14 @@ Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before
         return v;
     }
     // A question whose connection went is asked again: that tells nothing
-    // of the name.
+    // of the name. A server that said it has no room has ended the file's
+    // tries all the same: named, the name's state not known.
     if (cutOff) {
         err = failed.number != 0 ? failed : asked;
-        if (err.number != FtpClient::kAborted) err.after = FtpError::After::RepeatUntold;
-        v.next = StoreOutcome::Next::SendAgain;
+        const bool noRoom = reply.kind == StoreReply::NoRoom;
+        if (err.number != FtpClient::kAborted)
+            err.after = noRoom ? FtpError::After::Untold : FtpError::After::RepeatUntold;
+        v.next = noRoom ? StoreOutcome::Next::NameOnly : StoreOutcome::Next::SendAgain;
         return v;
     }
     const bool lost = reply.kind == StoreReply::Lost || !after.told();

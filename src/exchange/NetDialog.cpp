@@ -183,9 +183,10 @@ QString NetDialog::WithTempsLeft(const QString& note, const QStringList& temps) 
     return note.isEmpty() ? left : note + QStringLiteral("\n\n") + left;
 }
 
-RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote) {
+RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote, bool* placed) {
     using H = StoreOutcome::Holds;
     using N = StoreOutcome::Next;
+    if (placed) *placed = false;
     // The judgement's next step decides what goes. Where the tries ran out
     // on a store to send again, what another try would have replaced goes
     // as the judgement clears it once no try is left: a cut part, last
@@ -200,7 +201,21 @@ RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote
     if (ftp_.lastError().unknown()) return RunFiles::Unknown;
     // Last week's file stays, and this week's was not sent; a cut part of
     // this week's would stand on the server as if it were whole.
-    return out.holds == H::Part ? SetAside(remote) : RunFiles::NotDone;
+    if (out.holds != H::Part) return RunFiles::NotDone;
+    const RunFiles::Group g = SetAside(remote);
+    if (g == RunFiles::Aside && !out.storedAs.isEmpty() && !Stopped() && PutBeside(out.storedAs, remote) &&
+        placed)
+        *placed = true;
+    return g;
+}
+
+bool NetDialog::PutBeside(const QString& copy, const QString& remote) {
+    // The copy as the store left it, and then under the name: the same size
+    // both times, or it is not the file sent.
+    const RemoteFile before = ftp_.Examine(copy);
+    if (before.answer != RemoteFile::Sized || !ftp_.Rename(copy, remote)) return false;
+    const RemoteFile after = ftp_.Examine(remote);
+    return after.answer == RemoteFile::Sized && after.size == before.size;
 }
 
 RunFiles::Group NetDialog::SetAside(const QString& remote) {

@@ -102,8 +102,14 @@ class NetDialog : public QDialog {
     // the group it is named under. A file whose state no answer told is
     // never deleted: it may be whole.
     // Part of this run's file the server will not delete is kept from the
-    // stores (SetAside).
-    RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote);
+    // stores (SetAside); once it is aside, a whole copy the server stored
+    // beside it (out.storedAs) takes the name, as the temporary's does, and
+    // placed says so: the file counts as sent.
+    RunFiles::Group Unsent(const StoreOutcome& out, const QString& remote, bool* placed = nullptr);
+    // A whole copy the server stored as copy, beside remote, renamed to
+    // remote once remote's own file is aside: true once the server shows
+    // remote holding it.
+    bool PutBeside(const QString& copy, const QString& remote);
     // A cut file the server will not delete, made one no store takes: moved
     // to its NetFiles::CutName, or where renames are refused, an empty file
     // stored over it (a store never takes an empty file). Cut where neither

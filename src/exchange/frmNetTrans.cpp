@@ -272,7 +272,9 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
         return;
     }
     // What the server's answers showed under the name decides.
-    left_.note(Unsent(out, remote), remote);
+    bool placed = false;
+    left_.note(Unsent(out, remote, &placed), remote);
+    if (placed) ++sent_;
     prefix_.clear();
 }
 

@@ -1135,6 +1135,9 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
         const char* error;     // part of the failure's text
         bool sameSize = false; // last week's file is as big as this week's
         bool weekOld = false;  // last week's file is dated a week back
+        // No answer before the store told what the name held: its state
+        // stays unknown, never taken for this run's file.
+        bool untold = false;
     } cases[] = {
         {"plain", [](FtpServer::Options&) {}, true, ""},
         {"no overwriting (ProFTPD)", [](FtpServer::Options& o) { o.noOverwrite = true; }, true, ""},
@@ -1219,6 +1222,15 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
              o.refuses = {"SIZE a.bin:1", "STAT a.bin:1"};
          },
          false, "550", true},
+        // Refused for a moment both times asked, the listing too: a 4xx
+        // says "not now", never that the name is free.
+        {"new names and no deletes, an old file of the same size, every question refused 450 twice",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.refuses = {"SIZE a.bin:2", "STAT a.bin:2", "MLSD:2"};
+         },
+         false, "確かめられません", true, false, true},
     };
     const QByteArray body(1000, 'n');
     writeFile(at(QStringLiteral("new.bin")), body);
@@ -1254,11 +1266,11 @@ TEST_F(FtpClientServer, StoreOverAnExistingFile) {
                       o.autorename ? QStringList({"a.bin", "a.bin.1"}) : QStringList{"a.bin"});
             EXPECT_EQ(c.lastError().notSent(), o.autorename);
             // What the name holds: last week's file, which the server kept.
-            EXPECT_EQ(out.holds, StoreOutcome::Holds::Old);
-            EXPECT_EQ(out.storedElsewhere, o.autorename);
+            EXPECT_EQ(out.holds, k.untold ? StoreOutcome::Holds::Unknown : StoreOutcome::Holds::Old);
+            EXPECT_EQ(out.storedElsewhere, o.autorename && !k.untold);
             // The copy beside it holds the file whole: a temporary can take
             // the real name from there.
-            EXPECT_EQ(out.storedAs, o.autorename ? QStringLiteral("a.bin.1") : QString());
+            EXPECT_EQ(out.storedAs, o.autorename && !k.untold ? QStringLiteral("a.bin.1") : QString());
         }
         c.LogOut();
         server.reset();
@@ -1668,6 +1680,14 @@ TEST_F(FtpClientServer, ReplaceKeepsTheOldFileUntilTheNewIsInPlace) {
              o.refuses = {QStringLiteral("MDTM:1000"), QStringLiteral("MLSD:1:2")};
          },
          true, -1, false, true, ""},
+        // The listing before the plain store refused once: asked again at
+        // once, it tells the new file from last week's.
+        {"every rename refused, no MDTM, the listing before the plain store refused once",
+         [](FtpServer::Options& o) {
+             o.noRename = true;
+             o.refuses = {QStringLiteral("MDTM:1000"), QStringLiteral("MLSD:1")};
+         },
+         true, -1, false, true, ""},
         // The temporary, which the server will not delete, is emptied by a
         // store over it: the disk has room for the file once.
         {"every rename and delete refused, room for the file once",
@@ -1982,6 +2002,9 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         // The disk stays full: the try after the first gets no further and
         // ends the tries.
         bool staysFull = false;
+        // The try after the first goes whole beside the name, which keeps
+        // the cut part: the tries end, the copy named.
+        const char* beside = nullptr;
     } cases[] = {
         {"a full disk, 452 after part", [](FtpServer::Options& o) { o.fullStores = {"R1.jpg:3000:1:452"}; },
          false, Left::Part, false, "452 Error writing file", 3000},
@@ -1996,6 +2019,15 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
         // The data connection reset: the server kept what came.
         {"a reset data connection", [](FtpServer::Options& o) { o.resetStores = {"R1.jpg:3000"}; }, false,
          Left::Part, true, "", 3000},
+        // Pure-FTPd -r -K: the first try cut under the name, which the
+        // server will not free; the second stored whole as "R1.jpg.1".
+        {"a reset data connection, new names and no deletes",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.autorename = true;
+             o.resetStores = {"R1.jpg:3000"};
+         },
+         false, Left::Part, true, "", 3000, false, "R1.jpg.1"},
         // A server without deletes wrote part over last week's file.
         {"a full disk over last week's file, no deletes",
          [](FtpServer::Options& o) {
@@ -2061,6 +2093,15 @@ TEST_F(FtpClientServer, FailedStoreAsksTheServer) {
             EXPECT_EQ(out.holds, Left::Part);
             EXPECT_EQ(out.next, StoreOutcome::Next::DeleteAndName);
             EXPECT_EQ(QFileInfo(remote(QStringLiteral("R1.jpg"))).size(), k.held);
+        } else if (k.beside) {
+            EXPECT_FALSE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg")), &out));
+            EXPECT_FALSE(c.lastError().retry()) << c.lastError().text.toStdString();
+            EXPECT_EQ(out.holds, Left::Part);
+            EXPECT_EQ(out.next, StoreOutcome::Next::DeleteAndName);
+            EXPECT_TRUE(out.storedElsewhere);
+            EXPECT_EQ(out.storedAs, QString::fromUtf8(k.beside));
+            EXPECT_EQ(readFile(remote(QString::fromUtf8(k.beside))), body);
+            EXPECT_EQ(QFileInfo(remote(QStringLiteral("R1.jpg"))).size(), k.held);
         } else if (k.retry) {
             // Sent again, the store brings the whole file.
             ASSERT_TRUE(c.Store(QStringLiteral("R1.jpg"), at(QStringLiteral("R1.jpg"))))
@@ -2097,6 +2138,15 @@ TEST_F(FtpClientServer, StoreJudgedInQuestionsAskedOnce) {
         // dropped, and every log-in after the first.
         {"the server gone after the store's SIZE",
          [](FtpServer::Options& o) { o.drops = {"MDTM:1000:1", "USER:1000:1"}; }, Next::SendAgain},
+        // No room, the cut file dropped, then the server gone: the reply
+        // alone ends the tries, whatever the name holds.
+        {"a full disk answered 452, the cut file dropped, the server gone after",
+         [](FtpServer::Options& o) {
+             o.fullStores = {"a.bin:300:100:452"};
+             o.deleteAborted = true;
+             o.drops = {"SIZE a.bin:1000:1", "USER:1000:1"};
+         },
+         Next::NameOnly},
         {"中止 while the listing after the store hangs, no MDTM",
          [](FtpServer::Options& o) {
              o.stalls = {"LIST:1000:2"};

@@ -157,6 +157,16 @@ TEST(FtpJudge, Table) {
         {"new names, a second try judged against the first try's before", sized(5000, "20261207101010", {}),
          reply(226, true), sized(5000, "20261207101010", {"R1.jpg.1", "R1.jpg.2"}), H::Old, N::DeleteAndName,
          true},
+        // Pure-FTPd -r -K after a cut first try: the name keeps the cut
+        // part, which it will not delete, and the next try goes beside it
+        // whole; the tries end there.
+        {"new names, a try after a cut one stored beside it", absent(), reply(226, true),
+         sized(4096, "", {"R1.jpg.1"}), H::Part, N::DeleteAndName, true, sized(4096, "", {})},
+        {"new names, a try after a cut one over last week's file stored beside it", kLastWeek,
+         reply(226, true), sized(4096, "20261214093000", {"R1.jpg.1"}), H::Part, N::DeleteAndName, true,
+         sized(4096, "20261214093000", {})},
+        {"a try after a cut one, the name as it left it, nothing new beside it", absent(), reply(226, true),
+         sized(4096, "", {}), H::Part, N::SendAgain, false, sized(4096, "", {})},
         {"new names in a folder the server will not list, same size", sized(kSent, "20261207101010", {}, false),
          reply(226, true), sized(kSent, "20261207101010", {}, false), H::Unknown, N::DeleteAndName},
         // A same-sized old file the server would not delete.
@@ -254,4 +264,13 @@ TEST(FtpJudge, AsksOnlyWhatWouldTell) {
     EXPECT_EQ(FtpJudge::Judge(before, reply(226, true), after).ask, Ask::Siblings);
     after.siblingsTried = true;
     EXPECT_EQ(FtpJudge::Judge(before, reply(226, true), after).ask, Ask::Nothing);
+    // A try after one that left part under the name: the names beside it,
+    // where they were read before this try and the name is as it was left.
+    NameState part = sized(4096);
+    part.siblingsAsked = false;
+    const NameState left = sized(4096, "", {});
+    EXPECT_EQ(FtpJudge::Judge(absent(), reply(226, true), part, &left).ask, Ask::Siblings);
+    EXPECT_EQ(FtpJudge::Judge(absent(), reply(426, true), part, &left).ask, Ask::Nothing);
+    const NameState unlistedLeft = sized(4096, "", {}, false);
+    EXPECT_EQ(FtpJudge::Judge(absent(), reply(226, true), part, &unlistedLeft).ask, Ask::Nothing);
 }

@@ -1932,6 +1932,9 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
         bool unlisted = false;        // no file list: last week's files are not cleared, and said so
         QStringList emptied = {};     // as aside, where the server renames nothing: emptied
         QStringList kept = {};        // left on the server, named for whoever runs it
+        // Of those aside, the ones whose whole copy, stored beside the cut
+        // one, then took the name.
+        QStringList placed = {};
     } cases[] = {
         {"a disk that fills, deletes allowed", full, all, {}, all},
         {"data connections reset, deletes allowed",
@@ -2006,6 +2009,25 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
          {},
          false,
          true},
+        // The first try cut under the name, which the server keeps; the
+        // next stored whole as "R1.jpg.1", which takes the name once the
+        // cut one is aside.
+        {"Pure-FTPd -r -K, R1.jpg cut on its first try",
+         [](FtpServer::Options& o) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.resetStores = {"R1.jpg:4096"};
+         },
+         {},
+         {},
+         {},
+         false,
+         {"R1.jpg"},
+         false,
+         false,
+         {},
+         {},
+         {"R1.jpg"}},
         {"Pure-FTPd -r -K, last week's workbook of this week's size",
          [](FtpServer::Options& o) {
              o.autorename = true;
@@ -2077,7 +2099,12 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
                                          : f == "R1.jpg" ? hoRecipePic
                                          : f == bookA    ? QByteArray("book A")
                                                          : QByteArray("book 和");
-                EXPECT_FALSE(QFile::exists(remote(f))) << f.toStdString();
+                if (k.placed.contains(f)) {
+                    EXPECT_EQ(readFile(remote(f)), whole) << f.toStdString();
+                    EXPECT_EQ(QDir(home.path()).entryList({f + ".*"}, QDir::Files), QStringList{f + ".cut"});
+                } else {
+                    EXPECT_FALSE(QFile::exists(remote(f))) << f.toStdString();
+                }
                 EXPECT_TRUE(QFile::exists(remote(f + ".cut"))) << f.toStdString();
                 EXPECT_LT(QFileInfo(remote(f + ".cut")).size(), whole.size()) << f.toStdString();
             } else if (k.emptied.contains(f)) {

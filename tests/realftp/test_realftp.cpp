@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -76,7 +77,9 @@ enum class Mode { Passive, Active };
 struct Setting {
     const char* name;
     QStringList launcher;      // real_ftp.py's --setting values
-    enum Disk { Roomy, FillsInPicture, FillsInWorkbook, SubdbOnce } disk = Roomy;
+    // FillsOnce: as FillsInPicture, and the room comes back once the first
+    // picture's first store has failed.
+    enum Disk { Roomy, FillsInPicture, FillsInWorkbook, SubdbOnce, FillsOnce } disk = Roomy;
     QString breakStore;        // that store's PORT pointed at a closed port
     // Cp932Kana: CP932 names and kind A's short name of half-width kana,
     // whose CP932 bytes are valid UTF-8 too; the upload, then the store's
@@ -147,6 +150,12 @@ const Setting kSettings[] = {
     // same size.
     {"newnames_refusedonce", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false,
      false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
+    // The same refused both times asked, in a folder the account cannot
+    // list: a moment's refusal, however often it comes, never shows the
+    // name free.
+    {"newnames_writeonlyhome_refusedtwice", {"newnames"}, Setting::Roomy, {}, Setting::Plain, false, false,
+     true, false, false, {"SIZE R1.jpg:2", "STAT R1.jpg:2"}},
+    {"newnames_fillsonce", {"newnames"}, Setting::FillsOnce, {}},
     {"nooverwrite_nodelete_refusedonce", {"nooverwrite", "nodelete"}, Setting::Roomy, {}, Setting::Plain, false,
      false, false, false, false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
     {"kananames", {}, Setting::Roomy, {}, Setting::Cp932Kana},
@@ -233,6 +242,10 @@ std::vector<Row> table() {
     // ProFTPD "AllowOverwrite off" refuses it.
     add({"pure-ftpd"}, "newnames_refusedonce", {W::Upload});
     add({"proftpd"}, "nooverwrite_nodelete_refusedonce", {W::Upload});
+    add({"pure-ftpd"}, "newnames_writeonlyhome_refusedtwice", {W::Upload});
+    // The first picture cut on its first try, where -r -K keeps the cut
+    // part: the next try, stored whole beside it, takes its name.
+    add({"pure-ftpd"}, "newnames_fillsonce", {W::Upload});
     add({"inetutils"}, "kananames", {W::Upload});
     // After the upload no listed name tells the store the encoding.
     add({"inetutils", "netkit"}, "kanaonly", {W::Upload}, {M::Passive, M::Active});
@@ -369,7 +382,7 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
-        if (set.manyPictures) o.commandLog = commandLog();
+        if (set.manyPictures || set.disk == Setting::FillsOnce) o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
@@ -521,7 +534,7 @@ void RealFtp::upload() {
     if (!lastWeekRecipe.isEmpty()) put("R1.jpg", lastWeekRecipe);
     ASSERT_NO_FATAL_FAILURE(own());
     const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
-    if (set.disk == Setting::FillsInPicture) {
+    if (set.disk == Setting::FillsInPicture || set.disk == Setting::FillsOnce) {
         // SUBDB.MDB lands; the first picture stops at 64 KiB.
         ASSERT_GT(recipePic.size(), 64 * 1024) << "the picture fits the room the disk leaves it";
         ASSERT_NO_FATAL_FAILURE(leaveRoom(pages(size) + 64 * 1024));
@@ -537,6 +550,19 @@ void RealFtp::upload() {
         ASSERT_NO_FATAL_FAILURE(leaveRoom(2 * pages(size) - 4096));
     }
 
+    // The room comes back once the server has answered the first picture's
+    // store (SUBDB.$$$'s is the first): the command after it follows its
+    // reply. Looked at whenever the run waits, before the next try.
+    QTimer roomBack;
+    roomBack.setInterval(0);
+    QObject::connect(&roomBack, &QTimer::timeout, [&] {
+        const QByteArray log = readFile(commandLog());
+        const qsizetype second = log.indexOf("STOR\n", log.indexOf("STOR\n") + 1);
+        if (second < 0 || log.size() <= second + 5) return;
+        QFile::remove(QDir(disk).filePath(QStringLiteral("filler")));
+        roomBack.stop();
+    });
+    if (set.disk == Setting::FillsOnce) roomBack.start();
     MsgBox::pushAnswer(QMessageBox::Yes);
     QTest::mouseClick(win.cmdNetStart, Qt::LeftButton);
     ASSERT_EQ(MsgBox::shownBoxes().size(), 2) << shownTexts().join(" | ").toStdString();
@@ -617,6 +643,13 @@ void RealFtp::upload() {
                 EXPECT_EQ(readFile(remote(f.name)), f.now) << f.name.toStdString() << ": a plain success";
             }
         }
+    }
+    if (set.disk == Setting::FillsOnce && set.newNames()) {
+        // The cut part aside, named so, and the whole copy under the name.
+        EXPECT_FALSE(roomBack.isActive()) << "the first picture's store never ended";
+        EXPECT_EQ(readFile(remote("R1.jpg")), recipePic);
+        EXPECT_EQ(QDir(home).entryList({QStringLiteral("R1.jpg.*")}, QDir::Files), QStringList{"R1.jpg.cut"});
+        EXPECT_TRUE(groups.value(kAside).contains(QStringLiteral("R1.jpg")));
     }
     if (!lastWeekRecipe.isEmpty()) {
         // The server kept last week's R1.jpg (and put this week's beside

@@ -69,6 +69,7 @@ FtpServer::FtpServer(const Options& o) {
     if (o.inetutils) args << QStringLiteral("--inetutils");
     for (const QString& f : o.fullStores)
         args << QStringLiteral("--full-store") << f;
+    if (o.deleteAborted) args << QStringLiteral("--delete-aborted");
     if (o.room >= 0) args << QStringLiteral("--room") << QString::number(o.room);
     for (const QString& f : o.resetStores)
         args << QStringLiteral("--reset-store") << f;

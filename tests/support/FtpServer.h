@@ -137,6 +137,9 @@ class FtpServer {
         // 452 (451, 552, 426) in place of 226; K defaults to 1, the code
         // to 452.
         QStringList fullStores;
+        // A STOR answered 4xx or 5xx once its file was opened leaves no file
+        // of its name (ProFTPD's "DeleteAbortedStores on").
+        bool deleteAborted = false;
         // A disk of this many bytes (-1: no limit): a STOR keeps only what
         // fits beside the account's other files (the file it replaces counts
         // for nothing) and is answered "451 Failure writing to local file.".

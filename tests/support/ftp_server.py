@@ -162,6 +162,9 @@ Options:
                       the data and lose it, and are answered CODE (452 by
                       default; 451, 552 or 426) in place of 226, in the
                       words vsftpd, ProFTPD and Pure-FTPd use (repeatable)
+  --delete-aborted    a STOR answered 4xx or 5xx once its file was opened
+                      leaves no file of its name, as ProFTPD does with
+                      "DeleteAbortedStores on"
   --room N            a disk of N bytes: a STOR keeps only what fits beside
                       the account's other files (the file it replaces
                       counts for nothing), reads the rest of the data and
@@ -300,6 +303,7 @@ def main():
     ap.add_argument("--iis-detailed", action="store_true")
     ap.add_argument("--encoding", default="")
     ap.add_argument("--full-store", action="append", default=[])
+    ap.add_argument("--delete-aborted", action="store_true")
     ap.add_argument("--room", type=int, default=-1)
     ap.add_argument("--reset-store", action="append", default=[])
     ap.add_argument("--refuse-store", action="store_true")
@@ -552,6 +556,8 @@ def main():
         # first N bytes.
         def open(self, filename, mode):
             f = super().open(filename, mode)
+            if "w" in mode:
+                self.cmd_channel.store_path = filename
             full = getattr(self.cmd_channel, "full_store", None)
             if full is not None and "w" in mode:
                 return Capped(f, full[1])
@@ -1162,6 +1168,11 @@ def main():
                 # The data was read; the disk took only part of it.
                 self.full_store = None
                 resp = full_words.get(full[3], "%d Error writing file." % full[3])
+            stored = getattr(self, "store_path", None)
+            if stored is not None and resp[:1] in "2345":
+                self.store_path = None
+                if a.delete_aborted and resp[:1] in "45" and os.path.lexists(stored):
+                    os.remove(stored)
             lines = []
             if self.final is not None and resp.startswith(("226 Transfer complete", "4")):
                 if resp[0] == "2":
