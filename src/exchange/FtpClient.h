@@ -240,8 +240,13 @@ class FtpClient {
         // A rename of the old file, or of it back, went unanswered.
         MaybeMissing,
         // A plain store under target (a server that renames nothing) did not
-        // finish: target may hold part of the new file.
+        // finish: the server shows target holding part of the new file.
         Unfinished,
+        // A plain store under target went, and no answer told what target
+        // holds since (stopped, or a question unanswered): the new file,
+        // whole or cut, or the old one. Kept: it may be whole, and a store's
+        // merge refuses a cut database.
+        Unconfirmed,
         // A plain store did not finish and target holds no file: the server
         // dropped the cut file, or DropUnfinished deleted it.
         Cleared,
@@ -254,9 +259,10 @@ class FtpClient {
     // it first, so that it holds no room the plain store needs.
     bool tempKept() const;
     // Where the last Replace's plain store left part of the new file under
-    // target, deletes it where the server allows, so that no one takes a
-    // cut file for a whole one (targetState() is then Cleared). True when
-    // target then holds no cut file.
+    // target (Unfinished), deletes it where the server allows, so that no
+    // one takes a cut file for a whole one (targetState() is then Cleared).
+    // A target no answer told (Unconfirmed) is never deleted. True when
+    // target is known to hold no cut file.
     bool DropUnfinished();
     // What the server says of one remote file: SIZE; STAT of that one file
     // where SIZE is not offered or does not tell; else the folder's whole

@@ -25,6 +25,7 @@
 #include "ui/common/frmDate.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -1549,17 +1550,24 @@ struct PlainStoreFault {
     // The store never went: last week's whole file stays, never called
     // half-written.
     bool kept = false;
-    // 中止 once the server hangs on the name's MDTM before the store.
+    // 中止 once the server's command log shows the line stopAt: an MDTM
+    // (before the store), "HOLD" (the store's answer held) or "STALL".
     bool stop = false;
+    const char* stopAt = "MDTM";
+    // Stopped after the plain store's data all went: the new file stays
+    // whole under the name, never deleted; unconfirmed where no answer
+    // after the stop told (else published).
+    bool whole = false;
+    bool unconfirmed = false;
 };
 
-// Clicks button once the server's command log shows an MDTM.
-struct StopAtMdtm {
+// Clicks button once the server's command log shows the line.
+struct StopAt {
     QTimer timer;
-    StopAtMdtm(const QString& log, QPushButton* button) {
+    StopAt(const QString& log, const QByteArray& line, QPushButton* button) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, log, button] {
-            if (!readFile(log).contains("MDTM\n")) return;
+        QObject::connect(&timer, &QTimer::timeout, [this, log, line, button] {
+            if (!readFile(log).contains(line + "\n")) return;
             timer.stop();
             QTest::mouseClick(button, Qt::LeftButton);
         });
@@ -1620,7 +1628,28 @@ const PlainStoreFault kPlainStoreFaults[] = {
          o.stalls = {QStringLiteral("MDTM ") + n + QStringLiteral(":1")};
      },
      false, "", true, true},
+    // The data all in, the server's 226 still to come: the connection that
+    // waits for it is left, and the name asked on a new one.
+    {"every rename refused, 中止 while the server holds the plain store's 226",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.holds = {QStringLiteral("STOR ") + n + QStringLiteral(":3")};
+     },
+     false, "", false, true, "HOLD", true},
+    {"every rename refused, 中止 while the server hangs on the SIZE after the plain store",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.stalls = {QStringLiteral("SIZE ") + n + QStringLiteral(":1:1")};
+     },
+     false, "", false, true, "STALL", true, true},
 };
+
+// Last week's file an hour older, so that its time tells it from the new one.
+void olderByAnHour(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
 
 } // namespace
 
@@ -1636,20 +1665,34 @@ TEST_F(NetUpload, PlainStoreCut) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         writeFile(remote("SUBDB.MDB"), old);
+        if (k.whole) olderByAnHour(remote("SUBDB.MDB"));
         FtpServer::Options o;
         k.set(o, QStringLiteral("SUBDB.MDB"));
         const QTemporaryDir logs;
         o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
         start(o);
         reopen();
-        std::unique_ptr<StopAtMdtm> stop;
-        if (k.stop) stop = std::make_unique<StopAtMdtm>(o.commandLog, win->cmdNetStart);
+        std::unique_ptr<StopAt> stop;
+        if (k.stop) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win->cmdNetStart);
         MsgBox::pushAnswer(QMessageBox::Yes);
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         const QString end = MsgBox::shownBoxes()[1].text;
         EXPECT_FALSE(end.contains(QStringLiteral("上書きも拒否されました"))) << end.toStdString();
-        if (k.ok) {
+        if (k.whole) {
+            EXPECT_FALSE(stop->timer.isActive()) << "stopped at " << k.stopAt;
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath)) << "the new file stays whole";
+            EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+            EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
+            EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+            // Named as unconfirmed, or, where the server showed it whole, sent.
+            if (k.unconfirmed)
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\nサーバーの SUBDB.MDB が今回送ったファイルか"
+                                              "確かめられませんでした。もう一度アップロードしてください。"));
+            else
+                EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")))
+                    << end.toStdString();
+        } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("アップロード完了"));
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
         } else if (k.kept) {
@@ -1686,13 +1729,27 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
         publish();
         writeFile(remote("SZDB7.MDB"), "last week's");
         frmNetRecive win;
-        std::unique_ptr<StopAtMdtm> stop;
-        if (k.stop) stop = std::make_unique<StopAtMdtm>(o.commandLog, win.cmdExec);
+        std::unique_ptr<StopAt> stop;
+        if (k.stop) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win.cmdExec);
         download(win, false);
         ASSERT_EQ(shownTexts().size(), 1);
         const QString end = shownTexts()[0];
         EXPECT_FALSE(end.contains(QStringLiteral("上書きも拒否されました"))) << end.toStdString();
-        if (k.ok) {
+        if (k.whole) {
+            EXPECT_FALSE(stop->timer.isActive()) << "stopped at " << k.stopAt;
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath)) << "the new file stays whole";
+            EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+            EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
+            if (k.unconfirmed) {
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\nサーバーの SZDB7.MDB が今回送ったファイルか"
+                                              "確かめられませんでした。もう一度ダウンロードしてください。"));
+                EXPECT_EQ(received(), 0);
+            } else {
+                EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。")))
+                    << end.toStdString();
+                EXPECT_EQ(received(), 1);
+            }
+        } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             EXPECT_EQ(received(), 1);
