@@ -1163,6 +1163,13 @@ def main():
                 return
             return super().ftp_DELE(path)
 
+        def found_terminator(self):
+            if getattr(self, "held_lines", None) is not None:
+                self.held_lines.append(b"".join(self._in_buffer))
+                self._in_buffer, self._in_buffer_len = [], 0
+                return
+            return super().found_terminator()
+
         def respond(self, resp, logfun=None):
             held = getattr(self, "hold_reply", None)
             if held is not None and resp[:1] in "2345":
@@ -1170,7 +1177,20 @@ def main():
                 # and the file closed.
                 self.hold_reply = None
                 note_command("HOLD")
-                self.call_later(held, lambda: self.respond(resp, logfun))
+                # As a server that handles one command at a time, nothing
+                # after it is answered before it.
+                self.held_lines = []
+
+                def answer():
+                    queued, self.held_lines = self.held_lines, None
+                    self.respond(resp, logfun)
+                    for line in queued:
+                        if self._closed:
+                            return
+                        self._in_buffer, self._in_buffer_len = [line], len(line)
+                        FTPHandler.found_terminator(self)
+
+                self.call_later(held, answer)
                 return
             if a.absent_code != 550 and resp.startswith("550 No such file or directory"):
                 resp = "%d%s" % (a.absent_code, resp[3:])
