@@ -2,7 +2,11 @@
 // The FTP client of the exchange and the market-price download, over libcurl.
 //
 // One run is LogIn, any number of operations on the log-in's connection, and
-// LogOut. Each operation runs on a worker thread while the caller waits in a
+// LogOut. A transfer that fails with a command unanswered (stopped while the
+// server's 226 was still due, an answer that never came) leaves its
+// connection: the next operation goes on a new one, logged in as the first
+// was ("OPTS UTF8 ON" again where the log-in took it), so that no step reads
+// an answer meant for another. Each operation runs on a worker thread while the caller waits in a
 // nested event loop, so windows repaint and take clicks meanwhile (the only
 // moments they do during a run). A failed operation returns false and leaves
 // its number and text in lastError(); numbers come from one mapping:
@@ -277,8 +281,9 @@ class FtpClient {
 
     // Stops the operation in progress (it fails with 11103) and every step
     // left of it, listings included; a stopped store still asks what it
-    // left under its name, which another Abort stops too. The flag stays
-    // until the next operation starts.
+    // left under its name (on a new connection where the stop left an
+    // answer unread), which another Abort stops too. The flag stays until
+    // the next operation starts.
     void Abort();
     bool Busy() const;
     bool LoggedIn() const;

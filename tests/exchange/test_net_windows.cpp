@@ -2444,6 +2444,41 @@ TEST_F(NetUpload, AbortInPicture) {
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
 }
 
+// 中止 while the server hangs on one delete of last week's pictures: no
+// further file is deleted, and the one whose delete was stopped is named as
+// of unknown state (the server may have carried it out).
+TEST_F(NetUpload, AbortInClearing) {
+    const QTemporaryDir logs;
+    FtpServer::Options o;
+    o.stalls = {QStringLiteral("DELE old3.jpg:1")};
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    const QStringList old = {"old1.jpg", "old2.jpg", "old3.jpg", "old4.jpg", "old5.jpg", "OLD.XLS"};
+    for (const QString& f : old)
+        writeFile(remote(f), "o");
+    StopAt stop(o.commandLog, "STALL", win->cmdNetStart);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_FALSE(stop.timer.isActive()) << "stopped in the clearing";
+    ASSERT_EQ(shownTexts().size(), 2);
+    const QString end = shownTexts()[1];
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
+        << end.toStdString();
+    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                 {QStringLiteral("送信できなかったファイルがあります:"),
+                                  {"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}},
+                                 {QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"),
+                                  {"old3.jpg"}}}))
+        << end.toStdString();
+    // Not one delete after the stopped one.
+    const QByteArray log = readFile(o.commandLog);
+    EXPECT_FALSE(log.mid(log.indexOf("STALL\n")).contains("DELE\n")) << log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(remote("old3.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(remote("OLD.XLS"))) << "*.xls are cleared after *.jpg";
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+}
+
 // A build that cannot be made sends nothing.
 TEST_F(NetUpload, FailedBuildSendsNothing) {
     start();
