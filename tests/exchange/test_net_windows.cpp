@@ -1628,6 +1628,15 @@ const PlainStoreFault kPlainStoreFaults[] = {
          o.stalls = {QStringLiteral("MDTM ") + n + QStringLiteral(":1")};
      },
      false, "", true, true},
+    // Stopped before any data went, with no time to tell last week's file
+    // by: it stays, never taken for a cut one.
+    {"every rename refused, no MDTM, 中止 while the server hangs on the plain store's STOR",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.denied = {QStringLiteral("MDTM")};
+         o.stalls = {QStringLiteral("STOR ") + n + QStringLiteral(":1")};
+     },
+     false, "", true, true, "STALL"},
     // The data all in, the server's 226 still to come: the connection that
     // waits for it is left, and the name asked on a new one.
     {"every rename refused, 中止 while the server holds the plain store's 226",
