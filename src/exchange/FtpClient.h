@@ -6,9 +6,9 @@
 // server's 226 was still due, an answer that never came) leaves its
 // connection: the next operation goes on a new one, logged in as the first
 // was ("OPTS UTF8 ON" again where the log-in took it), so that no step reads
-// an answer meant for another. Each operation runs on a worker thread while the caller waits in a
-// nested event loop, so windows repaint and take clicks meanwhile (the only
-// moments they do during a run). A failed operation returns false and leaves
+// an answer meant for another. Each operation runs on a worker thread while
+// the caller waits in a nested event loop, so windows repaint and take clicks
+// meanwhile (the only moments they do during a run). A failed operation returns false and leaves
 // its number and text in lastError(); numbers come from one mapping:
 //   10000-10999  no connection (10057: the connection was lost or never made;
 //                10060: the server did not answer in time)
