@@ -118,6 +118,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     // The names decided here hold on every connection of the log-in.
     d->sayUtf8 = opts && opts->positive();
     d->listingSeen = false;
+    d->namesGuessed = false;
     return true;
 }
 

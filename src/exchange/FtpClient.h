@@ -42,7 +42,10 @@
 // SYST says Windows or its listed names past ASCII are CP932 and none is
 // UTF-8 (taken at the first listing, or at the first such name, from the
 // listing of its folder). A UNIX server that refuses UTF-8 but holds UTF-8
-// names (inetutils and netkit ftpd) gets UTF-8.
+// names (inetutils and netkit ftpd) gets UTF-8, and so does one whose
+// listed names decide nothing (none past ASCII, or only half-width kana
+// whose CP932 bytes are valid UTF-8 too): there a name another program
+// made may be in either encoding (ServerBytesEither).
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -315,6 +318,13 @@ class FtpClient {
     // encoding cannot hold, or when the decision could not be taken (the
     // connection lost, or stopped); lastError() stays as it was.
     QByteArray ServerBytes(const QString& name);
+    // The bytes a name another program made may have on this server:
+    // ServerBytes' alone where the server showed its encoding (it takes
+    // UTF-8, says Windows, or lists a name that reads one way only); where
+    // UTF-8 was taken for want of a sign, those UTF-8 bytes and then the
+    // name's CP932 bytes, where CP932 holds it and they differ. Empty where
+    // ServerBytes is.
+    QList<QByteArray> ServerBytesEither(const QString& name);
 
   private:
     // What one rename came to: done; refused after RNFR's 350; RNFR refused

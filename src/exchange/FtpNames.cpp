@@ -170,14 +170,19 @@ bool FtpClient::Impl::settleNames(const QString& name) {
         }
         err = kept;
     }
-    if (names == Names::Open) names = Names::Utf8;
+    if (names == Names::Open) {
+        names = Names::Utf8;
+        namesGuessed = true;
+    }
     return true;
 }
 
-bool FtpClient::Impl::toServer(QString& name) {
-    if (names == Names::Open && madePastAscii(name) && !settleNames(name)) return false;
-    if (names != Names::Cp932) return true;
-    QByteArray bytes;
+namespace {
+
+// name's characters in CP932, its kept bytes as they came; false where
+// CP932 cannot hold it.
+bool cp932Bytes(const QString& name, QByteArray& bytes) {
+    bytes.clear();
     bool ok = true;
     qsizetype run = 0; // the start of the characters not yet written
     const auto flush = [&](qsizetype end) {
@@ -192,7 +197,16 @@ bool FtpClient::Impl::toServer(QString& name) {
         run = i + 1;
     }
     if (ok) flush(name.size());
-    if (!ok) {
+    return ok;
+}
+
+} // namespace
+
+bool FtpClient::Impl::toServer(QString& name) {
+    if (names == Names::Open && madePastAscii(name) && !settleNames(name)) return false;
+    if (names != Names::Cp932) return true;
+    QByteArray bytes;
+    if (!cp932Bytes(name, bytes)) {
         err = FtpDetail::failure(20000 + CURLE_URL_MALFORMAT,
                                  QStringLiteral("サーバーの文字コード (シフトJIS) で表せない名前です: ") + name);
         return false;
@@ -211,6 +225,15 @@ QByteArray FtpClient::ServerBytes(const QString& name) {
     const bool ok = d->toServer(n);
     d->err = kept;
     return ok ? BytesOf(n) : QByteArray();
+}
+
+QList<QByteArray> FtpClient::ServerBytesEither(const QString& name) {
+    const QByteArray one = ServerBytes(name);
+    if (one.isEmpty()) return {};
+    const bool told = d->names == Impl::Names::Cp932 || (d->names == Impl::Names::Utf8 && !d->namesGuessed);
+    QByteArray cp932;
+    if (told || !madePastAscii(name) || !cp932Bytes(name, cp932) || cp932 == one) return {one};
+    return {one, cp932};
 }
 
 void FtpClient::Impl::fromServer(QVector<FtpEntry>& entries) {

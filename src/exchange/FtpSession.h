@@ -165,6 +165,9 @@ struct FtpClient::Impl {
     bool newConnection = false;
     // The operation's own commands before its transfer (CURLOPT_QUOTE).
     curl_slist* opQuote = nullptr;
+    // UTF-8 taken for want of a sign: the server refused UTF-8, is not
+    // Windows, and listed no name that reads one way only.
+    bool namesGuessed = false;
     std::unique_ptr<ReplaceRecord> rec;
     std::atomic<bool> abort{false};
     std::atomic<bool> busy{false};

@@ -26,9 +26,16 @@ quint64 le64(Bytes p) {
     return quint64(le32(p)) | quint64(le32(p + 4)) << 32;
 }
 
+// Whether len bytes from off lie inside a buffer of n bytes, whatever off
+// and len a file gives: compared as unsigned 64-bit, never added.
+bool inside(quint64 off, quint64 len, quint64 n) {
+    return off <= n && len <= n - off;
+}
+
 // The segments from SOI on, each by its length, and the entropy-coded data
 // after each SOS up to the next marker, until EOI. Whatever follows EOI
 // (padding, a phone's trailer) belongs to no picture and tells nothing.
+// Stray bytes before a marker are skipped, as decoders skip them.
 bool jpegWhole(Bytes p, qsizetype n) {
     qsizetype i = 2;
     bool scan = false;
@@ -51,13 +58,17 @@ bool jpegWhole(Bytes p, qsizetype n) {
             }
             scan = false;
         }
-        if (p[i] != 0xFF) return false;
+        if (p[i] != 0xFF) {
+            ++i;
+            continue;
+        }
         while (i < n && p[i] == 0xFF)
             ++i;
         if (i >= n) return false;
         const unsigned char m = p[i++];
         if (m == 0xD9) return true;
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue; // markers without a length
+        // FF 00 is no marker: stray too. The rest below carry no length.
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
         if (i + 2 > n) return false;
         const qsizetype len = qsizetype(p[i]) << 8 | p[i + 1];
         if (len < 2 || i + len > n) return false;
@@ -67,9 +78,30 @@ bool jpegWhole(Bytes p, qsizetype n) {
     return false;
 }
 
+// The central directory's entries, each inside it and naming a local header
+// that lies before it, filling it exactly (a digital signature may end it).
+// An entry whose local header lies past 4 GiB names it in its ZIP64 extra
+// field, which is not read.
+bool zipDirWhole(Bytes p, quint64 at, quint64 size) {
+    const quint64 dirStart = at, end = at + size; // inside the file: no wrap
+    while (at < end) {
+        const quint64 left = end - at;
+        if (left >= 6 && le32(p + at) == 0x05054b50) return left == 6 + quint64(le16(p + at + 4));
+        if (left < 46 || le32(p + at) != 0x02014b50) return false;
+        const quint64 len = 46 + quint64(le16(p + at + 28)) + le16(p + at + 30) + le16(p + at + 32);
+        if (len > left) return false;
+        const quint64 local = le32(p + at + 42);
+        if (local != 0xFFFFFFFF && (!inside(local, 30, dirStart) || le32(p + local) != 0x04034b50))
+            return false;
+        at += len;
+    }
+    return true;
+}
+
 // The end-of-central-directory record, searched back from the end (a
 // comment of up to 64 KiB may follow it), pointing at a central directory
-// that lies before it; ZIP64's record where the 32-bit fields say to look.
+// that lies before it; ZIP64's record where the 32-bit fields say to look,
+// itself before the locator that names it.
 bool zipWhole(Bytes p, qsizetype n) {
     const qsizetype lowest = std::max<qsizetype>(0, n - 22 - 0xFFFF);
     for (qsizetype e = n - 22; e >= lowest; --e) {
@@ -78,38 +110,41 @@ bool zipWhole(Bytes p, qsizetype n) {
         if (size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
             if (e < 20 || le32(p + e - 20) != 0x07064b50) return false;
             const quint64 rec = le64(p + e - 20 + 8);
-            if (rec + 56 > quint64(e - 20) || le32(p + rec) != 0x06064b50) return false;
+            if (!inside(rec, 56, quint64(e - 20)) || le32(p + rec) != 0x06064b50) return false;
             size = le64(p + rec + 40);
             offset = le64(p + rec + 48);
             end = rec;
         }
-        if (offset > end || size > end - offset) return false;
-        return size == 0 || (offset + 4 <= end && le32(p + offset) == 0x02014b50);
+        return inside(offset, size, end) && zipDirWhole(p, offset, size);
     }
     return false;
 }
 
 // The header's FAT sectors (the first 109 in the header, the rest along
-// the DIFAT chain) all in the file, and every sector the FAT marks used,
-// the directory's first among them, starting inside it. A writer may leave
-// the last sector short, so a used sector need only start in the file.
+// the DIFAT chain, no DIFAT sector twice) all in the file, and every sector
+// the FAT marks used lying whole in it, as do the directory's first sector,
+// the mini FAT's and the mini stream's (named by the root entry).
 bool cfbWhole(Bytes p, qsizetype n) {
     if (n < 512) return false;
     const quint32 shift = le16(p + 30);
     if (shift != 9 && shift != 12) return false;
-    const qint64 ss = qint64(1) << shift;
-    const auto starts = [&](quint64 s) { return (s + 1) * quint64(ss) < quint64(n); };
-    const auto whole = [&](quint64 s) { return (s + 2) * quint64(ss) <= quint64(n); };
-    const auto at = [&](quint64 s) { return p + (s + 1) * quint64(ss); };
+    const quint64 ss = quint64(1) << shift;
+    // Sector s follows the header's sector. s is a 32-bit sector number or
+    // an index into a FAT that lies in the file (below n / 4), so
+    // (s + 2) * ss stays far below 2^64.
+    const auto whole = [&](quint64 s) { return (s + 2) * ss <= quint64(n); };
+    const auto at = [&](quint64 s) { return p + (s + 1) * ss; };
     const quint32 fatCount = le32(p + 44), dirStart = le32(p + 48);
-    if (fatCount == 0 || qint64(fatCount) * ss > n) return false;
+    if (fatCount == 0 || quint64(fatCount) * ss > quint64(n)) return false;
     QVector<quint32> fat;
     for (int k = 0; k < 109 && quint32(fat.size()) < fatCount; ++k)
         fat << le32(p + 76 + 4 * k);
     quint32 difat = le32(p + 68);
+    QVector<quint32> seen;
     for (quint32 k = le32(p + 72); k > 0 && quint32(fat.size()) < fatCount; --k) {
-        if (!whole(difat)) return false;
-        for (qint64 j = 0; j < ss / 4 - 1 && quint32(fat.size()) < fatCount; ++j)
+        if (!whole(difat) || seen.contains(difat)) return false;
+        seen << difat;
+        for (quint64 j = 0; j < ss / 4 - 1 && quint32(fat.size()) < fatCount; ++j)
             fat << le32(at(difat) + 4 * j);
         difat = le32(at(difat) + ss - 4);
     }
@@ -117,10 +152,15 @@ bool cfbWhole(Bytes p, qsizetype n) {
     qint64 lastUsed = -1;
     for (qsizetype k = 0; k < fat.size(); ++k) {
         if (!whole(fat[k])) return false;
-        for (qint64 j = 0; j < ss / 4; ++j)
-            if (le32(at(fat[k]) + 4 * j) != 0xFFFFFFFF) lastUsed = k * (ss / 4) + j;
+        for (quint64 j = 0; j < ss / 4; ++j)
+            if (le32(at(fat[k]) + 4 * j) != 0xFFFFFFFF) lastUsed = qint64(k * (ss / 4) + j);
     }
-    return lastUsed >= 0 && starts(quint64(lastUsed)) && starts(dirStart);
+    if (lastUsed < 0 || !whole(quint64(lastUsed)) || !whole(dirStart)) return false;
+    const quint32 miniFatStart = le32(p + 60), miniFatCount = le32(p + 64);
+    if (miniFatCount > 0 && !whole(miniFatStart)) return false;
+    // Sector numbers above 0xFFFFFFFA mark the end of a chain or none.
+    const quint32 miniStream = le32(at(dirStart) + 116);
+    return miniStream > 0xFFFFFFFA || whole(miniStream);
 }
 
 } // namespace

@@ -25,11 +25,15 @@ QString TempName(const QString& name);
 QString ReceivedPicDir();
 
 // A picture or workbook whose own structure shows it is not whole: a JPEG
-// (it begins FF D8) whose segments end before its end-of-image marker; a
-// zip (xlsx; PK 03 04) without its end record, or whose central directory
-// lies outside the file; a compound file (xls; D0 CF 11 E0 A1 B1 1A E1)
-// shorter than the sectors its header and FAT use. Bytes of any other kind,
-// and none, tell nothing and are never called cut.
+// (it begins FF D8) whose segments end before its end-of-image marker
+// (stray bytes between segments are skipped, as decoders do); a zip (xlsx;
+// PK 03 04) without its end record, or whose central directory, or an
+// entry of it or the local header an entry names, lies outside the file; a
+// compound file (xls; D0 CF 11 E0 A1 B1 1A E1) that does not hold whole
+// every sector its header and FAT use. A file whose structure points outside
+// itself is cut: every offset, length and sector number it gives is checked
+// against its size before it is read. Bytes of any other kind, and none,
+// tell nothing and are never called cut.
 bool LooksCut(const QByteArray& bytes);
 // The same of a file; one that cannot be read is not whole either.
 bool FileLooksCut(const QString& path);

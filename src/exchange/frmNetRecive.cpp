@@ -35,37 +35,58 @@ struct Pic {
 
 // The name the store later opens a listed file under: the name the received
 // rows give it where that name goes to the server as the listed bytes (a
-// CP932 server holds "〜" and "～" as one), else the name as it reads.
+// CP932 server holds "〜" and "～" as one), else the name as it reads. Where
+// the server's listing decided no encoding, the head office may have made
+// the name in either, so both are tried; a file whose bytes give one name
+// read one way and another name read the other is not guessed at.
 class LocalNames {
   public:
     LocalNames(FtpClient& ftp, const Exchange::ReceivedNames& n) {
-        for (const QString& p : n.pictures)
-            if (const QByteArray b = ftp.ServerBytes(p); !b.isEmpty() && !pics_.contains(b)) pics_.insert(b, p);
-        for (const QString& k : n.kinds)
-            if (const QByteArray b = ftp.ServerBytes(k); !b.isEmpty()) kinds_.push_back({b, k});
+        for (const QString& p : n.pictures) {
+            const QList<QByteArray> forms = ftp.ServerBytesEither(p);
+            for (qsizetype f = 0; f < forms.size(); ++f)
+                if (!pics_[f].contains(forms[f])) pics_[f].insert(forms[f], p);
+        }
+        for (const QString& k : n.kinds) {
+            const QList<QByteArray> forms = ftp.ServerBytesEither(k);
+            for (qsizetype f = 0; f < forms.size(); ++f)
+                kinds_[f].push_back({forms[f], k});
+        }
     }
+    // Empty where the two encodings give two names.
     QString picture(const QString& listed) const {
-        return pics_.value(FtpClient::BytesOf(listed), FtpClient::Shown(listed));
+        const QByteArray b = FtpClient::BytesOf(listed);
+        const QString one = pics_[0].value(b), other = pics_[1].value(b);
+        if (!one.isEmpty() && !other.isEmpty() && one != other) return QString();
+        return !one.isEmpty() ? one : !other.isEmpty() ? other : FtpClient::Shown(listed);
     }
     // A workbook is the kind's short name and an ASCII rest ("260406.xls"),
     // matched by the bytes the server holds: the name the store opens it
     // by, or empty where no kind's name in the server's encoding begins it
-    // (a name that reads otherwise is not the one the store opens).
+    // (a name that reads otherwise is not the one the store opens), or
+    // where it is one kind's read one way and another's read the other.
     QString workbook(const QString& listed) const {
         const QByteArray b = FtpClient::BytesOf(listed);
-        const QPair<QByteArray, QString>* best = nullptr;
-        for (const auto& k : kinds_) {
-            if (!b.startsWith(k.first) || (best && best->first.size() >= k.first.size())) continue;
-            const QByteArray rest = b.mid(k.first.size());
-            if (std::all_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-                best = &k;
+        QString found[2];
+        for (int f = 0; f < 2; ++f) {
+            const QPair<QByteArray, QString>* best = nullptr;
+            for (const auto& k : kinds_[f]) {
+                if (!b.startsWith(k.first) || (best && best->first.size() >= k.first.size())) continue;
+                const QByteArray rest = b.mid(k.first.size());
+                const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+                if (std::all_of(rest.begin(), rest.end(), ascii)) best = &k;
+            }
+            if (best) found[f] = best->second + QString::fromLatin1(b.mid(best->first.size()));
         }
-        return best ? best->second + QString::fromLatin1(b.mid(best->first.size())) : QString();
+        if (!found[0].isEmpty() && !found[1].isEmpty() && found[0] != found[1]) return QString();
+        return found[0].isEmpty() ? found[1] : found[0];
     }
 
   private:
-    QHash<QByteArray, QString> pics_;
-    QVector<QPair<QByteArray, QString>> kinds_;
+    // [0] in the encoding the log-in took; [1] in CP932 where it took
+    // UTF-8 for want of a sign.
+    QHash<QByteArray, QString> pics_[2];
+    QVector<QPair<QByteArray, QString>> kinds_[2];
 };
 
 // A picture or workbook is fetched beside the copy here, hidden and under
@@ -263,7 +284,11 @@ bool frmNetRecive::TransferFiles() {
         if (e.isDir || !FtpClient::IsBareName(e.name)) continue;
         if (FtpClient::MatchPattern(e.name, QStringLiteral("*.jpg"))) {
             const QString name = names.picture(e.name);
-            const QChar c = name.isEmpty() ? QChar() : name.at(0).toUpper();
+            if (name.isEmpty()) {
+                left_.note(RunFiles::NotDone, FtpClient::Shown(e.name));
+                continue;
+            }
+            const QChar c = name.at(0).toUpper();
             if (c != QLatin1Char('R') && c != QLatin1Char('K')) continue;
             const QString path = NetFiles::SafeJoin(recv, name, QStringLiteral(".jpg"));
             if (path.isEmpty()) continue;

@@ -582,7 +582,9 @@ TEST_F(FtpClientServer, NamesGoBackAsTheServerSentThem) {
 // folder when a name past ASCII comes first). A UNIX server that refuses
 // UTF-8 but holds UTF-8 names (inetutils ftpd) gets UTF-8, and its names
 // read as they are. Each name arrives as it reads only when it went in the
-// server's encoding.
+// server's encoding. Where UTF-8 was taken for want of a sign (no listed
+// name reads one way only), a name another program made may be in either
+// encoding, and both its forms are given.
 TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
     const auto windows = [](FtpServer::Options& o) {
         o.encoding = QStringLiteral("cp932");
@@ -602,14 +604,23 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         QStringList there; // files on the server before the log-in
         bool listFirst;    // the folder is listed before the store
         bool cp932;        // names the program makes go in CP932
+        bool either = false; // UTF-8 taken for want of a sign
+        bool thereCp932 = false; // the files there are held under their CP932 bytes
     } cases[] = {
         {"UTF-8 taken", [](FtpServer::Options&) {}, {}, false, false},
         {"a Japanese Windows server, nothing listed", windows, {}, false, true},
         {"a Japanese Windows server, its names listed", windows, {QStringLiteral("青果.csv")}, true, true},
-        {"inetutils ftpd, UTF-8 names listed first", inetutils, {QStringLiteral("R 写真1.jpg")}, true, false},
+        // "写真" in UTF-8 reads as CP932 too: the names tell nothing.
+        {"inetutils ftpd, UTF-8 names listed first", inetutils, {QStringLiteral("R 写真1.jpg")}, true, false, true},
         {"inetutils ftpd, UTF-8 names there, a name stored first", inetutils, {QStringLiteral("R 写真1.jpg")},
-         false, false},
-        {"inetutils ftpd, nothing past ASCII there", inetutils, {QStringLiteral("R1.jpg")}, true, false},
+         false, false, true},
+        {"inetutils ftpd, a name that reads as UTF-8 only listed first", inetutils, {QStringLiteral("R写1.jpg")},
+         true, false},
+        {"inetutils ftpd, nothing past ASCII there", inetutils, {QStringLiteral("R1.jpg")}, true, false, true},
+        {"inetutils ftpd holding only CP932 kana names that read as UTF-8 too, listed first", inetutils,
+         {QStringLiteral("ﾃｨ260330.xls")}, true, false, true, true},
+        {"inetutils ftpd holding only CP932 kana names that read as UTF-8 too, a name stored first", inetutils,
+         {QStringLiteral("ﾃｨ260330.xls")}, false, false, true, true},
         {"a UNIX server holding CP932 names, listed first", unixCp932, {QStringLiteral("青果.csv")}, true, true},
         {"a UNIX server holding CP932 names, a name stored first", unixCp932, {QStringLiteral("青果.csv")},
          false, true},
@@ -623,8 +634,10 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         SCOPED_TRACE(k.what);
         QDir(home.path()).removeRecursively();
         QDir().mkpath(home.path());
-        for (const QString& n : k.there)
+        for (const QString& n : k.there) {
             writeFile(remote(n), "there");
+            if (k.thereCp932) renameToBytes(home.path(), n, Codec::toCp932(n));
+        }
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -650,6 +663,10 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         EXPECT_EQ(readFile(remote(k.cp932 ? QStringLiteral("朝～260406.xls") : made)), "book");
         EXPECT_EQ(c.ServerBytes(made), k.cp932 ? Codec::toCp932(made) : made.toUtf8());
         EXPECT_EQ(c.ServerBytes(made) == c.ServerBytes(QStringLiteral("朝～260406.xls")), k.cp932);
+        const QList<QByteArray> forms = k.either ? QList<QByteArray>{made.toUtf8(), Codec::toCp932(made)}
+                                                 : QList<QByteArray>{c.ServerBytes(made)};
+        EXPECT_EQ(c.ServerBytesEither(made), forms);
+        EXPECT_EQ(c.ServerBytesEither(QStringLiteral("A260406.xls")), QList<QByteArray>{"A260406.xls"});
         // Every name as the server holds it, in the server's encoding
         // (the kana name reads "è260330.xls" as UTF-8).
         QVector<FtpEntry> listed;
@@ -657,8 +674,9 @@ TEST_F(FtpClientServer, NamesTheProgramMakesGoInTheServersEncoding) {
         QList<QByteArray> held, want;
         for (const FtpEntry& e : listed)
             held << FtpClient::BytesOf(e.name);
-        for (const QString& n : QStringList{k.cp932 ? QStringLiteral("朝～260406.xls") : made} + k.there)
-            want << (k.cp932 ? Codec::toCp932(n) : n.toUtf8());
+        want << (k.cp932 ? Codec::toCp932(QStringLiteral("朝～260406.xls")) : made.toUtf8());
+        for (const QString& n : k.there)
+            want << (k.cp932 || k.thereCp932 ? Codec::toCp932(n) : n.toUtf8());
         std::sort(held.begin(), held.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(held, want);

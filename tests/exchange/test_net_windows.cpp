@@ -5,6 +5,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/RecipeKinds.h"
+#include "data/Schema.h"
 #include "exchange/NetDialog.h"
 #include "exchange/NetFiles.h"
 #include "exchange/core/TransferBuild.h"
@@ -36,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -218,9 +220,56 @@ TEST(NetDialogText, ProgressLabel) {
     EXPECT_FALSE(NetDialog::SettingsMissing(QStringLiteral("h"), QStringLiteral("u"), QStringLiteral(" p ")));
 }
 
+namespace {
+
+// Little-endian fields patched into crafted files.
+void put16(QByteArray& f, qsizetype at, quint16 v) {
+    qToLittleEndian(v, f.data() + at);
+}
+void put32(QByteArray& f, qsizetype at, quint32 v) {
+    qToLittleEndian(v, f.data() + at);
+}
+QByteArray le32(quint32 v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le64(quint64 v) {
+    QByteArray b(8, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// A ZIP64 locator naming the record at rec, then an end record whose 32-bit
+// size and offset say to look there.
+QByteArray zip64Tail(quint64 rec) {
+    return le32(0x07064b50) + le32(0) + le64(rec) + le32(1) + le32(0x06054b50) + QByteArray(4, '\0') +
+           QByteArray("\xFF\xFF\xFF\xFF", 4) + le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + QByteArray(2, '\0');
+}
+
+// A whole zip rewritten as ZIP64 writes it: the central directory, ZIP64's
+// end record pointing at it, the locator, then the end record.
+QByteArray asZip64(const QByteArray& zip) {
+    const qsizetype e = zip.size() - 22; // no comment
+    const auto at = reinterpret_cast<const uchar*>(zip.constData()) + e;
+    const quint64 count = qFromLittleEndian<quint16>(at + 10), size = qFromLittleEndian<quint32>(at + 12),
+                  offset = qFromLittleEndian<quint32>(at + 16);
+    const QByteArray rec = le32(0x06064b50) + le64(44) + QByteArray("\x2D\x00\x2D\x00", 4) + le32(0) +
+                           le32(0) + le64(count) + le64(count) + le64(size) + le64(offset);
+    return zip.left(e) + rec + zip64Tail(quint64(e));
+}
+
+QByteArray testFile(const char* name) {
+    return readFile(QDir(TestEnv::sourceDir()).filePath(QStringLiteral("tests/exchange/files/") + name));
+}
+
+} // namespace
+
 // What a fetched file's own structure says: only a JPEG, zip or compound
 // file that does not read whole is cut; any other bytes are judged by their
-// size, as before.
+// size, as before. A file from the server is untrusted: one whose structure
+// points outside itself is cut, read only inside its bytes (the test build
+// runs under AddressSanitizer), and the same holds of it read from disk.
 TEST(NetFilesCut, WholeOrCut) {
     const QByteArray jpg = WholeFiles::jpeg(1), zip = WholeFiles::xlsx(300), cfb = WholeFiles::cfb(8);
     ASSERT_TRUE(jpg.startsWith("\xFF\xD8") && jpg.endsWith("\xFF\xD9")) << "a real JPEG";
@@ -231,6 +280,58 @@ TEST(NetFilesCut, WholeOrCut) {
     const QByteArray app1 =
         QByteArray("\xFF\xE1", 2) + char(0) + char(2 + 6 + thumb.size()) + QByteArray("Exif\0\0", 6) + thumb;
     const QByteArray withThumb = jpg.left(2) + app1 + jpg.mid(2);
+    // Real JPEGs with a restart interval (cjpeg -restart 1 of a made-up
+    // 8x80 grey picture): a restart marker FF D0..FF D7 after every row of
+    // blocks, D7 wrapping to D0; the progressive one in six scans.
+    const QByteArray restarts = testFile("restarts.jpg"), progressive = testFile("restarts-progressive.jpg");
+    ASSERT_TRUE(restarts.contains("\xFF\xDD") && restarts.contains("\xFF\xD7") &&
+                progressive.count("\xFF\xDA") > 1);
+    // Stray bytes between header segments, FF 00 among them, which decoders
+    // skip with a warning.
+    const qsizetype app0End = 4 + (uchar(jpg[4]) << 8 | uchar(jpg[5]));
+    const QByteArray stray = jpg.left(app0End) + QByteArray("\x00\x12\xFF\x00\x34", 5) + jpg.mid(app0End);
+    // The crafted zip: PK 03 04, then a ZIP64 locator whose offset is
+    // 2^64 - 56 and an end record that says to look there.
+    const QByteArray wrap = "PK\x03\x04" + QByteArray(100, '\0') + zip64Tail(~quint64(0) - 55);
+    ASSERT_EQ(wrap.size(), 146);
+    const QByteArray wrapPadded =
+        "PK\x03\x04" + QByteArray(100 * 1024 - 46, '\0') + zip64Tail(~quint64(0) - 55);
+    const QByteArray zip64 = asZip64(zip);
+    const qsizetype z64rec = zip64.size() - 42 - 56,
+                    zipDir = qFromLittleEndian<quint32>(zip.constData() + zip.size() - 6);
+    QByteArray z64near = zip64, z64dirWraps = zip64, z64sizeWraps = zip64;
+    z64near.replace(zip64.size() - 42 + 8, 8, le64(quint64(z64rec) + 1)); // the record runs into the locator
+    z64dirWraps.replace(z64rec + 48, 8, le64(~quint64(0) - 7));
+    z64sizeWraps.replace(z64rec + 40, 8, le64(~quint64(0)));
+    // The directory's last entry's name running past the directory; the
+    // first entry's local header placed in the directory itself.
+    QByteArray longName = zip, localInDir = zip;
+    const qsizetype lastEntry = zip.lastIndexOf("PK\x01\x02");
+    put16(longName, lastEntry + 28, 0xFFFF);
+    put32(localInDir, zipDir + 42, quint32(zipDir));
+    // Compound files whose header names sectors past the file.
+    QByteArray fatPast = cfb, dirPast = cfb, miniFatPast = cfb, miniStreamPast = cfb, bigSectors = cfb;
+    put32(fatPast, 76, 0xFFFFFFF0);
+    put32(dirPast, 48, 1000);
+    put32(miniFatPast, 60, 1000);
+    put32(miniFatPast, 64, 1);
+    put32(miniStreamPast, 2 * 512 + 116, 0xFFFFFFF0);
+    put16(bigSectors, 30, 30);
+    // A DIFAT chain whose one sector names itself as the next, for a FAT
+    // longer than the header and two DIFAT sectors hold.
+    QByteArray difatLoop = WholeFiles::cfb(620);
+    put32(difatLoop, 44, 600);
+    put32(difatLoop, 68, 2);
+    put32(difatLoop, 72, 0xFFFFFFFF);
+    for (int k = 0; k < 109; ++k)
+        put32(difatLoop, 76 + 4 * k, 0);
+    for (int j = 0; j < 127; ++j)
+        put32(difatLoop, 3 * 512 + 4 * j, 0);
+    put32(difatLoop, 4 * 512 - 4, 2);
+    // A real xls, written by LibreOffice Calc (--convert-to xls) from a
+    // three-line CSV: its last sector is whole, as every used sector is.
+    const QByteArray calc = testFile("calc.xls");
+    ASSERT_TRUE(calc.startsWith("\xD0\xCF\x11\xE0") && calc.size() % 512 == 0) << "a real xls";
     const struct {
         const char* what;
         QByteArray bytes;
@@ -244,23 +345,53 @@ TEST(NetFilesCut, WholeOrCut) {
         {"a whole JPEG followed by a phone's trailer", jpg + "MotionPhoto_Data" + zip.left(500), false},
         {"a whole JPEG with a thumbnail", withThumb, false},
         {"a JPEG cut where its thumbnail ends", withThumb.left(2 + app1.size()), true},
+        {"a whole JPEG with restart markers", restarts, false},
+        {"a JPEG cut after its fifth restart marker", restarts.left(restarts.indexOf("\xFF\xD4") + 2), true},
+        {"a JPEG with restart markers without its end marker", restarts.chopped(2), true},
+        {"a whole progressive JPEG with restart markers", progressive, false},
+        {"a progressive JPEG cut after its third scan began",
+         progressive.left(progressive.indexOf("\xFF\xDA", progressive.indexOf("\xFF\xDA") + 2) + 40), true},
+        {"a whole JPEG with stray bytes between header segments", stray, false},
+        {"a JPEG with stray bytes, without its end marker", stray.chopped(2), true},
         {"a whole xlsx", zip, false},
         {"an xlsx cut at two thirds", zip.left(zip.size() * 2 / 3), true},
         {"an xlsx without its last byte", zip.chopped(1), true},
         {"a whole xlsx with a trailing byte", zip + '\n', false},
+        {"an xlsx whose last directory entry runs past the directory", longName, true},
+        {"an xlsx whose entry names a local header inside the directory", localInDir, true},
+        {"a whole ZIP64 xlsx", zip64, false},
+        {"a ZIP64 xlsx cut inside its end record", zip64.left(z64rec + 30) + zip64.right(42), true},
+        {"a zip whose ZIP64 locator names offset 2^64 - 56", wrap, true},
+        {"the same padded to 100 KiB", wrapPadded, true},
+        {"a ZIP64 end record running into its locator", z64near, true},
+        {"a ZIP64 directory at offset 2^64 - 8", z64dirWraps, true},
+        {"a ZIP64 directory of 2^64 - 1 bytes", z64sizeWraps, true},
         {"a whole compound file", cfb, false},
         {"a compound file without its last sector", cfb.left(cfb.size() - 512), true},
         {"a compound file without its directory", cfb.left(2 * 512), true},
         {"a compound file cut inside its FAT", cfb.left(700), true},
         {"a compound file of its header only", cfb.left(512), true},
-        // A writer may leave the last sector short.
-        {"a compound file whose last sector is short", cfb.chopped(100), false},
+        {"a compound file cut inside its last sector", cfb.chopped(100), true},
+        {"a compound file whose FAT sector is past the file", fatPast, true},
+        {"a compound file whose directory is past the file", dirPast, true},
+        {"a compound file whose mini FAT is past the file", miniFatPast, true},
+        {"a compound file whose mini stream is past the file", miniStreamPast, true},
+        {"a compound file of 2^30-byte sectors", bigSectors, true},
+        {"a compound file whose DIFAT chain loops", difatLoop, true},
+        {"a whole xls from LibreOffice", calc, false},
+        {"an xls from LibreOffice cut inside its last sector", calc.chopped(1), true},
+        {"an xls from LibreOffice cut at half", calc.left(calc.size() / 2), true},
         {"other bytes", QByteArray("book A"), false},
         {"a GIF", QByteArray("GIF89a\x01\x00\x01\x00", 10), false},
         {"nothing", QByteArray(), false},
     };
-    for (const auto& c : cases)
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fetched"));
+    for (const auto& c : cases) {
         EXPECT_EQ(NetFiles::LooksCut(c.bytes), c.cut) << c.what;
+        writeFile(path, c.bytes);
+        EXPECT_EQ(NetFiles::FileLooksCut(path), c.cut) << c.what << ", read from disk";
+    }
 }
 
 // Three downloads: without pictures, with them, and again (nothing changed:
@@ -434,7 +565,10 @@ TEST_F(NetWindows, DownloadNumericOwnerListing) {
 // UTF-8 but holds UTF-8 names, written there by other programs, or CP932
 // names, where a kind's half-width kana ("ﾃｨ", C3 A8) are valid UTF-8 too.
 // A workbook of no kind's name ("和260406.xls", kind B being renamed) is
-// named as not fetched: the store would never open it.
+// named as not fetched: the store would never open it. Where no listed
+// name tells the encoding (only kana names that read as UTF-8 too), each
+// name is tried in both: a file that is one kind's (or picture's) read as
+// UTF-8 and another's read as CP932 is named, not guessed at.
 TEST_F(NetWindows, DownloadJapaneseNames) {
     const struct {
         const char* what;
@@ -442,6 +576,15 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         QString pic, kind; // the head office's recipe picture and kind short name
         QString picOnDisk, bookOnDisk; // as the server's disk holds them
         bool cp932Disk = false;        // the disk's names past ASCII in CP932
+        // The workbook of no kind, as it reads on the disk and in the end
+        // message ("和260406.xls" where empty).
+        QString noKindOnDisk = {}, noKindShown = {};
+        // A third kind at the head office: the book's bytes read as UTF-8
+        // begin its short name.
+        QString otherKind = {};
+        // A dish picture at the head office whose name in UTF-8 is the
+        // recipe picture's bytes on the disk.
+        QString otherPic = {};
     } cases[] = {
         {"a Japanese Windows server (CP932), MLSD",
          [](FtpServer::Options& o) { o.encoding = QStringLiteral("cp932"); }, QStringLiteral("R〜写真1.jpg"),
@@ -462,6 +605,14 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         {"inetutils ftpd, CP932 names, a kind of half-width kana", [](FtpServer::Options& o) { o.inetutils = true; },
          QStringLiteral("R写真1.jpg"), QStringLiteral("ﾃｨ"), QStringLiteral("R写真1.jpg"),
          QStringLiteral("ﾃｨ260406.xls"), true},
+        {"inetutils ftpd, only CP932 names that read as UTF-8 too", [](FtpServer::Options& o) { o.inetutils = true; },
+         QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ"), QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ260406.xls"),
+         true, QStringLiteral("ﾃｽ260406.xls"), QString::fromUtf8("\xC3\xBD" "260406.xls")},
+        {"inetutils ftpd, only such names, each one kind's or picture's read as UTF-8 and another's as CP932",
+         [](FtpServer::Options& o) { o.inetutils = true; }, QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ"),
+         QStringLiteral("Rﾃｨ1.jpg"), QStringLiteral("ﾃｨ260406.xls"), true, QStringLiteral("ﾃｽ260406.xls"),
+         QString::fromUtf8("\xC3\xBD" "260406.xls"), QString::fromUtf8("\xC3\xA8"),
+         QString::fromUtf8("R\xC3\xA8" "1.jpg")},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -471,28 +622,57 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
         w.useHo();
         Db::exec(QStringLiteral("UPDATE RECIPE SET PIC = ? WHERE ID = ?"), {k.pic, r1});
         Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {k.kind, w.codes.kindB});
+        const int other = k.otherKind.isEmpty() ? 0
+                                                : int(DbRow("RKIND")
+                                                          .set("DTV", QStringLiteral("C定食"))
+                                                          .set("ODR", 2)
+                                                          .set("NAME2", k.otherKind)
+                                                          .set("URI", Money::fromInt(500))
+                                                          .insert());
+        const QVariant pic3 = Value("SELECT PIC3 FROM KMASTER WHERE ID = ?", {d1});
+        if (!k.otherPic.isEmpty())
+            Db::exec(QStringLiteral("UPDATE KMASTER SET PIC3 = ? WHERE ID = ?"), {k.otherPic, d1});
         w.useStore();
         publish();
         writeFile(remote(k.picOnDisk), "japanese picture");
         writeFile(remote(k.bookOnDisk), "japanese book");
         const QString noKind = QStringLiteral("和260406.xls");
+        const QString noKindOnDisk = k.noKindOnDisk.isEmpty() ? noKind : k.noKindOnDisk;
+        if (noKindOnDisk != noKind) QFile::rename(remote(noKind), remote(noKindOnDisk));
         if (k.cp932Disk)
-            for (const QString& n : {k.picOnDisk, k.bookOnDisk, noKind})
+            for (const QString& n : {k.picOnDisk, k.bookOnDisk, noKindOnDisk})
                 renameToBytes(home.path(), n, Codec::toCp932(n));
         const QString book = k.kind + QStringLiteral("260406.xls");
+        QStringList named = {k.noKindShown.isEmpty() ? noKind : k.noKindShown};
+        if (!k.otherKind.isEmpty()) named << k.otherKind + QStringLiteral("260406.xls");
+        if (!k.otherPic.isEmpty()) named << k.otherPic;
+        // Received under the recipe's picture name, unless a dish's picture
+        // has the same bytes in the other encoding.
+        const QByteArray gotPic = k.otherPic.isEmpty() ? QByteArray("japanese picture") : QByteArray();
         for (int round = 0; round < 2; ++round) {
             MsgBox::clearShown();
             frmNetRecive win;
             download(win, true);
-            EXPECT_EQ(shownTexts(), QStringList{frmNetRecive::DoneText(runFiles({}, {noKind}))});
-            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), "japanese picture");
+            ASSERT_EQ(shownTexts().size(), 1);
+            EXPECT_EQ(groupsOf(shownTexts()[0]), groupsOf(frmNetRecive::DoneText(runFiles({}, named))))
+                << shownTexts()[0].toStdString();
+            EXPECT_EQ(readFile(QDir(NetFiles::ReceivedPicDir()).filePath(k.pic)), gotPic);
+            if (!k.otherPic.isEmpty())
+                EXPECT_FALSE(QFileInfo::exists(QDir(NetFiles::ReceivedPicDir()).filePath(k.otherPic)))
+                    << "a guess between two pictures";
         }
         const QString rpic = localName(QStringLiteral("SELECT PIC FROM RECIPE WHERE HID = ?"));
-        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), "japanese picture") << rpic.toStdString();
-        EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
-        EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
-                  (QStringList{QStringLiteral("A260406.xls"), book}))
-            << "saved under no other name";
+        EXPECT_EQ(readFile(QDir(gRpicDir).filePath(rpic)), gotPic) << rpic.toStdString();
+        if (k.otherKind.isEmpty()) {
+            EXPECT_EQ(readFile(QDir(gProgDir).filePath(book)), "japanese book");
+            EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
+                      (QStringList{QStringLiteral("A260406.xls"), book}))
+                << "saved under no other name";
+        } else {
+            EXPECT_EQ(QDir(gProgDir).entryList({QStringLiteral("*.xls")}, QDir::Files),
+                      QStringList{QStringLiteral("A260406.xls")})
+                << "a guess between two kinds";
+        }
         EXPECT_EQ(basFile::GetRKindName2(w.codes.kindB, 1), k.kind) << "the name the store opens";
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
         if (!k.cp932Disk) {
@@ -505,7 +685,12 @@ TEST_F(NetWindows, DownloadJapaneseNames) {
             std::filesystem::remove(f.path(), ec);
         QDir(NetFiles::ReceivedPicDir()).removeRecursively();
         QFile::remove(QDir(gProgDir).filePath(book));
+        QFile::remove(QDir(gRpicDir).filePath(rpic));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+        w.useHo();
+        if (other) Db::exec(QStringLiteral("DELETE FROM RKIND WHERE ID = ?"), {other});
+        Db::exec(QStringLiteral("UPDATE KMASTER SET PIC3 = ? WHERE ID = ?"), {pic3, d1});
+        w.useStore();
     }
 }
 

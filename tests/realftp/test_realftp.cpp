@@ -82,8 +82,9 @@ struct Setting {
     QString breakStore;        // that store's PORT pointed at a closed port
     // Cp932Kana: CP932 names and kind A's short name of half-width kana,
     // whose CP932 bytes are valid UTF-8 too; the upload, then the store's
-    // download.
-    enum Names { Plain, Utf8, Cp932, Cp932Kana } names = Plain;
+    // download. KanaOnly: the same with kind B's, where the folder's only
+    // CP932 name is last week's picture, which the upload clears.
+    enum Names { Plain, Utf8, Cp932, Cp932Kana, KanaOnly } names = Plain;
     bool otherAccount = false; // the market's MODIFY is another account's, 0700
     bool emptyPicture = false; // the server holds an empty K7.jpg
     bool writeOnlyHome = false; // the login folder of mode 333: stores, no listing
@@ -154,6 +155,7 @@ const Setting kSettings[] = {
     {"nooverwrite_nodelete_refusedonce", {"nooverwrite", "nodelete"}, Setting::Roomy, {}, Setting::Plain, false,
      false, false, false, false, {"SIZE R1.jpg:1:1", "STAT R1.jpg:1"}},
     {"kananames", {}, Setting::Roomy, {}, Setting::Cp932Kana},
+    {"kanaonly", {}, Setting::Roomy, {}, Setting::KanaOnly},
     {"manypictures", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, true},
     // The plain store's 226 held: the data all in, the answer still to come.
     {"norename_stopat226", {"norename"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
@@ -240,6 +242,8 @@ std::vector<Row> table() {
     add({"pure-ftpd"}, "newnames_refusedonce", {W::Upload});
     add({"proftpd"}, "nooverwrite_nodelete_refusedonce", {W::Upload});
     add({"inetutils"}, "kananames", {W::Upload});
+    // After the upload no listed name tells the store the encoding.
+    add({"inetutils", "netkit"}, "kanaonly", {W::Upload}, {M::Passive, M::Active});
     // vsftpd answers a missing file's SIZE and DELE in words that do not
     // say it is missing, and its STAT of a path holds no line.
     add({"vsftpd"}, "manypictures", {W::Upload});
@@ -876,17 +880,25 @@ void RealFtp::market() {
 // inetutils ftpd answers neither OPTS UTF8 nor FEAT UTF8, and the folder
 // holds CP932 names of both kinds: "和..." (no UTF-8) and "ﾃｨ..." (C3 A8,
 // "è" in UTF-8 too). The names the upload makes stay CP932, and the store
-// then holds each workbook under the name it opens.
+// then holds each workbook under the name it opens. Where the folder's only
+// CP932 name is last week's picture, which the upload clears, the store's
+// listing tells nothing (its names read both ways): the kana workbook is
+// still the one the store opens.
 void RealFtp::kanaNames() {
     ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(makeWorld());
+    const bool only = set.names == Setting::KanaOnly;
     const QString kana = QStringLiteral("ﾃｨ");
     scene->prepareUpload();
-    Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"), {kana, scene->w.codes.kindA});
+    Db::exec(QStringLiteral("UPDATE RKIND SET NAME2 = ? WHERE ID = ?"),
+             {kana, only ? scene->w.codes.kindB : scene->w.codes.kindA});
     writeFile(QDir(gProgDir).filePath(kana + QStringLiteral("260302.xls")), "book kana");
     const QByteArray at = QFile::encodeName(home) + "/";
-    for (const QString& n : {kana + QStringLiteral("260223.xls"), QStringLiteral("和260223.xls")})
+    const QString oldPicture = QStringLiteral("R古い写真.jpg");
+    const QStringList lastWeek = only ? QStringList{oldPicture}
+                                      : QStringList{kana + QStringLiteral("260223.xls"), QStringLiteral("和260223.xls")};
+    for (const QString& n : lastWeek)
         ASSERT_TRUE(writeRaw(at + Codec::toCp932(n), "last week's"));
     ASSERT_NO_FATAL_FAILURE(own());
     {
@@ -896,16 +908,25 @@ void RealFtp::kanaNames() {
     }
     const QString dst = kSrc.addMonths(1).toString("yyMMdd");
     const QString kanaBook = kana + dst + ".xls", wa = QStringLiteral("和") + dst + ".xls";
+    const QString bookA = QStringLiteral("A") + dst + ".xls";
     EXPECT_EQ(readRaw(at + Codec::toCp932(kanaBook)), "book kana") << "the kana name in CP932";
-    EXPECT_EQ(readRaw(at + Codec::toCp932(wa)), QByteArray("book 和")) << "和 in CP932";
     EXPECT_FALSE(QFileInfo::exists(remote(kanaBook))) << "a name in UTF-8";
-    EXPECT_FALSE(QFileInfo::exists(remote(wa))) << "a name in UTF-8";
+    if (only) {
+        EXPECT_NE(::access((at + Codec::toCp932(oldPicture)).constData(), F_OK), 0) << "last week's picture left";
+        EXPECT_EQ(readFile(remote(bookA)), "book A");
+    } else {
+        EXPECT_EQ(readRaw(at + Codec::toCp932(wa)), QByteArray("book 和")) << "和 in CP932";
+        EXPECT_FALSE(QFileInfo::exists(remote(wa))) << "a name in UTF-8";
+    }
 
     scene->w.useStore();
     downloadOnce();
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("ダウンロード完了")});
     EXPECT_EQ(readFile(QDir(gProgDir).filePath(kanaBook)), "book kana") << "under the name the store opens";
-    EXPECT_EQ(readFile(QDir(gProgDir).filePath(wa)), QByteArray("book 和"));
+    if (only)
+        EXPECT_EQ(readFile(QDir(gProgDir).filePath(bookA)), "book A");
+    else
+        EXPECT_EQ(readFile(QDir(gProgDir).filePath(wa)), QByteArray("book 和"));
     EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath(QString::fromUtf8("\xC3\xA8") + dst + ".xls")))
         << "saved under the name's bytes read as UTF-8";
 }
@@ -1005,7 +1026,7 @@ void RealFtp::stopWhileHeld() {
 }
 
 TEST_P(RealFtp, Window) {
-    if (set.names == Setting::Cp932Kana) return kanaNames();
+    if (set.names == Setting::Cp932Kana || set.names == Setting::KanaOnly) return kanaNames();
     if (set.manyPictures) return listingsPerRun();
     if (!set.holds.isEmpty()) return stopWhileHeld();
     switch (row.window) {
