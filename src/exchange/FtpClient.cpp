@@ -77,6 +77,8 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->user = user.toUtf8();
     d->pass = password.toUtf8();
     d->h = curl_easy_init();
+    d->sayUtf8 = false;
+    d->newConnection = false;
     d->baseOptions();
     d->resetOp();
     // Log in without a transfer; names go as UTF-8 where the server takes
@@ -113,6 +115,8 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     const FtpReply* syst = d->wire.to("SYST");
     const bool windows = syst && syst->positive() && syst->text.toUpper().contains("WINDOWS");
     d->names = utf8 ? Impl::Names::Utf8 : windows ? Impl::Names::Cp932 : Impl::Names::Open;
+    // The names decided here hold on every connection of the log-in.
+    d->sayUtf8 = opts && opts->positive();
     d->listingSeen = false;
     d->namesGuessed = false;
     return true;

@@ -2,9 +2,13 @@
 // The FTP client of the exchange and the market-price download, over libcurl.
 //
 // One run is LogIn, any number of operations on the log-in's connection, and
-// LogOut. Each operation runs on a worker thread while the caller waits in a
-// nested event loop, so windows repaint and take clicks meanwhile (the only
-// moments they do during a run). A failed operation returns false and leaves
+// LogOut. A transfer that fails with a command unanswered (stopped while the
+// server's 226 was still due, an answer that never came) leaves its
+// connection: the next operation goes on a new one, logged in as the first
+// was ("OPTS UTF8 ON" again where the log-in took it), so that no step reads
+// an answer meant for another. Each operation runs on a worker thread while
+// the caller waits in a nested event loop, so windows repaint and take clicks
+// meanwhile (the only moments they do during a run). A failed operation returns false and leaves
 // its number and text in lastError(); numbers come from one mapping:
 //   10000-10999  no connection (10057: the connection was lost or never made;
 //                10060: the server did not answer in time)
@@ -247,8 +251,13 @@ class FtpClient {
         // A rename of the old file, or of it back, went unanswered.
         MaybeMissing,
         // A plain store under target (a server that renames nothing) did not
-        // finish: target may hold part of the new file.
+        // finish: the server shows target holding part of the new file.
         Unfinished,
+        // A plain store under target went, and no answer told what target
+        // holds since (stopped, or a question unanswered): the new file,
+        // whole or cut, or the old one. Kept: it may be whole, and a store's
+        // merge refuses a cut database.
+        Unconfirmed,
         // A plain store did not finish and target holds no file: the server
         // dropped the cut file, or DropUnfinished deleted it.
         Cleared,
@@ -261,9 +270,10 @@ class FtpClient {
     // it first, so that it holds no room the plain store needs.
     bool tempKept() const;
     // Where the last Replace's plain store left part of the new file under
-    // target, deletes it where the server allows, so that no one takes a
-    // cut file for a whole one (targetState() is then Cleared). True when
-    // target then holds no cut file.
+    // target (Unfinished), deletes it where the server allows, so that no
+    // one takes a cut file for a whole one (targetState() is then Cleared).
+    // A target no answer told (Unconfirmed) is never deleted. True when
+    // target is known to hold no cut file.
     bool DropUnfinished();
     // What the server says of one remote file: SIZE; STAT of that one file
     // where SIZE is not offered or does not tell; else the folder's whole
@@ -278,8 +288,9 @@ class FtpClient {
 
     // Stops the operation in progress (it fails with 11103) and every step
     // left of it, listings included; a stopped store still asks what it
-    // left under its name, which another Abort stops too. The flag stays
-    // until the next operation starts.
+    // left under its name (on a new connection where the stop left an
+    // answer unread), which another Abort stops too. The flag stays until
+    // the next operation starts.
     void Abort();
     bool Busy() const;
     bool LoggedIn() const;

@@ -188,7 +188,8 @@ bool FtpClient::DeleteIfExists(const QString& remoteName) {
         d->err = FtpError();
         return true;
     };
-    if (deleted.ok) return gone();
+    // Answered as done before a stop or a lost connection: gone all the same.
+    if (deleted.ok || deleted.at(0).positive()) return gone();
     if (d->passOn()) return false;
     const FtpReply dele = deleted.at(0);
     if (!dele.answered()) return false; // unknown already

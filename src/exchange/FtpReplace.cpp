@@ -350,11 +350,13 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     std::fclose(f);
     const FtpError failed = ok ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
+    // Stopped before the STOR went: target holds what it held.
+    if (failed.number == kAborted && !d->wire.to("STOR")) return false;
     d->abort = false; // what the stopped store left is still asked
     FtpJudge::Verdict v = d->afterStore(target, r.plainBefore, reply, failed);
     // A file of the size sent whose only doubt is a question the server
     // refused (a listing, under load) may be whole: asked once more before
-    // it is taken for a cut one and cleared.
+    // it is left unconfirmed.
     if (v.holds == H::Unknown && v.next == StoreOutcome::Next::DeleteAndName &&
         reply.kind == FtpJudge::StoreReply::Done && !d->passOn())
         v = d->afterStore(target, r.plainBefore, reply, failed);
@@ -435,8 +437,11 @@ FtpClient::TargetState FtpClient::targetState() const {
             return TargetState::Kept;
         case StoreOutcome::Holds::Nothing:
             return TargetState::Cleared;
-        default:
+        case StoreOutcome::Holds::Part:
             return TargetState::Unfinished;
+        case StoreOutcome::Holds::Whole:
+        case StoreOutcome::Holds::Unknown:
+            return TargetState::Unconfirmed;
         }
     }
     if (r.moved == Step::Confirmed)

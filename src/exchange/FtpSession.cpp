@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace FtpDetail {
 
@@ -193,6 +194,7 @@ void FtpClient::Impl::resetOp() {
     curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+    opQuote = nullptr;
     curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, nullptr);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
@@ -213,10 +215,40 @@ bool FtpClient::Impl::perform() {
         err = failure(FtpClient::kAborted, QStringLiteral("中止されました。"));
         return false;
     }
+    // A new connection of this log-in says what the log-in said of names
+    // before anything that names a file.
+    curl_slist* q = nullptr;
+    const bool again = newConnection && sayUtf8;
+    if (again) {
+        q = curl_slist_append(nullptr, "*OPTS UTF8 ON");
+        for (const curl_slist* c = opQuote; c; c = c->next)
+            q = curl_slist_append(q, c->data);
+        curl_easy_setopt(h, CURLOPT_QUOTE, q);
+    }
     busy = true;
     CURLcode rc = CURLE_OK;
-    worker.run([&] { rc = curl_easy_perform(h); });
+    bool gone = false;
+    worker.run([&] {
+        rc = curl_easy_perform(h);
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+        // libcurl keeps a connection that waited in vain for a transfer's
+        // final answer (a stop, or a time limit, while the server had yet
+        // to say 226): its next reply would be read as the next command's.
+        if (rc != CURLE_OK && s != CURL_SOCKET_BAD &&
+            (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_OPERATION_TIMEDOUT || wire.waiting())) {
+            ::shutdown(s, SHUT_RDWR);
+            dropConnection();
+            s = CURL_SOCKET_BAD;
+        }
+        gone = s == CURL_SOCKET_BAD;
+    });
     busy = false;
+    if (again) {
+        curl_easy_setopt(h, CURLOPT_QUOTE, opQuote);
+        curl_slist_free_all(q);
+    }
+    newConnection = gone;
     if (rc == CURLE_OK) {
         err = FtpError();
         return true;
@@ -232,6 +264,12 @@ bool FtpClient::Impl::perform() {
     if (!r && code == kClosing) r = wire.to("");
     if (r && r->code >= 400 && err.number != FtpClient::kAborted) err = mapError(rc, r->code, r->words());
     return false;
+}
+
+void FtpClient::Impl::dropConnection() {
+    CURL* anew = curl_easy_duphandle(h);
+    curl_easy_cleanup(h);
+    h = anew;
 }
 
 bool FtpClient::Impl::send(const QString& remote, FILE* f, qint64 size) {
@@ -255,8 +293,10 @@ bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
     curl_easy_setopt(h, CURLOPT_URL, base.constData());
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(h, CURLOPT_QUOTE, q);
+    opQuote = q;
     const bool ok = perform();
     curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+    opQuote = nullptr;
     curl_slist_free_all(q);
     return ok;
 }

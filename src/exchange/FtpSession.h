@@ -68,6 +68,9 @@ class FtpTranscript {
     // The last command sent in this operation, with its reply (nullptr
     // when none went).
     const FtpReply* last() const;
+    // A command went whose final reply has not come: the connection holds
+    // an answer no step has read.
+    bool waiting() const { return open_ < r_.size(); }
 
   private:
     void line(const QByteArray& t);
@@ -153,6 +156,15 @@ struct FtpClient::Impl {
     enum class Names { Utf8, Cp932, Open };
     Names names = Names::Utf8;
     bool listingSeen = false; // a listing of this log-in was judged
+    // The log-in's "OPTS UTF8 ON" was taken: every later connection of the
+    // log-in says it again before its first name.
+    bool sayUtf8 = false;
+    // The next command goes on a new connection (libcurl closed the last
+    // one, or it was dropped with an answer unread), which libcurl opens
+    // and logs in by itself.
+    bool newConnection = false;
+    // The operation's own commands before its transfer (CURLOPT_QUOTE).
+    curl_slist* opQuote = nullptr;
     // UTF-8 taken for want of a sign: the server refused UTF-8, is not
     // Windows, and listed no name that reads one way only.
     bool namesGuessed = false;
@@ -179,8 +191,16 @@ struct FtpClient::Impl {
     // Back to a plain operation before the next one sets what it needs.
     void resetOp();
     // Runs the prepared transfer on a worker thread; the caller waits in a
-    // nested event loop.
+    // nested event loop. A transfer that failed with a command unanswered
+    // (stopped while the server's final answer was still to come, an answer
+    // that never came) leaves no connection behind: the next command goes
+    // on a new one, so that no step reads an answer meant for another.
     bool perform();
+    // On the worker, after a failed transfer whose socket was shut (so that
+    // libcurl's close, which says QUIT and waits for its answer, ends at
+    // once): the handle made anew with the same options, so that no
+    // connection of the old one is used again.
+    void dropConnection();
     // STOR of size bytes read from f under remote.
     bool send(const QString& remote, FILE* f, qint64 size);
     // Commands on the log-in folder without a transfer.

@@ -221,6 +221,10 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
         return QStringLiteral(
                    "サーバーの %1 は書き込みの途中かもしれません。もう一度ダウンロードしてください。")
             .arg(name);
+    case FtpClient::TargetState::Unconfirmed:
+        return QStringLiteral("サーバーの %1 が今回送ったファイルか確かめられませんでした。"
+                              "もう一度ダウンロードしてください。")
+            .arg(name);
     case FtpClient::TargetState::Cleared:
         return QStringLiteral("サーバーの %1 は書き込みの途中で、削除しました。もう一度ダウンロードするまで、"
                               "本部には新しい店舗のデータが届きません。")

@@ -307,6 +307,10 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
         return QStringLiteral(
                    "サーバーの %1 は書き込みの途中かもしれません。もう一度アップロードしてください。")
             .arg(kSubDB);
+    case FtpClient::TargetState::Unconfirmed:
+        return QStringLiteral("サーバーの %1 が今回送ったファイルか確かめられませんでした。"
+                              "もう一度アップロードしてください。")
+            .arg(kSubDB);
     case FtpClient::TargetState::Cleared:
         return QStringLiteral("サーバーの %1 は書き込みの途中で、削除しました。もう一度アップロードするまで、"
                               "各店舗には新しい献立データが届きません。")
@@ -371,10 +375,13 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.
-            // After 中止 last week's files stay as they are.
+            // After 中止 last week's files stay as they are; the delete it
+            // stopped may or may not have been carried out.
             if (!Stopped() && !e.isDir && FtpClient::MatchPattern(e.name, pattern) &&
                 FtpClient::IsBareName(e.name) && !ftp_.DeleteIfExists(e.name))
-                left_.note(ftp_.lastError().unknown() ? RunFiles::Unknown : RunFiles::Kept,
+                left_.note(ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted
+                               ? RunFiles::Unknown
+                               : RunFiles::Kept,
                            FtpClient::Shown(e.name));
 
     for (const Exchange::TransItem& it : items_.items()) {

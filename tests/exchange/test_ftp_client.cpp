@@ -754,6 +754,82 @@ TEST_F(FtpClientServer, AbortThroughProgress) {
     c.LogOut();
 }
 
+// 中止 while the server holds a transfer's final answer (its 226, the data
+// all in): libcurl keeps that connection with the answer unread, so the
+// next command goes on a new one, logged in again with the log-in's "OPTS
+// UTF8 ON". Every later question gets its own answer, and the stopped store
+// is judged by what the server then shows under its name.
+TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
+    const QByteArray body(100 * 1024, 'n');
+    const struct {
+        const char* what;
+        const char* hold;
+        std::function<bool(FtpClient&)> op;
+        bool ok; // the store, judged by the server's answers, holds the whole file
+    } cases[] = {
+        {"STOR's 226", "STOR a.bin:3",
+         [this](FtpClient& c) {
+             StoreOutcome out;
+             const bool ok = c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out);
+             EXPECT_EQ(out.holds, StoreOutcome::Holds::Whole);
+             return ok;
+         },
+         true},
+        {"RETR's 226", "RETR a.bin:3",
+         [this, &body](FtpClient& c) { return c.Fetch(QStringLiteral("a.bin"), at(QStringLiteral("got.bin")), body.size()); },
+         false},
+    };
+    writeFile(at(QStringLiteral("new.bin")), body);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+        writeFile(remote(QStringLiteral("other.bin")), "seven b");
+        if (QString::fromLatin1(k.hold).startsWith(QLatin1String("RETR"))) writeFile(remote(QStringLiteral("a.bin")), body);
+        const QTemporaryDir logs;
+        FtpServer::Options o;
+        o.holds = {QString::fromLatin1(k.hold)};
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        FtpClient c;
+        c.setTimeout(20000);
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!readFile(o.commandLog).contains("HOLD\n")) return;
+            watch.stop();
+            c.Abort();
+        });
+        watch.start();
+        EXPECT_EQ(k.op(c), k.ok) << c.lastError().text.toStdString();
+        if (!k.ok) {
+            EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        }
+        EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
+        EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), body) << "the server's file is whole";
+        // Each question after it gets its own answer.
+        qint64 size = -1;
+        EXPECT_TRUE(c.Size(QStringLiteral("other.bin"), size));
+        EXPECT_EQ(size, 7);
+        EXPECT_EQ(c.Examine(QStringLiteral("none.bin")).answer, RemoteFile::Absent);
+        EXPECT_TRUE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(size, body.size());
+        ASSERT_TRUE(c.Delete(QStringLiteral("other.bin"))) << c.lastError().text.toStdString();
+        EXPECT_FALSE(QFile::exists(remote(QStringLiteral("other.bin"))));
+        QVector<FtpEntry> entries;
+        ASSERT_TRUE(c.List(QString(), entries)) << c.lastError().text.toStdString();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].name, QStringLiteral("a.bin"));
+        c.LogOut();
+        // The new connection said what the log-in said of names.
+        const QByteArray log = readFile(o.commandLog);
+        EXPECT_EQ(log.count("USER\n"), 2);
+        EXPECT_EQ(log.count("OPTS\n"), 2);
+        server.reset();
+    }
+}
+
 // A name with a line break would end the raw command early and smuggle in
 // another: refused before anything is sent, the server's files untouched.
 TEST_F(FtpClientServer, ControlCharactersRefused) {

@@ -26,6 +26,7 @@
 #include "ui/common/frmDate.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -1734,17 +1735,24 @@ struct PlainStoreFault {
     // The store never went: last week's whole file stays, never called
     // half-written.
     bool kept = false;
-    // 中止 once the server hangs on the name's MDTM before the store.
+    // 中止 once the server's command log shows the line stopAt: an MDTM
+    // (before the store), "HOLD" (the store's answer held) or "STALL".
     bool stop = false;
+    const char* stopAt = "MDTM";
+    // Stopped after the plain store's data all went: the new file stays
+    // whole under the name, never deleted; unconfirmed where no answer
+    // after the stop told (else published).
+    bool whole = false;
+    bool unconfirmed = false;
 };
 
-// Clicks button once the server's command log shows an MDTM.
-struct StopAtMdtm {
+// Clicks button once the server's command log shows the line.
+struct StopAt {
     QTimer timer;
-    StopAtMdtm(const QString& log, QPushButton* button) {
+    StopAt(const QString& log, const QByteArray& line, QPushButton* button) {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, log, button] {
-            if (!readFile(log).contains("MDTM\n")) return;
+        QObject::connect(&timer, &QTimer::timeout, [this, log, line, button] {
+            if (!readFile(log).contains(line + "\n")) return;
             timer.stop();
             QTest::mouseClick(button, Qt::LeftButton);
         });
@@ -1805,7 +1813,37 @@ const PlainStoreFault kPlainStoreFaults[] = {
          o.stalls = {QStringLiteral("MDTM ") + n + QStringLiteral(":1")};
      },
      false, "", true, true},
+    // Stopped before any data went, with no time to tell last week's file
+    // by: it stays, never taken for a cut one.
+    {"every rename refused, no MDTM, 中止 while the server hangs on the plain store's STOR",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.denied = {QStringLiteral("MDTM")};
+         o.stalls = {QStringLiteral("STOR ") + n + QStringLiteral(":1")};
+     },
+     false, "", true, true, "STALL"},
+    // The data all in, the server's 226 still to come: the connection that
+    // waits for it is left, and the name asked on a new one.
+    {"every rename refused, 中止 while the server holds the plain store's 226",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.holds = {QStringLiteral("STOR ") + n + QStringLiteral(":3")};
+     },
+     false, "", false, true, "HOLD", true},
+    {"every rename refused, 中止 while the server hangs on the SIZE after the plain store",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.stalls = {QStringLiteral("SIZE ") + n + QStringLiteral(":1:1")};
+     },
+     false, "", false, true, "STALL", true, true},
 };
+
+// Last week's file an hour older, so that its time tells it from the new one.
+void olderByAnHour(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
 
 } // namespace
 
@@ -1821,20 +1859,34 @@ TEST_F(NetUpload, PlainStoreCut) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         writeFile(remote("SUBDB.MDB"), old);
+        if (k.whole) olderByAnHour(remote("SUBDB.MDB"));
         FtpServer::Options o;
         k.set(o, QStringLiteral("SUBDB.MDB"));
         const QTemporaryDir logs;
         o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
         start(o);
         reopen();
-        std::unique_ptr<StopAtMdtm> stop;
-        if (k.stop) stop = std::make_unique<StopAtMdtm>(o.commandLog, win->cmdNetStart);
+        std::unique_ptr<StopAt> stop;
+        if (k.stop) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win->cmdNetStart);
         MsgBox::pushAnswer(QMessageBox::Yes);
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         const QString end = MsgBox::shownBoxes()[1].text;
         EXPECT_FALSE(end.contains(QStringLiteral("上書きも拒否されました"))) << end.toStdString();
-        if (k.ok) {
+        if (k.whole) {
+            EXPECT_FALSE(stop->timer.isActive()) << "stopped at " << k.stopAt;
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath)) << "the new file stays whole";
+            EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+            EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
+            EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+            // Named as unconfirmed, or, where the server showed it whole, sent.
+            if (k.unconfirmed)
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\nサーバーの SUBDB.MDB が今回送ったファイルか"
+                                              "確かめられませんでした。もう一度アップロードしてください。"));
+            else
+                EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")))
+                    << end.toStdString();
+        } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("アップロード完了"));
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
         } else if (k.kept) {
@@ -1871,13 +1923,27 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
         publish();
         writeFile(remote("SZDB7.MDB"), "last week's");
         frmNetRecive win;
-        std::unique_ptr<StopAtMdtm> stop;
-        if (k.stop) stop = std::make_unique<StopAtMdtm>(o.commandLog, win.cmdExec);
+        std::unique_ptr<StopAt> stop;
+        if (k.stop) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win.cmdExec);
         download(win, false);
         ASSERT_EQ(shownTexts().size(), 1);
         const QString end = shownTexts()[0];
         EXPECT_FALSE(end.contains(QStringLiteral("上書きも拒否されました"))) << end.toStdString();
-        if (k.ok) {
+        if (k.whole) {
+            EXPECT_FALSE(stop->timer.isActive()) << "stopped at " << k.stopAt;
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath)) << "the new file stays whole";
+            EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+            EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
+            if (k.unconfirmed) {
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\nサーバーの SZDB7.MDB が今回送ったファイルか"
+                                              "確かめられませんでした。もう一度ダウンロードしてください。"));
+                EXPECT_EQ(received(), 0);
+            } else {
+                EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。")))
+                    << end.toStdString();
+                EXPECT_EQ(received(), 1);
+            }
+        } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             EXPECT_EQ(received(), 1);
@@ -2596,6 +2662,41 @@ TEST_F(NetUpload, AbortInPicture) {
     QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     EXPECT_EQ(files, QStringList{"SUBDB.MDB"});
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+}
+
+// 中止 while the server hangs on one delete of last week's pictures: no
+// further file is deleted, and the one whose delete was stopped is named as
+// of unknown state (the server may have carried it out).
+TEST_F(NetUpload, AbortInClearing) {
+    const QTemporaryDir logs;
+    FtpServer::Options o;
+    o.stalls = {QStringLiteral("DELE old3.jpg:1")};
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    const QStringList old = {"old1.jpg", "old2.jpg", "old3.jpg", "old4.jpg", "old5.jpg", "OLD.XLS"};
+    for (const QString& f : old)
+        writeFile(remote(f), "o");
+    StopAt stop(o.commandLog, "STALL", win->cmdNetStart);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    EXPECT_FALSE(stop.timer.isActive()) << "stopped in the clearing";
+    ASSERT_EQ(shownTexts().size(), 2);
+    const QString end = shownTexts()[1];
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
+        << end.toStdString();
+    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                 {QStringLiteral("送信できなかったファイルがあります:"),
+                                  {"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}},
+                                 {QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"),
+                                  {"old3.jpg"}}}))
+        << end.toStdString();
+    // Not one delete after the stopped one.
+    const QByteArray log = readFile(o.commandLog);
+    EXPECT_FALSE(log.mid(log.indexOf("STALL\n")).contains("DELE\n")) << log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(remote("old3.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(remote("OLD.XLS"))) << "*.xls are cleared after *.jpg";
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
 }
 

@@ -31,6 +31,7 @@
 #include "ui/common/MsgBox.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
@@ -102,6 +103,9 @@ struct Setting {
     // The upload runs twice in a folder of 300 other files, with 2 pictures
     // and then 20 more: its whole listings counted each time.
     bool manyPictures = false;
+    // Answers the launcher's proxy holds a moment, in FtpServer's form
+    // ("STOR SUBDB.MDB:3"): the upload's 中止 is clicked while one is held.
+    QStringList holds = {};
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -161,6 +165,9 @@ const Setting kSettings[] = {
     {"kananames", {}, Setting::Roomy, {}, Setting::Cp932Kana},
     {"kanaonly", {}, Setting::Roomy, {}, Setting::KanaOnly},
     {"manypictures", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, true},
+    // The plain store's 226 held: the data all in, the answer still to come.
+    {"norename_stopat226", {"norename"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
+     false, {"STOR SUBDB.MDB:3"}},
 };
 
 const Setting& setting(const std::string& name) {
@@ -252,6 +259,10 @@ std::vector<Row> table() {
     // vsftpd answers a missing file's SIZE and DELE in words that do not
     // say it is missing, and its STAT of a path holds no line.
     add({"vsftpd"}, "manypictures", {W::Upload});
+    // 中止 while the server's answer to the plain store of SUBDB.MDB is
+    // still to come (vsftpd's cmds_denied=RNFR,RNTO, ProFTPD's <Limit RNFR
+    // RNTO>).
+    add({"vsftpd", "proftpd"}, "norename_stopat226", {W::Upload});
     return rows;
 }
 
@@ -382,7 +393,8 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
-        if (set.manyPictures || set.disk == Setting::FillsOnce) o.commandLog = commandLog();
+        o.holds = set.holds;
+        if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty()) o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
@@ -463,6 +475,7 @@ class RealFtp : public testing::TestWithParam<Row> {
     void market();
     void kanaNames();
     void listingsPerRun();
+    void stopWhileHeld();
 };
 
 // ---- the upload
@@ -998,9 +1011,56 @@ void RealFtp::listingsPerRun() {
     EXPECT_LE(listings(), two) << "a listing read again for each new picture";
 }
 
+// ---- 中止 while the server's answer is held
+
+// The upload's plain store of SUBDB.MDB (the server renames nothing) is
+// stopped after its data, before the server's 226: the new file stays whole
+// on the server, and the end says nothing false of it.
+void RealFtp::stopWhileHeld() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(makeWorld());
+    scene->prepareUpload();
+    frmNetTrans win;
+    openUpload(win);
+    Exchange::BuildOutput bo;
+    ASSERT_TRUE(Exchange::BuildTransfer(win.Items().items(), bo).ok());
+    const QByteArray build = readFile(gSubDBPath);
+    // Last week's publication of this week's size, an hour older.
+    put("SUBDB.MDB", QByteArray(build.size(), 'L'));
+    {
+        QFile f(remote("SUBDB.MDB"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    put("old.jpg", "o");
+    ASSERT_NO_FATAL_FAILURE(own());
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!readFile(commandLog()).contains("HOLD\n")) return;
+        watch.stop();
+        QTest::mouseClick(win.cmdNetStart, Qt::LeftButton);
+    });
+    watch.start();
+    const QString end = uploadOnce(win);
+    EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "the new file stays whole";
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。"))) << end.toStdString();
+    EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
+    EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
+    // Shown whole on the server: sent; else named as unconfirmed.
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")) ||
+                end.contains(QStringLiteral("サーバーの SUBDB.MDB が今回送ったファイルか確かめられませんでした。")))
+        << end.toStdString();
+    EXPECT_EQ(readFile(remote("old.jpg")), "o") << "nothing cleared after 中止";
+    EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+}
+
 TEST_P(RealFtp, Window) {
     if (set.names == Setting::Cp932Kana || set.names == Setting::KanaOnly) return kanaNames();
     if (set.manyPictures) return listingsPerRun();
+    if (!set.holds.isEmpty()) return stopWhileHeld();
     switch (row.window) {
     case Window::Upload: upload(); break;
     case Window::Download: download(); break;

@@ -15,6 +15,8 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--close") << c;
     for (const QString& s : o.stalls)
         args << QStringLiteral("--stall") << s;
+    for (const QString& h : o.holds)
+        args << QStringLiteral("--hold-reply") << h;
     for (const QString& r : o.refuses)
         args << QStringLiteral("--refuse") << r;
     for (const QString& c : o.cutLists)

@@ -281,6 +281,7 @@ def main():
     ap.add_argument("--cut-retr", action="append", default=[])
     ap.add_argument("--stall", action="append", default=[])
     ap.add_argument("--refuse", action="append", default=[])
+    ap.add_argument("--hold-reply", action="append", default=[])
     ap.add_argument("--busy-source", action="store_true")
     ap.add_argument("--short-store", action="append", default=[])
     ap.add_argument("--mlsd-no-size", action="store_true")
@@ -346,6 +347,18 @@ def main():
     closes = rules("close", a.close)
     stalls = rules("stall", a.stall)
     refuses = rules("refuse", a.refuse)
+    # "CMD[ NAME]:S[:K]": (key, command, name or None, seconds, K).
+    holds = []
+    for h in a.hold_reply:
+        parts = h.split(":")
+        cmd, _, name = parts[0].partition(" ")
+        holds.append(("hold " + h, cmd.upper(), name or None, float(parts[1]),
+                      int(parts[2]) if len(parts) > 2 else 1))
+
+    def note_command(line):
+        if a.command_log:
+            with open(a.command_log, "a") as log:
+                log.write(line + "\n")
     forged = list(a.forge)
     # (name, K) and (name, N bytes, K)
     cut_lists = [(c.split(":")[0], int(c.split(":")[1]) if ":" in c else 1) for c in a.cut_list]
@@ -995,6 +1008,11 @@ def main():
             if not utf8 and line.split(" ")[0].upper() == "UTF8":
                 self.respond("501 UTF8 not supported.")
                 return
+            # As most servers take it (vsftpd, ProFTPD, IIS); Pure-FTPd
+            # offers UTF8 but refuses the OPTS.
+            if utf8 and not a.pure_ftpd and line.upper() == "UTF8 ON":
+                self.respond("200 Always in UTF8 mode.")
+                return
             return super().ftp_OPTS(line)
 
         def ftp_RNFR(self, path):
@@ -1151,7 +1169,35 @@ def main():
                 return
             return super().ftp_DELE(path)
 
+        def found_terminator(self):
+            if getattr(self, "held_lines", None) is not None:
+                self.held_lines.append(b"".join(self._in_buffer))
+                self._in_buffer, self._in_buffer_len = [], 0
+                return
+            return super().found_terminator()
+
         def respond(self, resp, logfun=None):
+            held = getattr(self, "hold_reply", None)
+            if held is not None and resp[:1] in "2345":
+                # The command's final answer, late: the data (if any) is in
+                # and the file closed.
+                self.hold_reply = None
+                note_command("HOLD")
+                # As a server that handles one command at a time, nothing
+                # after it is answered before it.
+                self.held_lines = []
+
+                def answer():
+                    queued, self.held_lines = self.held_lines, None
+                    self.respond(resp, logfun)
+                    for line in queued:
+                        if self._closed:
+                            return
+                        self._in_buffer, self._in_buffer_len = [line], len(line)
+                        FTPHandler.found_terminator(self)
+
+                self.call_later(held, answer)
+                return
             if a.absent_code != 550 and resp.startswith("550 No such file or directory"):
                 resp = "%d%s" % (a.absent_code, resp[3:])
             if getattr(self, "lose_next", False):
@@ -1231,9 +1277,15 @@ def main():
 
         def pre_process_command(self, line, cmd, arg):
             self.current_cmd, self.raw_arg, self.cur_path = cmd, arg or "", ""
-            if a.command_log:
-                with open(a.command_log, "a") as log:
-                    log.write(cmd + "\n")
+            note_command(cmd)
+            self.hold_reply = None
+            for key, hcmd, name, secs, k in holds:
+                if hcmd != cmd or (name is not None and (arg or "").rstrip("/").split("/")[-1] != name):
+                    continue
+                n = Handler.seen.get(key, 0)
+                Handler.seen[key] = n + 1
+                if n < k and self.hold_reply is None:
+                    self.hold_reply = secs
             if cmd in a.deny and self.authenticated:
                 # vsftpd's cmds_denied: refused in these words, still in FEAT.
                 self.respond("550 Permission denied.")
@@ -1313,6 +1365,7 @@ def main():
                 self.close_when_done()
                 return
             if self._hit(stalls, cmd, arg):
+                note_command("STALL")
                 return
             if self._hit(refuses, cmd, arg):
                 self.respond("450 Requested action not taken: file busy.")

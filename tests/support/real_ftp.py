@@ -39,6 +39,12 @@ Options:
                     a file in use answers for a moment; "CMD NAME:K[:S]"
                     counts only the commands CMD on a path whose last
                     element is NAME (ftp_server.py's form)
+  --hold-reply CMD:S[:K]  (repeatable) the proxy holds the final answer
+                    (not a 1xx) of the first K (1) commands CMD for S seconds
+                    before it passes it on, and with it every later answer:
+                    a store's 226 that comes late, the data all in; "CMD
+                    NAME:S[:K]" counts only those on a path whose last element
+                    is NAME. A held answer puts "HOLD" in the command log
   --command-log FILE  every command the proxy passes to the server goes on
                     a line of FILE (its verb alone), as ftp_server.py's
                     --command-log: what a row counts (with --mode)
@@ -409,7 +415,7 @@ PASSIVE_COMMANDS = (b"PASV", b"EPSV")
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name, refuses=(), command_log=""):
+    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=()):
         self.server_port = server_port
         self.mode = mode
         self.name = name
@@ -423,6 +429,13 @@ class Proxy:
             cmd, _, arg = parts[0].partition(" ")
             self.refuses.append([cmd.upper().encode(), arg.encode() or None, int(parts[1]),
                                  int(parts[2]) if len(parts) > 2 else 0, 0])
+        # (command, last path element or None, seconds, K, how many seen).
+        self.holds = []
+        for h in holds:
+            parts = h.split(":")
+            cmd, _, arg = parts[0].partition(" ")
+            self.holds.append([cmd.upper().encode(), arg.encode() or None, float(parts[1]),
+                               int(parts[2]) if len(parts) > 2 else 1, 0])
         self.lock = threading.Lock()
         self.sock = socket.socket()
         self.sock.bind(("127.0.0.1", 0))
@@ -451,6 +464,25 @@ class Proxy:
                 rule[4] = seen + 1
                 hit = hit or skip <= seen < skip + k
         return hit
+
+    def held(self, word, line):
+        """The seconds a command's final answer is held (0: not held)."""
+        last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
+        secs = 0
+        with self.lock:
+            for rule in self.holds:
+                cmd, name, s, k, seen = rule
+                if cmd != word or (name is not None and last != name):
+                    continue
+                rule[4] = seen + 1
+                if seen < k and not secs:
+                    secs = s
+        return secs
+
+    def note(self, word):
+        if self.command_log:
+            with self.lock, open(self.command_log, "ab") as log:
+                log.write(word + b"\n")
 
     def target(self, word, line):
         """True for the one store whose data connection is broken."""
@@ -503,6 +535,10 @@ class Proxy:
         def replies():
             try:
                 for line in lines_of(server):
+                    if state.get("hold") and re.match(rb"^[2-5]\d\d ", line):
+                        secs, state["hold"] = state["hold"], 0
+                        self.note(b"HOLD")
+                        time.sleep(secs)
                     if state["swallow"]:
                         if re.match(rb"^\d{3} ", line):
                             state["swallow"] -= 1
@@ -582,9 +618,8 @@ class Proxy:
                 if self.refused(word, line):
                     client.sendall(b"450 Requested action not taken: file busy.\r\n")
                     continue
-                if self.command_log:
-                    with self.lock, open(self.command_log, "ab") as log:
-                        log.write(word + b"\n")
+                self.note(word)
+                secs = self.held(word, line)
                 if relay and word in DATA_COMMANDS:
                     data_for(word, line)
                 if self.mode == "active" and self.name and word in ACTIVE_COMMANDS:
@@ -608,6 +643,8 @@ class Proxy:
                         if not (state.get("reply", b"").startswith(b"5") and port_line.startswith(b"EPRT")):
                             break
                         port_line = eprt_as_port(port_line)
+                if secs:
+                    state["hold"] = secs
                 server.sendall(line)
         except OSError:
             pass
@@ -709,6 +746,7 @@ def main():
     ap.add_argument("--break-store", default="")
     ap.add_argument("--mode", default="", choices=["", "passive", "active"])
     ap.add_argument("--refuse", action="append", default=[])
+    ap.add_argument("--hold-reply", action="append", default=[])
     ap.add_argument("--command-log", default="")
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
@@ -751,8 +789,8 @@ def main():
         port = launch.start()
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
-        if a.mode or a.break_store or a.refuse or a.command_log:
-            port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log).port
+        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply:
+            port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log, a.hold_reply).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
