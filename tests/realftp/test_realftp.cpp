@@ -394,7 +394,8 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
         o.holds = set.holds;
-        if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty()) o.commandLog = commandLog();
+        if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty())
+            o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
