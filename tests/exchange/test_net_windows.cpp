@@ -164,7 +164,8 @@ class UnsentWindow : public NetDialog {
 // What a failed store left goes only where the judgement's next step says:
 // a store stopped by the user that left last week's file is named, never
 // cleared; where the tries ran out, what another try would have replaced
-// goes; a file no answer told stays.
+// goes; a file no answer told stays, named as not known where the run's
+// STOR reached the server, else as not sent.
 TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
     using H = StoreOutcome::Holds;
     using N = StoreOutcome::Next;
@@ -174,6 +175,7 @@ TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
         N next;
         bool deleted;
         RunFiles::Group group;
+        bool untried = false; // no STOR of the file went in this run
     } cases[] = {
         {"stopped, last week's file as it was", H::Old, N::NameOnly, false, RunFiles::NotDone},
         {"last week's file, not sent", H::Old, N::DeleteAndName, true, RunFiles::NotDone},
@@ -183,6 +185,9 @@ TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
         {"the tries ran out on a cut part", H::Part, N::SendAgain, true, RunFiles::NotDone},
         {"the tries ran out on last week's file", H::Old, N::SendAgain, true, RunFiles::NotDone},
         {"the tries ran out, untold", H::Unknown, N::SendAgain, false, RunFiles::Unknown},
+        {"untold, never sent", H::Unknown, N::NameOnly, false, RunFiles::NotDone, true},
+        {"the tries ran out before any was sent, untold", H::Unknown, N::SendAgain, false, RunFiles::NotDone,
+         true},
     };
     start();
     UnsentWindow win;
@@ -193,6 +198,7 @@ TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
         StoreOutcome out;
         out.holds = k.holds;
         out.next = k.next;
+        out.reached = !k.untried;
         EXPECT_EQ(win.Unsent(out, QStringLiteral("R1.jpg")), k.group);
         EXPECT_EQ(QFile::exists(remote("R1.jpg")), !k.deleted);
     }
@@ -2587,29 +2593,68 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
         run(k);
 }
 
-// No to the question: nothing is built or sent and the window stays.
-// The server gone for the rest of the run just after the SIZE that follows
-// a picture's store, onto last week's picture of the same size that it would
-// not delete: the run ends by itself within its tries, names the picture as
-// not known, and the window closes.
+// The server gone for the rest of the run once a picture's store was
+// answered, onto last week's picture of the same size that it would not
+// delete: the run ends by itself within its tries. What the run never sent
+// is named as not sent; the picture the server took in, whose check the
+// loss cut, as not known (its bytes are this week's), never as not sent.
 TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
-    FtpServer::Options o;
-    o.noDelete = true;
-    o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
-    start(o);
-    writeFile(remote("R1.jpg"), QByteArray(hoRecipePic.size(), 'w'));
-    reopen(3000);
-    MsgBox::pushAnswer(QMessageBox::Yes);
-    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
-    ASSERT_EQ(shownTexts().size(), 2);
-    const QMap<QString, QStringList> groups = groupsOf(shownTexts()[1]);
-    EXPECT_TRUE(groups.value(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"))
-                    .contains(QStringLiteral("R1.jpg")))
-        << shownTexts()[1].toStdString();
-    EXPECT_FALSE(win->busy());
-    EXPECT_FALSE(win->isVisible()) << "the window closed";
+    const QString notSent = QStringLiteral("送信できなかったファイルがあります:");
+    const QString unknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    // As groupsOf gives them: sorted.
+    const QStringList others{"A" + dst + ".xls", "K7.jpg", QStringLiteral("和") + dst + ".xls"};
+    const QStringList all{"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"};
+    struct Gone {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        bool r1Sent; // the picture's store reached the server
+    };
+    const Gone rows[] = {
+        // Each new log-in closed at once: the loss is one to try again.
+        {"the connection cut at the picture's MDTM, each new log-in closed",
+         [](FtpServer::Options& o) {
+             o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
+         },
+         true},
+        // The server's process ended: every new connection refused.
+        {"the server gone once it answered the SIZE after the picture's store",
+         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:2"); }, true},
+        {"the server gone once it answered the SIZE before the picture's store",
+         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:1"); }, false},
+    };
+    const QByteArray old(hoRecipePic.size(), 'w');
+    for (const Gone& g : rows) {
+        SCOPED_TRACE(g.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        FtpServer::Options o;
+        o.noDelete = true;
+        g.set(o);
+        start(o);
+        writeFile(remote("R1.jpg"), old);
+        reopen(3000);
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(shownTexts().size(), 2);
+        const QString end = shownTexts()[1];
+        if (g.r1Sent) {
+            EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{{notSent, others}, {unknown, {"R1.jpg"}}}))
+                << end.toStdString();
+            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+        } else {
+            EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{{notSent, all}}))
+                << end.toStdString();
+            EXPECT_EQ(readFile(remote("R1.jpg")), old);
+        }
+        EXPECT_FALSE(win->busy());
+        EXPECT_FALSE(win->isVisible()) << "the window closed";
+        server.reset();
+    }
 }
 
+// No to the question: nothing is built or sent and the window stays.
 TEST_F(NetUpload, AskedFirst) {
     start();
     writeFile(remote("R9.jpg"), "kept");
@@ -2903,3 +2948,4 @@ TEST_F(NetWindows, UploadWithoutKind) {
     clickOpt(f.optRknd[1]);
     EXPECT_TRUE(f.cmdAdd->isEnabled());
 }
+
