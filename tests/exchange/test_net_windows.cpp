@@ -2666,48 +2666,88 @@ TEST_F(NetUpload, AskedFirst) {
     EXPECT_FALSE(server->log().contains("USER"));
 }
 
-// 中  止 while a picture travels: that picture is deleted on the server, and
-// the run stops there: no further picture or workbook is sent, and the end
-// says it was stopped, what went and, by name, what did not. The window is
+// 中  止 while a picture or a workbook travels: that file is deleted on the
+// server, and the run stops there: no further picture or workbook is sent,
+// and the end says it was stopped, how many went (the files the server now
+// holds with this week's bytes) and, by name, what did not. The window is
 // locked meanwhile, but for the abort buttons.
-TEST_F(NetUpload, AbortInPicture) {
-    FtpServer::Options o;
-    o.throttle = 100000;
-    start(o);
-    gTestHost = server->host();
-    gTestID = QStringLiteral("ex");
-    gTestPass = kPass;
-    gNetHost.clear(); // テスト uses only the test server's settings
-    hoRecipePic = bytes('R', 600000);
-    writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
-    LabelWatch lw(win->lblProgress);
-    bool locked = false;
-    lw.act = [&](const QString& label) {
-        // An upload may show 100% while the server still reads it.
-        if (!label.startsWith(QStringLiteral("[レシピ写真 3月2日A定食] 転送中"))) return false;
-        locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
-                 !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
-                 win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
-        QTest::mouseClick(win->cmdTest, Qt::LeftButton);
-        return true;
-    };
-    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
-    EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
-    // No question for the test server.
-    ASSERT_EQ(shownTexts().size(), 1);
+TEST_F(NetUpload, AbortInAFile) {
     const QString dst = kSrc.addMonths(1).toString("yyMMdd");
-    const QString end = shownTexts()[0];
-    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
-        << end.toStdString();
-    EXPECT_FALSE(end.contains(QStringLiteral("完了")));
-    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
-                                 {QStringLiteral("送信できなかったファイルがあります:"),
-                                  {"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}}}));
-    EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送中断"));
-    QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
-    files.sort();
-    EXPECT_EQ(files, QStringList{"SUBDB.MDB"});
-    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    const QString bookA = "A" + dst + ".xls", bookB = QStringLiteral("和") + dst + ".xls";
+    struct Row {
+        const char* what;
+        QString big;   // the local file made big enough to be stopped in
+        QString label; // the progress label's start while it travels
+        int sent;
+        QStringList notSent; // sorted, as groupsOf gives them
+    };
+    const Row rows[] = {
+        {"the recipe picture, the first file", QDir(gRpicDir).filePath("R1.jpg"),
+         QStringLiteral("[レシピ写真 3月2日A定食] 転送中"), 0, {bookA, "K7.jpg", "R1.jpg", bookB}},
+        {"the dish picture, after the recipe picture", QDir(gKpicDir).filePath("K7.jpg"),
+         QStringLiteral("[献立写真 1/1 "), 1, {bookA, "K7.jpg", bookB}},
+        {"the second workbook, after both pictures and the first", QDir(gProgDir).filePath(QStringLiteral("和260302.xls")),
+         QStringLiteral("[盛付指示書 和"), 3, {bookB}},
+    };
+    // Where each file the run sends comes from.
+    QMap<QString, QString> local{
+        {"R1.jpg", QDir(gRpicDir).filePath("R1.jpg")},
+        {"K7.jpg", QDir(gKpicDir).filePath("K7.jpg")},
+        {bookA, QDir(gProgDir).filePath("A260302.xls")},
+        {bookB, QDir(gProgDir).filePath(QStringLiteral("和260302.xls"))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(local["R1.jpg"], hoRecipePic);
+        writeFile(local["K7.jpg"], hoDishPic);
+        writeFile(local[bookA], "book A");
+        writeFile(local[bookB], QByteArray("book 和"));
+        writeFile(r.big, bytes('B', 600000));
+        FtpServer::Options o;
+        o.throttle = 100000;
+        start(o);
+        gTestHost = server->host();
+        gTestID = QStringLiteral("ex");
+        gTestPass = kPass;
+        gNetHost.clear(); // テスト uses only the test server's settings
+        reopen();
+        LabelWatch lw(win->lblProgress);
+        bool locked = false;
+        lw.act = [&](const QString& label) {
+            // An upload may show 100% while the server still reads it.
+            if (!label.startsWith(r.label) || !label.contains(QStringLiteral("転送中"))) return false;
+            locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
+                     !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
+                     win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
+            QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+            return true;
+        };
+        QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+        EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
+        // No question for the test server.
+        ASSERT_EQ(shownTexts().size(), 1);
+        const QString end = shownTexts()[0];
+        EXPECT_TRUE(end.startsWith(
+            QStringLiteral("中止しました。献立データと、写真と盛付指示書 %1 件を送信しました。\n\n").arg(r.sent)))
+            << end.toStdString();
+        EXPECT_FALSE(end.contains(QStringLiteral("完了")));
+        EXPECT_EQ(groupsOf(end),
+                  (QMap<QString, QStringList>{{QStringLiteral("送信できなかったファイルがあります:"), r.notSent}}));
+        EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送中断"));
+        // The count is of what the server holds: each file there is whole.
+        QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(files.removeOne("SUBDB.MDB"));
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        EXPECT_EQ(files.size(), r.sent) << files.join(" ").toStdString();
+        for (const QString& f : files) {
+            EXPECT_FALSE(r.notSent.contains(f)) << f.toStdString();
+            EXPECT_EQ(readFile(remote(f)), readFile(local.value(f))) << f.toStdString();
+        }
+        server.reset();
+    }
 }
 
 // 中止 while the server hangs on one delete of last week's pictures: no
