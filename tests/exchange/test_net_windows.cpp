@@ -2597,7 +2597,8 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
 // answered, onto last week's picture of the same size that it would not
 // delete: the run ends by itself within its tries. What the run never sent
 // is named as not sent; the picture the server took in, whose check the
-// loss cut, as not known (its bytes are this week's), never as not sent.
+// loss cut, as not known (its bytes are this week's), never as not sent;
+// last week's files whose delete got no answer as not known, never as kept.
 TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
     const QString notSent = QStringLiteral("送信できなかったファイルがあります:");
     const QString unknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
@@ -2605,10 +2606,12 @@ TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
     // As groupsOf gives them: sorted.
     const QStringList others{"A" + dst + ".xls", "K7.jpg", QStringLiteral("和") + dst + ".xls"};
     const QStringList all{"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"};
+    enum R1 { New, Old, None };
     struct Gone {
         const char* what;
         std::function<void(FtpServer::Options&)> set;
-        bool r1Sent; // the picture's store reached the server
+        QMap<QString, QStringList> groups;
+        R1 r1; // what the server's R1.jpg holds afterwards
     };
     const Gone rows[] = {
         // Each new log-in closed at once: the loss is one to try again.
@@ -2616,12 +2619,22 @@ TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
          [](FtpServer::Options& o) {
              o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
          },
-         true},
+         {{notSent, others}, {unknown, {"R1.jpg"}}}, New},
         // The server's process ended: every new connection refused.
         {"the server gone once it answered the SIZE after the picture's store",
-         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:2"); }, true},
+         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:2"); },
+         {{notSent, others}, {unknown, {"R1.jpg"}}}, New},
         {"the server gone once it answered the SIZE before the picture's store",
-         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:1"); }, false},
+         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:1"); }, {{notSent, all}}, Old},
+        // A delete that got no answer, on the connection that went or on
+        // a new one refused, is no refusal: last week's workbooks are not
+        // named as files the server would not delete.
+        {"deletes allowed, the server gone once it deleted last week's R1.jpg",
+         [](FtpServer::Options& o) {
+             o.noDelete = false;
+             o.vanish = QStringLiteral("DELE R1.jpg:0");
+         },
+         {{notSent, all}, {unknown, {"OLD.XLS", "OLD2.XLS"}}}, None},
     };
     const QByteArray old(hoRecipePic.size(), 'w');
     for (const Gone& g : rows) {
@@ -2634,19 +2647,19 @@ TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
         g.set(o);
         start(o);
         writeFile(remote("R1.jpg"), old);
+        if (!o.noDelete) {
+            writeFile(remote("OLD.XLS"), "last week's");
+            writeFile(remote("OLD2.XLS"), "last week's");
+        }
         reopen(3000);
         MsgBox::pushAnswer(QMessageBox::Yes);
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(shownTexts().size(), 2);
         const QString end = shownTexts()[1];
-        if (g.r1Sent) {
-            EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{{notSent, others}, {unknown, {"R1.jpg"}}}))
-                << end.toStdString();
-            EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
-        } else {
-            EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{{notSent, all}}))
-                << end.toStdString();
-            EXPECT_EQ(readFile(remote("R1.jpg")), old);
+        EXPECT_EQ(groupsOf(end), g.groups) << end.toStdString();
+        EXPECT_EQ(QFileInfo::exists(remote("R1.jpg")), g.r1 != None);
+        if (g.r1 != None) {
+            EXPECT_EQ(readFile(remote("R1.jpg")), g.r1 == New ? hoRecipePic : old);
         }
         EXPECT_FALSE(win->busy());
         EXPECT_FALSE(win->isVisible()) << "the window closed";
