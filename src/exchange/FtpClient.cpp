@@ -62,6 +62,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->forgetReplace();
     d->firstBefore.clear();
     d->tried.clear();
+    d->reached.clear();
     d->seen.clear();
     d->unsettled.clear();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
@@ -147,6 +148,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
     if (!deleted.ok && d->passOn()) {
         out.next = StoreOutcome::Next::SendAgain;
+        out.reached = d->reached.contains(remote);
         return false;
     }
     const bool freed = deleted.ok || (deleted.at(0).saysAbsent() && !d->knownThere(remote));
@@ -158,6 +160,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
         const FtpJudge::NameState before = freed ? FtpJudge::NameState::Free() : d->stateBefore(remote);
         if (d->passOn()) {
             out.next = StoreOutcome::Next::SendAgain;
+            out.reached = d->reached.contains(remote);
             return false;
         }
         held = d->firstBefore.insert(remote, before);
@@ -168,6 +171,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     // the server would not free: this try may go beside it.
     if (!freed && !d->besideBefore(remote)) {
         out.next = StoreOutcome::Next::SendAgain;
+        out.reached = d->reached.contains(remote);
         return false;
     }
     const auto previous = d->tried.constFind(remote);
@@ -176,15 +180,18 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     const bool sent = d->send(remote, f.get(), size);
     const FtpError failed = sent ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
+    if (d->wire.to("STOR")) d->reached.insert(remote);
     // A stop ended the transfer; what it left is still asked (a cut part
     // goes), and another stop ends that.
     d->abort = false;
     // Whatever the reply, the server is asked what the name holds now.
     const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
     out = v;
+    out.reached = d->reached.contains(remote);
     if (v.storedElsewhere && !d->passOn()) out.storedAs = d->storedBeside(remote, since, size);
     if (v.next == StoreOutcome::Next::Done) {
         d->firstBefore.remove(remote);
+        d->reached.remove(remote);
         return true;
     }
     return false;

@@ -127,6 +127,10 @@ struct StoreOutcome {
     // Where storedElsewhere: the "name.N" this run's store went to, where
     // the server shows it holding the bytes sent (empty where none does).
     QString storedAs;
+    // A STOR of the file went to the server in this run, on this try or an
+    // earlier one. Without one nothing of this run's file can stand under
+    // the name, whatever the answers left untold: it was not sent.
+    bool reached = false;
 };
 
 // What the server said of one remote file: one of five answers.

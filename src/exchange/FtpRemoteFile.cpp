@@ -192,7 +192,12 @@ bool FtpClient::DeleteIfExists(const QString& remoteName) {
     if (deleted.ok || deleted.at(0).positive()) return gone();
     if (d->passOn()) return false;
     const FtpReply dele = deleted.at(0);
-    if (!dele.answered()) return false; // unknown already
+    if (!dele.answered()) {
+        // No answer (a server gone, whose new connection is refused): the
+        // file may be there or not.
+        d->err.after = FtpError::After::Untold;
+        return false;
+    }
     // "No such file" for a name the run saw there disagrees with what it
     // knows (a name sent in another encoding gets that answer too): the
     // server's answer for the name itself decides.

@@ -277,6 +277,8 @@ struct FtpClient::Impl {
     QHash<QString, FtpJudge::NameState> firstBefore;
     // What each name held after its last try, while it is to be sent again.
     QHash<QString, FtpJudge::NameState> tried;
+    // Names a STOR went to in this run, until the name holds the file.
+    QSet<QString> reached;
     // Each folder's whole listing as this run read it, kept up to date with
     // the run's own stores, deletes and renames; read again only where an
     // answer disagrees with it.

@@ -194,7 +194,9 @@ RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote
     const bool clear = out.next == N::DeleteAndName ||
                        (out.next == N::SendAgain && (out.holds == H::Part || out.holds == H::Old));
     if (!clear) {
-        if (out.holds == H::Unknown) return RunFiles::Unknown;
+        // Untold, but no STOR of it ever went: nothing of this run's file
+        // can be there.
+        if (out.holds == H::Unknown) return out.reached ? RunFiles::Unknown : RunFiles::NotDone;
         return out.holds == H::Part ? RunFiles::Cut : RunFiles::NotDone;
     }
     if (ftp_.DeleteIfExists(remote)) return RunFiles::NotDone;

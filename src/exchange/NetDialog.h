@@ -100,7 +100,8 @@ class NetDialog : public QDialog {
     // this run's file, or last week's file the run meant to replace; a
     // stopped store whose name kept last week's file is only named), and
     // the group it is named under. A file whose state no answer told is
-    // never deleted: it may be whole.
+    // never deleted: it may be whole. It is named as unknown where a STOR
+    // of it went in this run, else as not sent (the run never reached it).
     // Part of this run's file the server will not delete is kept from the
     // stores (SetAside); once it is aside, a whole copy the server stored
     // beside it (out.storedAs) takes the name, as the temporary's does, and

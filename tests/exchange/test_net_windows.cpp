@@ -164,7 +164,8 @@ class UnsentWindow : public NetDialog {
 // What a failed store left goes only where the judgement's next step says:
 // a store stopped by the user that left last week's file is named, never
 // cleared; where the tries ran out, what another try would have replaced
-// goes; a file no answer told stays.
+// goes; a file no answer told stays, named as not known where the run's
+// STOR reached the server, else as not sent.
 TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
     using H = StoreOutcome::Holds;
     using N = StoreOutcome::Next;
@@ -174,6 +175,7 @@ TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
         N next;
         bool deleted;
         RunFiles::Group group;
+        bool untried = false; // no STOR of the file went in this run
     } cases[] = {
         {"stopped, last week's file as it was", H::Old, N::NameOnly, false, RunFiles::NotDone},
         {"last week's file, not sent", H::Old, N::DeleteAndName, true, RunFiles::NotDone},
@@ -183,6 +185,9 @@ TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
         {"the tries ran out on a cut part", H::Part, N::SendAgain, true, RunFiles::NotDone},
         {"the tries ran out on last week's file", H::Old, N::SendAgain, true, RunFiles::NotDone},
         {"the tries ran out, untold", H::Unknown, N::SendAgain, false, RunFiles::Unknown},
+        {"untold, never sent", H::Unknown, N::NameOnly, false, RunFiles::NotDone, true},
+        {"the tries ran out before any was sent, untold", H::Unknown, N::SendAgain, false, RunFiles::NotDone,
+         true},
     };
     start();
     UnsentWindow win;
@@ -193,6 +198,7 @@ TEST_F(NetWindows, UnsentActsOnTheJudgementsNextStep) {
         StoreOutcome out;
         out.holds = k.holds;
         out.next = k.next;
+        out.reached = !k.untried;
         EXPECT_EQ(win.Unsent(out, QStringLiteral("R1.jpg")), k.group);
         EXPECT_EQ(QFile::exists(remote("R1.jpg")), !k.deleted);
     }
@@ -2587,29 +2593,81 @@ TEST_F(NetUploadCut, ServerHangsAtOneStep) {
         run(k);
 }
 
-// No to the question: nothing is built or sent and the window stays.
-// The server gone for the rest of the run just after the SIZE that follows
-// a picture's store, onto last week's picture of the same size that it would
-// not delete: the run ends by itself within its tries, names the picture as
-// not known, and the window closes.
+// The server gone for the rest of the run once a picture's store was
+// answered, onto last week's picture of the same size that it would not
+// delete: the run ends by itself within its tries. What the run never sent
+// is named as not sent; the picture the server took in, whose check the
+// loss cut, as not known (its bytes are this week's), never as not sent;
+// last week's files whose delete got no answer as not known, never as kept.
 TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
-    FtpServer::Options o;
-    o.noDelete = true;
-    o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
-    start(o);
-    writeFile(remote("R1.jpg"), QByteArray(hoRecipePic.size(), 'w'));
-    reopen(3000);
-    MsgBox::pushAnswer(QMessageBox::Yes);
-    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
-    ASSERT_EQ(shownTexts().size(), 2);
-    const QMap<QString, QStringList> groups = groupsOf(shownTexts()[1]);
-    EXPECT_TRUE(groups.value(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"))
-                    .contains(QStringLiteral("R1.jpg")))
-        << shownTexts()[1].toStdString();
-    EXPECT_FALSE(win->busy());
-    EXPECT_FALSE(win->isVisible()) << "the window closed";
+    const QString notSent = QStringLiteral("送信できなかったファイルがあります:");
+    const QString unknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    // As groupsOf gives them: sorted.
+    const QStringList others{"A" + dst + ".xls", "K7.jpg", QStringLiteral("和") + dst + ".xls"};
+    const QStringList all{"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"};
+    enum R1 { New, Old, None };
+    struct Gone {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        QMap<QString, QStringList> groups;
+        R1 r1; // what the server's R1.jpg holds afterwards
+    };
+    const Gone rows[] = {
+        // Each new log-in closed at once: the loss is one to try again.
+        {"the connection cut at the picture's MDTM, each new log-in closed",
+         [](FtpServer::Options& o) {
+             o.drops = {QStringLiteral("MDTM R1.jpg:1000:1"), QStringLiteral("USER:1000:1")};
+         },
+         {{notSent, others}, {unknown, {"R1.jpg"}}}, New},
+        // The server's process ended: every new connection refused.
+        {"the server gone once it answered the SIZE after the picture's store",
+         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:2"); },
+         {{notSent, others}, {unknown, {"R1.jpg"}}}, New},
+        {"the server gone once it answered the SIZE before the picture's store",
+         [](FtpServer::Options& o) { o.vanish = QStringLiteral("SIZE R1.jpg:1"); }, {{notSent, all}}, Old},
+        // A delete that got no answer, on the connection that went or on
+        // a new one refused, is no refusal: last week's workbooks are not
+        // named as files the server would not delete.
+        {"deletes allowed, the server gone once it deleted last week's R1.jpg",
+         [](FtpServer::Options& o) {
+             o.noDelete = false;
+             o.vanish = QStringLiteral("DELE R1.jpg:0");
+         },
+         {{notSent, all}, {unknown, {"OLD.XLS", "OLD2.XLS"}}}, None},
+    };
+    const QByteArray old(hoRecipePic.size(), 'w');
+    for (const Gone& g : rows) {
+        SCOPED_TRACE(g.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        FtpServer::Options o;
+        o.noDelete = true;
+        g.set(o);
+        start(o);
+        writeFile(remote("R1.jpg"), old);
+        if (!o.noDelete) {
+            writeFile(remote("OLD.XLS"), "last week's");
+            writeFile(remote("OLD2.XLS"), "last week's");
+        }
+        reopen(3000);
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(shownTexts().size(), 2);
+        const QString end = shownTexts()[1];
+        EXPECT_EQ(groupsOf(end), g.groups) << end.toStdString();
+        EXPECT_EQ(QFileInfo::exists(remote("R1.jpg")), g.r1 != None);
+        if (g.r1 != None) {
+            EXPECT_EQ(readFile(remote("R1.jpg")), g.r1 == New ? hoRecipePic : old);
+        }
+        EXPECT_FALSE(win->busy());
+        EXPECT_FALSE(win->isVisible()) << "the window closed";
+        server.reset();
+    }
 }
 
+// No to the question: nothing is built or sent and the window stays.
 TEST_F(NetUpload, AskedFirst) {
     start();
     writeFile(remote("R9.jpg"), "kept");
@@ -2621,48 +2679,88 @@ TEST_F(NetUpload, AskedFirst) {
     EXPECT_FALSE(server->log().contains("USER"));
 }
 
-// 中  止 while a picture travels: that picture is deleted on the server, and
-// the run stops there: no further picture or workbook is sent, and the end
-// says it was stopped, what went and, by name, what did not. The window is
+// 中  止 while a picture or a workbook travels: that file is deleted on the
+// server, and the run stops there: no further picture or workbook is sent,
+// and the end says it was stopped, how many went (the files the server now
+// holds with this week's bytes) and, by name, what did not. The window is
 // locked meanwhile, but for the abort buttons.
-TEST_F(NetUpload, AbortInPicture) {
-    FtpServer::Options o;
-    o.throttle = 100000;
-    start(o);
-    gTestHost = server->host();
-    gTestID = QStringLiteral("ex");
-    gTestPass = kPass;
-    gNetHost.clear(); // テスト uses only the test server's settings
-    hoRecipePic = bytes('R', 600000);
-    writeFile(QDir(gRpicDir).filePath("R1.jpg"), hoRecipePic);
-    LabelWatch lw(win->lblProgress);
-    bool locked = false;
-    lw.act = [&](const QString& label) {
-        // An upload may show 100% while the server still reads it.
-        if (!label.startsWith(QStringLiteral("[レシピ写真 3月2日A定食] 転送中"))) return false;
-        locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
-                 !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
-                 win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
-        QTest::mouseClick(win->cmdTest, Qt::LeftButton);
-        return true;
-    };
-    QTest::mouseClick(win->cmdTest, Qt::LeftButton);
-    EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
-    // No question for the test server.
-    ASSERT_EQ(shownTexts().size(), 1);
+TEST_F(NetUpload, AbortInAFile) {
     const QString dst = kSrc.addMonths(1).toString("yyMMdd");
-    const QString end = shownTexts()[0];
-    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
-        << end.toStdString();
-    EXPECT_FALSE(end.contains(QStringLiteral("完了")));
-    EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
-                                 {QStringLiteral("送信できなかったファイルがあります:"),
-                                  {"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}}}));
-    EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送中断"));
-    QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
-    files.sort();
-    EXPECT_EQ(files, QStringList{"SUBDB.MDB"});
-    EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+    const QString bookA = "A" + dst + ".xls", bookB = QStringLiteral("和") + dst + ".xls";
+    struct Row {
+        const char* what;
+        QString big;   // the local file made big enough to be stopped in
+        QString label; // the progress label's start while it travels
+        int sent;
+        QStringList notSent; // sorted, as groupsOf gives them
+    };
+    const Row rows[] = {
+        {"the recipe picture, the first file", QDir(gRpicDir).filePath("R1.jpg"),
+         QStringLiteral("[レシピ写真 3月2日A定食] 転送中"), 0, {bookA, "K7.jpg", "R1.jpg", bookB}},
+        {"the dish picture, after the recipe picture", QDir(gKpicDir).filePath("K7.jpg"),
+         QStringLiteral("[献立写真 1/1 "), 1, {bookA, "K7.jpg", bookB}},
+        {"the second workbook, after both pictures and the first", QDir(gProgDir).filePath(QStringLiteral("和260302.xls")),
+         QStringLiteral("[盛付指示書 和"), 3, {bookB}},
+    };
+    // Where each file the run sends comes from.
+    QMap<QString, QString> local{
+        {"R1.jpg", QDir(gRpicDir).filePath("R1.jpg")},
+        {"K7.jpg", QDir(gKpicDir).filePath("K7.jpg")},
+        {bookA, QDir(gProgDir).filePath("A260302.xls")},
+        {bookB, QDir(gProgDir).filePath(QStringLiteral("和260302.xls"))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(local["R1.jpg"], hoRecipePic);
+        writeFile(local["K7.jpg"], hoDishPic);
+        writeFile(local[bookA], "book A");
+        writeFile(local[bookB], QByteArray("book 和"));
+        writeFile(r.big, bytes('B', 600000));
+        FtpServer::Options o;
+        o.throttle = 100000;
+        start(o);
+        gTestHost = server->host();
+        gTestID = QStringLiteral("ex");
+        gTestPass = kPass;
+        gNetHost.clear(); // テスト uses only the test server's settings
+        reopen();
+        LabelWatch lw(win->lblProgress);
+        bool locked = false;
+        lw.act = [&](const QString& label) {
+            // An upload may show 100% while the server still reads it.
+            if (!label.startsWith(r.label) || !label.contains(QStringLiteral("転送中"))) return false;
+            locked = !win->List1->isEnabled() && !win->optRknd[0]->isEnabled() && !win->DTPicker2->isEnabled() &&
+                     !win->cmdAdd->isEnabled() && !win->cmdLimit->isEnabled() && !win->cmdEnd->isEnabled() &&
+                     win->cmdTest->isEnabled() && win->cmdNetStart->text() == QStringLiteral("中  止");
+            QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+            return true;
+        };
+        QTest::mouseClick(win->cmdTest, Qt::LeftButton);
+        EXPECT_TRUE(locked) << lw.seen.join("|").toStdString();
+        // No question for the test server.
+        ASSERT_EQ(shownTexts().size(), 1);
+        const QString end = shownTexts()[0];
+        EXPECT_TRUE(end.startsWith(
+            QStringLiteral("中止しました。献立データと、写真と盛付指示書 %1 件を送信しました。\n\n").arg(r.sent)))
+            << end.toStdString();
+        EXPECT_FALSE(end.contains(QStringLiteral("完了")));
+        EXPECT_EQ(groupsOf(end),
+                  (QMap<QString, QStringList>{{QStringLiteral("送信できなかったファイルがあります:"), r.notSent}}));
+        EXPECT_EQ(win->lblProgress->text(), QStringLiteral("データ転送中断"));
+        // The count is of what the server holds: each file there is whole.
+        QStringList files = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_TRUE(files.removeOne("SUBDB.MDB"));
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        EXPECT_EQ(files.size(), r.sent) << files.join(" ").toStdString();
+        for (const QString& f : files) {
+            EXPECT_FALSE(r.notSent.contains(f)) << f.toStdString();
+            EXPECT_EQ(readFile(remote(f)), readFile(local.value(f))) << f.toStdString();
+        }
+        server.reset();
+    }
 }
 
 // 中止 while the server hangs on one delete of last week's pictures: no
@@ -2903,3 +3001,4 @@ TEST_F(NetWindows, UploadWithoutKind) {
     clickOpt(f.optRknd[1]);
     EXPECT_TRUE(f.cmdAdd->isEnabled());
 }
+

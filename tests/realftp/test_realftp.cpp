@@ -68,6 +68,7 @@ const QString kEmptied = QStringLiteral("サーバーに書きかけのまま残
 const QString kRefusedOverwrite = QStringLiteral("上書きも拒否されました");
 const QString kNotSent = QStringLiteral("送信できなかったファイルがあります:");
 const QString kKept = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
+const QString kUnknown = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
 
 enum class Window { Upload, Download, Market };
 // Passive: the mode of a head office behind NAT or a firewall.
@@ -106,6 +107,10 @@ struct Setting {
     // Answers the launcher's proxy holds a moment, in FtpServer's form
     // ("STOR SUBDB.MDB:3"): the upload's 中止 is clicked while one is held.
     QStringList holds = {};
+    // The server gone once it answered this command, in FtpServer's form
+    // ("SIZE R1.jpg:2"); last week's R1.jpg, of this week's size, stands on
+    // the server.
+    QString vanish = {};
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -168,6 +173,11 @@ const Setting kSettings[] = {
     // The plain store's 226 held: the data all in, the answer still to come.
     {"norename_stopat226", {"norename"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
      false, {"STOR SUBDB.MDB:3"}},
+    // Gone once it answered the SIZE after R1.jpg's store (the clearing and
+    // the store asked it before): R1.jpg's answers cannot tell this week's
+    // file from last week's.
+    {"nodelete_vanish", {"nodelete"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
+     false, {}, QStringLiteral("SIZE R1.jpg:2")},
 };
 
 const Setting& setting(const std::string& name) {
@@ -263,6 +273,9 @@ std::vector<Row> table() {
     // still to come (vsftpd's cmds_denied=RNFR,RNTO, ProFTPD's <Limit RNFR
     // RNTO>).
     add({"vsftpd", "proftpd"}, "norename_stopat226", {W::Upload});
+    // A server gone mid-run: what the run never sent is named as not sent,
+    // the picture it may have taken in as not known.
+    add({"vsftpd", "pure-ftpd"}, "nodelete_vanish", {W::Upload});
     return rows;
 }
 
@@ -394,6 +407,7 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
         o.holds = set.holds;
+        o.vanish = set.vanish;
         if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty())
             o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
@@ -544,7 +558,8 @@ void RealFtp::upload() {
     }
     const QByteArray lastWeekDish(5000, 'k');
     put("K7.jpg", lastWeekDish);
-    const QByteArray lastWeekRecipe = set.refusedOnce.isEmpty() ? QByteArray() : QByteArray(recipePic.size(), 'r');
+    const QByteArray lastWeekRecipe =
+        set.refusedOnce.isEmpty() && set.vanish.isEmpty() ? QByteArray() : QByteArray(recipePic.size(), 'r');
     if (!lastWeekRecipe.isEmpty()) put("R1.jpg", lastWeekRecipe);
     ASSERT_NO_FATAL_FAILURE(own());
     const auto pages = [](qint64 n) { return (n + 4095) / 4096 * 4096; };
@@ -665,7 +680,14 @@ void RealFtp::upload() {
         EXPECT_EQ(QDir(home).entryList({QStringLiteral("R1.jpg.*")}, QDir::Files), QStringList{"R1.jpg.cut"});
         EXPECT_TRUE(groups.value(kAside).contains(QStringLiteral("R1.jpg")));
     }
-    if (!lastWeekRecipe.isEmpty()) {
+    if (!set.vanish.isEmpty()) {
+        // R1.jpg holds this week's bytes, which no answer confirmed: named
+        // as not known; the run never got to the rest.
+        EXPECT_EQ(readFile(remote("R1.jpg")), recipePic);
+        EXPECT_EQ(groups.value(kUnknown), QStringList{"R1.jpg"});
+        EXPECT_EQ(groups.value(kNotSent),
+                  (QStringList{"A" + dst + ".xls", "K7.jpg", QStringLiteral("和") + dst + ".xls"}));
+    } else if (!lastWeekRecipe.isEmpty()) {
         // The server kept last week's R1.jpg (and put this week's beside
         // it, or refused it): named as not sent, never taken for this week's.
         EXPECT_EQ(readFile(remote("R1.jpg")), lastWeekRecipe);

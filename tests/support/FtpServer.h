@@ -39,7 +39,8 @@ class FtpServer {
         int throttle = 0;   // bytes per second of data connections, 0 none
         bool noMlsd = false;
         bool numericOwner = false; // LIST shows owner and group as numbers
-        // "RETR:1": the server ends half way through the second RETR.
+        // "RETR:1": the server ends half way through the second RETR; "SIZE
+        // R1.jpg:2": once it has answered the third SIZE of R1.jpg.
         QString vanish;
         bool noRenameOver = false; // RNTO onto an existing file refused
         // "RNTO:1": the first RNTO is carried out, its reply lost with the

@@ -106,6 +106,9 @@ std::vector<Case> cases(const QDate& start) {
     add(QStringLiteral("1/4"), QDate(y, 1, 4));
     add(QStringLiteral("07/1"), QDate(y, 7, 1));
     add(QStringLiteral("1-12"), QDate(y, 1, 12));
+    // Each separator a whole date takes.
+    add(QStringLiteral("12-30"), QDate(y - 1, 12, 30));
+    add(QStringLiteral("12.30"), QDate(y - 1, 12, 30));
     out.push_back({fullWidth(QStringLiteral("12/30")), QDate(y - 1, 12, 30), true});
     for (const char* t : {"2/30", "13/1", "0/5", "12/0", "123/4", "12//30", "12/30/", "/1230"})
         add(QString::fromLatin1(t), QDate());

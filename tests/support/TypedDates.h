@@ -34,7 +34,7 @@ struct Case {
 // garbage. A number alone names the day it makes when typed on the year of a
 // date box: one or two digits none; four digits a year within ten years of
 // start's, else a month and day: the nearest such day to start, as is a month
-// and day with a separator ("12/30", "1/4").
+// and day with a separator ("12/30", "1/4", "12-30", "12.30").
 std::vector<Case> cases(const QDate& start);
 
 // The day table of a month view, where its keys go.

@@ -24,7 +24,9 @@ Options:
   --numeric-owner     LIST shows owner and group as numbers (uid, gid), as
                       many Linux servers do
   --vanish CMD:S      the server process ends once 8 KiB of the data of the
-                      (S+1)-th command CMD (RETR, STOR) have moved
+                      (S+1)-th command CMD (RETR, STOR) have moved; of a
+                      command without data ("SIZE R1.jpg:2", a path's last
+                      element as in --drop), once its reply has gone
   --no-rename-over    RNTO onto an existing file is refused (550)
   --lose-reply CMD:K[:S]  the first K commands CMD after the first S of them
                       are carried out, but the connection closes in place of
@@ -609,9 +611,10 @@ def main():
         parts = a.lose_reply.split(":")
         lose_cmd, lose_k = parts[0].upper(), int(parts[1])
         lose_skip = int(parts[2]) if len(parts) > 2 else 0
-    vanish_cmd, vanish_at = "", -1
+    vanish_cmd, vanish_name, vanish_at = "", None, -1
     if a.vanish:
-        vanish_cmd, vanish_at = a.vanish.split(":")[0].upper(), int(a.vanish.split(":")[1])
+        vanish_cmd, _, vanish_name = a.vanish.split(":")[0].partition(" ")
+        vanish_cmd, vanish_name, vanish_at = vanish_cmd.upper(), vanish_name or None, int(a.vanish.split(":")[1])
 
     cut_at, cut_bytes, cut_count = -1, 0, 0
     if a.cut_store:
@@ -1228,9 +1231,12 @@ def main():
                 lines, resp = self._worded(resp)
             if lines:
                 self.push("".join(l + "\r\n" for l in lines))
-            if logfun is None:
-                return super().respond(resp)
-            return super().respond(resp, logfun)
+            r = super().respond(resp) if logfun is None else super().respond(resp, logfun)
+            if getattr(self, "vanish_replied", False):
+                # The reply is in the socket's buffer, which the exit still
+                # sends; the listening socket goes with the process.
+                os._exit(0)
+            return r
 
         def process_command(self, cmd, *args, **kwargs):
             self.cur_path = args[0] if args and isinstance(args[0], str) else ""
@@ -1352,11 +1358,14 @@ def main():
                 Handler.seen["cut"] = n + 1
                 if cut_at <= n < cut_at + cut_count:
                     self.cut_armed = True
-            if cmd == vanish_cmd:
+            if cmd == vanish_cmd and (vanish_name is None or
+                                      (arg or "").rstrip("/").split("/")[-1] == vanish_name):
                 n = Handler.seen.get("vanish:" + cmd, 0)
                 Handler.seen["vanish:" + cmd] = n + 1
                 if n == vanish_at:
                     self.vanish_armed = True
+                    # Without data the server goes as soon as it has answered.
+                    self.vanish_replied = cmd not in ("RETR", "STOR", "APPE", "STOU", "LIST", "MLSD", "NLST")
             if self._hit(drops, cmd, arg):
                 self.close()
                 return

@@ -45,6 +45,10 @@ Options:
                     a store's 226 that comes late, the data all in; "CMD
                     NAME:S[:K]" counts only those on a path whose last element
                     is NAME. A held answer puts "HOLD" in the command log
+  --vanish CMD:S     once the server has answered the (S+1)-th command CMD
+                    ("SIZE R1.jpg:2", --refuse's form), the proxy closes
+                    the connections and stops listening: a server gone, whose
+                    new connections are refused
   --command-log FILE  every command the proxy passes to the server goes on
                     a line of FILE (its verb alone), as ftp_server.py's
                     --command-log: what a row counts (with --mode)
@@ -415,7 +419,7 @@ PASSIVE_COMMANDS = (b"PASV", b"EPSV")
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=()):
+    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish=""):
         self.server_port = server_port
         self.mode = mode
         self.name = name
@@ -436,6 +440,12 @@ class Proxy:
             cmd, _, arg = parts[0].partition(" ")
             self.holds.append([cmd.upper().encode(), arg.encode() or None, float(parts[1]),
                                int(parts[2]) if len(parts) > 2 else 1, 0])
+        # The same form, K unused: [command, name, S, seen].
+        self.vanish = None
+        if vanish:
+            parts = vanish.split(":")
+            cmd, _, arg = parts[0].partition(" ")
+            self.vanish = [cmd.upper().encode(), arg.encode() or None, int(parts[1]), 0]
         self.lock = threading.Lock()
         self.sock = socket.socket()
         self.sock.bind(("127.0.0.1", 0))
@@ -483,6 +493,26 @@ class Proxy:
         if self.command_log:
             with self.lock, open(self.command_log, "ab") as log:
                 log.write(word + b"\n")
+
+    def vanishes(self, word, line):
+        """True for the command after whose answer the server is gone."""
+        if self.vanish is None:
+            return False
+        last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
+        with self.lock:
+            cmd, name, at, seen = self.vanish
+            if cmd != word or (name is not None and last != name):
+                return False
+            self.vanish[3] = seen + 1
+            return seen == at
+
+    def gone(self):
+        """Stops listening: every new connection is refused."""
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
 
     def target(self, word, line):
         """True for the one store whose data connection is broken."""
@@ -558,6 +588,15 @@ class Proxy:
                             d = m.group(1)
                             line = line[:m.start()] + b"(" + d * 3 + b"%d" % port + d + b")" + line[m.end():]
                     client.sendall(line)
+                    if state.get("vanish") and re.match(rb"^[2-5]\d\d ", line):
+                        # Answered: the server goes, and its connections.
+                        self.gone()
+                        for sk in (client, server):
+                            try:
+                                sk.shutdown(socket.SHUT_RDWR)
+                            except OSError:
+                                pass
+                        return
             except OSError:
                 pass
             try:
@@ -620,6 +659,8 @@ class Proxy:
                     continue
                 self.note(word)
                 secs = self.held(word, line)
+                if self.vanishes(word, line):
+                    state["vanish"] = True
                 if relay and word in DATA_COMMANDS:
                     data_for(word, line)
                 if self.mode == "active" and self.name and word in ACTIVE_COMMANDS:
@@ -748,6 +789,7 @@ def main():
     ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--hold-reply", action="append", default=[])
     ap.add_argument("--command-log", default="")
+    ap.add_argument("--vanish", default="")
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
     ap.add_argument("--acceptor-exe", default="")
@@ -789,8 +831,9 @@ def main():
         port = launch.start()
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
-        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply:
-            port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log, a.hold_reply).port
+        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply or a.vanish:
+            port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log, a.hold_reply,
+                         a.vanish).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
