@@ -12,6 +12,7 @@
 
 namespace {
 const QString kKeptHeading = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
+const QString kUnknownHeading = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
 
 // A temporary as whoever runs the server removes it, and as the user knows it.
 QString tempLine(const QString& name, const QString& words) {
@@ -53,7 +54,7 @@ QString RunFiles::Text(const QString& done, const QString& notDoneHeading) const
     group(QStringLiteral("サーバーに書きかけのまま残り、削除も名前の変更もできなかったため、"
                          "店舗が取得しないよう空にしたファイルがあります:"),
           emptied);
-    group(QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:"), unknown);
+    group(kUnknownHeading, unknown);
     return t;
 }
 
@@ -161,10 +162,17 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
             return true;
         },
         [&] {
-            if (sent.holds != StoreOutcome::Holds::Part || ftp_.DeleteIfExists(temp) ||
-                ftp_.lastError().unknown())
-                return QString();
-            return WithTempsLeft(QString(), {tempLine(temp, words)});
+            // A cut part goes where the server allows; what stays is named
+            // for whoever runs the server, and so is a temporary whose state
+            // no answer told (a stop during its questions): it may be whole.
+            bool untold = sent.holds == StoreOutcome::Holds::Unknown && sent.reached;
+            if (sent.holds == StoreOutcome::Holds::Part) {
+                if (ftp_.DeleteIfExists(temp)) return QString();
+                untold = ftp_.lastError().unknown();
+                if (!untold) return WithTempsLeft(QString(), {tempLine(temp, words)});
+            }
+            if (!untold) return QString();
+            return kUnknownHeading + QLatin1Char('\n') + tempLine(temp, words);
         });
 }
 

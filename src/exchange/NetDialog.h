@@ -81,7 +81,9 @@ class NetDialog : public QDialog {
     bool Retried(const std::function<bool()>& op);
     // The run's main file stored under its temporary name, as Guarded runs
     // a step; words name it in failures. A cut part is cleared before the
-    // run ends: it takes room, and the next run would find it. stored: the
+    // run ends: it takes room, and the next run would find it; one the
+    // server keeps, or whose state no answer told (a stop during its
+    // questions), is named in the failure's message. stored: the
     // name the server holds the file under, temp, or the "temp.N" a server
     // that keeps temp (an earlier run's, which it will not delete) stored
     // it as, whole.

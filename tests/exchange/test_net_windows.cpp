@@ -1917,6 +1917,30 @@ TEST_F(NetUpload, PlainStoreCut) {
     }
 }
 
+// 中止 while the server hangs on the question after the temporary's store:
+// no answer told what the temporary holds, so it stays, and is named for
+// whoever runs the server; last week's file is untouched.
+TEST_F(NetUpload, AbortInTheTemporarysCheck) {
+    const QByteArray old = lastWeek();
+    writeFile(remote("SUBDB.MDB"), old);
+    FtpServer::Options o;
+    o.stalls = {QStringLiteral("SIZE SUBDB.$$$:1")};
+    const QTemporaryDir logs;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    reopen();
+    StopAt stop(o.commandLog, "STALL", win->cmdNetStart);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    EXPECT_FALSE(stop.timer.isActive());
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text,
+              QStringLiteral("中止しました。\n\nサーバーでの状態を確かめられなかったファイルがあります:\n"
+                             "SUBDB.$$$ (「新しい献立データ」の一時ファイル)"));
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+    EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
+}
+
 TEST_F(NetWindows, DownloadPlainStoreCut) {
     for (const PlainStoreFault& k : kPlainStoreFaults) {
         SCOPED_TRACE(k.what);
