@@ -418,6 +418,14 @@ ACTIVE_COMMANDS = (b"PORT", b"EPRT")
 PASSIVE_COMMANDS = (b"PASV", b"EPSV")
 
 
+def command_spec(spec):
+    """A "CMD[ NAME]:N[:...]" option of the proxy: the command in capitals
+    and the name (None for any) as bytes, and the option's fields."""
+    parts = spec.split(":")
+    cmd, _, arg = parts[0].partition(" ")
+    return cmd.upper().encode(), arg.encode() or None, parts
+
+
 class Proxy:
     def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish=""):
         self.server_port = server_port
@@ -429,23 +437,18 @@ class Proxy:
         # across the run's connections.
         self.refuses = []
         for r in refuses:
-            parts = r.split(":")
-            cmd, _, arg = parts[0].partition(" ")
-            self.refuses.append([cmd.upper().encode(), arg.encode() or None, int(parts[1]),
-                                 int(parts[2]) if len(parts) > 2 else 0, 0])
+            cmd, arg, parts = command_spec(r)
+            self.refuses.append([cmd, arg, int(parts[1]), int(parts[2]) if len(parts) > 2 else 0, 0])
         # (command, last path element or None, seconds, K, how many seen).
         self.holds = []
         for h in holds:
-            parts = h.split(":")
-            cmd, _, arg = parts[0].partition(" ")
-            self.holds.append([cmd.upper().encode(), arg.encode() or None, float(parts[1]),
-                               int(parts[2]) if len(parts) > 2 else 1, 0])
+            cmd, arg, parts = command_spec(h)
+            self.holds.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1, 0])
         # The same form, K unused: [command, name, S, seen].
         self.vanish = None
         if vanish:
-            parts = vanish.split(":")
-            cmd, _, arg = parts[0].partition(" ")
-            self.vanish = [cmd.upper().encode(), arg.encode() or None, int(parts[1]), 0]
+            cmd, arg, parts = command_spec(vanish)
+            self.vanish = [cmd, arg, int(parts[1]), 0]
         self.lock = threading.Lock()
         self.sock = socket.socket()
         self.sock.bind(("127.0.0.1", 0))
