@@ -58,10 +58,6 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
 
 namespace {
 
-// How long the window manager may take to frame a window: with the whole
-// suite running beside it, a busy machine can keep it waiting for seconds.
-constexpr int kFrameWaitMs = 30000;
-
 struct Case {
     const char* key;   // its placement under "WINPOS"
     const char* close; // objectName of its 閉じる (or 取消) button
@@ -157,8 +153,8 @@ struct WindowManagerPlacement : ::testing::Test {
     // Shown and framed by the window manager.
     static void showFramed(const std::unique_ptr<QDialog>& w) {
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), kFrameWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry() != w->geometry(), kFrameWaitMs);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(w->frameGeometry() != w->geometry());
     }
 
     // Closes as the user does; the place it was left at is stored by the time
@@ -258,7 +254,7 @@ TEST_F(WindowManagerPlacement, ListPreviewShownAgainByPrintStaysWhereItWas) {
                     shown = true;
                     // Whatever it finds, the preview is closed again so that 印刷 returns.
                     EXPECT_TRUE(QTest::qWaitFor(
-                        [&] { return p->isVisible() && p->frameGeometry() != p->geometry(); }, kFrameWaitMs));
+                        [&] { return p->isVisible() && p->frameGeometry() != p->geometry(); }));
                     if (!seen.isEmpty())
                         (void)QTest::qWaitFor([&] { return p->geometry() == seen.first(); }, 1000);
                     // Late answers of the window manager would move it still.
