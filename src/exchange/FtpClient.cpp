@@ -133,6 +133,13 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
         return false;
     };
     QString remote = remoteName;
+    // A failure to repeat before this try's STOR: what earlier tries did
+    // is all the name may hold of this file.
+    const auto sendAgain = [&] {
+        out.next = StoreOutcome::Next::SendAgain;
+        out.reached = d->reached.contains(remote);
+        return false;
+    };
     if (!d->ready({remote}) || !d->toServer(remote)) return notSent();
     const std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(QFile::encodeName(localPath).constData(), "rb"),
                                                  &std::fclose);
@@ -146,11 +153,7 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     // that do not tell) is left to the store and the check after it. A
     // "no such file" for a name the run saw there is no sign it went.
     const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
-    if (!deleted.ok && d->passOn()) {
-        out.next = StoreOutcome::Next::SendAgain;
-        out.reached = d->reached.contains(remote);
-        return false;
-    }
+    if (!deleted.ok && d->passOn()) return sendAgain();
     const bool freed = deleted.ok || (deleted.at(0).saysAbsent() && !d->knownThere(remote));
     if (deleted.ok) d->noteFile(remote, -1);
     // What the name held is asked before the file's first try only: a
@@ -158,22 +161,14 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     auto held = d->firstBefore.find(remote);
     if (held == d->firstBefore.end()) {
         const FtpJudge::NameState before = freed ? FtpJudge::NameState::Free() : d->stateBefore(remote);
-        if (d->passOn()) {
-            out.next = StoreOutcome::Next::SendAgain;
-            out.reached = d->reached.contains(remote);
-            return false;
-        }
+        if (d->passOn()) return sendAgain();
         held = d->firstBefore.insert(remote, before);
         d->tried.remove(remote);
     }
     const FtpJudge::NameState before = *held;
     // The names beside it, where the try before left a file under a name
     // the server would not free: this try may go beside it.
-    if (!freed && !d->besideBefore(remote)) {
-        out.next = StoreOutcome::Next::SendAgain;
-        out.reached = d->reached.contains(remote);
-        return false;
-    }
+    if (!freed && !d->besideBefore(remote)) return sendAgain();
     const auto previous = d->tried.constFind(remote);
     const FtpJudge::NameState since =
         previous != d->tried.constEnd() && previous->siblingsAsked ? *previous : before;
