@@ -426,6 +426,16 @@ def command_spec(spec):
     return cmd.upper().encode(), arg.encode() or None, parts
 
 
+def rule_matches(rule, word, line):
+    """A rule of command_spec's form is about this command line: the same
+    command, and its name (where it gives one) the path's last element."""
+    cmd, name = rule[0], rule[1]
+    if cmd != word:
+        return False
+    last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
+    return name is None or last == name
+
+
 class Proxy:
     def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish=""):
         self.server_port = server_port
@@ -467,26 +477,24 @@ class Proxy:
     def refused(self, word, line):
         """True for a command the proxy refuses itself (every matching rule
         counts it)."""
-        last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
         hit = False
         with self.lock:
             for rule in self.refuses:
-                cmd, name, k, skip, seen = rule
-                if cmd != word or (name is not None and last != name):
+                if not rule_matches(rule, word, line):
                     continue
+                _, _, k, skip, seen = rule
                 rule[4] = seen + 1
                 hit = hit or skip <= seen < skip + k
         return hit
 
     def held(self, word, line):
         """The seconds a command's final answer is held (0: not held)."""
-        last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
         secs = 0
         with self.lock:
             for rule in self.holds:
-                cmd, name, s, k, seen = rule
-                if cmd != word or (name is not None and last != name):
+                if not rule_matches(rule, word, line):
                     continue
+                _, _, s, k, seen = rule
                 rule[4] = seen + 1
                 if seen < k and not secs:
                     secs = s
@@ -501,11 +509,10 @@ class Proxy:
         """True for the command after whose answer the server is gone."""
         if self.vanish is None:
             return False
-        last = line.split(b" ", 1)[1].strip().rstrip(b"/").split(b"/")[-1] if b" " in line.strip() else b""
         with self.lock:
-            cmd, name, at, seen = self.vanish
-            if cmd != word or (name is not None and last != name):
+            if not rule_matches(self.vanish, word, line):
                 return False
+            _, _, at, seen = self.vanish
             self.vanish[3] = seen + 1
             return seen == at
 
