@@ -238,7 +238,10 @@ class FtpClient {
     // where that store is refused too, the call fails and the old file
     // stays. Decided from the run's record of the replies to its own
     // commands, kept across repeated calls. True once target holds size
-    // bytes. A failure with lastError().retry() may be repeated.
+    // bytes. A failure with lastError().retry() may be repeated. A stop
+    // while a rename's answer was due asks the names before it fails, so
+    // that targetState() says what the rename did (Replaced where the
+    // temporary went and target holds size bytes).
     bool Replace(const QString& temp, const QString& target, qint64 size,
                  const QString& localPath = QString());
     // The name the old target is kept under while Replace puts the new one
@@ -257,10 +260,11 @@ class FtpClient {
         // A plain store under target (a server that renames nothing) did not
         // finish: the server shows target holding part of the new file.
         Unfinished,
-        // A plain store under target went, and no answer told what target
-        // holds since (stopped, or a question unanswered): the new file,
-        // whole or cut, or the old one. Kept: it may be whole, and a store's
-        // merge refuses a cut database.
+        // A plain store under target went, or a rename of the temporary
+        // over it, and no answer told what target holds since (stopped, or
+        // a question unanswered): the new file, whole or cut, or the old
+        // one. Kept: it may be whole, and a store's merge refuses a cut
+        // database.
         Unconfirmed,
         // A plain store did not finish and target holds no file: the server
         // dropped the cut file, or DropUnfinished deleted it.
@@ -293,8 +297,9 @@ class FtpClient {
     // Stops the operation in progress (it fails with 11103) and every step
     // left of it, listings included; a stopped store still asks what it
     // left under its name (on a new connection where the stop left an
-    // answer unread), which another Abort stops too. The flag stays until
-    // the next operation starts.
+    // answer unread), and a stopped Replace what its renames did; another
+    // Abort stops those questions too. The flag stays until the next
+    // operation starts.
     void Abort();
     bool Busy() const;
     bool LoggedIn() const;
@@ -346,6 +351,11 @@ class FtpClient {
     // aside, then deleted); the old file moved aside where the server will
     // not rename temp onto it; a plain store where it renames nothing.
     bool publishedAt(const QString& target, qint64 size);
+    // Replace's steps from its record, without the checks of its names.
+    bool replaceSteps(const QString& temp, const QString& target, qint64 size, const QString& localPath);
+    // After a stop in Replace: what a rename whose answer the stop left
+    // unread did, asked of the server and kept in the record.
+    void askAfterStop(const QString& temp, const QString& target, qint64 size);
     bool replaceAside(const QString& temp, const QString& target, qint64 size, const QString& localPath);
     bool storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath);
     // The temporary deleted before a plain store, or emptied where the

@@ -129,7 +129,6 @@ bool FtpClient::untoldReplace(const QString& temp, const QString& target, const 
 
 bool FtpClient::Replace(const QString& tempName, const QString& targetName, qint64 size,
                         const QString& localPath) {
-    using Step = ReplaceRecord::Step;
     QString temp = tempName, target = targetName;
     if (!d->ready({temp, target}) || !d->toServer(temp) || !d->toServer(target)) return false;
     const int ts = static_cast<int>(temp.lastIndexOf(QLatin1Char('/')));
@@ -142,6 +141,14 @@ bool FtpClient::Replace(const QString& tempName, const QString& targetName, qint
         r.target = target;
     }
     r.published = false;
+    if (replaceSteps(temp, target, size, localPath)) return true;
+    if (d->err.number == kAborted) askAfterStop(temp, target, size);
+    return false;
+}
+
+bool FtpClient::replaceSteps(const QString& temp, const QString& target, qint64 size, const QString& localPath) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
     const auto untold = [&](const QString& reason) { return untoldReplace(temp, target, reason); };
     if (r.plainStore) return storeOver(temp, target, size, localPath);
     // The server put the new file there: only the final name is checked.
@@ -150,7 +157,11 @@ bool FtpClient::Replace(const QString& tempName, const QString& targetName, qint
         // Renamed by the rename whose answer was lost when temp is gone.
         const RemoteFile t = d->examine(temp);
         if (t.answer == RemoteFile::Absent) return publishedAt(target, size);
-        if (!t.there()) return untold(t.reason);
+        if (!t.there()) {
+            // Shown, its size refused (in use): still there, not renamed.
+            if (t.answer == RemoteFile::Refused) r.rename = Step::NotDone;
+            return untold(t.reason);
+        }
         r.renameWentUnanswered = false; // still there: not renamed
         r.rename = Step::NotDone;
     }
@@ -177,6 +188,42 @@ bool FtpClient::Replace(const QString& tempName, const QString& targetName, qint
     }
     // The server will not rename temp onto the old file.
     return replaceAside(temp, target, size, localPath);
+}
+
+void FtpClient::askAfterStop(const QString& temp, const QString& target, qint64 size) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
+    // A stop may have come while the server carried out a rename whose
+    // answer is still unread: the names are asked (on a new connection
+    // where the stop left one waiting), so that the stop says what the
+    // server holds. Nothing is renamed or deleted here, and another stop
+    // ends the questions.
+    const FtpError stopped = d->err;
+    d->abort = false;
+    if (r.rename == Step::Unanswered) {
+        // A rename takes its source away: temp gone is temp renamed.
+        const RemoteFile t = d->examine(temp);
+        if (t.answer == RemoteFile::Absent) {
+            const RemoteFile g = d->examine(target);
+            if (g.answer == RemoteFile::Unsized || (g.answer == RemoteFile::Sized && g.size == size)) {
+                r.rename = Step::Confirmed;
+                r.renameWentUnanswered = false;
+                r.published = true;
+            }
+        } else if (t.there() || t.answer == RemoteFile::Refused) {
+            r.rename = Step::NotDone;
+            r.renameWentUnanswered = false;
+        }
+    }
+    if (r.moved == Step::Unanswered && !r.published) {
+        // Whether the old file went aside: the server's answer for target.
+        const RemoteFile old = d->examine(target);
+        if (old.answer == RemoteFile::Absent)
+            r.moved = Step::Confirmed;
+        else if (old.there() || old.answer == RemoteFile::Refused)
+            r.moved = Step::NotDone;
+    }
+    d->err = stopped;
 }
 
 bool FtpClient::publishedAt(const QString& target, qint64 size) {
@@ -350,8 +397,10 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     std::fclose(f);
     const FtpError failed = ok ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
-    // Stopped before the STOR went: target holds what it held.
-    if (failed.number == kAborted && !d->wire.to("STOR")) return false;
+    // Stopped, or the connection gone (at the EPSV or TYPE before it),
+    // before the STOR went: target holds what it held. Asking would only
+    // leave it untold where the server is gone.
+    if (!ok && !d->wire.to("STOR")) return false;
     d->abort = false; // what the stopped store left is still asked
     FtpJudge::Verdict v = d->afterStore(target, r.plainBefore, reply, failed);
     // A file of the size sent whose only doubt is a question the server
@@ -431,6 +480,10 @@ FtpClient::TargetState FtpClient::targetState() const {
     using Step = ReplaceRecord::Step;
     const ReplaceRecord& r = *d->rec;
     if (r.published || r.rename == Step::Confirmed) return TargetState::Replaced;
+    // A rename of temp over the old file whose answer never came: either
+    // file may stand there, whole.
+    if (r.rename == Step::Unanswered && r.moved == Step::NotDone && !r.plainStore)
+        return TargetState::Unconfirmed;
     if (r.plainStore) {
         switch (r.plainHolds) {
         case StoreOutcome::Holds::Old:

@@ -146,7 +146,8 @@ bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QSt
     return false;
 }
 
-bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored) {
+bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored,
+                        const QString& notSent) {
     ftp_.setShownAs(temp, words);
     stored = temp;
     StoreOutcome sent;
@@ -165,15 +166,51 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
             // A cut part goes where the server allows; what stays is named
             // for whoever runs the server, and so is a temporary whose state
             // no answer told (a stop during its questions): it may be whole.
+            // A stop says too that the old file stands as it was.
+            const QString lead = Stopped() ? notSent : QString();
             bool untold = sent.holds == StoreOutcome::Holds::Unknown && sent.reached;
             if (sent.holds == StoreOutcome::Holds::Part) {
-                if (ftp_.DeleteIfExists(temp)) return QString();
-                untold = ftp_.lastError().unknown();
-                if (!untold) return WithTempsLeft(QString(), {tempLine(temp, words)});
+                if (ftp_.DeleteIfExists(temp)) return lead;
+                untold = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+                if (!untold) return WithTempsLeft(lead, {tempLine(temp, words)});
             }
-            if (!untold) return QString();
-            return kUnknownHeading + QLatin1Char('\n') + tempLine(temp, words);
+            if (!untold) return lead;
+            return Joined({lead, kUnknownHeading + QLatin1Char('\n') + tempLine(temp, words)});
         });
+}
+
+QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QString& words) {
+    QStringList kept = TempsLeft(temp, stored, words);
+    QString unknown;
+    // A temporary the server would not delete was emptied before a plain
+    // store, and TempsLeft names it.
+    if (!ftp_.tempKept() && !ftp_.DeleteIfExists(stored)) {
+        if (ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted)
+            unknown = kUnknownHeading + QLatin1Char('\n') + tempLine(stored, words);
+        else
+            kept << tempLine(stored, words);
+    }
+    return Joined({WithTempsLeft(QString(), kept), unknown});
+}
+
+bool NetDialog::PlacedBeforeStop() const {
+    return ftp_.lastError().number == FtpClient::kAborted &&
+           ftp_.targetState() == FtpClient::TargetState::Replaced;
+}
+
+void NetDialog::EndStopped(const QString& note) {
+    ftp_.LogOut();
+    ShowLabel(QStringLiteral("データ転送中断"));
+    MsgBox::show(Joined({QStringLiteral("中止しました。"), note}), QString(), QMessageBox::Ok, QMessageBox::NoIcon,
+                 this);
+    setBusy(false);
+}
+
+QString NetDialog::Joined(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.isEmpty()) kept << p;
+    return kept.join(QStringLiteral("\n\n"));
 }
 
 QStringList NetDialog::TempsLeft(const QString& temp, const QString& stored, const QString& words) const {

@@ -87,7 +87,24 @@ class NetDialog : public QDialog {
     // name the server holds the file under, temp, or the "temp.N" a server
     // that keeps temp (an earlier run's, which it will not delete) stored
     // it as, whole.
-    bool PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored);
+    // notSent leads the message of a stop: what the server's old file
+    // holds (last week's, as the run never got to replace it).
+    bool PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored,
+                 const QString& notSent);
+    // 中止 came while the whole temporary (stored) was not yet in place:
+    // it is not put there. It goes where the server allows it, since no
+    // one is to take it for this week's file; what stays (it, and the
+    // temporaries TempsLeft names) is named in the returned text, under
+    // the heading of files the server kept or, where no answer told, of
+    // files not confirmed.
+    QString DropTemp(const QString& temp, const QString& stored, const QString& words);
+    // The last Replace was stopped after it had put the new file in place.
+    bool PlacedBeforeStop() const;
+    // Ends a stopped run: "データ転送中断" and "中止しました。", note after a
+    // blank line.
+    void EndStopped(const QString& note);
+    // Texts joined by a blank line, the empty ones left out.
+    static QString Joined(const QStringList& parts);
     // The temporaries the server keeps once the file was put in place from
     // stored: temp where the file went under another name, and the one
     // Replace could not delete. Each as "SUBDB.$$$ (「新しい献立データ」の

@@ -230,6 +230,7 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
                               "本部には新しい店舗のデータが届きません。")
             .arg(name);
     case FtpClient::TargetState::Kept:
+        return QStringLiteral("店舗のデータは送信されていません。サーバーの %1 は以前のままです。").arg(name);
     case FtpClient::TargetState::Replaced:
         break;
     }
@@ -245,22 +246,41 @@ bool frmNetRecive::TransferFiles() {
     const QString temp = NetFiles::TempName(gTransFile);
     const QString words = QStringLiteral("「店舗の送信データ」");
     QString stored;
-    if (!PutTemp(temp, gTransPath, words, stored)) return false;
+    const QString notSent = SentNote(FtpClient::TargetState::Kept, gTransFile);
+    if (!PutTemp(temp, gTransPath, words, stored, notSent)) return false;
+    // 中止 at the temporary's last answer, its file found whole: the stop
+    // holds; nothing is put in place, fetched or merged.
+    if (Stopped()) {
+        EndStopped(Joined({notSent, DropTemp(temp, stored, words)}));
+        return false;
+    }
     const qint64 size = QFileInfo(gTransPath).size();
-    if (!Guarded([&] { return ftp_.Replace(stored, gTransFile, size, gTransPath); },
+    if (!Guarded([&] { return ftp_.Replace(stored, gTransFile, size, gTransPath) || PlacedBeforeStop(); },
                  [&] {
+                     const bool stopped = ftp_.lastError().number == FtpClient::kAborted;
                      ftp_.DropUnfinished();
-                     return WithTempsLeft(SentNote(ftp_.targetState(), gTransFile),
-                                          TempsLeft(temp, stored, words));
+                     const QString note = SentNote(ftp_.targetState(), gTransFile);
+                     if (stopped) return Joined({note, DropTemp(temp, stored, words)});
+                     return WithTempsLeft(note, TempsLeft(temp, stored, words));
                  }))
         return false;
     const QStringList tempsLeft = TempsLeft(temp, stored, words);
+    // From here on the store's own data is on the server, whatever ends
+    // the run.
+    const QString sent = WithTempsLeft(
+        QStringLiteral("店舗のデータは送信しました。献立データは取り込んでいません。"), tempsLeft);
+    if (Stopped()) {
+        EndStopped(sent);
+        return false;
+    }
     // Written beside the old copy and put in its place only when complete:
     // as big as the server says it is.
-    if (!Guarded([&] {
-            qint64 listed = -1;
-            return ftp_.Size(kSubDB, listed) && ftp_.Fetch(kSubDB, gSubDBPath, listed);
-        }))
+    if (!Guarded(
+            [&] {
+                qint64 listed = -1;
+                return ftp_.Size(kSubDB, listed) && ftp_.Fetch(kSubDB, gSubDBPath, listed);
+            },
+            [&] { return sent; }))
         return false;
 
     // One whole listing gives the pictures and the workbooks; a failed one

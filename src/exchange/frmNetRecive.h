@@ -29,7 +29,8 @@ class frmNetRecive : public NetDialog {
     // run went to its end.
     static QString DoneText(const RunFiles& files, int stoppedAfter = -1);
     // What the server may hold under the store's file after a failed send,
-    // put after the failure's message (empty when it is known to be there).
+    // put after the failure's message (empty when it is known to be there;
+    // Kept: the store's data was not sent, the old file stands).
     static QString SentNote(FtpClient::TargetState s, const QString& name);
 
   protected:

@@ -316,6 +316,7 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
                               "各店舗には新しい献立データが届きません。")
             .arg(kSubDB);
     case FtpClient::TargetState::Kept:
+        return QStringLiteral("献立データは送信されていません。サーバーの %1 は以前のままです。").arg(kSubDB);
     case FtpClient::TargetState::Replaced:
         break;
     }
@@ -347,16 +348,22 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     prefix_ = QStringLiteral("[献立データ]");
     const QString words = QStringLiteral("「新しい献立データ」");
     QString stored;
-    if (!PutTemp(kTempName, gSubDBPath, words, stored)) return;
+    const QString notSent = PublishedNote(FtpClient::TargetState::Kept);
+    if (!PutTemp(kTempName, gSubDBPath, words, stored, notSent)) return;
     prefix_.clear();
+    // 中止 at the temporary's last answer, its file found whole: the stop
+    // holds, and last week's data stays what the stores fetch.
+    if (Stopped()) return EndStopped(Joined({notSent, DropTemp(kTempName, stored, words)}));
     // Published only once SUBDB.MDB on the server is the file just built.
     const qint64 size = QFileInfo(gSubDBPath).size();
-    if (!Guarded([&] { return ftp_.Replace(stored, kSubDB, size, gSubDBPath); },
+    if (!Guarded([&] { return ftp_.Replace(stored, kSubDB, size, gSubDBPath) || PlacedBeforeStop(); },
                  [&] {
+                     const bool stopped = ftp_.lastError().number == FtpClient::kAborted;
                      // A cut SUBDB.MDB must not be fetched as this week's.
                      ftp_.DropUnfinished();
-                     return WithTempsLeft(PublishedNote(ftp_.targetState()),
-                                          TempsLeft(kTempName, stored, words));
+                     const QString note = PublishedNote(ftp_.targetState());
+                     if (stopped) return Joined({note, DropTemp(kTempName, stored, words)});
+                     return WithTempsLeft(note, TempsLeft(kTempName, stored, words));
                  }))
         return;
 
@@ -370,7 +377,8 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     QVector<FtpEntry> entries;
     // Only a whole listing names what to clear; without one nothing is.
     QString listError;
-    if (!Retried([&] { return ftp_.List(QString(), entries); }))
+    // After 中止 nothing more changes on the server: no listing is needed.
+    if (!Stopped() && !Retried([&] { return ftp_.List(QString(), entries); }))
         listError = ftp_.lastError().why();
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)

@@ -39,7 +39,8 @@ class frmNetTrans : public NetDialog {
     // run went to its end.
     static QString DoneText(const RunFiles& files, const QString& listError = QString(), int stoppedAfter = -1);
     // What the server may hold under SUBDB.MDB after a failed publication,
-    // put after the failure's message (empty when it is known to be there).
+    // put after the failure's message (empty when it is known to be there;
+    // Kept: the data was not sent, last week's file stands).
     static QString PublishedNote(FtpClient::TargetState s);
 
     QGroupBox* Frame1 = nullptr;

@@ -892,7 +892,7 @@ TEST_F(NetWindows, DownloadBlankSettings) {
 
 // While busy: "中  止", 閉じる disabled, and the close box and Esc refused
 // with "転送中です。"; 中  止 during the fetch of SUBDB.MDB ends the run with
-// nothing merged and the old copy kept.
+// nothing merged and the old copy kept, and says the store's data went.
 TEST_F(NetWindows, DownloadCloseGuardAndAbort) {
     FtpServer::Options o;
     o.throttle = 100000;
@@ -920,7 +920,8 @@ TEST_F(NetWindows, DownloadCloseGuardAndAbort) {
     download(win, false);
     ASSERT_TRUE(checked) << lw.seen.join("|").toStdString();
     EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("転送中です。"), QStringLiteral("転送中です。"),
-                                         QStringLiteral("中止しました。")}));
+                                         QStringLiteral("中止しました。\n\n店舗のデータは送信しました。"
+                                                        "献立データは取り込んでいません。")}));
     EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
     EXPECT_EQ(win.result(), QDialog::Accepted);
     EXPECT_EQ(readFile(gSubDBPath), "previous download");
@@ -1935,7 +1936,8 @@ TEST_F(NetUpload, AbortInTheTemporarysCheck) {
     ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
     EXPECT_FALSE(stop.timer.isActive());
     EXPECT_EQ(MsgBox::shownBoxes()[1].text,
-              QStringLiteral("中止しました。\n\nサーバーでの状態を確かめられなかったファイルがあります:\n"
+              QStringLiteral("中止しました。\n\n献立データは送信されていません。サーバーの SUBDB.MDB は以前のままです。"
+                             "\n\nサーバーでの状態を確かめられなかったファイルがあります:\n"
                              "SUBDB.$$$ (「新しい献立データ」の一時ファイル)"));
     EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
     EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
@@ -1969,9 +1971,9 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
                                               "確かめられませんでした。もう一度ダウンロードしてください。"));
                 EXPECT_EQ(received(), 0);
             } else {
-                EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。")))
-                    << end.toStdString();
-                EXPECT_EQ(received(), 1);
+                // Sent, and the stop holds: nothing is fetched or merged.
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
+                EXPECT_EQ(received(), 0);
             }
         } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
@@ -1998,6 +2000,210 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
         for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(remote(f));
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
+namespace {
+
+// 中止 at one step of putting the run's main file in place ("%1" is its
+// name, "%2" its temporary's): the server's answer to that step is held, or
+// the server hangs on it, and the click comes meanwhile.
+struct PublicationStop {
+    const char* what;
+    std::function<void(FtpServer::Options&, const QString&, const QString&)> set;
+    const char* stopAt; // the command log's line the click waits for
+    // What the server holds afterwards: the new file in place; last week's
+    // under its name; last week's aside, the name free.
+    enum Left { Sent, Kept, Aside } left;
+};
+
+const PublicationStop kPublicationStops[] = {
+    {"the answer to the rename into place held: the server renamed",
+     [](FtpServer::Options& o, const QString& n, const QString&) { o.holds = {QStringLiteral("RNTO ") + n + ":3"}; },
+     "HOLD", PublicationStop::Sent},
+    {"the server hangs on the check after the rename",
+     [](FtpServer::Options& o, const QString& n, const QString&) { o.stalls = {QStringLiteral("SIZE ") + n + ":1"}; },
+     "STALL", PublicationStop::Sent},
+    {"the answer to RNFR of the temporary held",
+     [](FtpServer::Options& o, const QString&, const QString& t) { o.holds = {QStringLiteral("RNFR ") + t + ":3"}; },
+     "HOLD", PublicationStop::Kept},
+    {"the temporary's 226 held, its data all in",
+     [](FtpServer::Options& o, const QString&, const QString& t) { o.holds = {QStringLiteral("STOR ") + t + ":3"}; },
+     "HOLD", PublicationStop::Kept},
+    {"no rename onto a file, the answer to the rename aside held: the server moved it",
+     [](FtpServer::Options& o, const QString& n, const QString&) {
+         o.noRenameOver = true;
+         o.holds = {QStringLiteral("RNTO ") + n + ".old:3"};
+     },
+     "HOLD", PublicationStop::Aside},
+    {"every rename refused, the refusal of the rename aside held",
+     [](FtpServer::Options& o, const QString& n, const QString&) {
+         o.noRename = true;
+         o.holds = {QStringLiteral("RNTO ") + n + ".old:3"};
+     },
+     "HOLD", PublicationStop::Kept},
+};
+
+// The verbs the server's command log shows from the click's line on.
+QStringList commandsAfter(const QString& log, const char* line) {
+    QStringList all = QString::fromUtf8(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype at = all.indexOf(QString::fromLatin1(line));
+    return at < 0 ? QStringList() : all.mid(at + 1);
+}
+
+// Once 中止 is clicked nothing more is stored or renamed; the only change
+// is the temporary's delete.
+void nothingChangedAfter(const QStringList& after) {
+    for (const char* verb : {"STOR", "APPE", "RNFR", "RNTO"})
+        EXPECT_FALSE(after.contains(QString::fromLatin1(verb))) << verb << " after 中止: " << after.join(' ').toStdString();
+    EXPECT_LE(after.count(QStringLiteral("DELE")), 1) << after.join(' ').toStdString();
+}
+
+} // namespace
+
+// 中止 while the database is put in place: what the server holds is asked
+// and said, the stop holds (a whole temporary is not put in place, and goes),
+// and nothing else changes on the server.
+TEST_F(NetUpload, StopWhileItIsPutInPlace) {
+    const QByteArray old = lastWeek();
+    for (const PublicationStop& k : kPublicationStops) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        writeFile(remote("SUBDB.MDB"), old);
+        FtpServer::Options o;
+        k.set(o, QStringLiteral("SUBDB.MDB"), frmNetTrans::kTempName);
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        reopen();
+        StopAt stop(o.commandLog, k.stopAt, win->cmdNetStart);
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+        EXPECT_FALSE(stop.timer.isActive());
+        const QString end = MsgBox::shownBoxes()[1].text;
+        EXPECT_FALSE(QFile::exists(remote(frmNetTrans::kTempName))) << "the whole temporary is not left";
+        EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+        switch (k.left) {
+        case PublicationStop::Sent:
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+            EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")))
+                << end.toStdString();
+            break;
+        case PublicationStop::Kept:
+            EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n献立データは送信されていません。"
+                                          "サーバーの SUBDB.MDB は以前のままです。"));
+            break;
+        case PublicationStop::Aside:
+            EXPECT_FALSE(QFile::exists(remote("SUBDB.MDB")));
+            EXPECT_EQ(readFile(remote("SUBDB.MDB.old")), old);
+            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n") +
+                               frmNetTrans::PublishedNote(FtpClient::TargetState::Missing));
+            break;
+        }
+        nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt));
+        server.reset();
+    }
+}
+
+// A server that renames nothing, gone once it answered the EPSV of the
+// plain store of SUBDB.MDB: no STOR went, so last week's file stands as it
+// was and is said to, and this run's data is named as not sent, never as a
+// file that could not be confirmed.
+TEST_F(NetUpload, ServerGoneRightBeforeThePlainStore) {
+    const QByteArray old = lastWeek();
+    // A run without the fault tells which EPSV comes right before the
+    // plain store: the one before the second STOR (the first is the
+    // temporary's).
+    int epsvBefore = -1;
+    {
+        writeFile(remote("SUBDB.MDB"), old);
+        FtpServer::Options o;
+        o.noRename = true;
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        int stores = 0, epsv = 0;
+        for (const QString& c : QString::fromUtf8(readFile(o.commandLog)).split(QLatin1Char('\n'))) {
+            if (c == QLatin1String("EPSV")) ++epsv;
+            if (c == QLatin1String("STOR") && ++stores == 2) break;
+        }
+        ASSERT_EQ(stores, 2);
+        epsvBefore = epsv;
+        server.reset();
+    }
+    MsgBox::clearShown();
+    for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(remote(f));
+    writeFile(remote("SUBDB.MDB"), old);
+    FtpServer::Options o;
+    o.noRename = true;
+    o.vanish = QStringLiteral("EPSV:%1").arg(epsvBefore - 1);
+    start(o);
+    reopen(3000);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    EXPECT_TRUE(server->gone());
+    const QString end = shownTexts()[1];
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+    EXPECT_TRUE(end.endsWith(QStringLiteral("\n\n献立データは送信されていません。サーバーの SUBDB.MDB は以前のままです。")))
+        << end.toStdString();
+    EXPECT_FALSE(end.contains(QStringLiteral("確かめられませんでした"))) << end.toStdString();
+}
+
+// The same at the store's download, for its own file: the stop holds, so
+// nothing is fetched or merged, and the box says whether the store's data
+// went.
+TEST_F(NetWindows, DownloadStopWhileItIsPutInPlace) {
+    for (const PublicationStop& k : kPublicationStops) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        FtpServer::Options o;
+        k.set(o, QStringLiteral("SZDB7.MDB"), QStringLiteral("SZDB7.$$$"));
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        publish();
+        writeFile(remote("SZDB7.MDB"), "last week's");
+        writeFile(gSubDBPath, "previous download");
+        frmNetRecive win;
+        StopAt stop(o.commandLog, k.stopAt, win.cmdExec);
+        download(win, true);
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_FALSE(stop.timer.isActive());
+        const QString end = shownTexts()[0];
+        EXPECT_FALSE(QFile::exists(remote("SZDB7.$$$"))) << "the whole temporary is not left";
+        EXPECT_EQ(readFile(gSubDBPath), "previous download") << "nothing fetched after 中止";
+        EXPECT_EQ(received(), 0) << "nothing merged after 中止";
+        EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
+        switch (k.left) {
+        case PublicationStop::Sent:
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
+            break;
+        case PublicationStop::Kept:
+            EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信されていません。"
+                                          "サーバーの SZDB7.MDB は以前のままです。"));
+            break;
+        case PublicationStop::Aside:
+            EXPECT_FALSE(QFile::exists(remote("SZDB7.MDB")));
+            EXPECT_EQ(readFile(remote("SZDB7.MDB.old")), "last week's");
+            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n") +
+                               frmNetRecive::SentNote(FtpClient::TargetState::Missing, QStringLiteral("SZDB7.MDB")));
+            break;
+        }
+        nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt));
+        server.reset();
     }
 }
 
