@@ -105,12 +105,17 @@ struct Setting {
     // and then 20 more: its whole listings counted each time.
     bool manyPictures = false;
     // Answers the launcher's proxy holds a moment, in FtpServer's form
-    // ("STOR SUBDB.MDB:3"): the upload's 中止 is clicked while one is held.
+    // ("STOR SUBDB.MDB:3"; "%1" the window's main file, "%2" its temporary):
+    // the window's 中止 is clicked while one is held.
     QStringList holds = {};
     // The server gone once it answered this command, in FtpServer's form
     // ("SIZE R1.jpg:2"); last week's R1.jpg, of this week's size, stands on
     // the server.
     QString vanish = {};
+    // What the server's main file holds after such a stop: this run's (the
+    // database sent), last week's (not sent), or either, as the answers
+    // after the stop showed.
+    enum Held { Either, Sent, Kept } held = Either;
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -173,6 +178,15 @@ const Setting kSettings[] = {
     // The plain store's 226 held: the data all in, the answer still to come.
     {"norename_stopat226", {"norename"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
      false, {"STOR SUBDB.MDB:3"}},
+    // 中止 while the answer to the rename of the temporary into place is
+    // held (the server renamed), while the answer to its RNFR is held, and
+    // while the 226 of the temporary's store is held (its data all in).
+    {"stopatrnto", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, false,
+     {"RNTO %1:3"}, {}, Setting::Sent},
+    {"stopatrnfr", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, false,
+     {"RNFR %2:3"}, {}, Setting::Kept},
+    {"stopattemp226", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, false,
+     {"STOR %2:3"}, {}, Setting::Kept},
     // Gone once it answered the SIZE after R1.jpg's store (the clearing and
     // the store asked it before): R1.jpg's answers cannot tell this week's
     // file from last week's.
@@ -273,6 +287,11 @@ std::vector<Row> table() {
     // still to come (vsftpd's cmds_denied=RNFR,RNTO, ProFTPD's <Limit RNFR
     // RNTO>).
     add({"vsftpd", "proftpd"}, "norename_stopat226", {W::Upload});
+    // 中止 at each step of putting the main file in place, in vsftpd's
+    // default settings.
+    add({"vsftpd"}, "stopatrnto", {W::Upload, W::Download});
+    add({"vsftpd"}, "stopatrnfr", {W::Upload, W::Download});
+    add({"vsftpd"}, "stopattemp226", {W::Upload, W::Download});
     // A server gone mid-run: what the run never sent is named as not sent,
     // the picture it may have taken in as not known.
     add({"vsftpd", "pure-ftpd"}, "nodelete_vanish", {W::Upload});
@@ -406,7 +425,10 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
-        o.holds = set.holds;
+        const bool store = row.window == Window::Download;
+        for (QString h : set.holds)
+            o.holds << h.replace(QStringLiteral("%1"), store ? QStringLiteral("SZDB7.MDB") : QStringLiteral("SUBDB.MDB"))
+                           .replace(QStringLiteral("%2"), store ? QStringLiteral("SZDB7.$$$") : QStringLiteral("SUBDB.$$$"));
         o.vanish = set.vanish;
         if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty())
             o.commandLog = commandLog();
@@ -491,6 +513,7 @@ class RealFtp : public testing::TestWithParam<Row> {
     void kanaNames();
     void listingsPerRun();
     void stopWhileHeld();
+    void storeStopWhileHeld();
 };
 
 // ---- the upload
@@ -1068,22 +1091,75 @@ void RealFtp::stopWhileHeld() {
     watch.start();
     const QString end = uploadOnce(win);
     EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
-    EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "the new file stays whole";
     EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。"))) << end.toStdString();
     EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
     EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
-    // Shown whole on the server: sent; else named as unconfirmed.
-    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")) ||
-                end.contains(QStringLiteral("サーバーの SUBDB.MDB が今回送ったファイルか確かめられませんでした。")))
-        << end.toStdString();
+    const QString sent = QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。");
+    switch (set.held) {
+    case Setting::Either:
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "the new file stays whole";
+        // Shown whole on the server: sent; else named as unconfirmed.
+        EXPECT_TRUE(end.startsWith(sent) ||
+                    end.contains(QStringLiteral("サーバーの SUBDB.MDB が今回送ったファイルか確かめられませんでした。")))
+            << end.toStdString();
+        break;
+    case Setting::Sent:
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "the new file in place";
+        EXPECT_TRUE(end.startsWith(sent)) << end.toStdString();
+        break;
+    case Setting::Kept:
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), QByteArray(build.size(), 'L')) << "last week's file stays";
+        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n献立データは送信されていません。サーバーの SUBDB.MDB は以前のままです。"));
+        break;
+    }
+    EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.$$$"))) << "no whole temporary left unnamed";
     EXPECT_EQ(readFile(remote("old.jpg")), "o") << "nothing cleared after 中止";
     EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+}
+
+// The store's download stopped while the server's answer to a step of
+// putting its own file in place is held: the box says whether the store's
+// data went, and nothing is fetched or merged.
+void RealFtp::storeStopWhileHeld() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(makeWorld());
+    scene->publishTo(home);
+    put("SZDB7.MDB", "last week's");
+    ASSERT_NO_FATAL_FAILURE(own());
+    const int before = Count("RECIPE");
+    MsgBox::clearShown();
+    frmNetRecive win;
+    win.chkRPhoto->setChecked(true);
+    win.chkKPhoto->setChecked(true);
+    win.show();
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!readFile(commandLog()).contains("HOLD\n")) return;
+        watch.stop();
+        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    });
+    watch.start();
+    QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
+    ASSERT_EQ(shownTexts().size(), 1);
+    const QString end = shownTexts()[0];
+    EXPECT_EQ(Count("RECIPE"), before) << "nothing merged after 中止";
+    EXPECT_FALSE(QFileInfo::exists(remote("SZDB7.$$$"))) << "no whole temporary left unnamed";
+    if (set.held == Setting::Kept) {
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信されていません。サーバーの SZDB7.MDB は以前のままです。"));
+    } else {
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
+    }
 }
 
 TEST_P(RealFtp, Window) {
     if (set.names == Setting::Cp932Kana || set.names == Setting::KanaOnly) return kanaNames();
     if (set.manyPictures) return listingsPerRun();
-    if (!set.holds.isEmpty()) return stopWhileHeld();
+    if (!set.holds.isEmpty()) return row.window == Window::Download ? storeStopWhileHeld() : stopWhileHeld();
     switch (row.window) {
     case Window::Upload: upload(); break;
     case Window::Download: download(); break;
