@@ -193,8 +193,9 @@ struct FtpClient::Impl {
     // Runs the prepared transfer on a worker thread; the caller waits in a
     // nested event loop. A transfer that failed with a command unanswered
     // (stopped while the server's final answer was still to come, an answer
-    // that never came) leaves no connection behind: the next command goes
-    // on a new one, so that no step reads an answer meant for another.
+    // that never came) leaves no connection behind: one libcurl still holds
+    // is shut here, one it closed itself is gone already. The next command
+    // goes on a new one, so that no step reads an answer meant for another.
     bool perform();
     // On the worker, after a failed transfer whose socket was shut (so that
     // libcurl's close, which says QUIT and waits for its answer, ends at

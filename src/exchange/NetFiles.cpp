@@ -36,8 +36,8 @@ bool inside(quint64 off, quint64 len, quint64 n) {
 // after each SOS up to the next marker, until EOI. Whatever follows EOI
 // (padding, a phone's trailer) belongs to no picture and tells nothing.
 // Stray bytes before a marker are skipped, as decoders skip them.
-bool jpegWhole(Bytes p, qsizetype n) {
-    qsizetype i = 2;
+bool jpegWhole(Bytes p, quint64 n) {
+    quint64 i = 2;
     bool scan = false;
     while (i < n) {
         if (scan) {
@@ -45,7 +45,7 @@ bool jpegWhole(Bytes p, qsizetype n) {
                 ++i;
                 continue;
             }
-            if (i + 1 >= n) return false;
+            if (!inside(i, 2, n)) return false;
             const unsigned char m = p[i + 1];
             // A data byte FF (FF 00), a restart marker, or fill before a marker.
             if (m == 0x00 || (m >= 0xD0 && m <= 0xD7)) {
@@ -69,9 +69,9 @@ bool jpegWhole(Bytes p, qsizetype n) {
         if (m == 0xD9) return true;
         // FF 00 is no marker: stray too. The rest below carry no length.
         if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
-        if (i + 2 > n) return false;
-        const qsizetype len = qsizetype(p[i]) << 8 | p[i + 1];
-        if (len < 2 || i + len > n) return false;
+        if (!inside(i, 2, n)) return false;
+        const quint64 len = quint64(p[i]) << 8 | p[i + 1];
+        if (len < 2 || !inside(i, len, n)) return false;
         i += len;
         scan = m == 0xDA;
     }
@@ -83,17 +83,24 @@ bool jpegWhole(Bytes p, qsizetype n) {
 // An entry whose local header lies past 4 GiB names it in its ZIP64 extra
 // field, which is not read.
 bool zipDirWhole(Bytes p, quint64 at, quint64 size) {
-    const quint64 dirStart = at, end = at + size; // inside the file: no wrap
-    while (at < end) {
-        const quint64 left = end - at;
-        if (left >= 6 && le32(p + at) == 0x05054b50) return left == 6 + quint64(le16(p + at + 4));
+    const quint64 dirStart = at;
+    quint64 left = size; // what remains of the directory from at
+    while (left > 0) {
+        if (left >= 6 && le32(p + at) == 0x05054b50) return left - 6 == le16(p + at + 4);
         if (left < 46 || le32(p + at) != 0x02014b50) return false;
-        const quint64 len = 46 + quint64(le16(p + at + 28)) + le16(p + at + 30) + le16(p + at + 32);
-        if (len > left) return false;
+        // The entry's name, extra field and comment, each within what
+        // remains after the fixed part and the ones before it.
+        quint64 rest = left - 46;
+        for (const int field : {28, 30, 32}) {
+            const quint64 len = le16(p + at + field);
+            if (len > rest) return false;
+            rest -= len;
+        }
         const quint64 local = le32(p + at + 42);
         if (local != 0xFFFFFFFF && (!inside(local, 30, dirStart) || le32(p + local) != 0x04034b50))
             return false;
-        at += len;
+        at += left - rest;
+        left = rest;
     }
     return true;
 }
@@ -105,7 +112,8 @@ bool zipDirWhole(Bytes p, quint64 at, quint64 size) {
 bool zipWhole(Bytes p, qsizetype n) {
     const qsizetype lowest = std::max<qsizetype>(0, n - 22 - 0xFFFF);
     for (qsizetype e = n - 22; e >= lowest; --e) {
-        if (le32(p + e) != 0x06054b50 || e + 22 + qsizetype(le16(p + e + 20)) > n) continue;
+        // The comment's length against what follows the record.
+        if (le32(p + e) != 0x06054b50 || le16(p + e + 20) > quint64(n - 22 - e)) continue;
         quint64 size = le32(p + e + 12), offset = le32(p + e + 16), end = quint64(e);
         if (size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
             if (e < 20 || le32(p + e - 20) != 0x07064b50) return false;
@@ -129,13 +137,13 @@ bool cfbWhole(Bytes p, qsizetype n) {
     const quint32 shift = le16(p + 30);
     if (shift != 9 && shift != 12) return false;
     const quint64 ss = quint64(1) << shift;
-    // Sector s follows the header's sector. s is a 32-bit sector number or
-    // an index into a FAT that lies in the file (below n / 4), so
-    // (s + 2) * ss stays far below 2^64.
-    const auto whole = [&](quint64 s) { return (s + 2) * ss <= quint64(n); };
+    // The file's whole sectors, the header's among them. Sector s follows
+    // the header's: it lies whole in the file when s is below held - 1.
+    const quint64 held = quint64(n) / ss;
+    const auto whole = [&](quint64 s) { return held > 1 && s < held - 1; };
     const auto at = [&](quint64 s) { return p + (s + 1) * ss; };
     const quint32 fatCount = le32(p + 44), dirStart = le32(p + 48);
-    if (fatCount == 0 || quint64(fatCount) * ss > quint64(n)) return false;
+    if (fatCount == 0 || fatCount > held) return false;
     QVector<quint32> fat;
     for (int k = 0; k < 109 && quint32(fat.size()) < fatCount; ++k)
         fat << le32(p + 76 + 4 * k);
@@ -168,7 +176,7 @@ bool cfbWhole(Bytes p, qsizetype n) {
 bool LooksCut(const QByteArray& bytes) {
     const auto p = reinterpret_cast<Bytes>(bytes.constData());
     const qsizetype n = bytes.size();
-    if (bytes.startsWith("\xFF\xD8")) return !jpegWhole(p, n);
+    if (bytes.startsWith("\xFF\xD8")) return !jpegWhole(p, quint64(n));
     if (bytes.startsWith("PK\x03\x04")) return !zipWhole(p, n);
     if (bytes.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return !cfbWhole(p, n);
     return false;

@@ -830,6 +830,83 @@ TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
     }
 }
 
+// The server ends the session ("421", closing the connection) at the REST
+// libcurl sends after a file's SIZE: what SIZE answered stands, and the next
+// command goes on a new connection, after the log-in's "OPTS UTF8 ON" said
+// again. A question of its own (DELE, MDTM, STAT) that goes first there
+// reaches the server, and its answer is read.
+TEST_F(FtpClientServer, FirstQuestionOnANewConnection) {
+    const QByteArray body(1000, 'n');
+    writeFile(at(QStringLiteral("new.bin")), body);
+    const struct {
+        const char* verb; // the question that goes first on the new connection
+        std::function<void(FtpServer::Options&)> set;
+        std::function<void(FtpClient&)> op;
+    } cases[] = {
+        {"DELE", [](FtpServer::Options&) {},
+         [this](FtpClient& c) {
+             qint64 size = -1;
+             ASSERT_TRUE(c.Size(QStringLiteral("other.bin"), size)) << c.lastError().text.toStdString();
+             EXPECT_EQ(size, 7);
+             ASSERT_TRUE(c.Delete(QStringLiteral("a.bin"))) << c.lastError().text.toStdString();
+             EXPECT_FALSE(QFile::exists(remote(QStringLiteral("a.bin"))));
+         }},
+        // A server without SIZE: STAT tells the size.
+        {"STAT", [](FtpServer::Options& o) { o.noSize = true; },
+         [&body](FtpClient& c) {
+             qint64 size = -1;
+             ASSERT_TRUE(c.Size(QStringLiteral("a.bin"), size)) << c.lastError().text.toStdString();
+             EXPECT_EQ(size, body.size());
+         }},
+        // A server that refuses deletes keeps last week's file of the same
+        // size, and drops the connection at the STOR: only the time read
+        // before the store, the same after it, shows the name untouched.
+        {"MDTM",
+         [](FtpServer::Options& o) {
+             o.noDelete = true;
+             o.drops = {QStringLiteral("STOR:1")};
+         },
+         [this, &body](FtpClient& c) {
+             StoreOutcome out;
+             EXPECT_FALSE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out));
+             EXPECT_EQ(out.holds, StoreOutcome::Holds::Old) << c.lastError().text.toStdString();
+             EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), QByteArray(body.size(), 'o'));
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.verb);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+        writeFile(remote(QStringLiteral("a.bin")), QByteArray(body.size(), 'o'));
+        writeFile(remote(QStringLiteral("other.bin")), "seven b");
+        const QTemporaryDir logs;
+        FtpServer::Options o;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        o.closes = {QStringLiteral("REST:1")};
+        k.set(o);
+        start(o);
+        FtpClient c;
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        k.op(c);
+        c.LogOut();
+        // The log split where each connection logs in: the first ends at
+        // the REST answered 421, the second says OPTS, then the question.
+        QList<QByteArrayList> connections;
+        for (const QByteArray& line : readFile(o.commandLog).split('\n')) {
+            if (line == "USER") connections.append(QByteArrayList());
+            if (!connections.isEmpty() && !line.isEmpty()) connections.last() << line;
+        }
+        ASSERT_GE(connections.size(), 2);
+        EXPECT_EQ(connections[0].last(), QByteArray("REST"));
+        const QByteArrayList& again = connections[1];
+        const qsizetype opts = again.indexOf("OPTS");
+        ASSERT_GE(opts, 0) << again.join(' ').constData();
+        ASSERT_LT(opts + 1, again.size()) << again.join(' ').constData();
+        EXPECT_EQ(again[opts + 1], QByteArray(k.verb)) << again.join(' ').constData();
+        server.reset();
+    }
+}
+
 // A name with a line break would end the raw command early and smuggle in
 // another: refused before anything is sent, the server's files untouched.
 TEST_F(FtpClientServer, ControlCharactersRefused) {
