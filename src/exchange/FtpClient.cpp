@@ -91,7 +91,9 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     curl_easy_setopt(d->h, CURLOPT_URL, d->base.constData());
     curl_easy_setopt(d->h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(d->h, CURLOPT_QUOTE, q);
+    d->firstLogIn = true;
     const bool ok = d->perform();
+    d->firstLogIn = false;
     curl_easy_setopt(d->h, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(q);
     if (!ok) {
