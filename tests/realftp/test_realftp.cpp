@@ -173,6 +173,11 @@ const Setting kSettings[] = {
     // The plain store's 226 held: the data all in, the answer still to come.
     {"norename_stopat226", {"norename"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
      false, {"STOR SUBDB.MDB:3"}},
+    // The same on a server that takes one connection per address and sees
+    // the stopped one close a moment late: the check after the stop logs
+    // in while the server still counts it.
+    {"norename_maxperip1_stopat226", {"norename", "maxperip1"}, Setting::Roomy, {}, Setting::Plain, false, false,
+     false, false, false, {}, false, {"STOR SUBDB.MDB:3"}},
     // Gone once it answered the SIZE after R1.jpg's store (the clearing and
     // the store asked it before): R1.jpg's answers cannot tell this week's
     // file from last week's.
@@ -273,6 +278,9 @@ std::vector<Row> table() {
     // still to come (vsftpd's cmds_denied=RNFR,RNTO, ProFTPD's <Limit RNFR
     // RNTO>).
     add({"vsftpd", "proftpd"}, "norename_stopat226", {W::Upload});
+    // vsftpd's max_per_ip=1 answers the new log-in 421, Pure-FTPd's -C 1
+    // too, ProFTPD's MaxClientsPerHost 1 refuses its password (530).
+    add({"vsftpd", "pure-ftpd", "proftpd"}, "norename_maxperip1_stopat226", {W::Upload});
     // A server gone mid-run: what the run never sent is named as not sent,
     // the picture it may have taken in as not known.
     add({"vsftpd", "pure-ftpd"}, "nodelete_vanish", {W::Upload});
@@ -408,6 +416,9 @@ class RealFtp : public testing::TestWithParam<Row> {
         o.refuses = set.refusedOnce;
         o.holds = set.holds;
         o.vanish = set.vanish;
+        // A network passes a closed connection on a moment late: the
+        // server still counts it when the next log-in comes.
+        if (set.launcher.contains("maxperip1")) o.extra << "--close-lag" << "0.5";
         if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty())
             o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
@@ -1073,9 +1084,16 @@ void RealFtp::stopWhileHeld() {
     EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
     EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
     // Shown whole on the server: sent; else named as unconfirmed.
-    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")) ||
+    const QString sent = QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。");
+    EXPECT_TRUE(end.startsWith(sent) ||
                 end.contains(QStringLiteral("サーバーの SUBDB.MDB が今回送ったファイルか確かめられませんでした。")))
         << end.toStdString();
+    if (set.launcher.contains("maxperip1")) {
+        // The check after the stop got through on a later log-in.
+        EXPECT_TRUE(end.startsWith(sent)) << end.toStdString();
+        const QByteArray log = readFile(commandLog());
+        EXPECT_LE(log.count("USER\n"), 6) << log.toStdString();
+    }
     EXPECT_EQ(readFile(remote("old.jpg")), "o") << "nothing cleared after 中止";
     EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after 中止";
 }
