@@ -80,6 +80,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->h = curl_easy_init();
     d->sayUtf8 = false;
     d->newConnection = false;
+    d->refusedThrough = false;
     d->baseOptions();
     d->resetOp();
     // Log in without a transfer; names go as UTF-8 where the server takes

@@ -252,7 +252,10 @@ bool FtpClient::Impl::perform() {
             }
             gone = s == CURL_SOCKET_BAD;
         });
-        if (rc == CURLE_OK || tries == std::size(kLogInPauses) || !logInRefused(rc)) break;
+        const bool refused = rc != CURLE_OK && logInRefused(rc);
+        if (!refused) refusedThrough = false;
+        if (refused && tries == std::size(kLogInPauses)) refusedThrough = true;
+        if (!refused || refusedThrough) break;
         // Nothing of the operation went: it starts again on the next
         // connection, which is a new one.
         if (!pause(kLogInPauses[tries])) {

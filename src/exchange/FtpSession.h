@@ -209,6 +209,10 @@ struct FtpClient::Impl {
     // account that logged in before. Such a log-in is tried again after
     // each of these pauses, in milliseconds.
     static constexpr int kLogInPauses[] = {1000, 2000, 3000};
+    // A log-in refused through every pause: no moment's refusal (the
+    // server gone). The run's later refused log-ins fail at once, until
+    // one gets through.
+    bool refusedThrough = false;
     // The failed perform (rc: libcurl's result) was such a refusal.
     bool logInRefused(CURLcode rc) const;
     // Waits ms on the caller's thread, its events running; false where a

@@ -910,30 +910,48 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
         EXPECT_EQ(got.count("USER\n"), 2) << got.toStdString();
         server.reset();
     }
-    {
-        SCOPED_TRACE("refused through every pause; then 中止 during a pause");
+    // A server that counts the dropped connection for long.
+    const auto droppedOnce = [&](FtpClient& c) {
         FtpServer::Options o;
         o.stalls = {QStringLiteral("SIZE:1")};
         serve(o, "1:600");
         writeFile(remote(QStringLiteral("a.bin")), "seven b");
-        FtpClient c;
         c.setTimeout(1000);
         ASSERT_TRUE(logIn(c));
         qint64 size = -1;
         EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
-        // Refused each time: the failure as without the pauses, after a
-        // bounded number of log-ins.
+        EXPECT_EQ(c.lastError().number, FtpClient::kTimedOut) << c.lastError().text.toStdString();
+    };
+    {
+        SCOPED_TRACE("中止 during a pause");
+        FtpClient c;
+        ASSERT_NO_FATAL_FAILURE(droppedOnce(c));
+        QTimer watch;
+        stopAt(watch, c, "LIMIT\n");
+        qint64 size = -1;
+        EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        EXPECT_FALSE(watch.isActive()) << "stopped during the pause";
+        EXPECT_EQ(readFile(log).count("LIMIT\n"), 1) << "no log-in after 中止";
+        EXPECT_EQ(readFile(log).count("USER\n"), 1);
+        server.reset();
+    }
+    {
+        SCOPED_TRACE("refused through every pause");
+        FtpClient c;
+        ASSERT_NO_FATAL_FAILURE(droppedOnce(c));
+        // The failure as without the pauses, after a bounded number of
+        // log-ins.
+        qint64 size = -1;
         EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
         EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
         EXPECT_TRUE(c.lastError().retry());
         EXPECT_EQ(readFile(log).count("LIMIT\n"), 4);
-        QTimer watch;
-        stopAt(watch, c, "LIMIT\nLIMIT\nLIMIT\nLIMIT\nLIMIT\n");
+        // No moment's refusal: the run's next operation is not held up
+        // again (a server gone would hold up every step left).
         EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
-        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
-        EXPECT_FALSE(watch.isActive()) << "stopped during the pause";
-        EXPECT_EQ(readFile(log).count("LIMIT\n"), 5) << "no log-in after 中止";
-        EXPECT_EQ(readFile(log).count("USER\n"), 1);
+        EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(log).count("LIMIT\n"), 5);
         server.reset();
     }
     {
