@@ -80,6 +80,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->h = curl_easy_init();
     d->sayUtf8 = false;
     d->newConnection = false;
+    d->refusedThrough = false;
     d->baseOptions();
     d->resetOp();
     // Log in without a transfer; names go as UTF-8 where the server takes
@@ -91,7 +92,9 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     curl_easy_setopt(d->h, CURLOPT_URL, d->base.constData());
     curl_easy_setopt(d->h, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(d->h, CURLOPT_QUOTE, q);
+    d->firstLogIn = true;
     const bool ok = d->perform();
+    d->firstLogIn = false;
     curl_easy_setopt(d->h, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(q);
     if (!ok) {

@@ -170,6 +170,16 @@ const FtpReply* FtpTranscript::to(const QByteArray& cmd) const {
     return nullptr;
 }
 
+bool FtpTranscript::onlyLogIn(int& code) const {
+    code = 0;
+    for (const FtpReply& r : r_) {
+        if (!r.answered()) continue;
+        if (!r.command.isEmpty() && r.command != "PASS" && !r.command.toUpper().startsWith("USER ")) return false;
+        code = r.code;
+    }
+    return true;
+}
+
 const FtpReply* FtpTranscript::last() const {
     return r_.isEmpty() || r_.last().command.isEmpty() ? nullptr : &r_.last();
 }

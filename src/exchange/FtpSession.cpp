@@ -1,8 +1,12 @@
 #include "exchange/FtpSession.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <sys/socket.h>
 
 namespace FtpDetail {
@@ -218,37 +222,59 @@ bool FtpClient::Impl::perform() {
     // A new connection of this log-in says what the log-in said of names
     // before anything that names a file.
     curl_slist* q = nullptr;
-    const bool again = newConnection && sayUtf8;
-    if (again) {
+    bool again = false;
+    const auto sayAgain = [&] {
+        if (again || !sayUtf8) return;
+        again = true;
         q = curl_slist_append(nullptr, "*OPTS UTF8 ON");
         for (const curl_slist* c = opQuote; c; c = c->next)
             q = curl_slist_append(q, c->data);
         curl_easy_setopt(h, CURLOPT_QUOTE, q);
-    }
+    };
+    if (newConnection) sayAgain();
     busy = true;
     CURLcode rc = CURLE_OK;
     bool gone = false;
-    worker.run([&] {
-        rc = curl_easy_perform(h);
-        curl_socket_t s = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
-        // libcurl keeps a connection that waited in vain for a transfer's
-        // final answer (a stop, or a time limit, while the server had yet
-        // to say 226): its next reply would be read as the next command's.
-        if (rc != CURLE_OK && s != CURL_SOCKET_BAD &&
-            (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_OPERATION_TIMEDOUT || wire.waiting())) {
-            ::shutdown(s, SHUT_RDWR);
-            dropConnection();
-            s = CURL_SOCKET_BAD;
+    bool stopped = false;
+    for (size_t tries = 0;; ++tries) {
+        worker.run([&] {
+            rc = curl_easy_perform(h);
+            curl_socket_t s = CURL_SOCKET_BAD;
+            if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+            // libcurl keeps a connection that waited in vain for a transfer's
+            // final answer (a stop, or a time limit, while the server had yet
+            // to say 226): its next reply would be read as the next command's.
+            if (rc != CURLE_OK && s != CURL_SOCKET_BAD &&
+                (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_OPERATION_TIMEDOUT || wire.waiting())) {
+                ::shutdown(s, SHUT_RDWR);
+                dropConnection();
+                s = CURL_SOCKET_BAD;
+            }
+            gone = s == CURL_SOCKET_BAD;
+        });
+        const bool refused = rc != CURLE_OK && logInRefused(rc);
+        if (!refused) refusedThrough = false;
+        if (refused && tries == std::size(kLogInPauses)) refusedThrough = true;
+        if (!refused || refusedThrough) break;
+        // Nothing of the operation went: it starts again on the next
+        // connection, which is a new one.
+        if (!pause(kLogInPauses[tries])) {
+            stopped = true;
+            break;
         }
-        gone = s == CURL_SOCKET_BAD;
-    });
+        wire.clear();
+        sayAgain();
+    }
     busy = false;
     if (again) {
         curl_easy_setopt(h, CURLOPT_QUOTE, opQuote);
         curl_slist_free_all(q);
     }
     newConnection = gone;
+    if (stopped) {
+        err = failure(FtpClient::kAborted, QStringLiteral("中止されました。"));
+        return false;
+    }
     if (rc == CURLE_OK) {
         err = FtpError();
         return true;
@@ -264,6 +290,34 @@ bool FtpClient::Impl::perform() {
     if (!r && code == kClosing) r = wire.to("");
     if (r && r->code >= 400 && err.number != FtpClient::kAborted) err = mapError(rc, r->code, r->words());
     return false;
+}
+
+bool FtpClient::Impl::logInRefused(CURLcode rc) const {
+    int code = 0;
+    if (!wire.onlyLogIn(code)) return false;
+    // "421 There are too many connections from your internet address.":
+    // the server says it is full for now, even at the run's first log-in.
+    if (code == kClosing) return true;
+    // At the first log-in a 530 is a wrong password and a refused
+    // connection no server: told at once. Later the account has logged in
+    // once, and the server was there.
+    if (firstLogIn) return false;
+    return (rc == CURLE_COULDNT_CONNECT && code == 0) || (rc == CURLE_LOGIN_DENIED && code == 530);
+}
+
+bool FtpClient::Impl::pause(int ms) {
+    // The caller's events run meanwhile: a click on 中止 comes through them.
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (abort || since.elapsed() >= ms) loop.quit();
+    });
+    tick.start(20);
+    while (!abort && since.elapsed() < ms)
+        loop.exec();
+    return !abort;
 }
 
 void FtpClient::Impl::dropConnection() {

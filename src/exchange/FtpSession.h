@@ -71,6 +71,9 @@ class FtpTranscript {
     // A command went whose final reply has not come: the connection holds
     // an answer no step has read.
     bool waiting() const { return open_ < r_.size(); }
+    // No command past the log-in (the greeting, USER, PASS) was answered;
+    // code: the last answer's, 0 where none came.
+    bool onlyLogIn(int& code) const;
 
   private:
     void line(const QByteArray& t);
@@ -163,6 +166,9 @@ struct FtpClient::Impl {
     // one, or it was dropped with an answer unread), which libcurl opens
     // and logs in by itself.
     bool newConnection = false;
+    // The perform under way is LogIn's: the password is not yet known to
+    // be right, nor the server to be there.
+    bool firstLogIn = false;
     // The operation's own commands before its transfer (CURLOPT_QUOTE).
     curl_slist* opQuote = nullptr;
     // UTF-8 taken for want of a sign: the server refused UTF-8, is not
@@ -197,6 +203,22 @@ struct FtpClient::Impl {
     // is shut here, one it closed itself is gone already. The next command
     // goes on a new one, so that no step reads an answer meant for another.
     bool perform();
+    // A server that counts connections per address (vsftpd's max_per_ip,
+    // Pure-FTPd's -C) may not yet have seen the connection this one
+    // replaces close, and refuses the new log-in for a moment: 421, its
+    // connection refused, or (ProFTPD's MaxClientsPerHost) 530 for an
+    // account that logged in before. Such a log-in is tried again after
+    // each of these pauses, in milliseconds.
+    static constexpr int kLogInPauses[] = {1000, 2000, 3000};
+    // A log-in refused through every pause: no moment's refusal (the
+    // server gone). The run's later refused log-ins fail at once, until
+    // one gets through.
+    bool refusedThrough = false;
+    // The failed perform (rc: libcurl's result) was such a refusal.
+    bool logInRefused(CURLcode rc) const;
+    // Waits ms on the caller's thread, its events running; false where a
+    // stop came meanwhile.
+    bool pause(int ms);
     // On the worker, after a failed transfer whose socket was shut (so that
     // libcurl's close, which says QUIT and waits for its answer, ends at
     // once): the handle made anew with the same options, so that no

@@ -907,6 +907,142 @@ TEST_F(FtpClientServer, FirstQuestionOnANewConnection) {
     }
 }
 
+// A server that allows one connection per address (vsftpd's max_per_ip=1,
+// Pure-FTPd -C 1) and counts a closed one a moment longer answers the new
+// log-in after a dropped connection "421 There are too many connections
+// ...": the log-in is tried again after a pause, and 中止 ends the pause.
+TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
+    const QByteArray body(100 * 1024, 'n');
+    writeFile(at(QStringLiteral("new.bin")), body);
+    const QTemporaryDir logs;
+    const QString log = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    const auto serve = [&](FtpServer::Options o, const char* limit) {
+        QFile::remove(log);
+        o.commandLog = log;
+        o.maxPerIp = QString::fromLatin1(limit);
+        start(o);
+    };
+    const auto logIn = [&](FtpClient& c) {
+        return c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret"));
+    };
+    // Stops the operation under way once the command log shows what.
+    const auto stopAt = [&](QTimer& watch, FtpClient& c, const QByteArray& what) {
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &c, what, &log] {
+            if (!readFile(log).contains(what)) return;
+            watch.stop();
+            c.Abort();
+        });
+        watch.start();
+    };
+
+    {
+        SCOPED_TRACE("中止 at a store's held 226: its check logs in again");
+        FtpServer::Options o;
+        o.holds = {QStringLiteral("STOR a.bin:3")};
+        serve(o, "1:0.8");
+        FtpClient c;
+        c.setTimeout(20000);
+        ASSERT_TRUE(logIn(c));
+        QTimer watch;
+        stopAt(watch, c, "HOLD\n");
+        StoreOutcome out;
+        EXPECT_TRUE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out))
+            << c.lastError().text.toStdString();
+        EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
+        EXPECT_EQ(out.holds, StoreOutcome::Holds::Whole);
+        c.LogOut();
+        const QByteArray got = readFile(log);
+        EXPECT_GE(got.count("LIMIT\n"), 1) << "the new log-in met the limit";
+        EXPECT_LE(got.count("LIMIT\n"), 3) << got.toStdString();
+        EXPECT_EQ(got.count("USER\n"), 2) << got.toStdString();
+        // The retried connection said what the log-in said of names.
+        EXPECT_EQ(got.count("OPTS\n"), 2) << got.toStdString();
+        server.reset();
+    }
+    {
+        SCOPED_TRACE("a time limit, then the caller's repeats");
+        FtpServer::Options o;
+        o.stalls = {QStringLiteral("SIZE:1")};
+        serve(o, "1:1");
+        writeFile(remote(QStringLiteral("a.bin")), "seven b");
+        FtpClient c;
+        c.setTimeout(1000);
+        ASSERT_TRUE(logIn(c));
+        qint64 size = -1;
+        EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kTimedOut) << c.lastError().text.toStdString();
+        // As the windows repeat a step that may be repeated.
+        bool ok = false;
+        for (int i = 0; i < 10 && !ok; ++i) {
+            ok = c.Size(QStringLiteral("a.bin"), size);
+            if (!ok && !c.lastError().retry()) break;
+        }
+        EXPECT_TRUE(ok) << c.lastError().text.toStdString();
+        EXPECT_EQ(size, 7);
+        c.LogOut();
+        const QByteArray got = readFile(log);
+        EXPECT_GE(got.count("LIMIT\n"), 1) << "the new log-in met the limit";
+        EXPECT_LE(got.count("LIMIT\n"), 3) << got.toStdString();
+        EXPECT_EQ(got.count("USER\n"), 2) << got.toStdString();
+        server.reset();
+    }
+    // A server that counts the dropped connection for long.
+    const auto droppedOnce = [&](FtpClient& c) {
+        FtpServer::Options o;
+        o.stalls = {QStringLiteral("SIZE:1")};
+        serve(o, "1:600");
+        writeFile(remote(QStringLiteral("a.bin")), "seven b");
+        c.setTimeout(1000);
+        ASSERT_TRUE(logIn(c));
+        qint64 size = -1;
+        EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kTimedOut) << c.lastError().text.toStdString();
+    };
+    {
+        SCOPED_TRACE("中止 during a pause");
+        FtpClient c;
+        ASSERT_NO_FATAL_FAILURE(droppedOnce(c));
+        QTimer watch;
+        stopAt(watch, c, "LIMIT\n");
+        qint64 size = -1;
+        EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        EXPECT_FALSE(watch.isActive()) << "stopped during the pause";
+        EXPECT_EQ(readFile(log).count("LIMIT\n"), 1) << "no log-in after 中止";
+        EXPECT_EQ(readFile(log).count("USER\n"), 1);
+        server.reset();
+    }
+    {
+        SCOPED_TRACE("refused through every pause");
+        FtpClient c;
+        ASSERT_NO_FATAL_FAILURE(droppedOnce(c));
+        // The failure as without the pauses, after a bounded number of
+        // log-ins.
+        qint64 size = -1;
+        EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
+        EXPECT_TRUE(c.lastError().retry());
+        EXPECT_EQ(readFile(log).count("LIMIT\n"), 4);
+        // No moment's refusal: the run's next operation is not held up
+        // again (a server gone would hold up every step left).
+        EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(log).count("LIMIT\n"), 5);
+        server.reset();
+    }
+    {
+        SCOPED_TRACE("the first log-in: a wrong password is tried once");
+        serve({}, "1:600");
+        FtpClient c;
+        EXPECT_FALSE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("wrong")));
+        EXPECT_GE(c.lastError().number, 12000);
+        EXPECT_LE(c.lastError().number, 12999);
+        EXPECT_EQ(readFile(log).count("PASS\n"), 1);
+        server.reset();
+    }
+}
+
 // A name with a line break would end the raw command early and smuggle in
 // another: refused before anything is sent, the server's files untouched.
 TEST_F(FtpClientServer, ControlCharactersRefused) {

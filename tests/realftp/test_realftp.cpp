@@ -187,6 +187,11 @@ const Setting kSettings[] = {
      {"RNFR %2:3"}, {}, Setting::Kept},
     {"stopattemp226", {}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {}, false,
      {"STOR %2:3"}, {}, Setting::Kept},
+    // The same on a server that takes one connection per address and sees
+    // the stopped one close a moment late: the check after the stop logs
+    // in while the server still counts it.
+    {"norename_maxperip1_stopat226", {"norename", "maxperip1"}, Setting::Roomy, {}, Setting::Plain, false, false,
+     false, false, false, {}, false, {"STOR SUBDB.MDB:3"}, {}, Setting::Sent},
     // Gone once it answered the SIZE after R1.jpg's store (the clearing and
     // the store asked it before): R1.jpg's answers cannot tell this week's
     // file from last week's.
@@ -292,6 +297,9 @@ std::vector<Row> table() {
     add({"vsftpd"}, "stopatrnto", {W::Upload, W::Download});
     add({"vsftpd"}, "stopatrnfr", {W::Upload, W::Download});
     add({"vsftpd"}, "stopattemp226", {W::Upload, W::Download});
+    // vsftpd's max_per_ip=1 answers the new log-in 421, Pure-FTPd's -C 1
+    // too, ProFTPD's MaxClientsPerHost 1 refuses its password (530).
+    add({"vsftpd", "pure-ftpd", "proftpd"}, "norename_maxperip1_stopat226", {W::Upload});
     // A server gone mid-run: what the run never sent is named as not sent,
     // the picture it may have taken in as not known.
     add({"vsftpd", "pure-ftpd"}, "nodelete_vanish", {W::Upload});
@@ -430,6 +438,9 @@ class RealFtp : public testing::TestWithParam<Row> {
             o.holds << h.replace(QStringLiteral("%1"), store ? QStringLiteral("SZDB7.MDB") : QStringLiteral("SUBDB.MDB"))
                            .replace(QStringLiteral("%2"), store ? QStringLiteral("SZDB7.$$$") : QStringLiteral("SUBDB.$$$"));
         o.vanish = set.vanish;
+        // A network passes a closed connection on a moment late: the
+        // server still counts it when the next log-in comes.
+        if (set.launcher.contains("maxperip1")) o.extra << "--close-lag" << "0.5";
         if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty())
             o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
@@ -1113,6 +1124,12 @@ void RealFtp::stopWhileHeld() {
         break;
     }
     EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.$$$"))) << "no whole temporary left unnamed";
+    if (set.launcher.contains("maxperip1")) {
+        // The check after the stop got through on a later log-in, within
+        // the pauses.
+        const QByteArray log = readFile(commandLog());
+        EXPECT_LE(log.count("USER\n"), 6) << log.toStdString();
+    }
     EXPECT_EQ(readFile(remote("old.jpg")), "o") << "nothing cleared after 中止";
     EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after 中止";
 }

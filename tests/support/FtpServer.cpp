@@ -91,6 +91,7 @@ FtpServer::FtpServer(const Options& o) {
     if (o.vsftpd) args << QStringLiteral("--vsftpd");
     for (const QString& c : o.denied)
         args << QStringLiteral("--deny") << c;
+    if (!o.maxPerIp.isEmpty()) args << QStringLiteral("--max-per-ip") << o.maxPerIp;
     args << o.extra;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.

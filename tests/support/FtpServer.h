@@ -202,6 +202,11 @@ class FtpServer {
         // These commands refused "550 Permission denied." once logged in
         // (vsftpd's cmds_denied: "SIZE", "MDTM"), still offered in FEAT.
         QStringList denied;
+        // "1:0.8": one control connection from an address at a time (vsftpd's
+        // max_per_ip=1, Pure-FTPd -C 1), a closed one still counted for 0.8
+        // seconds; one more is greeted "421 There are too many connections
+        // from your internet address." and closed ("LIMIT" in commandLog).
+        QString maxPerIp;
         // Another launcher taking these arguments (tests/support/real_ftp.py
         // for a real server), run by /usr/bin/python3, and arguments of its
         // own passed on as they are.

@@ -235,6 +235,13 @@ Options:
   --deny CMD          once logged in, CMD is refused "550 Permission
                       denied." and still offered in FEAT, as vsftpd's
                       cmds_denied does (repeatable)
+  --max-per-ip N[:LAG]  a limit of N control connections from one address,
+                      as vsftpd's max_per_ip and Pure-FTPd's -C set it: one
+                      more is greeted "421 There are too many connections
+                      from your internet address." and closed ("LIMIT" in
+                      the command log); a closed connection still counts for
+                      LAG seconds (0 by default), as a server that has not
+                      yet seen its session end
 """
 import argparse
 import codecs
@@ -323,6 +330,7 @@ def main():
     ap.add_argument("--no-mlst", action="store_true")
     ap.add_argument("--vsftpd", action="store_true")
     ap.add_argument("--deny", action="append", default=[])
+    ap.add_argument("--max-per-ip", default="")
     a = ap.parse_args()
     # The server's encoding of names and replies; pyftpdlib itself speaks
     # UTF-8 only, so its bytes are recoded on the way out.
@@ -621,6 +629,15 @@ def main():
         parts = a.cut_store.split(":")
         cut_at, cut_bytes, cut_count = int(parts[0]), int(parts[1]), int(parts[2]) if len(parts) > 2 else 1
 
+    # --max-per-ip: the limit, the lag, and per address the connections
+    # open and the times at which the lagging ones stop counting.
+    per_ip_limit, per_ip_lag = 0, 0.0
+    if a.max_per_ip:
+        parts = a.max_per_ip.split(":")
+        per_ip_limit = int(parts[0])
+        per_ip_lag = float(parts[1]) if len(parts) > 1 else 0.0
+    per_ip_open, per_ip_lagging = {}, {}
+
     base_dtp = ThrottledDTPHandler if a.throttle > 0 else FTPHandler.dtp_handler
 
     class Dtp(base_dtp):
@@ -698,6 +715,29 @@ def main():
         # The lines that end the listing being sent, in place of pyftpdlib's
         # "226 Transfer complete." (a function, called once it is sent).
         final = None
+
+        def handle(self):
+            if per_ip_limit:
+                ip, now = self.remote_ip, time.monotonic()
+                lagging = [t for t in per_ip_lagging.get(ip, []) if t > now]
+                per_ip_lagging[ip] = lagging
+                if per_ip_open.get(ip, 0) + len(lagging) >= per_ip_limit:
+                    note_command("LIMIT")
+                    self.respond("421 There are too many connections from your internet address.")
+                    self.close_when_done()
+                    return
+                per_ip_open[ip] = per_ip_open.get(ip, 0) + 1
+                self.per_ip_counted = True
+            return super().handle()
+
+        def close(self):
+            if getattr(self, "per_ip_counted", False):
+                # Gone, yet counted a while longer.
+                self.per_ip_counted = False
+                ip = self.remote_ip
+                per_ip_open[ip] -= 1
+                per_ip_lagging.setdefault(ip, []).append(time.monotonic() + per_ip_lag)
+            return super().close()
 
         def decode(self, data):
             return data.decode(enc, self.unicode_errors)

@@ -15,7 +15,12 @@ Options:
                     pyftpdlib
   --setting S       (repeatable) norename, nodelete, nooverwrite, newnames
                     (Pure-FTPd -r -K), nolist, nomlsd, deleteaborted,
-                    nosize (vsftpd: SIZE and MDTM refused with 550)
+                    nosize (vsftpd: SIZE and MDTM refused with 550),
+                    maxperip1 (one control connection per address:
+                    vsftpd's max_per_ip=1, Pure-FTPd -C 1, ProFTPD's
+                    MaxClientsPerHost 1; the launcher's own probes of the
+                    greeting are gone from the server's count before the
+                    port is named)
   --tools DIR       where scripts/realftp.sh unpacked the servers and wrote
                     the account's name and password
   --tmpfs PATH:N    a tmpfs of N bytes mounted on PATH (an empty folder) for
@@ -49,6 +54,10 @@ Options:
                     ("SIZE R1.jpg:2", --refuse's form), the proxy closes
                     the connections and stops listening: a server gone, whose
                     new connections are refused
+  --close-lag S     the proxy passes the client's close of a control
+                    connection on to the server S seconds late, as a
+                    network may: the server counts the session a moment
+                    after the client has left it
   --command-log FILE  every command the proxy passes to the server goes on
                     a line of FILE (its verb alone), as ftp_server.py's
                     --command-log: what a row counts (with --mode)
@@ -226,6 +235,8 @@ class Launch:
             lines.append("cmds_denied=" + ",".join(denied))
         if "nolist" in self.settings:
             lines.append("dirlist_enable=NO")
+        if "maxperip1" in self.settings:
+            lines.append("max_per_ip=1")
         conf = os.path.join(self.d, "vsftpd.conf")
         with open(conf, "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -270,7 +281,7 @@ AuthUserFile {d}/passwd
 AuthGroupFile {d}/group
 Umask 022
 MaxInstances 50
-ServerIdent on "{token}"
+{perhost}ServerIdent on "{token}"
 DeleteAbortedStores {aborted}
 FactsAdvertise {facts}
 <Directory />
@@ -280,7 +291,8 @@ FactsAdvertise {facts}
 """.format(port=port, token=self.token, user=acc.pw_name, d=self.d, limits="\n  ".join(limits),
            overwrite="off" if "nooverwrite" in self.settings else "on",
            facts="off" if "nomlsd" in self.settings else "on",
-           aborted="on" if "deleteaborted" in self.settings else "off")
+           aborted="on" if "deleteaborted" in self.settings else "off",
+           perhost="MaxClientsPerHost 1\n" if "maxperip1" in self.settings else "")
         path = os.path.join(self.d, "proftpd.conf")
         with open(path, "w") as f:
             f.write(conf)
@@ -310,6 +322,8 @@ FactsAdvertise {facts}
             args.append("-K")
         if "newnames" in self.settings:
             args += ["-r", "-K"]
+        if "maxperip1" in self.settings:
+            args += ["-C", "1"]
         return self.spawn(args, env=lib_env(root))
 
     def inetd(self, exe_parts, name):
@@ -370,6 +384,23 @@ FactsAdvertise {facts}
         return int(line[5:])
 
     def start(self):
+        port = self.start_kind()
+        if "maxperip1" in self.settings:
+            self.wait_sessions_gone()
+        return port
+
+    def wait_sessions_gone(self, seconds=30):
+        """Until no session process of the server's is left: the greetings
+        the launcher read no longer count against the limit per address
+        (the servers count a session until they reap its process)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if not any(children(p.pid) for p in self.procs if p.poll() is None):
+                return
+            time.sleep(0.05)
+        raise Failure("the server's sessions of the launcher's probes did not end")
+
+    def start_kind(self):
         kind = self.a.kind
         if self.account is not None:
             make_own(self.home, self.account.pw_uid, self.account.pw_gid)
@@ -411,6 +442,18 @@ class Failure(Exception):
     pass
 
 
+def children(pid):
+    """The process ids of pid's children (not yet reaped ones included)."""
+    out = []
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                out += f.read().split()
+    except OSError:
+        pass
+    return out
+
+
 # ---- the proxy on the control connection: the row's transfer mode, and
 # one store's data connection made impossible
 
@@ -437,8 +480,9 @@ def rule_matches(rule, word, line):
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish=""):
+    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish="", close_lag=0.0):
         self.server_port = server_port
+        self.close_lag = close_lag
         self.mode = mode
         self.name = name
         self.command_log = command_log
@@ -699,6 +743,8 @@ class Proxy:
                 server.sendall(line)
         except OSError:
             pass
+        if self.close_lag:
+            time.sleep(self.close_lag)
         try:
             server.shutdown(socket.SHUT_WR)
         except OSError:
@@ -800,6 +846,7 @@ def main():
     ap.add_argument("--hold-reply", action="append", default=[])
     ap.add_argument("--command-log", default="")
     ap.add_argument("--vanish", default="")
+    ap.add_argument("--close-lag", type=float, default=0.0)
     ap.add_argument("--user", action="append", default=[])
     ap.add_argument("--acceptor", default="")
     ap.add_argument("--acceptor-exe", default="")
@@ -841,9 +888,9 @@ def main():
         port = launch.start()
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
-        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply or a.vanish:
+        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply or a.vanish or a.close_lag:
             port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log, a.hold_reply,
-                         a.vanish).port
+                         a.vanish, a.close_lag).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
