@@ -525,6 +525,17 @@ class RealFtp : public testing::TestWithParam<Row> {
     void listingsPerRun();
     void stopWhileHeld();
     void storeStopWhileHeld();
+    // Clicks button (中  止) once the proxy's command log shows an answer
+    // held; watch stops then.
+    void clickWhenHeld(QTimer& watch, QPushButton* button) {
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch, button] {
+            if (!readFile(commandLog()).contains("HOLD\n")) return;
+            watch.stop();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        watch.start();
+    }
 };
 
 // ---- the upload
@@ -1093,13 +1104,7 @@ void RealFtp::stopWhileHeld() {
     put("old.jpg", "o");
     ASSERT_NO_FATAL_FAILURE(own());
     QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!readFile(commandLog()).contains("HOLD\n")) return;
-        watch.stop();
-        QTest::mouseClick(win.cmdNetStart, Qt::LeftButton);
-    });
-    watch.start();
+    clickWhenHeld(watch, win.cmdNetStart);
     const QString end = uploadOnce(win);
     EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
     EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。"))) << end.toStdString();
@@ -1151,13 +1156,7 @@ void RealFtp::storeStopWhileHeld() {
     win.chkKPhoto->setChecked(true);
     win.show();
     QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!readFile(commandLog()).contains("HOLD\n")) return;
-        watch.stop();
-        QTest::mouseClick(win.cmdExec, Qt::LeftButton);
-    });
-    watch.start();
+    clickWhenHeld(watch, win.cmdExec);
     QTest::mouseClick(win.cmdExec, Qt::LeftButton);
     EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
     ASSERT_EQ(shownTexts().size(), 1);

@@ -242,6 +242,13 @@ Options:
                       the command log); a closed connection still counts for
                       LAG seconds (0 by default), as a server that has not
                       yet seen its session end
+  --hold-reply CMD[ NAME]:S[:K]  the final answer (not a 1xx) of the first K
+                      (1) commands CMD (on a path whose last element is NAME)
+                      comes S seconds late, once the command is carried out
+                      (a store's 226, the data all in; a rename done), and
+                      every command after it on that connection is answered
+                      only after it, as a server that handles one command at
+                      a time ("HOLD" in the command log; repeatable)
 """
 import argparse
 import codecs
