@@ -123,6 +123,11 @@ class NetWindows : public ::testing::Test {
         gNetPass = kPass;
     }
     QString remote(const QString& name) const { return QDir(home.path()).filePath(name); }
+    // Every file of the server's folder gone, for the next row.
+    void emptyServer() {
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+    }
 
     // What the head office published: its transfer database, its pictures
     // and two workbooks, one with a Japanese name; the store has a picture
@@ -529,8 +534,7 @@ TEST_F(NetWindows, DownloadNeverTakesAnEmptyFile) {
                   groupsOf(frmNetRecive::DoneText(runFiles({}, {"R1.jpg", "K7.jpg", "A260406.xls"}))))
             << shownTexts()[0].toStdString();
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
@@ -760,8 +764,7 @@ TEST_F(NetWindows, DownloadListingFails) {
         EXPECT_FALSE(QFileInfo::exists(QDir(gProgDir).filePath("A260406.xls")));
         EXPECT_EQ(win.result(), QDialog::Accepted);
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
@@ -1158,8 +1161,7 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         }
         EXPECT_EQ(win.result(), QDialog::Accepted);
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
@@ -1354,8 +1356,7 @@ TEST_F(NetWindows, DownloadCutShort) {
         EXPECT_TRUE(QDir(gSubDBDir).entryList({".*.part"}, QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_EQ(win->result(), QDialog::Accepted);
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
@@ -1558,8 +1559,7 @@ TEST_F(NetUpload, RenameReplyLost) {
         // RNFR commands, not the RNTO refusal that names it
         EXPECT_EQ(server->log().count(QStringLiteral("] RNFR ")), 1) << server->log().toStdString();
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
     }
 }
 
@@ -1627,8 +1627,7 @@ TEST_F(NetUpload, OldFilesClearedOnlyFromAWholeListing) {
         EXPECT_EQ(readFile(remote("K7.jpg")), hoDishPic);
         EXPECT_EQ(readFile(remote("A" + dst + ".xls")), "book A");
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
     }
 }
 
@@ -1644,8 +1643,7 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
     for (const KeepingServer& k : kKeepingServers) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         writeFile(remote("SUBDB.MDB"), old);
         if (k.leftover) writeFile(remote(frmNetTrans::kTempName), partial);
         writeFile(remote("old.jpg"), "o");
@@ -1863,8 +1861,7 @@ TEST_F(NetUpload, PlainStoreCut) {
     for (const PlainStoreFault& k : kPlainStoreFaults) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         writeFile(remote("SUBDB.MDB"), old);
         if (k.whole) olderByAnHour(remote("SUBDB.MDB"));
         FtpServer::Options o;
@@ -1997,8 +1994,7 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
             EXPECT_EQ(received(), 0);
         }
         server.reset();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
     }
 }
@@ -2069,8 +2065,7 @@ TEST_F(NetUpload, StopWhileItIsPutInPlace) {
     for (const PublicationStop& k : kPublicationStops) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         writeFile(remote("SUBDB.MDB"), old);
         FtpServer::Options o;
         k.set(o, QStringLiteral("SUBDB.MDB"), frmNetTrans::kTempName);
@@ -2139,8 +2134,7 @@ TEST_F(NetUpload, ServerGoneRightBeforeThePlainStore) {
         server.reset();
     }
     MsgBox::clearShown();
-    for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-        QFile::remove(remote(f));
+    emptyServer();
     writeFile(remote("SUBDB.MDB"), old);
     FtpServer::Options o;
     o.noRename = true;
@@ -2165,8 +2159,7 @@ TEST_F(NetWindows, DownloadStopWhileItIsPutInPlace) {
     for (const PublicationStop& k : kPublicationStops) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         FtpServer::Options o;
         k.set(o, QStringLiteral("SZDB7.MDB"), QStringLiteral("SZDB7.$$$"));
         const QTemporaryDir logs;
@@ -2369,8 +2362,7 @@ TEST_F(NetUpload, FailedStoresAskTheServer) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         if (k.lastWeeksBook) writeFile(remote(bookA), "book Z");
         if (k.lastWeeksPics)
             for (const QString& f : {QStringLiteral("K7.jpg"), QStringLiteral("R1.jpg")})
@@ -2455,8 +2447,7 @@ TEST_F(NetUpload, NamesTheServerMakesOne) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         FtpServer::Options o;
         k.set(o);
         start(o);
@@ -2508,8 +2499,7 @@ class NetUploadCut : public NetUpload {
                            "各店舗では公開データが見つからないことがあります。");
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         if (!k.first) writeFile(remote("SUBDB.MDB"), old);
         FtpServer::Options o;
         k.set(o);
@@ -2870,8 +2860,7 @@ TEST_F(NetUpload, ServerGoneAfterAStoreEndsTheRun) {
     for (const Gone& g : rows) {
         SCOPED_TRACE(g.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         FtpServer::Options o;
         o.noDelete = true;
         g.set(o);
@@ -2942,8 +2931,7 @@ TEST_F(NetUpload, AbortInAFile) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         MsgBox::clearShown();
-        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
-            QFile::remove(remote(f));
+        emptyServer();
         writeFile(local["R1.jpg"], hoRecipePic);
         writeFile(local["K7.jpg"], hoDishPic);
         writeFile(local[bookA], "book A");
