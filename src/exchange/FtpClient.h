@@ -356,6 +356,11 @@ class FtpClient {
     // After a stop in Replace: what a rename whose answer the stop left
     // unread did, asked of the server and kept in the record.
     void askAfterStop(const QString& temp, const QString& target, qint64 size);
+    // After a rename whose answer was lost, what the server shows of its
+    // source (temp) and of the old file's name (target), kept in the
+    // record: a rename not done, the old file aside or not.
+    RemoteFile renameTold(const QString& temp);
+    RemoteFile asideTold(const QString& target);
     bool replaceAside(const QString& temp, const QString& target, qint64 size, const QString& localPath);
     bool storeOver(const QString& temp, const QString& target, qint64 size, const QString& localPath);
     // The temporary deleted before a plain store, or emptied where the

@@ -154,16 +154,9 @@ bool FtpClient::replaceSteps(const QString& temp, const QString& target, qint64 
     // The server put the new file there: only the final name is checked.
     if (r.rename == Step::Confirmed) return publishedAt(target, size);
     if (r.renameWentUnanswered) {
-        // Renamed by the rename whose answer was lost when temp is gone.
-        const RemoteFile t = d->examine(temp);
+        const RemoteFile t = renameTold(temp);
         if (t.answer == RemoteFile::Absent) return publishedAt(target, size);
-        if (!t.there()) {
-            // Shown, its size refused (in use): still there, not renamed.
-            if (t.answer == RemoteFile::Refused) r.rename = Step::NotDone;
-            return untold(t.reason);
-        }
-        r.renameWentUnanswered = false; // still there: not renamed
-        r.rename = Step::NotDone;
+        if (!t.there()) return untold(t.reason);
     }
     if (r.moved != Step::NotDone) return replaceAside(temp, target, size, localPath);
     switch (intoPlace(temp, target)) {
@@ -200,30 +193,40 @@ void FtpClient::askAfterStop(const QString& temp, const QString& target, qint64 
     // ends the questions.
     const FtpError stopped = d->err;
     d->abort = false;
-    if (r.rename == Step::Unanswered) {
-        // A rename takes its source away: temp gone is temp renamed.
-        const RemoteFile t = d->examine(temp);
-        if (t.answer == RemoteFile::Absent) {
-            const RemoteFile g = d->examine(target);
-            if (g.answer == RemoteFile::Unsized || (g.answer == RemoteFile::Sized && g.size == size)) {
-                r.rename = Step::Confirmed;
-                r.renameWentUnanswered = false;
-                r.published = true;
-            }
-        } else if (t.there() || t.answer == RemoteFile::Refused) {
-            r.rename = Step::NotDone;
+    if (r.renameWentUnanswered && renameTold(temp).answer == RemoteFile::Absent) {
+        const RemoteFile g = d->examine(target);
+        if (g.answer == RemoteFile::Unsized || (g.answer == RemoteFile::Sized && g.size == size)) {
+            r.rename = Step::Confirmed;
             r.renameWentUnanswered = false;
+            r.published = true;
         }
     }
-    if (r.moved == Step::Unanswered && !r.published) {
-        // Whether the old file went aside: the server's answer for target.
-        const RemoteFile old = d->examine(target);
-        if (old.answer == RemoteFile::Absent)
-            r.moved = Step::Confirmed;
-        else if (old.there() || old.answer == RemoteFile::Refused)
-            r.moved = Step::NotDone;
-    }
+    if (r.moved == Step::Unanswered && !r.published) asideTold(target);
     d->err = stopped;
+}
+
+RemoteFile FtpClient::renameTold(const QString& temp) {
+    ReplaceRecord& r = *d->rec;
+    // A rename takes its source away: temp gone is temp renamed; still
+    // there (or shown, its size refused: in use) it was not renamed.
+    const RemoteFile t = d->examine(temp);
+    if (t.there() || t.answer == RemoteFile::Refused) {
+        r.renameWentUnanswered = false;
+        r.rename = ReplaceRecord::Step::NotDone;
+    }
+    return t;
+}
+
+RemoteFile FtpClient::asideTold(const QString& target) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
+    // Whether the old file went aside: the server's answer for target.
+    const RemoteFile old = d->examine(target);
+    if (old.answer == RemoteFile::Absent)
+        r.moved = Step::Confirmed;
+    else if (old.there() || old.answer == RemoteFile::Refused)
+        r.moved = Step::NotDone;
+    return old;
 }
 
 bool FtpClient::publishedAt(const QString& target, qint64 size) {
@@ -255,14 +258,8 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
     const QString aside = AsideName(target);
     const auto untold = [&](const QString& reason) { return untoldReplace(temp, target, reason); };
     if (r.moved == Step::Unanswered) {
-        // Whether the old file went aside: the server's answer for target.
-        const RemoteFile old = d->examine(target);
-        if (old.answer == RemoteFile::Absent)
-            r.moved = Step::Confirmed;
-        else if (old.there() || old.answer == RemoteFile::Refused)
-            r.moved = Step::NotDone;
-        else
-            return untold(old.reason);
+        const RemoteFile old = asideTold(target);
+        if (r.moved == Step::Unanswered) return untold(old.reason);
     }
     if (r.moved == Step::NotDone) {
         // temp was there; its size is checked before anything else moves. A

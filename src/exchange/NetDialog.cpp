@@ -6,6 +6,7 @@
 #include "ui/common/MsgBox.h"
 #include "ui/common/WindowSetup.h"
 
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTemporaryFile>
@@ -136,22 +137,21 @@ bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QSt
     const QString more = note ? note() : QString();
     const QString tail = more.isEmpty() ? QString() : QStringLiteral("\n\n") + more;
     if (e.number == FtpClient::kAborted) {
-        ShowLabel(QStringLiteral("データ転送中断"));
-        MsgBox::show(QStringLiteral("中止しました。") + tail, QString(), QMessageBox::Ok, QMessageBox::NoIcon,
-                     this);
-    } else {
-        MsgBox::show(e.text + tail, QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
+        EndStopped(more);
+        return false;
     }
+    MsgBox::show(e.text + tail, QString(), QMessageBox::Ok, QMessageBox::NoIcon, this);
     setBusy(false);
     return false;
 }
 
 bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored,
-                        const QString& notSent) {
+                        const TargetNote& noteFor) {
     ftp_.setShownAs(temp, words);
     stored = temp;
     StoreOutcome sent;
-    return Guarded(
+    const QString notSent = noteFor(FtpClient::TargetState::Kept);
+    const bool put = Guarded(
         [&] {
             if (ftp_.Store(temp, local, &sent)) return true;
             // The server keeps temp and stored the file beside it, whole:
@@ -177,6 +177,32 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
             if (!untold) return lead;
             return Joined({lead, kUnknownHeading + QLatin1Char('\n') + tempLine(temp, words)});
         });
+    if (!put) return false;
+    // 中止 at the store's last answer, its file found whole: the stop holds,
+    // and last week's file stays what the others fetch.
+    if (!Stopped()) return true;
+    EndStopped(Joined({notSent, DropTemp(temp, stored, words)}));
+    return false;
+}
+
+bool NetDialog::PutInPlace(const QString& temp, const QString& stored, const QString& target,
+                           const QString& local, const QString& words, const TargetNote& noteFor) {
+    const qint64 size = QFileInfo(local).size();
+    return Guarded(
+        [&] {
+            if (ftp_.Replace(stored, target, size, local)) return true;
+            // Stopped once the new file was in place: it went.
+            return ftp_.lastError().number == FtpClient::kAborted &&
+                   ftp_.targetState() == FtpClient::TargetState::Replaced;
+        },
+        [&] {
+            const bool stopped = ftp_.lastError().number == FtpClient::kAborted;
+            // A cut file must not be fetched as a whole one.
+            ftp_.DropUnfinished();
+            const QString note = noteFor(ftp_.targetState());
+            if (stopped) return Joined({note, DropTemp(temp, stored, words)});
+            return WithTempsLeft(note, TempsLeft(temp, stored, words));
+        });
 }
 
 QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QString& words) {
@@ -191,11 +217,6 @@ QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QS
             kept << tempLine(stored, words);
     }
     return Joined({WithTempsLeft(QString(), kept), unknown});
-}
-
-bool NetDialog::PlacedBeforeStop() const {
-    return ftp_.lastError().number == FtpClient::kAborted &&
-           ftp_.targetState() == FtpClient::TargetState::Replaced;
 }
 
 void NetDialog::EndStopped(const QString& note) {

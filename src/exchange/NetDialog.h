@@ -79,18 +79,28 @@ class NetDialog : public QDialog {
     // with no retry left returns false and the run goes on; the label then
     // says the step failed (or was stopped), after the prefix.
     bool Retried(const std::function<bool()>& op);
+    // What the server's main file holds, in the window's words, after its
+    // replacement failed or was stopped (Kept: the run's data not sent).
+    using TargetNote = std::function<QString(FtpClient::TargetState)>;
     // The run's main file stored under its temporary name, as Guarded runs
     // a step; words name it in failures. A cut part is cleared before the
     // run ends: it takes room, and the next run would find it; one the
     // server keeps, or whose state no answer told (a stop during its
-    // questions), is named in the failure's message. stored: the
+    // questions), is named in the failure's message, after what noteFor
+    // says of the old file where the run was stopped. stored: the
     // name the server holds the file under, temp, or the "temp.N" a server
     // that keeps temp (an earlier run's, which it will not delete) stored
-    // it as, whole.
-    // notSent leads the message of a stop: what the server's old file
-    // holds (last week's, as the run never got to replace it).
+    // it as, whole. A stop that still found the file whole ends the run
+    // too: the file is not put in place (DropTemp).
     bool PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored,
-                 const QString& notSent);
+                 const TargetNote& noteFor);
+    // The whole file stored puts last week's target out of its place
+    // (FtpClient::Replace), as Guarded runs a step: true once the new file
+    // is there, also where a stop came after it was. A failure's message
+    // says what target holds (noteFor) and names the temporaries left;
+    // after a stop a whole temporary goes (DropTemp).
+    bool PutInPlace(const QString& temp, const QString& stored, const QString& target, const QString& local,
+                    const QString& words, const TargetNote& noteFor);
     // 中止 came while the whole temporary (stored) was not yet in place:
     // it is not put there. It goes where the server allows it, since no
     // one is to take it for this week's file; what stays (it, and the
@@ -98,8 +108,6 @@ class NetDialog : public QDialog {
     // the heading of files the server kept or, where no answer told, of
     // files not confirmed.
     QString DropTemp(const QString& temp, const QString& stored, const QString& words);
-    // The last Replace was stopped after it had put the new file in place.
-    bool PlacedBeforeStop() const;
     // Ends a stopped run: "データ転送中断" and "中止しました。", note after a
     // blank line.
     void EndStopped(const QString& note);

@@ -246,24 +246,9 @@ bool frmNetRecive::TransferFiles() {
     const QString temp = NetFiles::TempName(gTransFile);
     const QString words = QStringLiteral("「店舗の送信データ」");
     QString stored;
-    const QString notSent = SentNote(FtpClient::TargetState::Kept, gTransFile);
-    if (!PutTemp(temp, gTransPath, words, stored, notSent)) return false;
-    // 中止 at the temporary's last answer, its file found whole: the stop
-    // holds; nothing is put in place, fetched or merged.
-    if (Stopped()) {
-        EndStopped(Joined({notSent, DropTemp(temp, stored, words)}));
-        return false;
-    }
-    const qint64 size = QFileInfo(gTransPath).size();
-    if (!Guarded([&] { return ftp_.Replace(stored, gTransFile, size, gTransPath) || PlacedBeforeStop(); },
-                 [&] {
-                     const bool stopped = ftp_.lastError().number == FtpClient::kAborted;
-                     ftp_.DropUnfinished();
-                     const QString note = SentNote(ftp_.targetState(), gTransFile);
-                     if (stopped) return Joined({note, DropTemp(temp, stored, words)});
-                     return WithTempsLeft(note, TempsLeft(temp, stored, words));
-                 }))
-        return false;
+    const auto noteFor = [](FtpClient::TargetState s) { return SentNote(s, gTransFile); };
+    if (!PutTemp(temp, gTransPath, words, stored, noteFor)) return false;
+    if (!PutInPlace(temp, stored, gTransFile, gTransPath, words, noteFor)) return false;
     const QStringList tempsLeft = TempsLeft(temp, stored, words);
     // From here on the store's own data is on the server, whatever ends
     // the run.

@@ -348,24 +348,10 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     prefix_ = QStringLiteral("[献立データ]");
     const QString words = QStringLiteral("「新しい献立データ」");
     QString stored;
-    const QString notSent = PublishedNote(FtpClient::TargetState::Kept);
-    if (!PutTemp(kTempName, gSubDBPath, words, stored, notSent)) return;
+    if (!PutTemp(kTempName, gSubDBPath, words, stored, &PublishedNote)) return;
     prefix_.clear();
-    // 中止 at the temporary's last answer, its file found whole: the stop
-    // holds, and last week's data stays what the stores fetch.
-    if (Stopped()) return EndStopped(Joined({notSent, DropTemp(kTempName, stored, words)}));
     // Published only once SUBDB.MDB on the server is the file just built.
-    const qint64 size = QFileInfo(gSubDBPath).size();
-    if (!Guarded([&] { return ftp_.Replace(stored, kSubDB, size, gSubDBPath) || PlacedBeforeStop(); },
-                 [&] {
-                     const bool stopped = ftp_.lastError().number == FtpClient::kAborted;
-                     // A cut SUBDB.MDB must not be fetched as this week's.
-                     ftp_.DropUnfinished();
-                     const QString note = PublishedNote(ftp_.targetState());
-                     if (stopped) return Joined({note, DropTemp(kTempName, stored, words)});
-                     return WithTempsLeft(note, TempsLeft(kTempName, stored, words));
-                 }))
-        return;
+    if (!PutInPlace(kTempName, stored, kSubDB, gSubDBPath, words, &PublishedNote)) return;
 
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     left_ = RunFiles();
