@@ -28,8 +28,9 @@ class FtpServer {
         QStringList stalls;
         // "STOR SUBDB.MDB:2": the final answer of the first STOR of
         // SUBDB.MDB (its 226, once the data is in) comes 2 seconds late;
-        // "STOR:0.5:3": of the first three STORs. A stalled command's line
-        // in commandLog is followed by "STALL", a held answer by "HOLD".
+        // "STOR:0.5:3": of the first three STORs; "STOR:0.5:1:2": of the
+        // third only. A stalled command's line in commandLog is followed by
+        // "STALL", a held answer by "HOLD".
         QStringList holds;
         // The same form as drops: the commands are refused "450 Requested
         // action not taken: file busy." and not carried out (a moment's

@@ -242,10 +242,11 @@ Options:
                       the command log); a closed connection still counts for
                       LAG seconds (0 by default), as a server that has not
                       yet seen its session end
-  --hold-reply CMD[ NAME]:S[:K]  the final answer (not a 1xx) of the first K
-                      (1) commands CMD (on a path whose last element is NAME)
-                      comes S seconds late, once the command is carried out
-                      (a store's 226, the data all in; a rename done), and
+  --hold-reply CMD[ NAME]:S[:K[:SKIP]]  the final answer (not a 1xx) of the
+                      first K (1) commands CMD (on a path whose last element
+                      is NAME) after the first SKIP (0) of them comes S
+                      seconds late, once the command is carried out (a
+                      store's 226, the data all in; a rename done), and
                       every command after it on that connection is answered
                       only after it, as a server that handles one command at
                       a time ("HOLD" in the command log; repeatable)
@@ -364,13 +365,14 @@ def main():
     closes = rules("close", a.close)
     stalls = rules("stall", a.stall)
     refuses = rules("refuse", a.refuse)
-    # "CMD[ NAME]:S[:K]": (key, command, name or None, seconds, K).
+    # "CMD[ NAME]:S[:K[:SKIP]]": (key, command, name or None, seconds, K,
+    # SKIP).
     holds = []
     for h in a.hold_reply:
         parts = h.split(":")
         cmd, _, name = parts[0].partition(" ")
         holds.append(("hold " + h, cmd.upper(), name or None, float(parts[1]),
-                      int(parts[2]) if len(parts) > 2 else 1))
+                      int(parts[2]) if len(parts) > 2 else 1, int(parts[3]) if len(parts) > 3 else 0))
 
     def note_command(line):
         if a.command_log:
@@ -1332,12 +1334,12 @@ def main():
             self.current_cmd, self.raw_arg, self.cur_path = cmd, arg or "", ""
             note_command(cmd)
             self.hold_reply = None
-            for key, hcmd, name, secs, k in holds:
+            for key, hcmd, name, secs, k, skip in holds:
                 if hcmd != cmd or (name is not None and (arg or "").rstrip("/").split("/")[-1] != name):
                     continue
                 n = Handler.seen.get(key, 0)
                 Handler.seen[key] = n + 1
-                if n < k and self.hold_reply is None:
+                if skip <= n < skip + k and self.hold_reply is None:
                     self.hold_reply = secs
             if cmd in a.deny and self.authenticated:
                 # vsftpd's cmds_denied: refused in these words, still in FEAT.

@@ -44,12 +44,13 @@ Options:
                     a file in use answers for a moment; "CMD NAME:K[:S]"
                     counts only the commands CMD on a path whose last
                     element is NAME (ftp_server.py's form)
-  --hold-reply CMD:S[:K]  (repeatable) the proxy holds the final answer
-                    (not a 1xx) of the first K (1) commands CMD for S seconds
-                    before it passes it on, and with it every later answer:
-                    a store's 226 that comes late, the data all in; "CMD
-                    NAME:S[:K]" counts only those on a path whose last element
-                    is NAME. A held answer puts "HOLD" in the command log
+  --hold-reply CMD:S[:K[:SKIP]]  (repeatable) the proxy holds the final
+                    answer (not a 1xx) of the first K (1) commands CMD after
+                    the first SKIP (0) of them for S seconds before it passes
+                    it on, and with it every later answer: a store's 226 that
+                    comes late, the data all in; "CMD NAME:S[:K[:SKIP]]"
+                    counts only those on a path whose last element is NAME.
+                    A held answer puts "HOLD" in the command log
   --vanish CMD:S     once the server has answered the (S+1)-th command CMD
                     ("SIZE R1.jpg:2", --refuse's form), the proxy closes
                     the connections and stops listening: a server gone, whose
@@ -493,11 +494,13 @@ class Proxy:
         for r in refuses:
             cmd, arg, parts = command_spec(r)
             self.refuses.append([cmd, arg, int(parts[1]), int(parts[2]) if len(parts) > 2 else 0, 0])
-        # (command, last path element or None, seconds, K, how many seen).
+        # (command, last path element or None, seconds, K, SKIP, how many
+        # seen).
         self.holds = []
         for h in holds:
             cmd, arg, parts = command_spec(h)
-            self.holds.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1, 0])
+            self.holds.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1,
+                               int(parts[3]) if len(parts) > 3 else 0, 0])
         # The same form, K unused: [command, name, S, seen].
         self.vanish = None
         if vanish:
@@ -538,9 +541,9 @@ class Proxy:
             for rule in self.holds:
                 if not rule_matches(rule, word, line):
                     continue
-                _, _, s, k, seen = rule
-                rule[4] = seen + 1
-                if seen < k and not secs:
+                _, _, s, k, skip, seen = rule
+                rule[5] = seen + 1
+                if skip <= seen < skip + k and not secs:
                     secs = s
         return secs
 
