@@ -21,7 +21,8 @@ class FtpServer {
         QStringList drops;
         // The same form as drops: the commands are answered "421 Service
         // not available, closing control connection." and the connection
-        // closed.
+        // closed (by real_ftp.py's proxy "421 Timeout.", as vsftpd ends a
+        // session, the command not passed on; "CLOSE" in commandLog).
         QStringList closes;
         // The same form as drops: the commands are neither carried out nor
         // answered, the connection stays open (a server that hangs).
@@ -184,7 +185,8 @@ class FtpServer {
         // Server), repeating the folder's path.
         bool echoPath = false;
         // Every command the server gets goes on a line of this file (the
-        // verb alone): what benchmarks count.
+        // verb alone): what benchmarks count. Behind real_ftp.py's proxy, a
+        // connection the server greets with a 421 puts "LIMIT" there.
         QString commandLog;
         // Folders of another account (root's, mode 0700) as ProFTPD without
         // MLSD answers them: their line in the parent's LIST "drwx------ ...

@@ -51,6 +51,12 @@ Options:
                     comes late, the data all in; "CMD NAME:S[:K[:SKIP]]"
                     counts only those on a path whose last element is NAME.
                     A held answer puts "HOLD" in the command log
+  --close CMD:K[:S]  (repeatable) the proxy answers the first K commands
+                    CMD after the first S of them itself, "421 Timeout.", as
+                    vsftpd ends a session, and closes the session's
+                    connections (the client's and the server's), the command
+                    not passed on ("CLOSE" in the command log); --refuse's
+                    form
   --vanish CMD:S     once the server has answered the (S+1)-th command CMD
                     ("SIZE R1.jpg:2", --refuse's form), the proxy closes
                     the connections and stops listening: a server gone, whose
@@ -61,7 +67,10 @@ Options:
                     after the client has left it
   --command-log FILE  every command the proxy passes to the server goes on
                     a line of FILE (its verb alone), as ftp_server.py's
-                    --command-log: what a row counts (with --mode)
+                    --command-log: what a row counts (with --mode); a
+                    session the server greets with a 421 (one connection too
+                    many from the address) puts "LIMIT" there, as
+                    ftp_server.py's --max-per-ip does
   --user N:P:DIR    the login folder is DIR; the name and password are those
                     of the unprivileged account (the servers log in a real
                     account), except on Twisted and pyftpdlib
@@ -481,7 +490,8 @@ def rule_matches(rule, word, line):
 
 
 class Proxy:
-    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish="", close_lag=0.0):
+    def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish="", close_lag=0.0,
+                 closes=()):
         self.server_port = server_port
         self.close_lag = close_lag
         self.mode = mode
@@ -494,6 +504,11 @@ class Proxy:
         for r in refuses:
             cmd, arg, parts = command_spec(r)
             self.refuses.append([cmd, arg, int(parts[1]), int(parts[2]) if len(parts) > 2 else 0, 0])
+        # The same for the commands that end the session.
+        self.closes = []
+        for c in closes:
+            cmd, arg, parts = command_spec(c)
+            self.closes.append([cmd, arg, int(parts[1]), int(parts[2]) if len(parts) > 2 else 0, 0])
         # (command, last path element or None, seconds, K, SKIP, how many
         # seen).
         self.holds = []
@@ -521,12 +536,12 @@ class Proxy:
                 return
             threading.Thread(target=self.session, args=(c,), daemon=True).start()
 
-    def refused(self, word, line):
-        """True for a command the proxy refuses itself (every matching rule
-        counts it)."""
+    def hit(self, rules, word, line):
+        """True for a command the proxy answers itself, by rules of
+        --refuse's form (every matching rule counts it)."""
         hit = False
         with self.lock:
-            for rule in self.refuses:
+            for rule in rules:
                 if not rule_matches(rule, word, line):
                     continue
                 _, _, k, skip, seen = rule
@@ -622,6 +637,13 @@ class Proxy:
         def replies():
             try:
                 for line in lines_of(server):
+                    if not state.get("greeted"):
+                        state["greeted"] = True
+                        # A server that counts connections per address
+                        # refused this one: the client pauses before it
+                        # logs in again.
+                        if line.startswith(b"421"):
+                            self.note(b"LIMIT")
                     if state.get("hold") and re.match(rb"^[2-5]\d\d ", line):
                         secs, state["hold"] = state["hold"], 0
                         self.note(b"HOLD")
@@ -711,7 +733,17 @@ class Proxy:
                     client.sendall(b"502 %s refused: this row runs in %s mode.\r\n" %
                                    (word, self.mode.encode()))
                     continue
-                if self.refused(word, line):
+                if self.hit(self.closes, word, line):
+                    # vsftpd's words as it ends a session (its idle time-out).
+                    self.note(b"CLOSE")
+                    client.sendall(b"421 Timeout.\r\n")
+                    for sk in (client, server):
+                        try:
+                            sk.shutdown(socket.SHUT_RDWR)
+                        except OSError:
+                            pass
+                    return
+                if self.hit(self.refuses, word, line):
                     client.sendall(b"450 Requested action not taken: file busy.\r\n")
                     continue
                 self.note(word)
@@ -847,6 +879,7 @@ def main():
     ap.add_argument("--mode", default="", choices=["", "passive", "active"])
     ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--hold-reply", action="append", default=[])
+    ap.add_argument("--close", action="append", default=[])
     ap.add_argument("--command-log", default="")
     ap.add_argument("--vanish", default="")
     ap.add_argument("--close-lag", type=float, default=0.0)
@@ -891,9 +924,10 @@ def main():
         port = launch.start()
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
-        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply or a.vanish or a.close_lag:
+        if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply or a.vanish or a.close_lag \
+                or a.close:
             port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log, a.hold_reply,
-                         a.vanish, a.close_lag).port
+                         a.vanish, a.close_lag, a.close).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
