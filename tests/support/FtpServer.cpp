@@ -17,6 +17,8 @@ FtpServer::FtpServer(const Options& o) {
         args << QStringLiteral("--stall") << s;
     for (const QString& h : o.holds)
         args << QStringLiteral("--hold-reply") << h;
+    for (const QString& l : o.lates)
+        args << QStringLiteral("--late") << l;
     for (const QString& r : o.refuses)
         args << QStringLiteral("--refuse") << r;
     for (const QString& c : o.cutLists)

@@ -33,6 +33,12 @@ class FtpServer {
         // third only. A stalled command's line in commandLog is followed by
         // "STALL", a held answer by "HOLD".
         QStringList holds;
+        // "RNTO SUBDB.MDB:2": the first RNTO onto SUBDB.MDB reaches the
+        // server 2 seconds late, as a loaded network delivers it, and every
+        // line after it (the client's close too) behind it: the server still
+        // carries it out; "RNTO:2:3": the first three RNTOs. "LATE" goes in
+        // commandLog as the command arrives, its verb as the server gets it.
+        QStringList lates;
         // The same form as drops: the commands are refused "450 Requested
         // action not taken: file busy." and not carried out (a moment's
         // refusal, as under load).

@@ -250,6 +250,17 @@ Options:
                       every command after it on that connection is answered
                       only after it, as a server that handles one command at
                       a time ("HOLD" in the command log; repeatable)
+  --late CMD[ NAME]:S[:K]  the first K (1) commands CMD (on a path whose last
+                      element is NAME) reach the server S seconds late, as a
+                      loaded network or a lost and resent packet delivers
+                      them: every line the client sends after one waits
+                      behind it, and a close of the client's meanwhile comes
+                      after it, so that the server still carries it out and
+                      answers it ("LATE" in the command log as it arrives,
+                      its verb as the server gets it; repeatable). The port
+                      named is then that of real_ftp.py's proxy, in front of
+                      the server on a port of its own; data connections go
+                      to the server itself
 """
 import argparse
 import codecs
@@ -299,6 +310,7 @@ def main():
     ap.add_argument("--stall", action="append", default=[])
     ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--hold-reply", action="append", default=[])
+    ap.add_argument("--late", action="append", default=[])
     ap.add_argument("--busy-source", action="store_true")
     ap.add_argument("--short-store", action="append", default=[])
     ap.add_argument("--mlsd-no-size", action="store_true")
@@ -1436,8 +1448,15 @@ def main():
     if left_out:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
 
-    server = FTPServer(("127.0.0.1", a.port), Handler)
-    print("PORT %d" % server.address[1], flush=True)
+    server = FTPServer(("127.0.0.1", 0 if a.late else a.port), Handler)
+    port = server.address[1]
+    if a.late:
+        # The relay real servers are reached through, in mode "": it refuses
+        # nothing and leaves the data connections alone. The server logs the
+        # verbs it gets itself.
+        from real_ftp import Proxy
+        port = Proxy(port, "", "", command_log=a.command_log, lates=a.late, port=a.port, server_logs=True).port
+    print("PORT %d" % port, flush=True)
 
     def stop(*_):
         server.close_all()

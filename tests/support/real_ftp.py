@@ -51,6 +51,15 @@ Options:
                     comes late, the data all in; "CMD NAME:S[:K[:SKIP]]"
                     counts only those on a path whose last element is NAME.
                     A held answer puts "HOLD" in the command log
+  --late CMD:S[:K]  (repeatable) the first K (1) commands CMD reach the
+                    server S seconds late, as a loaded network or a lost and
+                    resent packet delivers them: every line the client sends
+                    after one waits behind it, and a close of the client's
+                    meanwhile is passed on after it, so that the server still
+                    carries it out and answers it; "CMD NAME:S[:K]" counts
+                    only those on a path whose last element is NAME. "LATE"
+                    goes in the command log as it comes to the proxy, its
+                    verb as it goes on to the server
   --close CMD:K[:S]  (repeatable) the proxy answers the first K commands
                     CMD after the first S of them itself, "421 Timeout.", as
                     vsftpd ends a session, and closes the session's
@@ -491,9 +500,12 @@ def rule_matches(rule, word, line):
 
 class Proxy:
     def __init__(self, server_port, mode, name, refuses=(), command_log="", holds=(), vanish="", close_lag=0.0,
-                 closes=()):
+                 closes=(), lates=(), port=0, server_logs=False):
         self.server_port = server_port
         self.close_lag = close_lag
+        # Behind ftp_server.py, which logs the verbs (and LIMIT) itself: the
+        # proxy adds only what the server cannot see.
+        self.server_logs = server_logs
         self.mode = mode
         self.name = name
         self.command_log = command_log
@@ -516,6 +528,11 @@ class Proxy:
             cmd, arg, parts = command_spec(h)
             self.holds.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1,
                                int(parts[3]) if len(parts) > 3 else 0, 0])
+        # (command, last path element or None, seconds, K, how many seen).
+        self.lates = []
+        for la in lates:
+            cmd, arg, parts = command_spec(la)
+            self.lates.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1, 0])
         # The same form, K unused: [command, name, S, seen].
         self.vanish = None
         if vanish:
@@ -523,7 +540,7 @@ class Proxy:
             self.vanish = [cmd, arg, int(parts[1]), 0]
         self.lock = threading.Lock()
         self.sock = socket.socket()
-        self.sock.bind(("127.0.0.1", 0))
+        self.sock.bind(("127.0.0.1", port))
         self.sock.listen(16)
         self.port = self.sock.getsockname()[1]
         threading.Thread(target=self.accept, daemon=True).start()
@@ -559,6 +576,19 @@ class Proxy:
                 _, _, s, k, skip, seen = rule
                 rule[5] = seen + 1
                 if skip <= seen < skip + k and not secs:
+                    secs = s
+        return secs
+
+    def late(self, word, line):
+        """The seconds a command reaches the server late (0: at once)."""
+        secs = 0
+        with self.lock:
+            for rule in self.lates:
+                if not rule_matches(rule, word, line):
+                    continue
+                _, _, s, k, seen = rule
+                rule[4] = seen + 1
+                if seen < k and not secs:
                     secs = s
         return secs
 
@@ -642,7 +672,7 @@ class Proxy:
                         # A server that counts connections per address
                         # refused this one: the client pauses before it
                         # logs in again.
-                        if line.startswith(b"421"):
+                        if line.startswith(b"421") and not self.server_logs:
                             self.note(b"LIMIT")
                     if state.get("hold") and re.match(rb"^[2-5]\d\d ", line):
                         secs, state["hold"] = state["hold"], 0
@@ -729,6 +759,12 @@ class Proxy:
         try:
             for line in lines_of(client):
                 word = line.split(b" ", 1)[0].strip().upper()
+                lag = self.late(word, line)
+                if lag:
+                    # As a loaded network delivers it: whatever the client
+                    # sends after it, its close too, waits behind it.
+                    self.note(b"LATE")
+                    time.sleep(lag)
                 if word in refused:
                     client.sendall(b"502 %s refused: this row runs in %s mode.\r\n" %
                                    (word, self.mode.encode()))
@@ -746,7 +782,8 @@ class Proxy:
                 if self.hit(self.refuses, word, line):
                     client.sendall(b"450 Requested action not taken: file busy.\r\n")
                     continue
-                self.note(word)
+                if not self.server_logs:
+                    self.note(word)
                 secs = self.held(word, line)
                 if self.vanishes(word, line):
                     state["vanish"] = True
@@ -879,6 +916,7 @@ def main():
     ap.add_argument("--mode", default="", choices=["", "passive", "active"])
     ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--hold-reply", action="append", default=[])
+    ap.add_argument("--late", action="append", default=[])
     ap.add_argument("--close", action="append", default=[])
     ap.add_argument("--command-log", default="")
     ap.add_argument("--vanish", default="")
@@ -925,9 +963,9 @@ def main():
         if a.break_store and a.mode == "passive" and a.kind != "vsftpd":
             raise Failure("only vsftpd's accept time-out can be set for a passive store without data")
         if a.mode or a.break_store or a.refuse or a.command_log or a.hold_reply or a.vanish or a.close_lag \
-                or a.close:
+                or a.late or a.close:
             port = Proxy(port, a.mode or "active", a.break_store, a.refuse, a.command_log, a.hold_reply,
-                         a.vanish, a.close_lag, a.close).port
+                         a.vanish, a.close_lag, a.close, a.late).port
         print("PORT %d" % port, flush=True)
         while sys.stdin.buffer.read(1024):
             pass
