@@ -94,6 +94,7 @@ FtpServer::FtpServer(const Options& o) {
     for (const QString& c : o.denied)
         args << QStringLiteral("--deny") << c;
     if (!o.maxPerIp.isEmpty()) args << QStringLiteral("--max-per-ip") << o.maxPerIp;
+    if (o.idleClose > 0) args << QStringLiteral("--idle-close") << QString::number(o.idleClose);
     args << o.extra;
     // DISHORA_TEST_FTP_SERVER names another program taking the same
     // arguments, so that the exchange tests can run against another server.

@@ -216,6 +216,10 @@ class FtpServer {
         // seconds; one more is greeted "421 There are too many connections
         // from your internet address." and closed ("LIMIT" in commandLog).
         QString maxPerIp;
+        // A control connection without a command for this many seconds is
+        // answered "421 Timeout." and closed (vsftpd's
+        // idle_session_timeout; "IDLE" in commandLog); 0: none.
+        double idleClose = 0;
         // Another launcher taking these arguments (tests/support/real_ftp.py
         // for a real server), run by /usr/bin/python3, and arguments of its
         // own passed on as they are.

@@ -261,6 +261,10 @@ Options:
                       named is then that of real_ftp.py's proxy, in front of
                       the server on a port of its own; data connections go
                       to the server itself
+  --idle-close S      a control connection without a command for S seconds
+                      (0.5: half a second) is answered "421 Timeout." and
+                      closed, as vsftpd's idle_session_timeout ends it
+                      ("IDLE" in the command log)
 """
 import argparse
 import codecs
@@ -280,6 +284,7 @@ import time
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
 
@@ -311,6 +316,7 @@ def main():
     ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--hold-reply", action="append", default=[])
     ap.add_argument("--late", action="append", default=[])
+    ap.add_argument("--idle-close", type=float, default=0.0)
     ap.add_argument("--busy-source", action="store_true")
     ap.add_argument("--short-store", action="append", default=[])
     ap.add_argument("--mlsd-no-size", action="store_true")
@@ -724,6 +730,8 @@ def main():
         seen = {}
         dtp_handler = Dtp
         use_sendfile = False
+        if a.idle_close > 0:
+            timeout = a.idle_close
 
         busy = set()
 
@@ -750,6 +758,15 @@ def main():
                 per_ip_open[ip] = per_ip_open.get(ip, 0) + 1
                 self.per_ip_counted = True
             return super().handle()
+
+        # vsftpd's words as its idle_session_timeout ends a session, sent as
+        # they are: never held nor reworded as the command answers are.
+        def handle_timeout(self):
+            if not a.idle_close:
+                return super().handle_timeout()
+            note_command("IDLE")
+            FTPHandler.respond(self, "421 Timeout.")
+            self.close_when_done()
 
         def close(self):
             if getattr(self, "per_ip_counted", False):
@@ -1448,7 +1465,14 @@ def main():
     if left_out:
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in left_out}
 
-    server = FTPServer(("127.0.0.1", 0 if a.late else a.port), Handler)
+    # pyftpdlib's epoll loop takes a time-out of 0 for none at all: a timer
+    # come due at once (its idle timer, once a command has reset it) would
+    # wait for the next event on a socket.
+    class Loop(IOLoop):
+        def poll(self, timeout):
+            return super().poll(0.001 if timeout == 0 else timeout)
+
+    server = FTPServer(("127.0.0.1", 0 if a.late else a.port), Handler, ioloop=Loop())
     port = server.address[1]
     if a.late:
         # The relay real servers are reached through, in mode "": it refuses
