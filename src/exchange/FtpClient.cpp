@@ -51,8 +51,16 @@ void FtpClient::setTimeout(int ms) {
 
 bool FtpClient::LogIn(const QString& host, const QString& user, const QString& password) {
     if (d->busy) return d->busyRefused();
-    d->abort = false;
     if (d->h) LogOut();
+    // A log-in starts a run: the last one's stop is over.
+    d->stops = 0;
+    d->heard = 0;
+    d->deadline = 0;
+    d->letFlow = false;
+    d->allowed.clear();
+    d->wrote.clear();
+    d->shutOut = false;
+    d->changeUntold = false;
     d->mlsd = false;
     const auto m = hostRe().match(host.trimmed());
     if (!m.hasMatch()) {
@@ -80,7 +88,6 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->h = curl_easy_init();
     d->sayUtf8 = false;
     d->newConnection = false;
-    d->refusedThrough = false;
     d->baseOptions();
     d->resetOp();
     // Log in without a transfer; names go as UTF-8 where the server takes
@@ -151,6 +158,11 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
         return notSent();
     }
     const qint64 size = QFileInfo(localPath).size();
+    // After a stop nothing more is stored.
+    if (d->stopped()) {
+        d->refuseStopped();
+        return notSent();
+    }
     // A server that refuses to overwrite, or stores under a new name, finds
     // no file of the name; a refused delete (no deletes at all, or words
     // that do not tell) is left to the store and the check after it. A
@@ -178,20 +190,39 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     const bool sent = d->send(remote, f.get(), size);
     const FtpError failed = sent ? FtpError() : d->err;
     const FtpJudge::StoreReply reply = d->storeReply(size);
-    if (d->wire.to("STOR")) d->reached.insert(remote);
-    // A stop ended the transfer; what it left is still asked (a cut part
-    // goes), and another stop ends that.
-    d->abort = false;
-    // Whatever the reply, the server is asked what the name holds now.
-    const FtpJudge::Verdict v = d->afterStore(remote, before, reply, failed);
+    const bool went = d->wire.to("STOR") != nullptr;
+    if (went) d->reached.insert(remote);
+    // What the store left is asked, even after a stop (within what a stop
+    // allows: another stop ends it); where the STOR never went, the name
+    // holds what the tries before left, and the stop asks nothing.
+    FtpJudge::Verdict v;
+    if (went || !d->stopped()) {
+        const Impl::AfterStop asking(*d);
+        v = d->afterStore(remote, before, reply, failed);
+    } else {
+        const auto previous = d->tried.constFind(remote);
+        const FtpJudge::NameState now =
+            previous != d->tried.constEnd() ? *previous : freed ? FtpJudge::NameState::Free() : before;
+        v = FtpJudge::Judge(before, reply, now);
+        if (v.ask != FtpJudge::Ask::Nothing) v = FtpJudge::Verdict();
+        if (v.next != StoreOutcome::Next::Done && v.next != StoreOutcome::Next::DeleteAndName)
+            v.next = StoreOutcome::Next::NameOnly;
+    }
     out = v;
     out.reached = d->reached.contains(remote);
-    if (v.storedElsewhere && !d->passOn()) out.storedAs = d->storedBeside(remote, since, size);
+    if (v.storedElsewhere && !d->passOn()) {
+        const Impl::AfterStop asking(*d);
+        out.storedAs = d->storedBeside(remote, since, size);
+        if (!out.storedAs.isEmpty()) d->wrote.insert(BytesOf(out.storedAs));
+    }
     if (v.next == StoreOutcome::Next::Done) {
         d->firstBefore.remove(remote);
         d->reached.remove(remote);
         return true;
     }
+    // The stop holds: whatever the store's own failure was, the run was
+    // stopped, and nothing is to be repeated.
+    if (d->stopped()) d->refuseStopped();
     return false;
 }
 
@@ -205,6 +236,11 @@ void FtpClient::setShownAs(const QString& remoteName, const QString& words) {
 bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint64 size) {
     QString remote = remoteName;
     if (!d->ready({remote}) || !d->toServer(remote)) return false;
+    // After a stop nothing more is fetched.
+    if (d->stopped()) {
+        d->refuseStopped();
+        return false;
+    }
     const QFileInfo target(localPath);
     // Hidden and without the target's extension, so no pattern of a reader
     // takes a half-written file.
@@ -280,6 +316,7 @@ bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint6
 bool FtpClient::Rename(const QString& fromName, const QString& toName) {
     QString from = fromName, to = toName;
     if (!d->ready({from, to}) || !d->toServer(from) || !d->toServer(to)) return false;
+    if (!d->mayChange("RNFR " + BytesOf(from))) return false;
     d->forgetFolderOf(from);
     d->forgetFolderOf(to);
     return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)}).ok;
@@ -296,7 +333,17 @@ void FtpClient::LogOut() {
 }
 
 void FtpClient::Abort() {
-    d->abort = true;
+    d->letFlow = false;
+    ++d->stops;
+}
+
+void FtpClient::AbortWaiting() {
+    if (d->stops == 0) d->letFlow = true;
+    ++d->stops;
+}
+
+bool FtpClient::Stopped() const {
+    return d->stopped();
 }
 
 bool FtpClient::Busy() const {

@@ -247,6 +247,9 @@ class FtpClient {
     // The name the old target is kept under while Replace puts the new one
     // in its place: "SUBDB.MDB" gives "SUBDB.MDB.old".
     static QString AsideName(const QString& target);
+    // The last Replace put the new file in place, and the old one stays
+    // under AsideName: the server would not delete it, or no answer told.
+    bool asideKept() const;
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {
@@ -277,6 +280,9 @@ class FtpClient {
     // delete it. Where the server allowed it, an empty file was stored over
     // it first, so that it holds no room the plain store needs.
     bool tempKept() const;
+    // The last Replace's temporary is known gone: renamed into place, or
+    // deleted before a plain store.
+    bool tempGone() const;
     // Where the last Replace's plain store left part of the new file under
     // target (Unfinished), deletes it where the server allows, so that no
     // one takes a cut file for a whole one (targetState() is then Cleared).
@@ -294,13 +300,25 @@ class FtpClient {
     // Ends the log-in; harmless without one.
     void LogOut();
 
-    // Stops the operation in progress (it fails with 11103) and every step
-    // left of it, listings included; a stopped store still asks what it
-    // left under its name (on a new connection where the stop left an
-    // answer unread), and a stopped Replace what its renames did; another
-    // Abort stops those questions too. The flag stays until the next
-    // operation starts.
+    // Stops the run: the operation in progress fails with 11103, and so
+    // does every later one until the next LogIn, before it reaches the
+    // server. Only what a stop leaves to be said or cleared still runs,
+    // each within a bound of time: a stopped store asks what it left under
+    // its name, a stopped Replace what its renames did (putting last
+    // week's file back where this run moved it aside and the new one did
+    // not take its place, or removing it once the new one did), and
+    // DeleteIfExists and DropUnfinished remove the run's own files. Another
+    // Abort ends those too. A command whose answer the stop (or a lost
+    // connection) left unread is heard out first: its answer, or the
+    // server's close, must come before a question about what it did
+    // counts; where neither comes, what it did stays untold.
     void Abort();
+    // Abort for a run that may let a transfer in flow finish: it ends a
+    // wait for the server's answer at once, while a file whose data is
+    // flowing completes first (the run is stopped all the same).
+    void AbortWaiting();
+    // Abort was called in this run.
+    bool Stopped() const;
     bool Busy() const;
     bool LoggedIn() const;
     // Called on the caller's thread while a transfer runs (bytes done, total;
@@ -356,6 +374,11 @@ class FtpClient {
     // After a stop in Replace: what a rename whose answer the stop left
     // unread did, asked of the server and kept in the record.
     void askAfterStop(const QString& temp, const QString& target, qint64 size);
+    // The old file this run moved aside: removed once the new one is in
+    // place (named where the server keeps it), or put back under target
+    // where a stop left the new one out of its place.
+    void dropAside(const QString& target);
+    void putBack(const QString& target);
     // After a rename whose answer was lost, what the server shows of its
     // source (temp) and of the old file's name (target), kept in the
     // record: a rename not done, the old file aside or not.

@@ -190,7 +190,10 @@ Verdict Judge(const NameState& before, const StoreReply& reply, const NameState&
     }
     // Data may have gone out: the same time as before shows the name
     // untouched; without a time it may have been cut at that very size.
-    return done(ch == Change::No ? Holds::Old : Holds::Unknown);
+    // Where the data went and the name holds the size sent, the same second
+    // proves nothing: this run's file may have been written within it.
+    const bool sameAsSent = after.answer == RemoteFile::Sized && after.size == reply.sent;
+    return done(ch == Change::No && !(reply.began && sameAsSent) ? Holds::Old : Holds::Unknown);
 }
 
 } // namespace FtpJudge

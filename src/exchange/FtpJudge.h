@@ -62,6 +62,8 @@ struct StoreReply {
     };
     Kind kind = Done;
     qint64 sent = 0; // the bytes of the file sent
+    // A 1xx came: the data connection opened, and the data may have gone.
+    bool began = false;
     // The kind a reply gives: its final code (0: none came), whether a 1xx
     // came before it, and whether the user stopped it.
     static Kind KindOf(int code, bool began, bool aborted);

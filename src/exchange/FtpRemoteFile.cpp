@@ -182,6 +182,8 @@ bool FtpClient::Delete(const QString& remoteName) {
 bool FtpClient::DeleteIfExists(const QString& remoteName) {
     QString remote = remoteName;
     if (!d->ready({remote}) || !d->toServer(remote)) return false;
+    // After a stop only the run's own files go (the delete says which).
+    const Impl::AfterStop asking(*d);
     const Impl::Answers deleted = d->ask({"DELE " + BytesOf(remote)});
     const auto gone = [&] {
         d->noteFile(remote, -1);

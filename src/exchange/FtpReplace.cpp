@@ -27,9 +27,19 @@ struct ReplaceRecord {
     // Some RNTO of temp onto target, sent after RNFR's 350, went unanswered:
     // only then may a temp the server shows gone be taken as renamed.
     bool renameWentUnanswered = false;
+    // The connection of that RNTO was seen closed by the server (or none is
+    // left unanswered): a temp the server still shows then shows it was
+    // not renamed. Otherwise the server may carry the rename out yet.
+    bool renameAskable = true;
     // The old target renamed aside (AsideName), and not yet put back or
     // deleted.
     Step moved = Step::NotDone;
+    // As renameAskable, for the last rename of the old target (aside, or
+    // back).
+    bool movedAskable = true;
+    // The new file is in place and the old one stays aside: its delete was
+    // refused, or untold.
+    bool asideKept = false;
     // A plain store under target started, on a server that renames nothing:
     // until it is checked whole, target may hold part of the new file.
     bool plainStore = false;
@@ -92,8 +102,13 @@ FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to)
     const FtpReply rnfr = a.at(0), rnto = a.at(1);
     // RNTO goes only after RNFR's 350: without its answer the rename may
     // have been carried out. Refused, with from there a moment before: not
-    // renamed, whatever any rename of this run before it did.
-    if (rnfr.code == 350) return rnto.answered() ? Renamed::Refused : Renamed::Lost;
+    // renamed, whatever any rename of this run before it did. Its answer
+    // may come once the stop or the lost connection ended the operation,
+    // while the connection is heard out: it tells as well.
+    if (rnfr.code == 350) {
+        if (rnto.positive()) return Renamed::Done;
+        return rnto.answered() ? Renamed::Refused : Renamed::Lost;
+    }
     if (!rnfr.answered()) return Renamed::NoAnswer;
     return rnfr.saysAbsent() ? Renamed::FromAbsent : Renamed::FromRefused;
 }
@@ -107,6 +122,7 @@ FtpClient::Renamed FtpClient::intoPlace(const QString& temp, const QString& targ
     } else if (n == Renamed::Lost) {
         r.rename = Step::Unanswered;
         r.renameWentUnanswered = true;
+        r.renameAskable = !d->changeUntold;
     }
     return n;
 }
@@ -142,7 +158,11 @@ bool FtpClient::Replace(const QString& tempName, const QString& targetName, qint
     }
     r.published = false;
     if (replaceSteps(temp, target, size, localPath)) return true;
-    if (d->err.number == kAborted) askAfterStop(temp, target, size);
+    if (d->err.number == kAborted || d->stopped()) {
+        askAfterStop(temp, target, size);
+        // The stop holds, whatever else the step came to.
+        d->refuseStopped();
+    }
     return false;
 }
 
@@ -156,7 +176,9 @@ bool FtpClient::replaceSteps(const QString& temp, const QString& target, qint64 
     if (r.renameWentUnanswered) {
         const RemoteFile t = renameTold(temp);
         if (t.answer == RemoteFile::Absent) return publishedAt(target, size);
-        if (!t.there()) return untold(t.reason);
+        // Still there, where the server may yet carry the rename out, tells
+        // nothing: no second rename goes after it.
+        if (!t.there() || r.renameWentUnanswered) return untold(t.reason);
     }
     if (r.moved != Step::NotDone) return replaceAside(temp, target, size, localPath);
     switch (intoPlace(temp, target)) {
@@ -189,10 +211,11 @@ void FtpClient::askAfterStop(const QString& temp, const QString& target, qint64 
     // A stop may have come while the server carried out a rename whose
     // answer is still unread: the names are asked (on a new connection
     // where the stop left one waiting), so that the stop says what the
-    // server holds. Nothing is renamed or deleted here, and another stop
-    // ends the questions.
+    // server holds. Then what this run moved aside is put back, or, once
+    // the new file is in place, removed; nothing else is renamed or
+    // deleted here, and another stop ends it.
     const FtpError stopped = d->err;
-    d->abort = false;
+    const Impl::AfterStop asking(*d);
     if (r.renameWentUnanswered && renameTold(temp).answer == RemoteFile::Absent) {
         const RemoteFile g = d->examine(target);
         if (g.answer == RemoteFile::Unsized || (g.answer == RemoteFile::Sized && g.size == size)) {
@@ -201,8 +224,49 @@ void FtpClient::askAfterStop(const QString& temp, const QString& target, qint64 
             r.published = true;
         }
     }
-    if (r.moved == Step::Unanswered && !r.published) asideTold(target);
+    const bool inPlace = r.published || r.rename == Step::Confirmed;
+    if (r.moved == Step::Unanswered && !inPlace) asideTold(target);
+    if (r.moved == Step::Confirmed) {
+        if (inPlace)
+            dropAside(target);
+        else if (r.rename == Step::NotDone && !r.plainStore)
+            putBack(target);
+    }
     d->err = stopped;
+}
+
+void FtpClient::dropAside(const QString& target) {
+    ReplaceRecord& r = *d->rec;
+    const QByteArray dele = "DELE " + BytesOf(AsideName(target));
+    d->allowed = {dele};
+    const Impl::Answers a = d->ask({dele});
+    d->allowed.clear();
+    // A delete refused (a server without deletes) leaves it for the next
+    // run, which clears the name before using it; it is named meanwhile.
+    if (a.ok || a.at(0).positive())
+        d->noteFile(AsideName(target), -1);
+    else
+        r.asideKept = true;
+    r.moved = ReplaceRecord::Step::NotDone;
+}
+
+void FtpClient::putBack(const QString& target) {
+    using Step = ReplaceRecord::Step;
+    ReplaceRecord& r = *d->rec;
+    const QString aside = AsideName(target);
+    // The stop was meant to leave the server as it was: last week's file
+    // goes back under its name, as a failed rename into place puts it.
+    d->allowed = {"RNFR " + BytesOf(aside), "RNTO " + BytesOf(target)};
+    const Renamed n = renameStep(aside, target);
+    d->allowed.clear();
+    if (n == Renamed::Done) {
+        r.moved = Step::NotDone;
+    } else if (n == Renamed::Lost) {
+        // Where the server has done with the rename, target tells.
+        r.moved = Step::Unanswered;
+        r.movedAskable = !d->changeUntold;
+        if (r.movedAskable) asideTold(target);
+    }
 }
 
 RemoteFile FtpClient::renameTold(const QString& temp) {
@@ -210,7 +274,7 @@ RemoteFile FtpClient::renameTold(const QString& temp) {
     // A rename takes its source away: temp gone is temp renamed; still
     // there (or shown, its size refused: in use) it was not renamed.
     const RemoteFile t = d->examine(temp);
-    if (t.there() || t.answer == RemoteFile::Refused) {
+    if ((t.there() || t.answer == RemoteFile::Refused) && r.renameAskable) {
         r.renameWentUnanswered = false;
         r.rename = ReplaceRecord::Step::NotDone;
     }
@@ -224,7 +288,7 @@ RemoteFile FtpClient::asideTold(const QString& target) {
     const RemoteFile old = d->examine(target);
     if (old.answer == RemoteFile::Absent)
         r.moved = Step::Confirmed;
-    else if (old.there() || old.answer == RemoteFile::Refused)
+    else if ((old.there() || old.answer == RemoteFile::Refused) && r.movedAskable)
         r.moved = Step::NotDone;
     return old;
 }
@@ -241,12 +305,8 @@ bool FtpClient::publishedAt(const QString& target, qint64 size) {
         return false;
     }
     r.published = true;
-    if (r.moved == Step::Confirmed) {
-        // The old file has done its work; a delete refused leaves it for the
-        // next run, which clears the name before using it.
-        Delete(AsideName(target));
-        r.moved = Step::NotDone;
-    }
+    // The old file has done its work.
+    if (r.moved == Step::Confirmed) dropAside(target);
     d->err = FtpError();
     return true;
 }
@@ -298,6 +358,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
             break;
         case Renamed::Lost:
             r.moved = Step::Unanswered;
+            r.movedAskable = !d->changeUntold;
             return false;
         case Renamed::NoAnswer:
             return false;
@@ -338,6 +399,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
         return false;
     case Renamed::Lost:
         r.moved = Step::Unanswered;
+        r.movedAskable = !d->changeUntold;
         return false;
     case Renamed::NoAnswer:
         return false;
@@ -398,7 +460,8 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
     // before the STOR went: target holds what it held. Asking would only
     // leave it untold where the server is gone.
     if (!ok && !d->wire.to("STOR")) return false;
-    d->abort = false; // what the stopped store left is still asked
+    // What the stopped store left is still asked, as a stop allows.
+    const Impl::AfterStop asking(*d);
     FtpJudge::Verdict v = d->afterStore(target, r.plainBefore, reply, failed);
     // A file of the size sent whose only doubt is a question the server
     // refused (a listing, under load) may be whole: asked once more before
@@ -413,7 +476,7 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
         d->err = FtpError();
         return true;
     }
-    if (failed.number == kAborted) return false;
+    if (failed.number == kAborted || d->stopped()) return false;
     if (v.holds == H::Old && !d->err.retry()) {
         // Last week's file stands as it was: the store went nowhere.
         r.plainStore = false;
@@ -458,10 +521,22 @@ bool FtpClient::tempKept() const {
     return d->rec->tempKept;
 }
 
+bool FtpClient::tempGone() const {
+    const ReplaceRecord& r = *d->rec;
+    return (r.tempCleared && !r.tempKept) || r.rename == ReplaceRecord::Step::Confirmed;
+}
+
+bool FtpClient::asideKept() const {
+    const ReplaceRecord& r = *d->rec;
+    return r.asideKept && (r.published || r.rename == ReplaceRecord::Step::Confirmed);
+}
+
 bool FtpClient::DropUnfinished() {
     ReplaceRecord& r = *d->rec;
     if (targetState() != TargetState::Unfinished) return targetState() == TargetState::Cleared;
     if (!d->ready({r.target})) return false;
+    // The cut file is the run's own: it goes after a stop too.
+    const Impl::AfterStop asking(*d);
     const FtpError kept = d->err;
     bool gone = d->ask({"DELE " + BytesOf(r.target)}).ok;
     if (!gone && !d->passOn()) gone = d->examine(r.target).answer == RemoteFile::Absent;

@@ -170,6 +170,15 @@ const FtpReply* FtpTranscript::to(const QByteArray& cmd) const {
     return nullptr;
 }
 
+bool FtpTranscript::changeWaiting() const {
+    for (qsizetype i = open_; i < r_.size(); ++i) {
+        const QByteArray verb = r_[i].command.left(r_[i].command.indexOf(' ')).toUpper();
+        for (const char* v : {"STOR", "STOU", "APPE", "DELE", "RNFR", "RNTO", "MKD", "RMD", "SITE"})
+            if (verb == v) return true;
+    }
+    return false;
+}
+
 bool FtpTranscript::onlyLogIn(int& code) const {
     code = 0;
     for (const FtpReply& r : r_) {
@@ -185,6 +194,17 @@ const FtpReply* FtpTranscript::last() const {
 }
 
 FtpClient::Impl::Answers FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
+    // After a stop no change goes but those the stop allows; a question
+    // goes where the step asking it is allowed at all (perform says).
+    for (const QByteArray& c : cmds) {
+        const QByteArray verb = c.left(c.indexOf(' ')).toUpper();
+        if ((verb == "DELE" || verb == "RNFR" || verb == "RNTO") && !mayChange(c)) {
+            Answers none;
+            for (qsizetype i = 0; i < cmds.size(); ++i)
+                none.replies << FtpReply();
+            return none;
+        }
+    }
     QList<QByteArray> tolerant;
     for (const QByteArray& c : cmds)
         tolerant << "*" + c;

@@ -1,13 +1,19 @@
 #include "exchange/FtpSession.h"
 
 #include <QElapsedTimer>
+#include <chrono>
+#include <cerrno>
+#include <poll.h>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <iterator>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
 
 namespace FtpDetail {
 
@@ -117,15 +123,58 @@ FtpError refusedBy(const FtpReply& r, int number) {
 
 using namespace FtpDetail;
 
+namespace {
+qint64 steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+bool FtpClient::Impl::stopNow() const {
+    const qint64 by = deadline;
+    return stops > heard || (by != 0 && steadyMs() >= by);
+}
+
+FtpClient::Impl::AfterStop::AfterStop(Impl& impl) : d(impl), heard(impl.heard), deadline(impl.deadline) {
+    if (!d.stopped()) return;
+    d.heard = 1;
+    if (deadline == 0) d.deadline = steadyMs() + kAfterStopMs;
+}
+
+FtpClient::Impl::AfterStop::~AfterStop() {
+    d.heard = heard;
+    d.deadline = deadline;
+}
+
+void FtpClient::Impl::refuseStopped() {
+    err = failure(FtpClient::kAborted, QStringLiteral("中止されました。"));
+}
+
+bool FtpClient::Impl::mayChange(const QByteArray& command) {
+    if (!stopped()) return true;
+    // What the run itself put on the server it may still remove.
+    if (heard > 0 && (allowed.contains(command) || (command.startsWith("DELE ") && wrote.contains(command.mid(5)))))
+        return true;
+    refuseStopped();
+    return false;
+}
+
 int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                               curl_off_t ulnow) {
     auto* d = static_cast<Impl*>(p);
-    if (d->abort) return 1;
     // A fetch goes without libcurl's SIZE: its share is of the size the
     // caller was given.
     const bool up = ultotal > 0 || ulnow > 0;
     const qint64 total = up ? ultotal : dltotal > 0 ? dltotal : d->expected;
     const qint64 now = up ? ulnow : dlnow;
+    if (now != d->lastNow) d->grewAt = steadyMs();
+    if (d->stopNow()) {
+        // Data that came within the last second flows: where the stop lets
+        // it, the transfer completes, and the run stops after it.
+        const bool flowing = d->letFlow && !up && now > 0 && (total <= 0 || now < total) &&
+                             steadyMs() - d->grewAt < 1000 && d->deadline == 0;
+        if (!flowing) return 1;
+    }
     if (now != d->lastNow && d->onProgress && *d->onProgress) {
         d->lastNow = now;
         auto* prog = d->onProgress;
@@ -152,6 +201,24 @@ int FtpClient::Impl::debugCb(CURL*, curl_infotype type, char* data, size_t n, vo
     else if (type == CURLINFO_HEADER_IN)
         d->wire.received(data, n);
     return 0;
+}
+
+int FtpClient::Impl::closeCb(void* p, curl_socket_t s) {
+    auto* d = static_cast<Impl*>(p);
+    // The control connection is the one to the server's port: data
+    // connections go to others (passive) or come from its data port.
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    int port = 0;
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len) == 0) {
+        if (peer.ss_family == AF_INET) port = ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
+        if (peer.ss_family == AF_INET6) port = ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
+    }
+    if (d->holdClose && port == d->port) {
+        d->heldClosed << s;
+        return 0;
+    }
+    return ::close(s);
 }
 
 size_t FtpClient::Impl::toFile(char* b, size_t size, size_t n, void* p) {
@@ -182,12 +249,17 @@ void FtpClient::Impl::baseOptions() {
     curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(h, CURLOPT_FTPPORT, passive ? nullptr : "-");
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    // One connection for the run: libcurl never replaces an idle one on its
+    // own (its replacement would go without "OPTS UTF8 ON").
+    curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 24L * 3600L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Impl::xferinfo);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::headerCb);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     // Every command and reply line passes through the debug stream, in
     // order; nothing of it is printed or kept beyond the operation.
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Impl::closeCb);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::debugCb);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
@@ -213,12 +285,21 @@ void FtpClient::Impl::resetOp() {
 }
 
 bool FtpClient::Impl::perform() {
-    // A stop holds for every step left of the operation, listings and
-    // questions included: cleared only when the next operation starts.
-    if (abort) {
-        err = failure(FtpClient::kAborted, QStringLiteral("中止されました。"));
+    // A stop holds for every step left of the run, listings and questions
+    // included, but what AfterStop allows.
+    if (stopNow()) {
+        refuseStopped();
+        changeUntold = false;
         return false;
     }
+    // The server refused the log-in through every pause: the run does not
+    // knock again.
+    if (shutOut) {
+        err = shutOutErr;
+        changeUntold = false;
+        return false;
+    }
+    checkKept();
     // A new connection of this log-in says what the log-in said of names
     // before anything that names a file.
     curl_slist* q = nullptr;
@@ -236,26 +317,50 @@ bool FtpClient::Impl::perform() {
     CURLcode rc = CURLE_OK;
     bool gone = false;
     bool stopped = false;
+    bool refused = false;
+    changeUntold = false;
     for (size_t tries = 0;; ++tries) {
         worker.run([&] {
+            holdClose = true;
             rc = curl_easy_perform(h);
             curl_socket_t s = CURL_SOCKET_BAD;
             if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+            // Whether the server may still carry out a change command whose
+            // answer did not come: not where it closed the connection itself
+            // (it said 421, or the connection broke from its side).
+            bool closedByServer = rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING || rc == CURLE_SEND_ERROR;
+            for (const FtpReply* r : {wire.last(), wire.to("")})
+                if (r && r->code == kClosing) closedByServer = true;
             // libcurl keeps a connection that waited in vain for a transfer's
             // final answer (a stop, or a time limit, while the server had yet
             // to say 226): its next reply would be read as the next command's.
             if (rc != CURLE_OK && s != CURL_SOCKET_BAD &&
                 (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_OPERATION_TIMEDOUT || wire.waiting())) {
+                // A store, delete or rename still due is heard out: its own
+                // answer, or the server's close once it has done with it.
+                if (wire.changeWaiting()) closedByServer = drain(s);
                 ::shutdown(s, SHUT_RDWR);
                 dropConnection();
                 s = CURL_SOCKET_BAD;
+            } else if (rc != CURLE_OK && !closedByServer && wire.changeWaiting() && !heldClosed.isEmpty()) {
+                // libcurl gave the connection up itself: heard out all the
+                // same before it goes.
+                closedByServer = drain(heldClosed.last());
             }
+            holdClose = false;
+            for (curl_socket_t c : std::exchange(heldClosed, {}))
+                ::close(c);
             gone = s == CURL_SOCKET_BAD;
+            changeUntold = rc != CURLE_OK && wire.changeWaiting() && !closedByServer;
         });
-        const bool refused = rc != CURLE_OK && logInRefused(rc);
-        if (!refused) refusedThrough = false;
-        if (refused && tries == std::size(kLogInPauses)) refusedThrough = true;
-        if (!refused || refusedThrough) break;
+        refused = rc != CURLE_OK && logInRefused(rc);
+        if (!refused) break;
+        // After a stop nothing waits: the questions it allows go untold.
+        if (heard > 0) break;
+        if (tries == std::size(kLogInPauses)) {
+            shutOut = true;
+            break;
+        }
         // Nothing of the operation went: it starts again on the next
         // connection, which is a new one.
         if (!pause(kLogInPauses[tries])) {
@@ -272,7 +377,7 @@ bool FtpClient::Impl::perform() {
     }
     newConnection = gone;
     if (stopped) {
-        err = failure(FtpClient::kAborted, QStringLiteral("中止されました。"));
+        refuseStopped();
         return false;
     }
     if (rc == CURLE_OK) {
@@ -289,7 +394,58 @@ bool FtpClient::Impl::perform() {
     // No command answered: a greeting that closes ("421 Too many users").
     if (!r && code == kClosing) r = wire.to("");
     if (r && r->code >= 400 && err.number != FtpClient::kAborted) err = mapError(rc, r->code, r->words());
+    // A stop's deadline that passed is no click: the question went untold.
+    if (err.number == FtpClient::kAborted && stops <= heard)
+        err = failure(FtpClient::kTimedOut, QStringLiteral("サーバーが応答しません。"), QString(),
+                      FtpError::After::Untold);
+    if (shutOut && refused) {
+        // Refused from the first log-in on, or through every pause: the
+        // server is full or gone for now, and repeating the step at once
+        // would only knock again.
+        err.text = QStringLiteral("サーバーが接続を受け付けませんでした。しばらくしてからもう一度実行してください。") +
+                   (err.reason.isEmpty() ? QString() : QStringLiteral(" (") + err.reason + QLatin1Char(')'));
+        err.after = FtpError::After::Report;
+        shutOutErr = err;
+    }
     return false;
+}
+
+bool FtpClient::Impl::drain(curl_socket_t s) {
+    ::shutdown(s, SHUT_WR);
+    const int clicks = stops;
+    const qint64 until = steadyMs() + kDrainMs;
+    char buf[4096];
+    while (stops == clicks && steadyMs() < until) {
+        pollfd p{s, POLLIN, 0};
+        const int n = ::poll(&p, 1, 50);
+        if (n < 0 && errno != EINTR) return false;
+        if (n <= 0) continue;
+        const ssize_t got = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+        if (got == 0) return true; // the server has closed: it is done with every command
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+            return errno == ECONNRESET;
+        }
+        wire.received(buf, static_cast<size_t>(got));
+    }
+    return false;
+}
+
+void FtpClient::Impl::checkKept() {
+    if (!h || newConnection) return;
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK || s == CURL_SOCKET_BAD) {
+        // None kept: libcurl opens and logs in a new one.
+        newConnection = true;
+        return;
+    }
+    pollfd p{s, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) return; // quiet: alive
+    // Between operations the server has nothing to say: what it says now
+    // (or its close) ends the connection.
+    ::shutdown(s, SHUT_RDWR);
+    dropConnection();
+    newConnection = true;
 }
 
 bool FtpClient::Impl::logInRefused(CURLcode rc) const {
@@ -312,12 +468,12 @@ bool FtpClient::Impl::pause(int ms) {
     QElapsedTimer since;
     since.start();
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (abort || since.elapsed() >= ms) loop.quit();
+        if (stopNow() || since.elapsed() >= ms) loop.quit();
     });
     tick.start(20);
-    while (!abort && since.elapsed() < ms)
+    while (!stopNow() && since.elapsed() < ms)
         loop.exec();
-    return !abort;
+    return !stopNow();
 }
 
 void FtpClient::Impl::dropConnection() {
@@ -327,6 +483,7 @@ void FtpClient::Impl::dropConnection() {
 }
 
 bool FtpClient::Impl::send(const QString& remote, FILE* f, qint64 size) {
+    if (!mayChange("STOR " + FtpClient::BytesOf(remote))) return false;
     // Whatever the store ends as, the kept listing no longer tells this name.
     unsettled.insert(FtpClient::BytesOf(remote));
     resetOp();
@@ -336,7 +493,10 @@ bool FtpClient::Impl::send(const QString& remote, FILE* f, qint64 size) {
     curl_easy_setopt(h, CURLOPT_READFUNCTION, &Impl::fromFile);
     curl_easy_setopt(h, CURLOPT_READDATA, f);
     curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    return perform();
+    const bool ok = perform();
+    // The run's own file from here on, whatever the store came to.
+    if (wire.to("STOR")) wrote.insert(FtpClient::BytesOf(remote));
+    return ok;
 }
 
 bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
@@ -357,7 +517,6 @@ bool FtpClient::Impl::quote(const QList<QByteArray>& cmds) {
 
 bool FtpClient::Impl::ready(std::initializer_list<QString> names) {
     if (busy) return busyRefused();
-    abort = false; // an operation starts
 
     if (!h) return notConnected();
     for (const QString& n : names)

@@ -71,6 +71,9 @@ class FtpTranscript {
     // A command went whose final reply has not come: the connection holds
     // an answer no step has read.
     bool waiting() const { return open_ < r_.size(); }
+    // A command that changes the server (a store, a delete, a rename) went
+    // and its final reply has not come: the server may carry it out yet.
+    bool changeWaiting() const;
     // No command past the log-in (the greeting, USER, PASS) was answered;
     // code: the last answer's, 0 where none came.
     bool onlyLogIn(int& code) const;
@@ -175,7 +178,22 @@ struct FtpClient::Impl {
     // Windows, and listed no name that reads one way only.
     bool namesGuessed = false;
     std::unique_ptr<ReplaceRecord> rec;
-    std::atomic<bool> abort{false};
+    // The run's stop: every click on 中止 counts, and nothing but the next
+    // log-in clears it. Once stopped, no operation reaches the server but
+    // the few a stop still allows (AfterStop); a second click ends those.
+    std::atomic<int> stops{0};
+    // The clicks the operation under way goes on through: none for the
+    // run's own steps, the first inside AfterStop.
+    std::atomic<int> heard{0};
+    // Where the operation under way must end by, whatever the server does
+    // (steady-clock milliseconds; 0 for none): what a stop still allows is
+    // bounded in time.
+    std::atomic<qint64> deadline{0};
+    // A stop lets a transfer whose data is flowing complete (the market
+    // prices): it ends only a wait for the server.
+    std::atomic<bool> letFlow{false};
+    // When the transfer under way last got data (steady-clock ms).
+    qint64 grewAt = 0;
     std::atomic<bool> busy{false};
     FtpError err;
     QObject ctx; // progress calls are queued to it, on the caller's thread
@@ -188,6 +206,13 @@ struct FtpClient::Impl {
     static int xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
     static size_t headerCb(char* b, size_t size, size_t n, void* p);
     static int debugCb(CURL*, curl_infotype type, char* data, size_t n, void* p);
+    // libcurl closes a control connection it gives up on (an error, a
+    // time limit, a stop while a command waited) itself: during a perform
+    // such a close is kept back (heldClosed), so that a change command
+    // still due can be heard out before the socket goes.
+    static int closeCb(void* p, curl_socket_t s);
+    bool holdClose = false;
+    QVector<curl_socket_t> heldClosed;
     static size_t toFile(char* b, size_t size, size_t n, void* p);
     static size_t toBuffer(char* b, size_t size, size_t n, void* p);
     static size_t fromFile(char* b, size_t size, size_t n, void* p);
@@ -196,6 +221,49 @@ struct FtpClient::Impl {
     void baseOptions();
     // Back to a plain operation before the next one sets what it needs.
     void resetOp();
+    // The operation under way is to end now: a click it does not go on
+    // through, or its time is up.
+    bool stopNow() const;
+    bool stopped() const { return stops > 0; }
+    // What a stop still allows, while one lives: the questions about what a
+    // stopped command left, and the clean-up of the run's own files (the
+    // change commands in `allowed`), each within kAfterStopMs. Nothing
+    // happens in it before a click: the run's steps go on as they are.
+    struct AfterStop {
+        explicit AfterStop(Impl& d);
+        ~AfterStop();
+        AfterStop(const AfterStop&) = delete;
+        AfterStop& operator=(const AfterStop&) = delete;
+        Impl& d;
+        const int heard;
+        const qint64 deadline;
+    };
+    static constexpr int kAfterStopMs = 10000;
+    // The change commands ("DELE name", "RNFR a", "RNTO b") the steps after
+    // a stop may send; every other one is refused once the run is stopped.
+    QSet<QByteArray> allowed;
+    // Names a STOR of this run went to, or that the server stored it under
+    // ("name.1"): the run's own files, which it may still remove after a
+    // stop.
+    QSet<QByteArray> wrote;
+    // The failure of a step the stop refused.
+    void refuseStopped();
+    // A change command may go: the run is not stopped, or it is one the
+    // steps after the stop may send.
+    bool mayChange(const QByteArray& command);
+    // A change command of the last perform went unanswered and its
+    // connection was not seen closed by the server: the server may still
+    // carry it out, so no question asked since tells what it did.
+    bool changeUntold = false;
+    // How long the server has, once the client has closed its side, to
+    // answer what is still due and close its own: a server that still
+    // holds a command (a loaded one, a packet resent late) carries it out
+    // first.
+    static constexpr int kDrainMs = 5000;
+    // On the worker: half-closes the connection and reads what the server
+    // still sends, into the transcript, until it closes (true), the time
+    // is up or another click comes (false).
+    bool drain(curl_socket_t s);
     // Runs the prepared transfer on a worker thread; the caller waits in a
     // nested event loop. A transfer that failed with a command unanswered
     // (stopped while the server's final answer was still to come, an answer
@@ -210,15 +278,22 @@ struct FtpClient::Impl {
     // account that logged in before. Such a log-in is tried again after
     // each of these pauses, in milliseconds.
     static constexpr int kLogInPauses[] = {1000, 2000, 3000};
-    // A log-in refused through every pause: no moment's refusal (the
-    // server gone). The run's later refused log-ins fail at once, until
-    // one gets through.
-    bool refusedThrough = false;
+    // A log-in refused through every pause: no moment's refusal (the server
+    // full, or gone). One series of pauses a run: every later operation
+    // fails at once with this failure, not to be repeated, until the next
+    // log-in.
+    bool shutOut = false;
+    FtpError shutOutErr;
     // The failed perform (rc: libcurl's result) was such a refusal.
     bool logInRefused(CURLcode rc) const;
     // Waits ms on the caller's thread, its events running; false where a
     // stop came meanwhile.
     bool pause(int ms);
+    // Before an operation on the kept connection: a connection the server
+    // closed, or on which it said something unasked (vsftpd's "421
+    // Timeout." before it closes an idle one), is dropped here, so that the
+    // new one libcurl opens says "OPTS UTF8 ON" first.
+    void checkKept();
     // On the worker, after a failed transfer whose socket was shut (so that
     // libcurl's close, which says QUIT and waits for its answer, ends at
     // once): the handle made anew with the same options, so that no

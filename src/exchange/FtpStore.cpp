@@ -163,13 +163,21 @@ StoreReply FtpClient::Impl::storeReply(qint64 sent) const {
         return r;
     }
     r.kind = StoreReply::KindOf(stor->code, stor->began, err.number == FtpClient::kAborted);
+    r.began = stor->began;
     return r;
 }
 
 Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before, const StoreReply& reply,
                                     const FtpError& failed) {
-    NameState after = stateOf(examine(name));
-    FtpError asked = err; // examine's words where it could not tell
+    // A store whose answer never came, on a connection the server was not
+    // seen to close, may still be carried out: no question asked now tells
+    // what it leaves.
+    const bool stillGoing = changeUntold;
+    NameState after = stillGoing ? NameState() : stateOf(examine(name));
+    // examine's words where it could not tell
+    FtpError asked = stillGoing ? failure(FtpClient::kTimedOut, QStringLiteral("サーバーが応答しません。"), QString(),
+                                          FtpError::After::RepeatUntold)
+                                : err;
     // A question whose connection went (or that the user stopped) tells
     // nothing of the name.
     bool cutOff = !after.told() && (asked.retry() || asked.number == FtpClient::kAborted);

@@ -86,7 +86,6 @@ void NetDialog::reject() {
 }
 
 void NetDialog::setBusy(bool on) {
-    if (on && !busy_) stopped_ = false;
     busy_ = on;
     SetTransMode();
 }
@@ -122,12 +121,14 @@ void NetDialog::BeginConnection() {
 bool NetDialog::Retried(const std::function<bool()>& op) {
     for (;;) {
         if (op()) return true;
-        if (!ftp_.lastError().retry() || retries_ >= kMaxRetries) break;
+        // A stop is never repeated past, whatever the failure says.
+        if (Stopped() || !ftp_.lastError().retry() || retries_ >= kMaxRetries) break;
         ++retries_;
     }
     // The label must not go on showing the share of a transfer that failed.
-    ShowLabel(prefix_ + (ftp_.lastError().number == FtpClient::kAborted ? QStringLiteral("転送を中止しました")
-                                                                        : QStringLiteral("転送に失敗しました")));
+    ShowLabel(prefix_ + (ftp_.lastError().number == FtpClient::kAborted || Stopped()
+                             ? QStringLiteral("転送を中止しました")
+                             : QStringLiteral("転送に失敗しました")));
     return false;
 }
 
@@ -136,7 +137,7 @@ bool NetDialog::Guarded(const std::function<bool()>& op, const std::function<QSt
     const FtpError e = ftp_.lastError();
     const QString more = note ? note() : QString();
     const QString tail = more.isEmpty() ? QString() : QStringLiteral("\n\n") + more;
-    if (e.number == FtpClient::kAborted) {
+    if (e.number == FtpClient::kAborted || Stopped()) {
         EndStopped(more);
         return false;
     }
@@ -196,21 +197,20 @@ bool NetDialog::PutInPlace(const QString& temp, const QString& stored, const QSt
                    ftp_.targetState() == FtpClient::TargetState::Replaced;
         },
         [&] {
-            const bool stopped = ftp_.lastError().number == FtpClient::kAborted;
             // A cut file must not be fetched as a whole one.
             ftp_.DropUnfinished();
-            const QString note = noteFor(ftp_.targetState());
-            if (stopped) return Joined({note, DropTemp(temp, stored, words)});
-            return WithTempsLeft(note, TempsLeft(temp, stored, words));
+            return Joined({noteFor(ftp_.targetState()), DropTemp(temp, stored, words, target)});
         });
 }
 
-QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QString& words) {
-    QStringList kept = TempsLeft(temp, stored, words);
+QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QString& words,
+                            const QString& target) {
+    QStringList kept = TempsLeft(temp, stored, words, target);
     QString unknown;
     // A temporary the server would not delete was emptied before a plain
-    // store, and TempsLeft names it.
-    if (!ftp_.tempKept() && !ftp_.DeleteIfExists(stored)) {
+    // store, and TempsLeft names it; one renamed into place or deleted is
+    // not asked after.
+    if (!ftp_.tempKept() && !ftp_.tempGone() && !ftp_.DeleteIfExists(stored)) {
         if (ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted)
             unknown = kUnknownHeading + QLatin1Char('\n') + tempLine(stored, words);
         else
@@ -234,12 +234,16 @@ QString NetDialog::Joined(const QStringList& parts) {
     return kept.join(QStringLiteral("\n\n"));
 }
 
-QStringList NetDialog::TempsLeft(const QString& temp, const QString& stored, const QString& words) const {
+QStringList NetDialog::TempsLeft(const QString& temp, const QString& stored, const QString& words,
+                                 const QString& target) const {
     QStringList names;
     if (stored != temp) names << temp;
     if (ftp_.tempKept()) names << stored;
     for (QString& n : names)
         n = tempLine(n, words);
+    if (!target.isEmpty() && ftp_.asideKept())
+        names << FtpClient::Shown(FtpClient::AsideName(target)) +
+                     QStringLiteral(" (以前の %1)").arg(FtpClient::Shown(target));
     return names;
 }
 
@@ -296,6 +300,5 @@ RunFiles::Group NetDialog::SetAside(const QString& remote) {
 }
 
 void NetDialog::AbortTransfer() {
-    stopped_ = true;
-    if (ftp_.Busy()) ftp_.Abort();
+    ftp_.Abort();
 }

@@ -69,7 +69,8 @@ class NetDialog : public QDialog {
     void BeginConnection();
     // Runs op until it succeeds, repeating it while its failure may be
     // retried (a lost connection, an answer that never came, data short of
-    // its size: FtpError::retry) and the run has retries left. Otherwise an abort shows "データ転送中断" and
+    // its size: FtpError::retry), the run has retries left and was not
+    // stopped. Otherwise an abort (or a stop) shows "データ転送中断" and
     // "中止しました。", any other failure its text, the run ends (not busy) and
     // false is returned. A text that note gives then follows the message
     // after a blank line.
@@ -97,28 +98,32 @@ class NetDialog : public QDialog {
     // The whole file stored puts last week's target out of its place
     // (FtpClient::Replace), as Guarded runs a step: true once the new file
     // is there, also where a stop came after it was. A failure's message
-    // says what target holds (noteFor) and names the temporaries left;
-    // after a stop a whole temporary goes (DropTemp).
+    // says what target holds (noteFor); the whole temporary not put in
+    // place goes (DropTemp), and what stays is named.
     bool PutInPlace(const QString& temp, const QString& stored, const QString& target, const QString& local,
                     const QString& words, const TargetNote& noteFor);
-    // 中止 came while the whole temporary (stored) was not yet in place:
-    // it is not put there. It goes where the server allows it, since no
-    // one is to take it for this week's file; what stays (it, and the
-    // temporaries TempsLeft names) is named in the returned text, under
-    // the heading of files the server kept or, where no answer told, of
-    // files not confirmed.
-    QString DropTemp(const QString& temp, const QString& stored, const QString& words);
+    // The whole temporary (stored) was not put in place (a stop, or a
+    // failure): it goes where the server allows it, since no one is to
+    // take it for this week's file; what stays (it, and the files
+    // TempsLeft names) is named in the returned text, under the heading of
+    // files the server kept or, where no answer told, of files not
+    // confirmed.
+    QString DropTemp(const QString& temp, const QString& stored, const QString& words,
+                     const QString& target = QString());
     // Ends a stopped run: "データ転送中断" and "中止しました。", note after a
     // blank line.
     void EndStopped(const QString& note);
     // Texts joined by a blank line, the empty ones left out.
     static QString Joined(const QStringList& parts);
-    // The temporaries the server keeps once the file was put in place from
-    // stored: temp where the file went under another name, and the one
-    // Replace could not delete. Each as "SUBDB.$$$ (「新しい献立データ」の
-    // 一時ファイル)": the name whoever runs the server removes, and what
-    // the user knows it as.
-    QStringList TempsLeft(const QString& temp, const QString& stored, const QString& words) const;
+    // The files the server keeps once the file was put in place from
+    // stored: temp where the file went under another name, the one Replace
+    // could not delete, and (target given) last week's file under
+    // FtpClient::AsideName where the server would not delete it. Each as
+    // "SUBDB.$$$ (「新しい献立データ」の一時ファイル)" or "SUBDB.MDB.old
+    // (以前の SUBDB.MDB)": the name whoever runs the server removes, and
+    // what the user knows it as.
+    QStringList TempsLeft(const QString& temp, const QString& stored, const QString& words,
+                          const QString& target = QString()) const;
     // A failure's note followed by those temporaries under the heading of
     // files the server kept.
     static QString WithTempsLeft(const QString& note, const QStringList& temps);
@@ -143,11 +148,12 @@ class NetDialog : public QDialog {
     // stored over it (a store never takes an empty file). Cut where neither
     // could be done.
     RunFiles::Group SetAside(const QString& remote);
-    // The abort click: stops the operation in progress, if any, and the
-    // run at its next file (Stopped()).
+    // The abort click: stops the run (FtpClient::Abort): the operation in
+    // progress, if any, and every step after it.
     void AbortTransfer();
-    // 中止 was clicked since the run began: it takes no further file.
-    bool Stopped() const { return stopped_; }
+    // 中止 was clicked since the run began: one state of the run, the
+    // client's, which no step clears; it takes no further file.
+    bool Stopped() const { return ftp_.Stopped(); }
 
     FtpClient ftp_;
     QString prefix_; // put before the share in the progress label
@@ -156,7 +162,4 @@ class NetDialog : public QDialog {
   private:
     void setLabel(const QString& text);
     bool busy_ = false;
-    // Kept apart from the client's own flag, which each operation clears
-    // as it starts: a click between two files must stop the next one.
-    bool stopped_ = false;
 };

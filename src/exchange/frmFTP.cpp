@@ -136,8 +136,10 @@ void frmFTP::connectList() {
 
 void frmFTP::cmdReadClick() {
     if (busy_) {
-        // 中止: the file in transfer completes; the run stops after it.
+        // 中止: a wait for the server ends at once; a file whose data is
+        // flowing completes, and the run stops after it.
         abort_ = true;
+        ftp_.AbortWaiting();
         return;
     }
     // Without a market there is nothing to read: the local copy, SKIDX and
@@ -271,6 +273,8 @@ bool frmFTP::fetchMarkets() {
     }
     const FtpError err = ftp_.lastError();
     ftp_.LogOut();
+    // A stop is no failure: the caller says it stopped, and imports nothing.
+    if (abort_) return true;
     if (!ok) showFailure(err, failedMarket);
     return ok;
 }

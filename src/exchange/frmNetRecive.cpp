@@ -215,8 +215,9 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
                               "もう一度ダウンロードしてください。")
             .arg(name, FtpClient::AsideName(name));
     case FtpClient::TargetState::MaybeMissing:
-        return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度ダウンロードしてください。")
-            .arg(name);
+        return QStringLiteral("サーバーには今 %1 がないかもしれません (以前のファイルは %2 にあるかもしれません)。"
+                              "もう一度ダウンロードしてください。")
+            .arg(name, FtpClient::AsideName(name));
     case FtpClient::TargetState::Unfinished:
         return QStringLiteral(
                    "サーバーの %1 は書き込みの途中かもしれません。もう一度ダウンロードしてください。")
@@ -249,7 +250,7 @@ bool frmNetRecive::TransferFiles() {
     const auto noteFor = [](FtpClient::TargetState s) { return SentNote(s, gTransFile); };
     if (!PutTemp(temp, gTransPath, words, stored, noteFor)) return false;
     if (!PutInPlace(temp, stored, gTransFile, gTransPath, words, noteFor)) return false;
-    const QStringList tempsLeft = TempsLeft(temp, stored, words);
+    const QStringList tempsLeft = TempsLeft(temp, stored, words, gTransFile);
     // From here on the store's own data is on the server, whatever ends
     // the run.
     const QString sent = WithTempsLeft(

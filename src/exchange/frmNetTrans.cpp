@@ -300,9 +300,9 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
                               "もう一度アップロードするまで、各店舗では公開データが見つかりません。")
             .arg(kSubDB, FtpClient::AsideName(kSubDB));
     case FtpClient::TargetState::MaybeMissing:
-        return QStringLiteral("サーバーには今 %1 がないかもしれません。もう一度アップロードするまで、"
-                              "各店舗では公開データが見つからないことがあります。")
-            .arg(kSubDB);
+        return QStringLiteral("サーバーには今 %1 がないかもしれません (以前のファイルは %2 にあるかもしれません)。"
+                              "もう一度アップロードするまで、各店舗では公開データが見つからないことがあります。")
+            .arg(kSubDB, FtpClient::AsideName(kSubDB));
     case FtpClient::TargetState::Unfinished:
         return QStringLiteral(
                    "サーバーの %1 は書き込みの途中かもしれません。もう一度アップロードしてください。")
@@ -357,7 +357,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     left_ = RunFiles();
     sent_ = 0;
     // What the server would not let go of is named for whoever runs it.
-    for (const QString& t : TempsLeft(kTempName, stored, words))
+    for (const QString& t : TempsLeft(kTempName, stored, words, kSubDB))
         left_.note(RunFiles::Kept, t);
     claimed_.clear();
     QVector<FtpEntry> entries;
