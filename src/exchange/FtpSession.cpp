@@ -167,7 +167,10 @@ int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, cur
     const bool up = ultotal > 0 || ulnow > 0;
     const qint64 total = up ? ultotal : dltotal > 0 ? dltotal : d->expected;
     const qint64 now = up ? ulnow : dlnow;
-    if (now != d->lastNow) d->grewAt = steadyMs();
+    if (now != d->grewTo) {
+        d->grewTo = now;
+        d->grewAt = steadyMs();
+    }
     if (d->stopNow()) {
         // Data that came within the last second flows: where the stop lets
         // it, the transfer completes, and the run stops after it.
@@ -281,6 +284,7 @@ void FtpClient::Impl::resetOp() {
     curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
     expected = -1;
     lastNow = -1;
+    grewTo = -1;
     wire.clear();
 }
 

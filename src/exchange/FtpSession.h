@@ -192,8 +192,10 @@ struct FtpClient::Impl {
     // A stop lets a transfer whose data is flowing complete (the market
     // prices): it ends only a wait for the server.
     std::atomic<bool> letFlow{false};
-    // When the transfer under way last got data (steady-clock ms).
+    // When the transfer under way last got data (steady-clock ms), and how
+    // far it had got then.
     qint64 grewAt = 0;
+    qint64 grewTo = -1;
     std::atomic<bool> busy{false};
     FtpError err;
     QObject ctx; // progress calls are queued to it, on the caller's thread
