@@ -139,7 +139,8 @@ void frmFTP::cmdReadClick() {
         // 中止: a wait for the server ends at once; a file whose data is
         // flowing completes, and the run stops after it.
         abort_ = true;
-        ftp_.AbortWaiting();
+        // The market list read at load is no run: only a run is stopped.
+        if (running_) ftp_.AbortWaiting();
         return;
     }
     // Without a market there is nothing to read: the local copy, SKIDX and
@@ -157,11 +158,13 @@ void frmFTP::cmdReadClick() {
     DispMsg(QStringLiteral("ファイル転送の準備をしています"));
     DispMsg2(QString());
     busy_ = true;
+    running_ = true;
     // However the run ends, it ends idle.
     struct Idle {
         frmFTP* w;
         ~Idle() {
             w->busy_ = false;
+            w->running_ = false;
             w->abort_ = false;
             w->cmdRead->setText(QStringLiteral("読み込み"));
         }

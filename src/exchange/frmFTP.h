@@ -46,5 +46,6 @@ class frmFTP : public QDialog, public basFile::ShikyouProgress {
 
     FtpClient ftp_;
     bool busy_ = true;
+    bool running_ = false; // a 読み込み run, which 中止 stops
     bool abort_ = false;
 };
