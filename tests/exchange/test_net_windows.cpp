@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
@@ -41,6 +42,10 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 using namespace ExFix;
 
@@ -70,6 +75,32 @@ RunFiles runFiles(const QStringList& kept, const QStringList& notDone = {}, cons
     f.emptied = emptied;
     return f;
 }
+
+const QString kKeptHeading = QStringLiteral("サーバーから削除できなかったファイルが残っています:");
+const QString kUnknownHeading = QStringLiteral("サーバーでの状態を確かめられなかったファイルがあります:");
+
+// A file the run left on the server is never left unsaid: the end names it,
+// as kept or as of unknown state.
+void goneOrNamed(const QString& end, const QString& path, const QString& line) {
+    if (!QFileInfo::exists(path)) return;
+    const QMap<QString, QStringList> g = groupsOf(end);
+    EXPECT_TRUE(g.value(kKeptHeading).contains(line) || g.value(kUnknownHeading).contains(line))
+        << QFileInfo(path).fileName().toStdString() << " left unnamed: " << end.toStdString();
+}
+
+// An end's groups of files left on the server, after its note: the kept
+// ones, then those of unknown state.
+QString withLeft(const QString& head, const QStringList& kept, const QStringList& unknown) {
+    QString out = head;
+    if (!kept.isEmpty())
+        out += QStringLiteral("\n\n") + kKeptHeading + QLatin1Char('\n') + kept.join(QLatin1Char('\n'));
+    if (!unknown.isEmpty())
+        out += QStringLiteral("\n\n") + kUnknownHeading + QLatin1Char('\n') + unknown.join(QLatin1Char('\n'));
+    return out;
+}
+
+const QString kUploadTemp = QStringLiteral("SUBDB.$$$ (「新しい献立データ」の一時ファイル)");
+const QString kStoreTemp = QStringLiteral("SZDB7.$$$ (「店舗の送信データ」の一時ファイル)");
 
 // Watches a label while the event loop runs and may act on a text once.
 struct LabelWatch {
@@ -967,7 +998,7 @@ TEST_F(NetWindows, DownloadAbortInPicture) {
 // A server that vanishes while the store's file is sent or while SUBDB.MDB
 // comes: the old copy, the pictures and the database stay; the error shows.
 TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
-    for (const char* at : {"STOR:0", "RETR:0"}) {
+    for (const char* at : {"STOR:0", "RETR:0", "RNFR SZDB7.$$$:0"}) {
         SCOPED_TRACE(at);
         MsgBox::clearShown();
         FtpServer::Options o;
@@ -992,8 +1023,17 @@ TEST_F(NetWindows, DownloadServerVanishesInMainTransfer) {
         EXPECT_EQ(Count("RECIPE"), before);
         EXPECT_EQ(readFile(QDir(gRpicDir).filePath("R1.jpg")), "own recipe picture");
         // Last week's file goes only for a whole new one.
-        if (QString::fromLatin1(at).startsWith("STOR")) {
+        if (!QString::fromLatin1(at).startsWith("RETR")) {
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+        }
+        // The temporary the run leaves is named; where the rename into
+        // place went unanswered, SZDB7.MDB is said to be unconfirmed.
+        goneOrNamed(shownTexts()[0], remote("SZDB7.$$$"), kStoreTemp);
+        if (QString::fromLatin1(at).startsWith("RNFR")) {
+            EXPECT_TRUE(shownTexts()[0].endsWith(
+                withLeft(frmNetRecive::SentNote(FtpClient::TargetState::Unconfirmed, QStringLiteral("SZDB7.MDB")), {},
+                         {kStoreTemp})))
+                << shownTexts()[0].toStdString();
         }
         server.reset();
         for (const QString& f : QDir(home.path()).entryList(QDir::Files))
@@ -1127,12 +1167,14 @@ TEST_F(NetWindows, DownloadOnServersThatKeepFiles) {
         QStringList files = QDir(home.path()).entryList({"SZDB7*"}, QDir::Files | QDir::Hidden);
         files.sort();
         if (k.ok) {
-            // A leftover the server keeps is named for whoever runs it.
+            // A leftover the server keeps is named for whoever runs it, and
+            // so is last week's file that went aside where no delete clears
+            // it.
+            const QString done = QStringLiteral("ダウンロード完了");
             const QString end =
-                k.tempLeft ? QStringLiteral(
-                                 "ダウンロード完了\n\nサーバーから削除できなかったファイルが残っています:\n"
-                                 "SZDB7.$$$ (「店舗の送信データ」の一時ファイル)")
-                           : QStringLiteral("ダウンロード完了");
+                k.tempLeft                    ? withLeft(done, {kStoreTemp}, {})
+                : o.noDelete && o.noOverwrite ? withLeft(done, {QStringLiteral("SZDB7.MDB.old (以前の SZDB7.MDB)")}, {})
+                                              : done;
             EXPECT_EQ(shownTexts(), QStringList{end});
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
             // Last week's file went aside, where no delete can clear it.
@@ -1178,7 +1220,8 @@ TEST_F(NetWindows, DownloadCutShort) {
         QStringLiteral("サーバーには今 SZDB7.MDB がありません (以前のファイルは SZDB7.MDB.old "
                        "にあります)。もう一度ダウンロードしてください。");
     const QString maybeGone =
-        QStringLiteral("サーバーには今 SZDB7.MDB がないかもしれません。もう一度ダウンロードしてください。");
+        QStringLiteral("サーバーには今 SZDB7.MDB がないかもしれません (以前のファイルは SZDB7.MDB.old "
+                       "にあるかもしれません)。もう一度ダウンロードしてください。");
     enum Note { kNone, kGone, kMaybeGone };
     const struct {
         const char* what;
@@ -1350,6 +1393,7 @@ TEST_F(NetWindows, DownloadCutShort) {
             if (k.note == kGone) {
                 EXPECT_EQ(readFile(remote("SZDB7.MDB.old")), "last week's");
             }
+            goneOrNamed(end, remote("SZDB7.$$$"), kStoreTemp);
             EXPECT_EQ(readFile(gSubDBPath), "previous download");
             EXPECT_EQ(received(), 0);
         }
@@ -1671,7 +1715,10 @@ TEST_F(NetUpload, ServersThatKeepFiles) {
                 kept.removeAll(QStringLiteral("old.jpg"));
                 unknown << QStringLiteral("old.jpg");
             }
-            if (k.tempLeft) kept << QStringLiteral("SUBDB.$$$ (「新しい献立データ」の一時ファイル)");
+            if (k.tempLeft) kept << kUploadTemp;
+            // Last week's SUBDB.MDB went aside, where no delete clears it:
+            // named, with what it holds.
+            if (o.noDelete && o.noOverwrite) kept << QStringLiteral("SUBDB.MDB.old (以前の SUBDB.MDB)");
             // Last week's R1.jpg stays under its name where the server keeps
             // it (neither deleted nor overwritten, or in use); the new one,
             // where it went, is the one copy. The server shows the name
@@ -1749,16 +1796,21 @@ struct PlainStoreFault {
     // after the stop told (else published).
     bool whole = false;
     bool unconfirmed = false;
+    // The temporary, which a server that renames nothing and refuses
+    // deletes keeps, emptied before the plain store: named at the end.
+    bool tempKept = false;
 };
 
 // Clicks button once the server's command log shows the line.
 struct StopAt {
     QTimer timer;
+    QElapsedTimer clicked; // started as the click comes
     StopAt(const QString& log, const QByteArray& line, QPushButton* button) {
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [this, log, line, button] {
             if (!readFile(log).contains(line + "\n")) return;
             timer.stop();
+            clicked.start();
             QTest::mouseClick(button, Qt::LeftButton);
         });
         timer.start();
@@ -1835,6 +1887,13 @@ const PlainStoreFault kPlainStoreFaults[] = {
          o.holds = {QStringLiteral("STOR ") + n + QStringLiteral(":3")};
      },
      false, "", false, true, "HOLD", true},
+    {"every rename refused and deletes too, 中止 while the server holds the plain store's 226",
+     [](FtpServer::Options& o, const QString& n) {
+         o.noRename = true;
+         o.noDelete = true;
+         o.holds = {QStringLiteral("STOR ") + n + QStringLiteral(":3")};
+     },
+     false, "", false, true, "HOLD", true, false, true},
     {"every rename refused, 中止 while the server hangs on the SIZE after the plain store",
      [](FtpServer::Options& o, const QString& n) {
          o.noRename = true;
@@ -1890,6 +1949,13 @@ TEST_F(NetUpload, PlainStoreCut) {
             else
                 EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")))
                     << end.toStdString();
+            EXPECT_EQ(groupsOf(end).value(kKeptHeading), k.tempKept ? QStringList{kUploadTemp} : QStringList())
+                << end.toStdString();
+            if (k.tempKept) {
+                EXPECT_EQ(QFileInfo(remote(frmNetTrans::kTempName)).size(), 0) << "emptied";
+            } else {
+                EXPECT_FALSE(QFile::exists(remote(frmNetTrans::kTempName)));
+            }
         } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("アップロード完了"));
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
@@ -1969,8 +2035,14 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
                 EXPECT_EQ(received(), 0);
             } else {
                 // Sent, and the stop holds: nothing is fetched or merged.
-                EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
+                EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"),
+                                        k.tempKept ? QStringList{kStoreTemp} : QStringList(), {}));
                 EXPECT_EQ(received(), 0);
+            }
+            if (k.tempKept) {
+                EXPECT_EQ(QFileInfo(remote("SZDB7.$$$")).size(), 0) << "emptied";
+            } else {
+                EXPECT_FALSE(QFile::exists(remote("SZDB7.$$$")));
             }
         } else if (k.ok) {
             EXPECT_EQ(end, QStringLiteral("ダウンロード完了"));
@@ -2002,45 +2074,163 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
 namespace {
 
 // 中止 at one step of putting the run's main file in place ("%1" is its
-// name, "%2" its temporary's): the server's answer to that step is held, or
-// the server hangs on it, and the click comes meanwhile.
+// name, "%2" its temporary's): the server's answer to that step is held,
+// the server hangs on it, or the step reaches the server late, and the
+// click comes meanwhile.
 struct PublicationStop {
     const char* what;
     std::function<void(FtpServer::Options&, const QString&, const QString&)> set;
     const char* stopAt; // the command log's line the click waits for
-    // What the server holds afterwards: the new file in place; last week's
-    // under its name; last week's aside, the name free.
-    enum Left { Sent, Kept, Aside } left;
+    // What the server holds afterwards under the name: the new file, or
+    // last week's (never moved, or put back where the run had moved it
+    // aside).
+    enum Left { Sent, Kept } left;
+    // The renames the server gets after the click: one that was on its way
+    // to it (late), and last week's file put back.
+    int rnfrAfter = 0, rntoAfter = 0;
+    // Files of the run the server keeps, named at the end: the whole
+    // temporary (the server refuses deletes), last week's file aside.
+    bool tempKept = false, asideKept = false;
+    // No answer after the click told what the server holds: the end says
+    // the file could not be confirmed and names the temporary as of
+    // unknown state, whatever the server holds.
+    bool untold = false;
+    // The step reaches the server seconds after the click: the server is
+    // looked at once it has, and the end must be true of it then.
+    bool late = false;
 };
 
 const PublicationStop kPublicationStops[] = {
-    {"the answer to the rename into place held: the server renamed",
-     [](FtpServer::Options& o, const QString& n, const QString&) { o.holds = {QStringLiteral("RNTO ") + n + ":3"}; },
-     "HOLD", PublicationStop::Sent},
-    {"the server hangs on the check after the rename",
-     [](FtpServer::Options& o, const QString& n, const QString&) { o.stalls = {QStringLiteral("SIZE ") + n + ":1"}; },
-     "STALL", PublicationStop::Sent},
-    {"the answer to RNFR of the temporary held",
-     [](FtpServer::Options& o, const QString&, const QString& t) { o.holds = {QStringLiteral("RNFR ") + t + ":3"}; },
-     "HOLD", PublicationStop::Kept},
-    {"the answer to the delete before the temporary's store held",
-     [](FtpServer::Options& o, const QString&, const QString& t) { o.holds = {QStringLiteral("DELE ") + t + ":3"}; },
-     "HOLD", PublicationStop::Kept},
-    {"the temporary's 226 held, its data all in",
-     [](FtpServer::Options& o, const QString&, const QString& t) { o.holds = {QStringLiteral("STOR ") + t + ":3"}; },
-     "HOLD", PublicationStop::Kept},
-    {"no rename onto a file, the answer to the rename aside held: the server moved it",
-     [](FtpServer::Options& o, const QString& n, const QString&) {
-         o.noRenameOver = true;
-         o.holds = {QStringLiteral("RNTO ") + n + ".old:3"};
-     },
-     "HOLD", PublicationStop::Aside},
-    {"every rename refused, the refusal of the rename aside held",
-     [](FtpServer::Options& o, const QString& n, const QString&) {
-         o.noRename = true;
-         o.holds = {QStringLiteral("RNTO ") + n + ".old:3"};
-     },
-     "HOLD", PublicationStop::Kept},
+    {.what = "the answer to the rename into place held: the server renamed",
+     .set = [](FtpServer::Options& o, const QString& n,
+               const QString&) { o.holds = {QStringLiteral("RNTO ") + n + ":3"}; },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Sent},
+    {.what = "the server hangs on the check after the rename",
+     .set = [](FtpServer::Options& o, const QString& n,
+               const QString&) { o.stalls = {QStringLiteral("SIZE ") + n + ":1"}; },
+     .stopAt = "STALL",
+     .left = PublicationStop::Sent},
+    {.what = "the answer to RNFR of the temporary held",
+     .set = [](FtpServer::Options& o, const QString&,
+               const QString& t) { o.holds = {QStringLiteral("RNFR ") + t + ":3"}; },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    {.what = "the answer to the delete before the temporary's store held",
+     .set = [](FtpServer::Options& o, const QString&,
+               const QString& t) { o.holds = {QStringLiteral("DELE ") + t + ":3"}; },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    {.what = "the temporary's 226 held, its data all in",
+     .set = [](FtpServer::Options& o, const QString&,
+               const QString& t) { o.holds = {QStringLiteral("STOR ") + t + ":3"}; },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    // The whole temporary a server without deletes keeps is named.
+    {.what = "deletes refused, the temporary's 226 held, its data all in",
+     .set =
+         [](FtpServer::Options& o, const QString&, const QString& t) {
+             o.noDelete = true;
+             o.holds = {QStringLiteral("STOR ") + t + ":3"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept,
+     .tempKept = true},
+    // Last week's file moved aside goes back under its name.
+    {.what = "no rename onto a file, the answer to the rename aside held: the server moved it",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("RNTO ") + n + ".old:3"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept,
+     .rnfrAfter = 1,
+     .rntoAfter = 1},
+    // The rename aside, sent before the click, reaches the server after
+    // it: heard out, and last week's file put back.
+    {.what = "no rename onto a file, the rename aside reaching the server 3 s late",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.lates = {QStringLiteral("RNTO ") + n + ".old:3"};
+         },
+     .stopAt = "LATE",
+     .left = PublicationStop::Kept,
+     .rnfrAfter = 1,
+     .rntoAfter = 2,
+     .late = true},
+    {.what = "every rename refused, the refusal of the rename aside held",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRename = true;
+             o.holds = {QStringLiteral("RNTO ") + n + ".old:3"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    // The name's questions answered "in use" (a Windows server while a
+    // scanner holds the file): the file is there, so it was not moved.
+    {.what = "no rename onto a file, the name's questions answered in use, the server hangs on the rename aside",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.inUse = {n};
+             o.stalls = {QStringLiteral("RNTO ") + n + ".old:1"};
+         },
+     .stopAt = "STALL",
+     .left = PublicationStop::Kept},
+    // The new file in place after the move aside: last week's copy goes, or
+    // is named where the server will not delete it.
+    {.what = "no rename onto a file, the answer to the rename into place after the move aside held",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("RNTO ") + n + ":3:1:1"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Sent},
+    {.what = "no rename onto a file nor deletes, the answer to the rename into place after the move aside held",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.noDelete = true;
+             o.holds = {QStringLiteral("RNTO ") + n + ":3:1:1"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Sent,
+     .asideKept = true},
+    // The rename into place reaches the server after the click: the new
+    // file is in place, and said to be.
+    {.what = "deletes refused, the rename into place reaching the server 3 s late",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noDelete = true;
+             o.lates = {QStringLiteral("RNTO ") + n + ":3"};
+         },
+     .stopAt = "LATE",
+     .left = PublicationStop::Sent,
+     .rntoAfter = 1,
+     .late = true},
+    // One session per address, the stopped one still counted: no log-in
+    // after the click gets through, so nothing tells what the rename did.
+    {.what = "one session per address, the answer to the rename into place held: the server renamed",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.maxPerIp = QStringLiteral("1:600");
+             o.holds = {QStringLiteral("RNTO ") + n + ":3"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Sent,
+     .untold = true},
+    {.what = "one session per address, the server hangs on the rename into place",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.maxPerIp = QStringLiteral("1:600");
+             o.stalls = {QStringLiteral("RNTO ") + n + ":1"};
+         },
+     .stopAt = "STALL",
+     .left = PublicationStop::Kept,
+     .untold = true},
 };
 
 // The verbs the server's command log shows from the click's line on.
@@ -2050,21 +2240,56 @@ QStringList commandsAfter(const QString& log, const char* line) {
     return at < 0 ? QStringList() : all.mid(at + 1);
 }
 
-// Once 中止 is clicked nothing more is stored or renamed; the only change
-// is the temporary's delete.
-void nothingChangedAfter(const QStringList& after) {
-    for (const char* verb : {"STOR", "APPE", "RNFR", "RNTO"})
-        EXPECT_FALSE(after.contains(QString::fromLatin1(verb))) << verb << " after 中止: " << after.join(' ').toStdString();
-    EXPECT_LE(after.count(QStringLiteral("DELE")), 1) << after.join(' ').toStdString();
+// Once 中止 is clicked nothing more is stored, and nothing renamed but what
+// the row allows (a rename on its way, last week's file put back: exactly
+// those); the only other change is one delete of the run's own file.
+void nothingChangedAfter(const QStringList& after, int rnfr = 0, int rnto = 0) {
+    const std::string all = after.join(' ').toStdString();
+    for (const char* verb : {"STOR", "APPE"})
+        EXPECT_FALSE(after.contains(QString::fromLatin1(verb))) << verb << " after 中止: " << all;
+    EXPECT_EQ(after.count(QStringLiteral("RNFR")), rnfr) << all;
+    EXPECT_EQ(after.count(QStringLiteral("RNTO")), rnto) << all;
+    EXPECT_LE(after.count(QStringLiteral("DELE")), 1) << all;
+}
+
+// What a stop of the row leaves on the server beside the name, and how the
+// end names it: temp and aside the paths of the temporary and of last
+// week's file aside, tempLine and asideLine their lines at the end.
+void checkLeftAfterStop(const PublicationStop& k, const QString& end, const QString& temp,
+                        const QString& aside, const QString& tempLine, const QString& asideLine,
+                        const QByteArray& old) {
+    if (k.tempKept) {
+        EXPECT_TRUE(QFile::exists(temp)) << "the server keeps it";
+    } else if (!k.untold) {
+        EXPECT_FALSE(QFile::exists(temp)) << "the whole temporary is not left";
+    }
+    goneOrNamed(end, temp, tempLine);
+    if (k.asideKept) {
+        EXPECT_EQ(readFile(aside), old) << "last week's file aside";
+    } else {
+        EXPECT_FALSE(QFile::exists(aside)) << "last week's file left aside";
+    }
+    goneOrNamed(end, aside, asideLine);
+    const QMap<QString, QStringList> g = groupsOf(end);
+    EXPECT_EQ(g.value(kKeptHeading),
+              (k.tempKept ? QStringList{tempLine} : k.asideKept ? QStringList{asideLine} : QStringList()))
+        << end.toStdString();
+    EXPECT_EQ(g.value(kUnknownHeading), k.untold ? QStringList{tempLine} : QStringList()) << end.toStdString();
 }
 
 } // namespace
 
 // 中止 while the database is put in place: what the server holds is asked
-// and said, the stop holds (a whole temporary is not put in place, and goes),
-// and nothing else changes on the server.
+// and said, also where a rename sent before the click reaches the server
+// after it; the stop holds (a whole temporary is not put in place, and goes
+// where the server allows; last week's file moved aside goes back, or, once
+// the new file is in place, goes), every file of the run left on the server
+// is named, and nothing else changes on the server.
 TEST_F(NetUpload, StopWhileItIsPutInPlace) {
     const QByteArray old = lastWeek();
+    const QString kept = QStringLiteral("献立データは送信されていません。サーバーの SUBDB.MDB は以前のままです。");
+    const QString untold = QStringLiteral(
+        "サーバーの SUBDB.MDB が今回送ったファイルか確かめられませんでした。もう一度アップロードしてください。");
     for (const PublicationStop& k : kPublicationStops) {
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
@@ -2082,27 +2307,21 @@ TEST_F(NetUpload, StopWhileItIsPutInPlace) {
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         EXPECT_FALSE(stop.timer.isActive());
         const QString end = MsgBox::shownBoxes()[1].text;
-        EXPECT_FALSE(QFile::exists(remote(frmNetTrans::kTempName))) << "the whole temporary is not left";
+        if (k.late) QTest::qWait(4000);
         EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after 中止";
-        switch (k.left) {
-        case PublicationStop::Sent:
-            EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), k.left == PublicationStop::Sent ? readFile(gSubDBPath) : old);
+        checkLeftAfterStop(k, end, remote(frmNetTrans::kTempName), remote("SUBDB.MDB.old"), kUploadTemp,
+                           QStringLiteral("SUBDB.MDB.old (以前の SUBDB.MDB)"), old);
+        if (k.untold) {
+            EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n") + untold, {}, {kUploadTemp}));
+        } else if (k.left == PublicationStop::Kept) {
+            EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n") + kept,
+                                    k.tempKept ? QStringList{kUploadTemp} : QStringList(), {}));
+        } else {
             EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")))
                 << end.toStdString();
-            break;
-        case PublicationStop::Kept:
-            EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
-            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n献立データは送信されていません。"
-                                          "サーバーの SUBDB.MDB は以前のままです。"));
-            break;
-        case PublicationStop::Aside:
-            EXPECT_FALSE(QFile::exists(remote("SUBDB.MDB")));
-            EXPECT_EQ(readFile(remote("SUBDB.MDB.old")), old);
-            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n") +
-                               frmNetTrans::PublishedNote(FtpClient::TargetState::Missing));
-            break;
         }
-        nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt));
+        nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt), k.rnfrAfter, k.rntoAfter);
         server.reset();
     }
 }
@@ -2155,6 +2374,31 @@ TEST_F(NetUpload, ServerGoneRightBeforeThePlainStore) {
     EXPECT_FALSE(end.contains(QStringLiteral("確かめられませんでした"))) << end.toStdString();
 }
 
+// The server gone right after it answered RNFR of the whole temporary
+// (350): the run ends by itself, the temporary it leaves is named, and the
+// end says truly what SUBDB.MDB may hold.
+TEST_F(NetUpload, ServerGoneAfterTheTemporarysRnfr) {
+    const QByteArray old = lastWeek();
+    writeFile(remote("SUBDB.MDB"), old);
+    FtpServer::Options o;
+    o.vanish = QStringLiteral("RNFR SUBDB.$$$:0");
+    start(o);
+    reopen(3000);
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(shownTexts().size(), 2);
+    EXPECT_TRUE(server->gone());
+    const QString end = shownTexts()[1];
+    EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+    EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
+    // Whether the rename went no answer told: neither sent nor as it was.
+    EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。"))) << end.toStdString();
+    EXPECT_TRUE(end.endsWith(
+        withLeft(frmNetTrans::PublishedNote(FtpClient::TargetState::Unconfirmed), {}, {kUploadTemp})))
+        << end.toStdString();
+    EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after the failure";
+}
+
 // The same at the store's download, for its own file: the stop holds, so
 // nothing is fetched or merged, and the box says whether the store's data
 // went.
@@ -2177,30 +2421,314 @@ TEST_F(NetWindows, DownloadStopWhileItIsPutInPlace) {
         ASSERT_EQ(shownTexts().size(), 1);
         EXPECT_FALSE(stop.timer.isActive());
         const QString end = shownTexts()[0];
-        EXPECT_FALSE(QFile::exists(remote("SZDB7.$$$"))) << "the whole temporary is not left";
+        if (k.late) QTest::qWait(4000);
         EXPECT_EQ(readFile(gSubDBPath), "previous download") << "nothing fetched after 中止";
         EXPECT_EQ(received(), 0) << "nothing merged after 中止";
         EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
-        switch (k.left) {
-        case PublicationStop::Sent:
-            EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
-            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
-            break;
-        case PublicationStop::Kept:
-            EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
-            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信されていません。"
-                                          "サーバーの SZDB7.MDB は以前のままです。"));
-            break;
-        case PublicationStop::Aside:
-            EXPECT_FALSE(QFile::exists(remote("SZDB7.MDB")));
-            EXPECT_EQ(readFile(remote("SZDB7.MDB.old")), "last week's");
-            EXPECT_EQ(end, QStringLiteral("中止しました。\n\n") +
-                               frmNetRecive::SentNote(FtpClient::TargetState::Missing, QStringLiteral("SZDB7.MDB")));
-            break;
-        }
-        nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt));
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")),
+                  k.left == PublicationStop::Sent ? readFile(gTransPath) : QByteArray("last week's"));
+        checkLeftAfterStop(k, end, remote("SZDB7.$$$"), remote("SZDB7.MDB.old"), kStoreTemp,
+                           QStringLiteral("SZDB7.MDB.old (以前の SZDB7.MDB)"), "last week's");
+        const QStringList kept = k.tempKept    ? QStringList{kStoreTemp}
+                                 : k.asideKept ? QStringList{QStringLiteral("SZDB7.MDB.old (以前の SZDB7.MDB)")}
+                                               : QStringList();
+        const QString note =
+            k.untold ? QStringLiteral("サーバーの SZDB7.MDB が今回送ったファイルか確かめられませんでした。"
+                                      "もう一度ダウンロードしてください。")
+            : k.left == PublicationStop::Sent
+                ? QStringLiteral("店舗のデータは送信しました。献立データは取り込んでいません。")
+                : QStringLiteral("店舗のデータは送信されていません。サーバーの SZDB7.MDB は以前のままです。");
+        EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n") + note, kept,
+                                k.untold ? QStringList{kStoreTemp} : QStringList()));
+        nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt), k.rnfrAfter, k.rntoAfter);
         server.reset();
     }
+}
+
+namespace {
+
+// The server closes the connection at a store ("421", the command not
+// carried out), and 中止 comes while the run finds out what the store left
+// ("%1" the file's name): while the answer to the question on the new
+// log-in is held, or in the pause before a new log-in on a server that
+// takes one session per address (the closed one still counted a while, so
+// the new log-in is refused).
+struct LostStoreStop {
+    const char* what;
+    std::function<void(FtpServer::Options&, const QString&)> set;
+    const char* stopAt;
+    // The end comes within this many milliseconds of the click (0: not
+    // measured).
+    int boxWithinMs = 0;
+};
+
+const LostStoreStop kLostStoreStops[] = {
+    {"the answer to the question on the new log-in held",
+     [](FtpServer::Options& o, const QString& n) {
+         o.closes = {QStringLiteral("STOR ") + n + ":1"};
+         o.holds = {QStringLiteral("SIZE ") + n + ":3"};
+     },
+     "HOLD"},
+    // A click in the pause ends the run at once.
+    {"one session per address, 中止 in the pause before a new log-in",
+     [](FtpServer::Options& o, const QString& n) {
+         o.closes = {QStringLiteral("STOR ") + n + ":1"};
+         o.maxPerIp = QStringLiteral("1:600");
+     },
+     "LIMIT", 2000},
+};
+
+// Clicks at the row's line and measures the time from the click to the
+// end's box.
+struct TimedStop {
+    StopAt stop;
+    qint64 boxAfterMs = -1;
+    TimedStop(const QString& log, const QByteArray& line, QPushButton* button) : stop(log, line, button) {
+        MsgBox::setObserver([this](const MsgBox::Shown&) {
+            if (stop.clicked.isValid()) boxAfterMs = stop.clicked.elapsed();
+        });
+    }
+    ~TimedStop() { MsgBox::setObserver(nullptr); }
+};
+
+// Nothing stored or renamed after the click.
+void nothingSentAfter(const QStringList& after) {
+    for (const char* verb : {"STOR", "APPE", "RNFR", "RNTO"})
+        EXPECT_FALSE(after.contains(QString::fromLatin1(verb)))
+            << verb << " after 中止: " << after.join(' ').toStdString();
+}
+
+} // namespace
+
+// A picture's store and the temporary's lost with their connection, then
+// 中止 while the run asks what the store left: nothing is stored, deleted to
+// be stored again or renamed after the click, and the end is true of the
+// server: this week's database in place (the picture's row) or last week's
+// as it was (the temporary's).
+TEST_F(NetUpload, StopAfterALostStore) {
+    const QByteArray old = lastWeek();
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    for (const LostStoreStop& k : kLostStoreStops) {
+        for (const QString& file : {QStringLiteral("R1.jpg"), frmNetTrans::kTempName}) {
+            SCOPED_TRACE(k.what);
+            SCOPED_TRACE(file.toStdString());
+            MsgBox::clearShown();
+            emptyServer();
+            writeFile(remote("SUBDB.MDB"), old);
+            FtpServer::Options o;
+            k.set(o, file);
+            const QTemporaryDir logs;
+            o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+            start(o);
+            reopen();
+            TimedStop stop(o.commandLog, k.stopAt, win->cmdNetStart);
+            MsgBox::pushAnswer(QMessageBox::Yes);
+            QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+            ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+            EXPECT_FALSE(stop.stop.timer.isActive());
+            if (k.boxWithinMs > 0) {
+                EXPECT_GE(stop.boxAfterMs, 0);
+                EXPECT_LT(stop.boxAfterMs, k.boxWithinMs);
+            }
+            const QString end = MsgBox::shownBoxes()[1].text;
+            EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+            // Its 421 came before any data: nothing of it on the server,
+            // yet only the answer to a question could have told.
+            if (file == QLatin1String("R1.jpg")) {
+                EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+                EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。\n\n")))
+                    << end.toStdString();
+                EXPECT_EQ(groupsOf(end), (QMap<QString, QStringList>{
+                                             {QStringLiteral("送信できなかったファイルがあります:"),
+                                              {"A" + dst + ".xls", "K7.jpg", QStringLiteral("和") + dst + ".xls"}},
+                                             {kUnknownHeading, {"R1.jpg"}}}))
+                    << end.toStdString();
+            } else {
+                EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
+                EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n献立データは送信されていません。"
+                                                       "サーバーの SUBDB.MDB は以前のままです。"),
+                                        {}, {kUploadTemp}));
+            }
+            nothingSentAfter(commandsAfter(o.commandLog, k.stopAt));
+            server.reset();
+        }
+    }
+}
+
+// The same at the store's download, for its own file: last week's stays
+// as it was, and nothing is fetched or merged.
+TEST_F(NetWindows, DownloadStopAfterALostStore) {
+    for (const LostStoreStop& k : kLostStoreStops) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        emptyServer();
+        FtpServer::Options o;
+        k.set(o, QStringLiteral("SZDB7.$$$"));
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        publish();
+        writeFile(remote("SZDB7.MDB"), "last week's");
+        writeFile(gSubDBPath, "previous download");
+        frmNetRecive win;
+        TimedStop stop(o.commandLog, k.stopAt, win.cmdExec);
+        download(win, true);
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_FALSE(stop.stop.timer.isActive());
+        if (k.boxWithinMs > 0) {
+            EXPECT_GE(stop.boxAfterMs, 0);
+            EXPECT_LT(stop.boxAfterMs, k.boxWithinMs);
+        }
+        const QString end = shownTexts()[0];
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+        EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n店舗のデータは送信されていません。"
+                                               "サーバーの SZDB7.MDB は以前のままです。"),
+                                {}, {kStoreTemp}));
+        EXPECT_EQ(readFile(gSubDBPath), "previous download") << "nothing fetched after 中止";
+        EXPECT_EQ(received(), 0) << "nothing merged after 中止";
+        nothingSentAfter(commandsAfter(o.commandLog, k.stopAt));
+        server.reset();
+    }
+}
+
+// 中止 while the answer to the command right before the fetch of SUBDB.MDB
+// is held (libcurl's REST, once SUBDB.MDB's size was answered): the stop
+// holds, so SUBDB.MDB is neither fetched nor merged, and the end says the
+// store's data went.
+TEST_F(NetWindows, DownloadStopRightBeforeTheFetch) {
+    // A run without the fault tells which REST comes right before the
+    // first RETR, SUBDB.MDB's.
+    int restBefore = 0;
+    {
+        FtpServer::Options o;
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        publish();
+        frmNetRecive win;
+        download(win, false);
+        ASSERT_EQ(received(), 1);
+        int rest = 0;
+        for (const QString& c : QString::fromUtf8(readFile(o.commandLog)).split(QLatin1Char('\n'))) {
+            if (c == QLatin1String("REST")) ++rest;
+            if (c == QLatin1String("RETR")) break;
+        }
+        ASSERT_GT(rest, 0);
+        restBefore = rest - 1;
+        server.reset();
+        emptyServer();
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+    MsgBox::clearShown();
+    FtpServer::Options o;
+    o.holds = {QStringLiteral("REST:3:1:%1").arg(restBefore)};
+    const QTemporaryDir logs;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    publish();
+    writeFile(gSubDBPath, "previous download");
+    frmNetRecive win;
+    StopAt stop(o.commandLog, "HOLD", win.cmdExec);
+    download(win, true);
+    EXPECT_FALSE(stop.timer.isActive());
+    EXPECT_EQ(shownTexts(),
+              QStringList{QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。")});
+    EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+    EXPECT_EQ(readFile(gSubDBPath), "previous download") << "nothing fetched after 中止";
+    EXPECT_EQ(received(), 0) << "nothing merged after 中止";
+    const QStringList after = commandsAfter(o.commandLog, "HOLD");
+    EXPECT_FALSE(after.contains(QStringLiteral("RETR"))) << after.join(' ').toStdString();
+}
+
+namespace {
+
+// A control connection of the test's own to the server, open while it
+// lives, its greeting read: a server that takes one session per address
+// then refuses every log-in of the run, from the first.
+struct HeldSession {
+    int fd = -1;
+    QByteArray greeting;
+    explicit HeldSession(int port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return;
+        const timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buf[512];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) greeting = QByteArray(buf, n);
+    }
+    ~HeldSession() {
+        if (fd >= 0) ::close(fd);
+    }
+    HeldSession(const HeldSession&) = delete;
+    HeldSession& operator=(const HeldSession&) = delete;
+};
+
+const QString kShutOut =
+    QStringLiteral("サーバーが接続を受け付けませんでした。しばらくしてからもう一度実行してください。");
+
+} // namespace
+
+// A server that refuses every log-in of the run from the first (one session
+// per address, and another session holds it): one series of pauses, then the
+// run ends with a failure that says so, in seconds, having knocked a few
+// times only; nothing is sent.
+TEST_F(NetUpload, RefusedFromTheFirstLogIn) {
+    FtpServer::Options o;
+    o.maxPerIp = QStringLiteral("1:600");
+    const QTemporaryDir logs;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    const HeldSession other(server->port());
+    ASSERT_TRUE(other.greeting.startsWith("220")) << other.greeting.toStdString();
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QElapsedTimer run;
+    run.start();
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    const qint64 ms = run.elapsed();
+    EXPECT_LT(ms, 15000);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    const QString end = MsgBox::shownBoxes()[1].text;
+    EXPECT_TRUE(end.startsWith(kShutOut)) << end.toStdString();
+    const QStringList log = QString::fromUtf8(readFile(o.commandLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GT(log.count(QStringLiteral("LIMIT")), 0);
+    EXPECT_LE(log.count(QStringLiteral("LIMIT")), 6) << log.join(' ').toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("USER"))) << log.join(' ').toStdString();
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(win->busy());
+}
+
+// The same at the store's download.
+TEST_F(NetWindows, DownloadRefusedFromTheFirstLogIn) {
+    FtpServer::Options o;
+    o.maxPerIp = QStringLiteral("1:600");
+    const QTemporaryDir logs;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    publish();
+    writeFile(gSubDBPath, "previous download");
+    const HeldSession other(server->port());
+    ASSERT_TRUE(other.greeting.startsWith("220")) << other.greeting.toStdString();
+    frmNetRecive win;
+    QElapsedTimer run;
+    run.start();
+    download(win, true);
+    const qint64 ms = run.elapsed();
+    EXPECT_LT(ms, 15000);
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(kShutOut)) << shownTexts()[0].toStdString();
+    const QStringList log = QString::fromUtf8(readFile(o.commandLog)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_GT(log.count(QStringLiteral("LIMIT")), 0);
+    EXPECT_LE(log.count(QStringLiteral("LIMIT")), 6) << log.join(' ').toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("USER"))) << log.join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(remote("SZDB7.MDB")));
+    EXPECT_EQ(readFile(gSubDBPath), "previous download");
+    EXPECT_EQ(received(), 0);
+    EXPECT_FALSE(win.busy());
 }
 
 // Pictures and workbooks whose stores fail after part of the data went out
@@ -2487,6 +3015,9 @@ struct UploadCut {
     RunFiles files = {}; // named at the end of a run that published
     bool r1 = true;      // R1.jpg is on the server, whole
     bool first = false;  // no SUBDB.MDB on the server before the run
+    // Every listing hides the temporary, and nothing else shows it: the
+    // run takes it for gone, and it stays whole, unnamed.
+    bool tempHidden = false;
 };
 
 class NetUploadCut : public NetUpload {
@@ -2498,7 +3029,8 @@ class NetUploadCut : public NetUpload {
             "サーバーには今 SUBDB.MDB がありません (以前のファイルは SUBDB.MDB.old にあります)。"
             "もう一度アップロードするまで、各店舗では公開データが見つかりません。");
         const QString maybeGone =
-            QStringLiteral("サーバーには今 SUBDB.MDB がないかもしれません。もう一度アップロードするまで、"
+            QStringLiteral("サーバーには今 SUBDB.MDB がないかもしれません (以前のファイルは SUBDB.MDB.old "
+                           "にあるかもしれません)。もう一度アップロードするまで、"
                            "各店舗では公開データが見つからないことがあります。");
         SCOPED_TRACE(k.what);
         MsgBox::clearShown();
@@ -2528,10 +3060,16 @@ class NetUploadCut : public NetUpload {
                 << end.toStdString();
             EXPECT_EQ(end.endsWith(QStringLiteral("\n\n") + maybeGone), k.note == UploadCut::kMaybeGone)
                 << end.toStdString();
+            // The whole temporary goes where the server allows it, and is
+            // named where it stays.
+            if (k.tempHidden) {
+                EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
+            } else {
+                goneOrNamed(end, remote(frmNetTrans::kTempName), kUploadTemp);
+            }
             switch (k.after) {
             case UploadCut::kOld:
                 EXPECT_EQ(readFile(remote("SUBDB.MDB")), old);
-                EXPECT_EQ(readFile(remote(frmNetTrans::kTempName)), readFile(gSubDBPath));
                 break;
             case UploadCut::kNew:
                 EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
@@ -2660,7 +3198,7 @@ TEST_F(NetUploadCut, ConnectionCutAtOneStep) {
              o.noStat = true;
              o.cutLists = {QStringLiteral("SUBDB.MDB:1000")};
          },
-         0, false, UploadCut::kNone, ""},
+         0, false, UploadCut::kNone, "", UploadCut::kOld, {}, true, false, true},
         // A server that refuses every rename gets SUBDB.MDB by a plain
         // store, checked whole.
         {"every rename refused, a first upload",
@@ -3222,4 +3760,3 @@ TEST_F(NetWindows, UploadWithoutKind) {
     clickOpt(f.optRknd[1]);
     EXPECT_TRUE(f.cmdAdd->isEnabled());
 }
-
