@@ -60,6 +60,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->allowed.clear();
     d->wrote.clear();
     d->shutOut = false;
+    d->waitEnded = false;
     d->changeUntold = false;
     d->mlsd = false;
     const auto m = hostRe().match(host.trimmed());
@@ -221,8 +222,14 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
         return true;
     }
     // The stop holds: whatever the store's own failure was, the run was
-    // stopped, and nothing is to be repeated.
-    if (d->stopped()) d->refuseStopped();
+    // stopped, and nothing is sent again: a cut part goes, anything else is
+    // named as it stands.
+    if (d->stopped()) {
+        if (out.next == StoreOutcome::Next::SendAgain)
+            out.next = out.holds == StoreOutcome::Holds::Part ? StoreOutcome::Next::DeleteAndName
+                                                              : StoreOutcome::Next::NameOnly;
+        d->refuseStopped();
+    }
     return false;
 }
 

@@ -167,19 +167,23 @@ int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, cur
     const bool up = ultotal > 0 || ulnow > 0;
     const qint64 total = up ? ultotal : dltotal > 0 ? dltotal : d->expected;
     const qint64 now = up ? ulnow : dlnow;
-    if (now != d->grewTo) {
-        d->grewTo = now;
+    // The bytes done are kept whether or not anyone is told of them: a
+    // call without new data is no sign of data flowing.
+    const bool grew = now != d->lastNow;
+    if (grew) {
+        d->lastNow = now;
         d->grewAt = steadyMs();
     }
     if (d->stopNow()) {
         // Data that came within the last second flows: where the stop lets
-        // it, the transfer completes, and the run stops after it.
-        const bool flowing = d->letFlow && !up && now > 0 && (total <= 0 || now < total) &&
-                             steadyMs() - d->grewAt < 1000 && d->deadline == 0;
+        // it, the transfer completes, and the run stops after it. Its final
+        // answer, due at once once the data is all in, is part of it; one
+        // held back longer than the second is a wait, and ends.
+        const bool flowing =
+            d->letFlow && !up && now > 0 && steadyMs() - d->grewAt < 1000 && d->deadline == 0;
         if (!flowing) return 1;
     }
-    if (now != d->lastNow && d->onProgress && *d->onProgress) {
-        d->lastNow = now;
+    if (grew && d->onProgress && *d->onProgress) {
         auto* prog = d->onProgress;
         QMetaObject::invokeMethod(
             &d->ctx,
@@ -284,7 +288,6 @@ void FtpClient::Impl::resetOp() {
     curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
     expected = -1;
     lastNow = -1;
-    grewTo = -1;
     wire.clear();
 }
 
@@ -359,8 +362,9 @@ bool FtpClient::Impl::perform() {
         });
         refused = rc != CURLE_OK && logInRefused(rc);
         if (!refused) break;
-        // After a stop nothing waits: the questions it allows go untold.
-        if (heard > 0) break;
+        // A click in a pause ends the waiting for the run: what the stop
+        // still asks then goes untold rather than wait again.
+        if (waitEnded) break;
         if (tries == std::size(kLogInPauses)) {
             shutOut = true;
             break;
@@ -369,6 +373,7 @@ bool FtpClient::Impl::perform() {
         // connection, which is a new one.
         if (!pause(kLogInPauses[tries])) {
             stopped = true;
+            waitEnded = true;
             break;
         }
         wire.clear();

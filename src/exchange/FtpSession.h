@@ -192,10 +192,8 @@ struct FtpClient::Impl {
     // A stop lets a transfer whose data is flowing complete (the market
     // prices): it ends only a wait for the server.
     std::atomic<bool> letFlow{false};
-    // When the transfer under way last got data (steady-clock ms), and how
-    // far it had got then.
+    // When the transfer under way last got data (steady-clock ms).
     qint64 grewAt = 0;
-    qint64 grewTo = -1;
     std::atomic<bool> busy{false};
     FtpError err;
     QObject ctx; // progress calls are queued to it, on the caller's thread
@@ -286,6 +284,11 @@ struct FtpClient::Impl {
     // log-in.
     bool shutOut = false;
     FtpError shutOutErr;
+    // A stop came during such a pause: no pause is made again in the run
+    // (what the stop still asks would hold the user up once more). A stop
+    // at another moment lets its questions wait for a server that still
+    // counts the stopped connection, within their bound of time.
+    bool waitEnded = false;
     // The failed perform (rc: libcurl's result) was such a refusal.
     bool logInRefused(CURLcode rc) const;
     // Waits ms on the caller's thread, its events running; false where a

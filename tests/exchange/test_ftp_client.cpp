@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -731,10 +733,14 @@ TEST_F(FtpClientServer, LogInFailuresByClass) {
 }
 
 // The abort flag, set from the progress callback, ends the transfer with
-// 11103 and leaves neither the file nor a temporary one.
+// 11103 and leaves neither the file nor a temporary one. The stop holds for
+// the rest of the run: the next fetch fails at once, before it reaches the
+// server; the next log-in starts a run that fetches again.
 TEST_F(FtpClientServer, AbortThroughProgress) {
+    const QTemporaryDir logs;
     FtpServer::Options o;
     o.throttle = 64 * 1024;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
     start(o);
     writeFile(remote(QStringLiteral("big.csv")), QByteArray(1024 * 1024, 'x'));
     FtpClient c;
@@ -745,27 +751,40 @@ TEST_F(FtpClientServer, AbortThroughProgress) {
     };
     EXPECT_FALSE(c.Fetch(QStringLiteral("big.csv"), at(QStringLiteral("big.csv"))));
     EXPECT_EQ(c.lastError().number, FtpClient::kAborted);
+    EXPECT_TRUE(c.Stopped());
     EXPECT_TRUE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    // The run goes on after an abort.
     c.onProgress = nullptr;
     writeFile(remote(QStringLiteral("small.csv")), "abc");
+    const QByteArray before = readFile(o.commandLog);
+    EXPECT_FALSE(c.Fetch(QStringLiteral("small.csv"), at(QStringLiteral("small.csv"))));
+    EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+    EXPECT_FALSE(c.lastError().retry());
+    EXPECT_FALSE(QFile::exists(at(QStringLiteral("small.csv"))));
+    EXPECT_EQ(readFile(o.commandLog), before) << "nothing of it reached the server";
+    // A new run.
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    EXPECT_FALSE(c.Stopped());
     EXPECT_TRUE(c.Fetch(QStringLiteral("small.csv"), at(QStringLiteral("small.csv"))))
         << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(at(QStringLiteral("small.csv"))), QByteArray("abc"));
     c.LogOut();
 }
 
 // 中止 while the server holds a transfer's final answer (its 226, the data
-// all in): libcurl keeps that connection with the answer unread, so the
-// next command goes on a new one, logged in again with the log-in's "OPTS
-// UTF8 ON". Every later question gets its own answer, and the stopped store
-// is judged by what the server then shows under its name.
+// all in): libcurl keeps that connection with the answer unread, so no
+// later command goes on it. The stopped store is judged by what the server
+// then shows under its name, asked on a new connection logged in as the
+// first was ("OPTS UTF8 ON" again); every other operation of the stopped
+// run fails at once without reaching the server. The next log-in's
+// questions each get their own answer.
 TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
     const QByteArray body(100 * 1024, 'n');
     const struct {
         const char* what;
         const char* hold;
         std::function<bool(FtpClient&)> op;
-        bool ok; // the store, judged by the server's answers, holds the whole file
+        bool ok;         // the store, judged by the server's answers, holds the whole file
+        int connections; // the log-ins of the stopped run
     } cases[] = {
         {"STOR's 226", "STOR a.bin:3",
          [this](FtpClient& c) {
@@ -774,10 +793,10 @@ TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
              EXPECT_EQ(out.holds, StoreOutcome::Holds::Whole);
              return ok;
          },
-         true},
+         true, 2},
         {"RETR's 226", "RETR a.bin:3",
          [this, &body](FtpClient& c) { return c.Fetch(QStringLiteral("a.bin"), at(QStringLiteral("got.bin")), body.size()); },
-         false},
+         false, 1},
     };
     writeFile(at(QStringLiteral("new.bin")), body);
     for (const auto& k : cases) {
@@ -808,9 +827,22 @@ TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
         }
         EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
         EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), body) << "the server's file is whole";
-        // Each question after it gets its own answer.
+        // The stopped store's check went on a new connection that said
+        // what the log-in said of names.
+        const QByteArray stopped = readFile(o.commandLog);
+        EXPECT_EQ(stopped.count("USER\n"), k.connections) << stopped.constData();
+        EXPECT_EQ(stopped.count("OPTS\n"), k.connections) << stopped.constData();
+        // The rest of the stopped run reaches nothing.
         qint64 size = -1;
-        EXPECT_TRUE(c.Size(QStringLiteral("other.bin"), size));
+        EXPECT_FALSE(c.Size(QStringLiteral("other.bin"), size));
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        EXPECT_FALSE(c.Delete(QStringLiteral("other.bin")));
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        EXPECT_TRUE(QFile::exists(remote(QStringLiteral("other.bin"))));
+        EXPECT_EQ(readFile(o.commandLog), stopped);
+        // A new run: each question gets its own answer.
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_TRUE(c.Size(QStringLiteral("other.bin"), size)) << c.lastError().text.toStdString();
         EXPECT_EQ(size, 7);
         EXPECT_EQ(c.Examine(QStringLiteral("none.bin")).answer, RemoteFile::Absent);
         EXPECT_TRUE(c.Size(QStringLiteral("a.bin"), size));
@@ -822,10 +854,9 @@ TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries[0].name, QStringLiteral("a.bin"));
         c.LogOut();
-        // The new connection said what the log-in said of names.
         const QByteArray log = readFile(o.commandLog);
-        EXPECT_EQ(log.count("USER\n"), 2);
-        EXPECT_EQ(log.count("OPTS\n"), 2);
+        EXPECT_EQ(log.count("USER\n"), k.connections + 1) << log.constData();
+        EXPECT_EQ(log.count("OPTS\n"), k.connections + 1) << log.constData();
         server.reset();
     }
 }
@@ -910,7 +941,8 @@ TEST_F(FtpClientServer, FirstQuestionOnANewConnection) {
 // A server that allows one connection per address (vsftpd's max_per_ip=1,
 // Pure-FTPd -C 1) and counts a closed one a moment longer answers the new
 // log-in after a dropped connection "421 There are too many connections
-// ...": the log-in is tried again after a pause, and 中止 ends the pause.
+// ...": the log-in is tried again after a pause (never after a stop), and
+// 中止 ends the pause. Refused through every pause, the run knocks no more.
 TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
     const QByteArray body(100 * 1024, 'n');
     writeFile(at(QStringLiteral("new.bin")), body);
@@ -951,6 +983,7 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
             << c.lastError().text.toStdString();
         EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
         EXPECT_EQ(out.holds, StoreOutcome::Holds::Whole);
+        EXPECT_TRUE(c.Stopped()) << "the file went whole, and the run stays stopped";
         c.LogOut();
         const QByteArray got = readFile(log);
         EXPECT_GE(got.count("LIMIT\n"), 1) << "the new log-in met the limit";
@@ -985,6 +1018,9 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
         EXPECT_GE(got.count("LIMIT\n"), 1) << "the new log-in met the limit";
         EXPECT_LE(got.count("LIMIT\n"), 3) << got.toStdString();
         EXPECT_EQ(got.count("USER\n"), 2) << got.toStdString();
+        // The connection let in after the pauses said what the log-in said
+        // of names.
+        EXPECT_EQ(got.count("OPTS\n"), 2) << got.toStdString();
         server.reset();
     }
     // A server that counts the dropped connection for long.
@@ -1017,18 +1053,20 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
         SCOPED_TRACE("refused through every pause");
         FtpClient c;
         ASSERT_NO_FATAL_FAILURE(droppedOnce(c));
-        // The failure as without the pauses, after a bounded number of
-        // log-ins.
+        // After a bounded number of log-ins the server is taken as full or
+        // gone for now: a failure not to be repeated at once, that says so.
+        const QString shutOut = QStringLiteral("サーバーが接続を受け付けませんでした。しばらくしてからもう一度実行してください。");
         qint64 size = -1;
         EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
-        EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
-        EXPECT_TRUE(c.lastError().retry());
+        EXPECT_FALSE(c.lastError().retry()) << c.lastError().text.toStdString();
+        EXPECT_TRUE(c.lastError().text.startsWith(shutOut)) << c.lastError().text.toStdString();
         EXPECT_EQ(readFile(log).count("LIMIT\n"), 4);
-        // No moment's refusal: the run's next operation is not held up
-        // again (a server gone would hold up every step left).
+        // One series of pauses a run: the run's next operation fails at
+        // once, without knocking again.
         EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
-        EXPECT_EQ(c.lastError().number, FtpClient::kLostConnection) << c.lastError().text.toStdString();
-        EXPECT_EQ(readFile(log).count("LIMIT\n"), 5);
+        EXPECT_FALSE(c.lastError().retry());
+        EXPECT_TRUE(c.lastError().text.startsWith(shutOut)) << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(log).count("LIMIT\n"), 4);
         server.reset();
     }
     {
@@ -1041,6 +1079,356 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
         EXPECT_EQ(readFile(log).count("PASS\n"), 1);
         server.reset();
     }
+}
+
+// 中止 is one state of the run, whether it came during an operation (a
+// question whose answer the server holds, a store whose 226 it holds) or
+// between two: every later operation fails with 11103 before it reaches
+// the server, until the next log-in starts a new run. Only the clean-up of
+// a file this run stored still goes, and a second click ends even that.
+TEST_F(FtpClientServer, AStopHoldsUntilTheNextLogIn) {
+    const QByteArray body(1000, 'n'), old(1000, 'o');
+    writeFile(at(QStringLiteral("new.bin")), body);
+    writeFile(at(QStringLiteral("t.MDB")), body);
+    const QTemporaryDir logs;
+    const QString log = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    // Stops the operation under way once the command log shows what.
+    const auto stopAt = [&log](QTimer& watch, FtpClient& c, const QByteArray& what) {
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &c, what, &log] {
+            if (!readFile(log).contains(what)) return;
+            watch.stop();
+            c.Abort();
+        });
+        watch.start();
+    };
+    const struct {
+        const char* what;
+        QStringList holds;
+        std::function<void(FtpClient&)> stop;
+    } moments[] = {
+        {"during a question whose answer is held",
+         {QStringLiteral("SIZE other.bin:5")},
+         [&](FtpClient& c) {
+             QTimer watch;
+             stopAt(watch, c, "HOLD\n");
+             qint64 size = -1;
+             EXPECT_FALSE(c.Size(QStringLiteral("other.bin"), size));
+             EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+             EXPECT_FALSE(watch.isActive());
+         }},
+        // The stopped store's own questions still go; nothing after them.
+        {"during a store whose 226 is held",
+         {QStringLiteral("STOR held.bin:5")},
+         [&](FtpClient& c) {
+             QTimer watch;
+             stopAt(watch, c, "HOLD\n");
+             c.Store(QStringLiteral("held.bin"), at(QStringLiteral("new.bin")));
+             EXPECT_FALSE(watch.isActive());
+         }},
+        {"between two operations", {}, [](FtpClient& c) { c.Abort(); }},
+    };
+    QVector<FtpEntry> entries;
+    const struct {
+        const char* what;
+        std::function<bool(FtpClient&)> op;
+    } ops[] = {
+        {"Store", [this](FtpClient& c) { return c.Store(QStringLiteral("b.bin"), at(QStringLiteral("new.bin"))); }},
+        {"Store over a name this run stored",
+         [this](FtpClient& c) { return c.Store(QStringLiteral("mine.bin"), at(QStringLiteral("new.bin"))); }},
+        {"Fetch", [this](FtpClient& c) { return c.Fetch(QStringLiteral("other.bin"), at(QStringLiteral("got.bin"))); }},
+        {"Rename", [](FtpClient& c) { return c.Rename(QStringLiteral("other.bin"), QStringLiteral("renamed.bin")); }},
+        {"Examine", [](FtpClient& c) { return c.Examine(QStringLiteral("other.bin")).there(); }},
+        {"List", [&entries](FtpClient& c) { return c.List(QString(), entries); }},
+        {"Delete", [](FtpClient& c) { return c.Delete(QStringLiteral("other.bin")); }},
+        {"Delete of a name this run stored", [](FtpClient& c) { return c.Delete(QStringLiteral("mine.bin")); }},
+        {"Replace",
+         [this, &body](FtpClient& c) {
+             return c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), body.size(), at(QStringLiteral("t.MDB")));
+         }},
+        // Not this run's file: no clean-up of its own.
+        {"DeleteIfExists of another name", [](FtpClient& c) { return c.DeleteIfExists(QStringLiteral("other.bin")); }},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+        QFile::remove(log);
+        writeFile(remote(QStringLiteral("other.bin")), "seven b");
+        writeFile(remote(QStringLiteral("t.$$$")), body);
+        writeFile(remote(QStringLiteral("t.MDB")), old);
+        FtpServer::Options o;
+        o.holds = m.holds;
+        o.commandLog = log;
+        start(o);
+        FtpClient c;
+        c.setTimeout(20000);
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        for (const char* mine : {"mine.bin", "mine2.bin"})
+            ASSERT_TRUE(c.Store(QString::fromLatin1(mine), at(QStringLiteral("new.bin"))))
+                << c.lastError().text.toStdString();
+        m.stop(c);
+        EXPECT_TRUE(c.Stopped());
+        QStringList held = QDir(home.path()).entryList(QDir::Files);
+        const QByteArray stopped = readFile(log);
+        for (const auto& k : ops) {
+            SCOPED_TRACE(k.what);
+            EXPECT_FALSE(k.op(c));
+            EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+            EXPECT_FALSE(c.lastError().retry());
+            EXPECT_EQ(readFile(log), stopped) << "nothing reached the server";
+        }
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), held);
+        EXPECT_EQ(readFile(remote(QStringLiteral("other.bin"))), QByteArray("seven b"));
+        EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+        EXPECT_EQ(readFile(remote(QStringLiteral("t.$$$"))), body);
+        EXPECT_EQ(QDir(local.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing fetched";
+        // The run's own file still goes.
+        EXPECT_TRUE(c.DeleteIfExists(QStringLiteral("mine.bin"))) << c.lastError().text.toStdString();
+        EXPECT_FALSE(QFile::exists(remote(QStringLiteral("mine.bin"))));
+        EXPECT_TRUE(c.Stopped());
+        // A second click ends even that.
+        c.Abort();
+        const QByteArray twice = readFile(log);
+        EXPECT_FALSE(c.DeleteIfExists(QStringLiteral("mine2.bin")));
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        EXPECT_TRUE(QFile::exists(remote(QStringLiteral("mine2.bin"))));
+        EXPECT_EQ(readFile(log), twice);
+        // The next log-in starts a run that works.
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_FALSE(c.Stopped());
+        qint64 size = -1;
+        EXPECT_TRUE(c.Size(QStringLiteral("other.bin"), size)) << c.lastError().text.toStdString();
+        EXPECT_EQ(size, 7);
+        EXPECT_TRUE(c.Store(QStringLiteral("b.bin"), at(QStringLiteral("new.bin")))) << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(remote(QStringLiteral("b.bin"))), body);
+        EXPECT_TRUE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), body.size(), at(QStringLiteral("t.MDB"))))
+            << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body);
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// A change command sent before a stop whose answer has not come may still
+// be carried out: here a relay passes it to the server seconds late, as a
+// loaded network does. What it did is told only from its own answer, heard
+// out after the stop, or stays untold; "the name is still there" on a new
+// connection is no sign it was not done. Once the late command has landed,
+// what the client said must be true of what the server holds.
+TEST_F(FtpClientServer, AChangeWhoseAnswerWasLostIsHeardOut) {
+    using TS = FtpClient::TargetState;
+    const QByteArray body(1000, 'n'), old(1000, 'o');
+    writeFile(at(QStringLiteral("t.MDB")), body);
+    const QTemporaryDir logs;
+    const QString log = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        const char* late;       // the command the relay passes on late
+        QList<TS> states;       // what the stopped Replace may say
+        // What the server holds once the late command has landed, true of
+        // that state.
+        std::function<void()> holds;
+    } cases[] = {
+        // Its 250 comes within the time the client hears it out: last
+        // week's file went aside, and goes back under its name.
+        {"no rename onto a file, the rename aside 3 s late",
+         [](FtpServer::Options& o) { o.noRenameOver = true; },
+         "RNTO t.MDB.old:3",
+         {TS::Kept},
+         [&] {
+             EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+             EXPECT_FALSE(QFile::exists(remote(QStringLiteral("t.MDB.old"))));
+         }},
+        {"deletes refused, the rename into place 3 s late",
+         [](FtpServer::Options& o) { o.noDelete = true; },
+         "RNTO t.MDB:3",
+         {TS::Replaced},
+         [&] { EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), body); }},
+        // No answer within the time it is heard out, and the server keeps
+        // the connection: untold, never "kept".
+        {"the rename into place 7 s late",
+         [](FtpServer::Options&) {},
+         "RNTO t.MDB:7",
+         {TS::Unconfirmed},
+         [&] {
+             const QByteArray now = readFile(remote(QStringLiteral("t.MDB")));
+             EXPECT_TRUE(now == body || now == old) << "either file, whole";
+         }},
+        {"no rename onto a file, the rename aside 7 s late",
+         [](FtpServer::Options& o) { o.noRenameOver = true; },
+         "RNTO t.MDB.old:7",
+         {TS::MaybeMissing},
+         [&] {
+             // Last week's file under its name, or where the note says.
+             EXPECT_TRUE(readFile(remote(QStringLiteral("t.MDB"))) == old ||
+                         readFile(remote(QStringLiteral("t.MDB.old"))) == old);
+         }},
+    };
+    // Waits until the late command has reached the server, and a moment
+    // for it to be carried out.
+    const auto landed = [&](const QByteArray& verb, qsizetype before) {
+        for (int i = 0; i < 3000 && readFile(log).count(verb + "\n") <= before; ++i)
+            QThread::msleep(10);
+        QThread::msleep(500);
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(remote(f));
+        QFile::remove(log);
+        writeFile(remote(QStringLiteral("t.$$$")), body);
+        writeFile(remote(QStringLiteral("t.MDB")), old);
+        FtpServer::Options o;
+        k.set(o);
+        o.lates = {QString::fromLatin1(k.late)};
+        o.commandLog = log;
+        start(o);
+        FtpClient c;
+        c.setTimeout(20000);
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        QTimer watch;
+        watch.setInterval(10);
+        qsizetype renames = 0;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QByteArray got = readFile(log);
+            if (!got.contains("LATE\n")) return;
+            watch.stop();
+            renames = got.count("RNTO\n");
+            c.Abort();
+        });
+        watch.start();
+        EXPECT_FALSE(c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), body.size(), at(QStringLiteral("t.MDB"))));
+        EXPECT_FALSE(watch.isActive()) << "stopped while the command was on its way";
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        const TS state = c.targetState();
+        EXPECT_TRUE(k.states.contains(state)) << static_cast<int>(state);
+        landed("RNTO", renames);
+        k.holds();
+        c.LogOut();
+        server.reset();
+    }
+
+    SCOPED_TRACE("a store whose STOR is passed on late");
+    for (const QString& f : QDir(home.path()).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(remote(f));
+    QFile::remove(log);
+    FtpServer::Options o;
+    o.lates = {QStringLiteral("STOR a.bin:7")};
+    o.commandLog = log;
+    start(o);
+    FtpClient c;
+    c.setTimeout(20000);
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!readFile(log).contains("LATE\n")) return;
+        watch.stop();
+        c.Abort();
+    });
+    watch.start();
+    StoreOutcome out;
+    EXPECT_FALSE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("t.MDB")), &out));
+    EXPECT_FALSE(watch.isActive()) << "stopped while the STOR was on its way";
+    EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+    // The STOR may yet land and make the file: that the name holds none
+    // now proves nothing.
+    EXPECT_EQ(out.holds, StoreOutcome::Holds::Unknown);
+    EXPECT_TRUE(out.reached);
+    c.LogOut();
+    server.reset();
+}
+
+// A server that ends a session idle too long (vsftpd's "421 Timeout.", then
+// its close): the next operation goes on a new connection, which says
+// "OPTS UTF8 ON" before anything that names a file, so a Japanese name
+// lands as the log-in took it.
+TEST_F(FtpClientServer, AConnectionClosedWhileIdleIsReopenedAsTheLogInWas) {
+    const QByteArray body(1000, 'p');
+    writeFile(at(QStringLiteral("p.jpg")), body);
+    const QTemporaryDir logs;
+    FtpServer::Options o;
+    // Long enough that the store's own steps never idle that long.
+    o.idleClose = 1.5;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    // Idle, the event loop running, until the server has ended the
+    // session, and a moment for its words and its close to arrive.
+    const auto idle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    for (int i = 0; i < 500 && !readFile(o.commandLog).contains("IDLE\n"); ++i)
+        idle(20);
+    ASSERT_TRUE(readFile(o.commandLog).contains("IDLE\n"));
+    idle(300);
+    ASSERT_TRUE(c.Store(QStringLiteral("写真.jpg"), at(QStringLiteral("p.jpg")))) << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(remote(QStringLiteral("写真.jpg"))), body);
+    c.LogOut();
+    QList<QByteArrayList> connections;
+    for (const QByteArray& line : readFile(o.commandLog).split('\n')) {
+        if (line == "USER") connections.append(QByteArrayList());
+        if (!connections.isEmpty() && !line.isEmpty()) connections.last() << line;
+    }
+    ASSERT_GE(connections.size(), 2) << readFile(o.commandLog).constData();
+    EXPECT_TRUE(connections[0].contains("IDLE")) << connections[0].join(' ').constData();
+    // The new connection: nothing but its log-in before OPTS.
+    const QByteArrayList& again = connections[1];
+    const qsizetype opts = again.indexOf("OPTS");
+    ASSERT_GE(opts, 0) << again.join(' ').constData();
+    for (qsizetype i = 0; i < opts; ++i)
+        EXPECT_TRUE(again[i] == "USER" || again[i] == "PASS" || again[i] == "PWD") << again.join(' ').constData();
+    ASSERT_LT(opts + 1, again.size()) << again.join(' ').constData();
+}
+
+// A server that refuses every log-in from the run's first (one session per
+// address, taken by another program): one series of pauses, then a failure
+// not to be repeated that says the server refused the connection. The
+// windows repeat only what may be repeated, so the run knocks at most four
+// times.
+TEST_F(FtpClientServer, ALogInRefusedFromTheFirstGetsOneSeriesOfPauses) {
+    const QTemporaryDir logs;
+    FtpServer::Options o;
+    o.maxPerIp = QStringLiteral("1:600");
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    // The one session the server allows, held by another program.
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(server->port()));
+    ASSERT_EQ(::connect(held, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    char greeting[256] = {};
+    ASSERT_GT(::recv(held, greeting, sizeof greeting - 1, 0), 0);
+    ASSERT_EQ(QByteArray(greeting).left(3), QByteArray("220")) << greeting;
+
+    FtpClient c;
+    QElapsedTimer took;
+    took.start();
+    // As the windows repeat a step that may be repeated.
+    bool ok = false;
+    for (int i = 0; i < 10 && !ok; ++i) {
+        ok = c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret"));
+        if (!ok && !c.lastError().retry()) break;
+    }
+    const qint64 ms = took.elapsed();
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(c.LoggedIn());
+    EXPECT_FALSE(c.lastError().retry());
+    EXPECT_TRUE(c.lastError().text.startsWith(
+        QStringLiteral("サーバーが接続を受け付けませんでした。しばらくしてからもう一度実行してください。")))
+        << c.lastError().text.toStdString();
+    EXPECT_EQ(readFile(o.commandLog).count("LIMIT\n"), 4);
+    EXPECT_EQ(readFile(o.commandLog).count("USER\n"), 0);
+    EXPECT_LT(ms, 15000) << "one series of pauses";
+    ::close(held);
 }
 
 // A name with a line break would end the raw command early and smuggle in

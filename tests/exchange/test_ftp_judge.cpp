@@ -64,6 +64,7 @@ StoreReply reply(int code, bool began = false, bool aborted = false) {
     StoreReply r;
     r.kind = StoreReply::KindOf(code, began, aborted);
     r.sent = kSent;
+    r.began = began;
     return r;
 }
 
@@ -224,6 +225,24 @@ TEST(FtpJudge, Table) {
         // Stored elsewhere (Pure-FTPd -r), or refused: the name untouched.
         {"aborted, last week's file as it was", kLastWeek, reply(426, true, true), sized(5000, "20261207101010"),
          H::Old, N::NameOnly},
+        // Last week's file of the size sent, and the data went (a 1xx
+        // came): the name showing that size in the same MDTM second as
+        // before proves nothing, this run's file may have been written
+        // within that second.
+        {"the answer lost after the data went, the size sent in the same second",
+         sized(kSent, "20261214093000"), reply(0, true), sized(kSent, "20261214093000"), H::Unknown, N::SendAgain},
+        {"cut after the data went, the size sent in the same second", sized(kSent, "20261214093000"),
+         reply(426, true), sized(kSent, "20261214093000"), H::Unknown, N::SendAgain},
+        {"aborted after the data went, the size sent in the same second", sized(kSent, "20261214093000"),
+         reply(0, true, true), sized(kSent, "20261214093000"), H::Unknown, N::NameOnly},
+        // Dropped at the STOR before any data: the same second shows the
+        // name untouched.
+        {"lost before any data, the size sent in the same second", sized(kSent, "20261214093000"), reply(0),
+         sized(kSent, "20261214093000"), H::Old, N::SendAgain},
+        {"no data connection, the size sent in the same second", sized(kSent, "20261214093000"), reply(425),
+         sized(kSent, "20261214093000"), H::Old, N::SendAgain},
+        {"aborted before any data, the size sent in the same second", sized(kSent, "20261214093000"),
+         reply(0, false, true), sized(kSent, "20261214093000"), H::Old, N::NameOnly},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

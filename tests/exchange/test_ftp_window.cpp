@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -652,49 +653,131 @@ TEST_F(FtpWindow, Cp932PriceFileName) {
     }
 }
 
-// "中止" during the first file: that file completes, nothing else is fetched,
-// nothing imported, and the run says it was stopped; closing is refused
-// meanwhile by every way.
+// "中止" while a file's data flows: that file completes, nothing after it is
+// fetched, nothing imported, and the run says it was stopped; closing is
+// refused meanwhile by every way.
 TEST_F(FtpWindow, AbortAndCloseWhileBusy) {
-    FtpServer::Options o;
-    o.throttle = 20000;
-    start(o);
-    // Big enough to be in transfer when 中止 is clicked, whichever comes first.
+    start();
+    // Big enough for their data to be seen flowing, at loopback speed.
+    const QByteArray big = csv(1, QStringLiteral("東京")) + QByteArray(48 * 1024 * 1024, ' ');
     for (const char* f : {"a.CSV", "b.csv"})
-        writeFile(QDir(home.path()).filePath(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/") + f),
-                  csv(1, QStringLiteral("東京")) + QByteArray(12000, ' '));
+        writeFile(QDir(home.path()).filePath(QStringLiteral("SEIKA-SHIJYO/東京/ORIGIN/") + f), big);
     Recording w;
     open(w);
     for (int i = 0; i < w.List1->count(); ++i)
         if (w.List1->item(i)->text() == QStringLiteral("東京")) w.List1->item(i)->setCheckState(Qt::Checked);
     QVector<bool> visible;
-    bool once = false;
+    // The clicks come while a file's data flows: part of it, less than
+    // half, in the hidden file the fetch writes beside its target.
+    QStringList whole; // the files fetched by then, and the one flowing
+    QTimer flowing;
+    flowing.setInterval(5);
+    QObject::connect(&flowing, &QTimer::timeout, &w, [&] {
+        QString part;
+        for (const QString& f : files(local(QString()))) {
+            const qint64 size = QFileInfo(local(f)).size();
+            if (f.endsWith(QStringLiteral(".part")) && size > 0 && size < big.size() / 2) part = f;
+        }
+        if (part.isEmpty()) return;
+        flowing.stop();
+        for (const QString& f : files(local(QString())))
+            if (!f.endsWith(QStringLiteral(".part"))) whole << f;
+        const QString name = part.section(QLatin1Char('/'), -1);
+        whole << part.section(QLatin1Char('/'), 0, -2) + QLatin1Char('/') + name.mid(1, name.size() - 6);
+        whole.sort();
+        QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+        visible << w.isVisible();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        visible << w.isVisible();
+        w.close();
+        visible << w.isVisible();
+        QTest::mouseClick(w.cmdRead, Qt::LeftButton);
+    });
     w.onLine = [&](const QString& t) {
-        if (once || !t.endsWith(QStringLiteral("]転送中"))) return;
-        once = true;
-        QTimer::singleShot(0, &w, [&] {
-            QTest::mouseClick(w.cmdClose, Qt::LeftButton);
-            visible << w.isVisible();
-            QTest::keyClick(&w, Qt::Key_Escape);
-            visible << w.isVisible();
-            w.close();
-            visible << w.isVisible();
-            QTest::mouseClick(w.cmdRead, Qt::LeftButton);
-        });
+        if (t.endsWith(QStringLiteral("]転送中")) && !flowing.isActive() && visible.isEmpty()) flowing.start();
     };
     read(w);
+    EXPECT_FALSE(flowing.isActive()) << "clicked while a file's data flowed";
     expectIdle(w);
     EXPECT_EQ(visible, (QVector<bool>{true, true, true}));
-    const QStringList got = files(local(QString()));
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_TRUE(got[0].startsWith(QStringLiteral("東京/ORIGIN/")));
-    EXPECT_EQ(readFile(local(got[0])).size(), csv(1, QStringLiteral("東京")).size() + 12000);
+    // The flowing file whole, nothing after it, no part left.
+    EXPECT_EQ(files(local(QString())), whole);
+    for (const QString& f : whole)
+        EXPECT_EQ(QFileInfo(local(f)).size(),
+                  QFileInfo(QDir(home.path()).filePath(QStringLiteral("SEIKA-SHIJYO/") + f)).size())
+            << f.toStdString();
     EXPECT_EQ(skidx(), 1);
     EXPECT_EQ(w.lblMsg->text(), QStringLiteral("中止しました。"));
     EXPECT_TRUE(w.lblMsg2->isVisible());
     EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("市況データは取り込んでいません。"));
     EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
     EXPECT_FALSE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
+}
+
+// 中止 while the server is slow to answer a market's listing or a price
+// file's RETR (its answer held back), or never answers it: the wait ends at
+// the click, and the run ends within seconds saying it was stopped, never
+// that the connection failed. Nothing is imported.
+TEST_F(FtpWindow, AbortEndsAWaitForTheServer) {
+    const struct {
+        const char* what;
+        std::function<void(FtpServer::Options&)> set;
+        QByteArray wait; // the command log's word once the wait has begun
+    } cases[] = {
+        {"the market's MLSD answer held",
+         [](FtpServer::Options& o) { o.holds = {QStringLiteral("MLSD 東京:20")}; }, "HOLD\n"},
+        {"the market's LIST answer held",
+         [](FtpServer::Options& o) {
+             o.noMlsd = true;
+             o.holds = {QStringLiteral("LIST 東京:20")};
+         },
+         "HOLD\n"},
+        {"the market's MLSD never answered", [](FtpServer::Options& o) { o.stalls = {QStringLiteral("MLSD 東京:1")}; },
+         "STALL\n"},
+        {"a price file's RETR answer held", [](FtpServer::Options& o) { o.holds = {QStringLiteral("RETR a.CSV:20")}; },
+         "HOLD\n"},
+        {"a price file's RETR never answered",
+         [](FtpServer::Options& o) { o.stalls = {QStringLiteral("RETR a.CSV:1")}; }, "STALL\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(local(QString())).removeRecursively();
+        const int before = skidx();
+        const QTemporaryDir logs;
+        FtpServer::Options o;
+        c.set(o);
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        Recording w;
+        open(w);
+        for (int i = 0; i < w.List1->count(); ++i)
+            if (w.List1->item(i)->text() == QStringLiteral("東京")) w.List1->item(i)->setCheckState(Qt::Checked);
+        QElapsedTimer sinceClick;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+            if (!readFile(o.commandLog).contains(c.wait)) return;
+            watch.stop();
+            sinceClick.start();
+            QTest::mouseClick(w.cmdRead, Qt::LeftButton);
+        });
+        w.lines.clear();
+        watch.start();
+        read(w);
+        const qint64 ms = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+        EXPECT_FALSE(watch.isActive()) << "clicked while the server kept its answer";
+        EXPECT_GE(ms, 0);
+        EXPECT_LT(ms, 3000) << "the run ended within seconds of the click";
+        expectIdle(w);
+        EXPECT_EQ(w.lblMsg->text(), QStringLiteral("中止しました。"));
+        EXPECT_TRUE(w.lblMsg2->isVisible());
+        EXPECT_EQ(w.lblMsg2->text(), QStringLiteral("市況データは取り込んでいません。"));
+        EXPECT_FALSE(w.lines.contains(QStringLiteral("接続に失敗しました。"))) << w.lines.join('|').toStdString();
+        EXPECT_FALSE(w.lines.contains(QStringLiteral("読み込み完了")));
+        EXPECT_FALSE(w.lines.contains(QStringLiteral("材料マスターを更新しています")));
+        EXPECT_EQ(skidx(), before);
+        w.reject();
+    }
 }
 
 // A server that lists with "ls -l" only, owner and group as numbers: the
