@@ -34,12 +34,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -78,11 +80,11 @@ enum class Mode { Passive, Active };
 // or around the server.
 struct Setting {
     const char* name;
-    QStringList launcher;      // real_ftp.py's --setting values
+    QStringList launcher = {}; // real_ftp.py's --setting values
     // FillsOnce: as FillsInPicture, and the room comes back once the first
     // picture's first store has failed.
     enum Disk { Roomy, FillsInPicture, FillsInWorkbook, SubdbOnce, FillsOnce } disk = Roomy;
-    QString breakStore;        // that store's PORT pointed at a closed port
+    QString breakStore = {};   // that store's PORT pointed at a closed port
     // Cp932Kana: CP932 names and kind A's short name of half-width kana,
     // whose CP932 bytes are valid UTF-8 too; the upload, then the store's
     // download. KanaOnly: the same with kind B's, where the folder's only
@@ -109,13 +111,37 @@ struct Setting {
     // the window's 中止 is clicked while one is held.
     QStringList holds = {};
     // The server gone once it answered this command, in FtpServer's form
-    // ("SIZE R1.jpg:2"); last week's R1.jpg, of this week's size, stands on
-    // the server.
+    // ("SIZE R1.jpg:2"); where it names the picture, last week's R1.jpg, of
+    // this week's size, stands on the server.
     QString vanish = {};
     // What the server's main file holds after such a stop: this run's (the
     // database sent), last week's (not sent), or either, as the answers
-    // after the stop showed.
-    enum Held { Either, Sent, Kept } held = Either;
+    // after the stop showed; Gone: last week's, the run's whole temporary
+    // beside it, on a server gone before the rename.
+    enum Held { Either, Sent, Kept, Gone } held = Either;
+    // Sessions the launcher's proxy ends itself at these commands, with
+    // "421 Timeout." as vsftpd ends one, the command not passed on
+    // (FtpServer's form: "STOR R1.jpg:1").
+    QStringList closes = {};
+    // Commands the proxy passes on to the server seconds late, the
+    // client's lines and its close behind them ("RNTO %1:3").
+    QStringList lates = {};
+    // The line of the proxy's command log at which the window's 中止 is
+    // clicked: "HOLD" (an answer held), "LATE" (a command held back); left
+    // empty, "HOLD" where the row holds answers, else no click. In holds,
+    // closes, lates and vanish, "%1" is the window's main file and "%2"
+    // its temporary.
+    QByteArray clickAt = {};
+    // The lines of the command log just before the stopAt line, where the
+    // row's count of commands (a hold's SKIP) relies on them.
+    QByteArray stopsAfter = {};
+    QByteArray stopAt() const { return clickAt.isEmpty() && !holds.isEmpty() ? QByteArray("HOLD") : clickAt; }
+    // The row cuts the run short at one command: a click, or the server
+    // gone at a step of the main file's.
+    bool cutShort() const {
+        return !stopAt().isEmpty() || !closes.isEmpty() || !lates.isEmpty() ||
+               vanish.contains(QLatin1Char('%'));
+    }
     // The server keeps what the run asked it to remove.
     bool keeps() const { return launcher.contains("nodelete") || launcher.contains("newnames"); }
     bool refusesOverwrite() const { return launcher.contains("nooverwrite"); }
@@ -197,6 +223,52 @@ const Setting kSettings[] = {
     // file from last week's.
     {"nodelete_vanish", {"nodelete"}, Setting::Roomy, {}, Setting::Plain, false, false, false, false, false, {},
      false, {}, QStringLiteral("SIZE R1.jpg:2")},
+    // The session ended ("421 Timeout.") at a store, then 中止 while the
+    // answer to the question about it on the new log-in is held (the
+    // name's first SIZE is the one before the store): a picture's, the
+    // temporary's.
+    {.name = "closeatpicture",
+     .holds = {"SIZE R1.jpg:3:1:1"},
+     .held = Setting::Sent,
+     .closes = {"STOR R1.jpg:1"}},
+    {.name = "closeattemp", .holds = {"SIZE %2:3:1:1"}, .held = Setting::Kept, .closes = {"STOR %2:1"}},
+    // 中止 while the answer to the REST after the publication's SIZE, the
+    // question just before its fetch, is held (libcurl asks REST 0 after
+    // each SIZE; the two before it are the questions after the store and
+    // after the rename).
+    {.name = "stopatrest",
+     .holds = {"REST:3:1:2"},
+     .held = Setting::Sent,
+     .stopsAfter = "RNTO\nSIZE\nREST\nSIZE\nREST"},
+    // 中止 while a rename is on its way to the server, which carries it out
+    // 3 seconds later: the rename aside of last week's file (ProFTPD's
+    // "AllowOverwrite off" refuses the rename onto it), and the rename into
+    // place on a server that refuses deletes (the temporary is still there
+    // for the late rename to take, where a server with deletes would have
+    // lost it to the clearing after the stop).
+    {.name = "nooverwrite_lateaside",
+     .launcher = {"nooverwrite"},
+     .held = Setting::Kept,
+     .lates = {"RNTO %1.old:3"},
+     .clickAt = "LATE"},
+    {.name = "nodelete_laterename",
+     .launcher = {"nodelete"},
+     .held = Setting::Sent,
+     .lates = {"RNTO %1:3"},
+     .clickAt = "LATE"},
+    // The server gone once it answered the rename's RNFR: the whole
+    // temporary stays on it. The RNTO the client may send before the proxy
+    // has closed is never passed on (the session ends "421 Timeout." there).
+    {.name = "vanishatrnfr",
+     .vanish = QStringLiteral("RNFR %2:0"),
+     .held = Setting::Gone,
+     .closes = {"RNTO %1:1"}},
+    // 中止 while the answer to the rename into place after the move aside
+    // is held (the first RNTO onto the name was refused).
+    {.name = "nooverwrite_stopatrnto",
+     .launcher = {"nooverwrite"},
+     .holds = {"RNTO %1:3:1:1"},
+     .held = Setting::Sent},
 };
 
 const Setting& setting(const std::string& name) {
@@ -303,6 +375,15 @@ std::vector<Row> table() {
     // A server gone mid-run: what the run never sent is named as not sent,
     // the picture it may have taken in as not known.
     add({"vsftpd", "pure-ftpd"}, "nodelete_vanish", {W::Upload});
+    // Cut short at one command, in vsftpd's default settings unless the
+    // row needs another server's.
+    add({"vsftpd"}, "closeatpicture", {W::Upload});
+    add({"vsftpd"}, "closeattemp", {W::Upload, W::Download});
+    add({"vsftpd"}, "stopatrest", {W::Download});
+    add({"proftpd"}, "nooverwrite_lateaside", {W::Upload, W::Download});
+    add({"vsftpd"}, "nodelete_laterename", {W::Upload, W::Download});
+    add({"vsftpd"}, "vanishatrnfr", {W::Upload, W::Download});
+    add({"proftpd"}, "nooverwrite_stopatrnto", {W::Upload, W::Download});
     return rows;
 }
 
@@ -382,6 +463,10 @@ class RealFtp : public testing::TestWithParam<Row> {
             for (const auto& e : std::filesystem::directory_iterator(QFile::encodeName(home).toStdString(), ec))
                 std::cerr << "  " << e.path().filename().string() << " "
                           << (e.is_regular_file() ? std::to_string(e.file_size()) : std::string("(folder)")) << "\n";
+            // The commands the server got, a verb a line.
+            if (QFileInfo::exists(commandLog()))
+                std::cerr << "Its commands: " << readFile(commandLog()).replace('\n', ' ').toStdString()
+                          << "\n";
         }
         server.reset();
         // The launcher unmounts the tmpfs; one that was ended first cannot.
@@ -433,20 +518,30 @@ class RealFtp : public testing::TestWithParam<Row> {
         if (!disk.isEmpty()) o.extra << "--tmpfs" << disk + QStringLiteral(":8m");
         if (!set.breakStore.isEmpty()) o.extra << "--break-store" << set.breakStore;
         o.refuses = set.refusedOnce;
-        const bool store = row.window == Window::Download;
-        for (QString h : set.holds)
-            o.holds << h.replace(QStringLiteral("%1"), store ? QStringLiteral("SZDB7.MDB") : QStringLiteral("SUBDB.MDB"))
-                           .replace(QStringLiteral("%2"), store ? QStringLiteral("SZDB7.$$$") : QStringLiteral("SUBDB.$$$"));
-        o.vanish = set.vanish;
+        for (const QString& h : set.holds)
+            o.holds << named(h);
+        for (const QString& c : set.closes)
+            o.closes << named(c);
+        for (const QString& l : set.lates)
+            o.lates << named(l);
+        o.vanish = named(set.vanish);
         // A network passes a closed connection on a moment late: the
         // server still counts it when the next log-in comes.
         if (set.launcher.contains("maxperip1")) o.extra << "--close-lag" << "0.5";
-        if (set.manyPictures || set.disk == Setting::FillsOnce || !set.holds.isEmpty())
-            o.commandLog = commandLog();
+        if (set.manyPictures || set.disk == Setting::FillsOnce || set.cutShort()) o.commandLog = commandLog();
         server = std::make_unique<FtpServer>(o);
         if (server->failure().startsWith(QStringLiteral("SKIP "))) GTEST_SKIP() << server->failure().toStdString();
         ASSERT_TRUE(server->started()) << row.server << ": " << server->failure().toStdString() << "\n"
                                        << server->log().toStdString();
+    }
+    // The window's main file and its temporary.
+    QString mainFile() const {
+        return row.window == Window::Download ? QStringLiteral("SZDB7.MDB") : QStringLiteral("SUBDB.MDB");
+    }
+    QString tempFile() const { return NetFiles::TempName(mainFile()); }
+    // A proxy option of the row's with the window's names in it.
+    QString named(QString option) const {
+        return option.replace(QStringLiteral("%1"), mainFile()).replace(QStringLiteral("%2"), tempFile());
     }
     // The row's files made the account's, as the server's own would be.
     void own() {
@@ -523,19 +618,42 @@ class RealFtp : public testing::TestWithParam<Row> {
     void market();
     void kanaNames();
     void listingsPerRun();
-    void stopWhileHeld();
-    void storeStopWhileHeld();
-    // Clicks button (中  止) once the proxy's command log shows an answer
-    // held; watch stops then.
-    void clickWhenHeld(QTimer& watch, QPushButton* button) {
+    void cutShortUpload();
+    void cutShortDownload();
+    // Clicks button (中  止) once the proxy's command log shows the row's
+    // stopAt line; watch stops then, and clicked starts.
+    void clickAtStop(QTimer& watch, QPushButton* button, QElapsedTimer& clicked) {
+        if (set.stopAt().isEmpty()) return;
+        const QByteArray line = set.stopAt() + '\n';
         watch.setInterval(20);
-        QObject::connect(&watch, &QTimer::timeout, [this, &watch, button] {
-            if (!readFile(commandLog()).contains("HOLD\n")) return;
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch, &clicked, button, line] {
+            if (!readFile(commandLog()).contains(line)) return;
             watch.stop();
+            clicked.start();
             QTest::mouseClick(button, Qt::LeftButton);
         });
         watch.start();
     }
+    // A command the proxy holds back reaches the server meanwhile, and is
+    // carried out: what the server holds once it is done with the run.
+    void awaitLate(const QElapsedTimer& clicked) {
+        if (set.lates.isEmpty() || !clicked.isValid()) return;
+        const qint64 late = qint64(named(set.lates[0]).section(QLatin1Char(':'), 1, 1).toDouble() * 1000);
+        QTest::qWait(int(std::max<qint64>(1000, late + 2000 - clicked.elapsed())));
+    }
+    // The end of a stop that left last week's file as it was: where the
+    // session ended at the temporary's store and the question after it was
+    // stopped, the temporary is named as not confirmed.
+    QString keptEnd(const QString& note) const {
+        if (set.closes.isEmpty()) return note;
+        const QString words = row.window == Window::Download ? QStringLiteral("「店舗の送信データ」")
+                                                             : QStringLiteral("「新しい献立データ」");
+        return note + QStringLiteral("\n\n") + kUnknown + QLatin1Char('\n') + tempFile() +
+               QStringLiteral(" (%1の一時ファイル)").arg(words);
+    }
+    void expectClicked(const QTimer& watch, const QString& end);
+    void expectNothingAfterClick();
+    void expectTrueOfServer(const QString& end, const QByteArray& now, const QByteArray& before);
 };
 
 // ---- the upload
@@ -1079,12 +1197,105 @@ void RealFtp::listingsPerRun() {
     EXPECT_LE(listings(), two) << "a listing read again for each new picture";
 }
 
-// ---- 中止 while the server's answer is held
+// ---- a run cut short at one command
 
-// The upload's plain store of SUBDB.MDB (the server renames nothing) is
-// stopped after its data, before the server's 226: the new file stays whole
-// on the server, and the end says nothing false of it.
-void RealFtp::stopWhileHeld() {
+// The run was stopped at the row's line of the command log, and says so;
+// where the row clicks nothing, it failed.
+void RealFtp::expectClicked(const QTimer& watch, const QString& end) {
+    if (set.stopAt().isEmpty()) {
+        EXPECT_FALSE(end.startsWith(QStringLiteral("中止しました。"))) << "stopped without a click";
+        return;
+    }
+    EXPECT_FALSE(watch.isActive()) << "never stopped at " << set.stopAt().toStdString();
+    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。"))) << end.toStdString();
+    // Stopped where the row means to: after the session's end, after the
+    // commands its count relies on.
+    const QByteArray log = readFile(commandLog());
+    const qsizetype at = log.indexOf(set.stopAt() + '\n');
+    if (!set.closes.isEmpty()) {
+        EXPECT_TRUE(log.indexOf("CLOSE\n") >= 0 && log.indexOf("CLOSE\n") < at)
+            << "stopped before the session ended";
+    }
+    if (!set.stopsAfter.isEmpty()) {
+        EXPECT_TRUE(log.left(at).endsWith(set.stopsAfter + '\n')) << "stopped elsewhere";
+    }
+}
+
+// After the click nothing is stored or fetched, and nothing renamed but a
+// rename the proxy held back and the put-back of last week's file that the
+// rename aside calls for (the proxy's log has verbs only).
+void RealFtp::expectNothingAfterClick() {
+    if (set.stopAt().isEmpty()) return;
+    const QList<QByteArray> lines = readFile(commandLog()).split('\n');
+    const qsizetype at = lines.indexOf(set.stopAt());
+    ASSERT_GE(at, 0);
+    for (const QByteArray& verb : lines.mid(at + 1)) {
+        EXPECT_TRUE(verb != "STOR" && verb != "APPE" && verb != "RETR")
+            << verb.toStdString() << " after 中止";
+        if (set.lates.isEmpty()) {
+            EXPECT_TRUE(verb != "RNFR" && verb != "RNTO") << verb.toStdString() << " after 中止";
+        }
+    }
+}
+
+// What the end says of the window's main file, of its temporary and of last
+// week's file aside, against what the server holds: now is this run's file,
+// before last week's.
+void RealFtp::expectTrueOfServer(const QString& end, const QByteArray& now, const QByteArray& before) {
+    using S = FtpClient::TargetState;
+    const bool store = row.window == Window::Download;
+    const QString target = mainFile(), aside = FtpClient::AsideName(target);
+    const auto note = [&](S s) {
+        return store ? frmNetRecive::SentNote(s, target) : frmNetTrans::PublishedNote(s);
+    };
+    const bool there = QFileInfo::exists(remote(target));
+    const QByteArray held = readFile(remote(target)), old = readFile(remote(aside));
+    SCOPED_TRACE(QStringLiteral("%1: %2 bytes, %3: %4 bytes")
+                     .arg(target)
+                     .arg(there ? held.size() : -1)
+                     .arg(aside)
+                     .arg(QFileInfo::exists(remote(aside)) ? old.size() : -1)
+                     .toStdString());
+    const QString sent = store ? QStringLiteral("店舗のデータは送信しました。")
+                               : QStringLiteral("中止しました。献立データと、写真と盛付指示書");
+    if (end.contains(sent)) {
+        EXPECT_EQ(held, now) << "said sent";
+    } else if (end.contains(note(S::Kept))) {
+        EXPECT_EQ(held, before) << "said as it was";
+    } else if (end.contains(note(S::Missing))) {
+        EXPECT_FALSE(there) << "said missing";
+        EXPECT_EQ(old, before) << "said aside";
+    } else if (end.contains(note(S::MaybeMissing))) {
+        EXPECT_TRUE(held == now || held == before || old == before) << "last week's file gone unsaid";
+    } else if (end.contains(note(S::Unconfirmed))) {
+        EXPECT_TRUE(held == now || held == before) << "neither file whole under the name";
+    } else {
+        ADD_FAILURE() << "the end says nothing of " << target.toStdString();
+    }
+    const QMap<QString, QStringList> groups = groupsOf(end);
+    const QString tempLine = tempFile() + (store ? QStringLiteral(" (「店舗の送信データ」の一時ファイル)")
+                                                 : QStringLiteral(" (「新しい献立データ」の一時ファイル)"));
+    if (QFileInfo::exists(remote(tempFile()))) {
+        EXPECT_TRUE(groups.value(kKept).contains(tempLine) || groups.value(kUnknown).contains(tempLine))
+            << "the temporary left without a word";
+    } else {
+        EXPECT_FALSE(groups.value(kKept).contains(tempLine)) << "the temporary named as left, yet gone";
+    }
+    const QString asideLine = aside + QStringLiteral(" (以前の %1)").arg(target);
+    if (QFileInfo::exists(remote(aside))) {
+        EXPECT_TRUE(groups.value(kKept).contains(asideLine) || end.contains(note(S::Missing)) ||
+                    end.contains(note(S::MaybeMissing)))
+            << "last week's file left aside without a word";
+    } else {
+        EXPECT_FALSE(groups.value(kKept).contains(asideLine)) << "last week's file named as aside, yet gone";
+    }
+}
+
+// The upload cut short at one command: 中止 at the row's line of the
+// command log (an answer held, a command held back), or the server gone. Nothing is sent after the click, and the end says what
+// the server then holds: SUBDB.MDB, its temporary, last week's file aside,
+// the pictures.
+void RealFtp::cutShortUpload() {
     ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(makeWorld());
@@ -1095,7 +1306,8 @@ void RealFtp::stopWhileHeld() {
     ASSERT_TRUE(Exchange::BuildTransfer(win.Items().items(), bo).ok());
     const QByteArray build = readFile(gSubDBPath);
     // Last week's publication of this week's size, an hour older.
-    put("SUBDB.MDB", QByteArray(build.size(), 'L'));
+    const QByteArray lastWeek(build.size(), 'L');
+    put("SUBDB.MDB", lastWeek);
     {
         QFile f(remote("SUBDB.MDB"));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -1104,12 +1316,16 @@ void RealFtp::stopWhileHeld() {
     put("old.jpg", "o");
     ASSERT_NO_FATAL_FAILURE(own());
     QTimer watch;
-    clickWhenHeld(watch, win.cmdNetStart);
+    QElapsedTimer clicked;
+    clickAtStop(watch, win.cmdNetStart, clicked);
     const QString end = uploadOnce(win);
-    EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
-    EXPECT_TRUE(end.startsWith(QStringLiteral("中止しました。"))) << end.toStdString();
+    awaitLate(clicked);
+    SCOPED_TRACE(end.toStdString());
+    expectClicked(watch, end);
     EXPECT_FALSE(end.contains(QStringLiteral("書き込みの途中"))) << end.toStdString();
     EXPECT_FALSE(end.contains(QStringLiteral("削除しました"))) << end.toStdString();
+    expectNothingAfterClick();
+    expectTrueOfServer(end, build, lastWeek);
     const QString sent = QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。");
     switch (set.held) {
     case Setting::Either:
@@ -1124,25 +1340,45 @@ void RealFtp::stopWhileHeld() {
         EXPECT_TRUE(end.startsWith(sent)) << end.toStdString();
         break;
     case Setting::Kept:
-        EXPECT_EQ(readFile(remote("SUBDB.MDB")), QByteArray(build.size(), 'L')) << "last week's file stays";
-        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n献立データは送信されていません。サーバーの SUBDB.MDB は以前のままです。"));
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), lastWeek) << "last week's file stays";
+        EXPECT_EQ(end, keptEnd(QStringLiteral("中止しました。\n\n献立データは送信されていません。サーバーの SUBDB.MDB は以前のままです。")));
+        break;
+    case Setting::Gone:
+        // The rename never reached the server; the whole temporary stays
+        // (and is named, as expectTrueOfServer checks).
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), lastWeek) << "last week's file stays";
+        EXPECT_EQ(readFile(remote("SUBDB.$$$")), build) << "the whole temporary stays";
         break;
     }
-    EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.$$$"))) << "no whole temporary left unnamed";
+    if (set.held != Setting::Gone) {
+        EXPECT_FALSE(QFileInfo::exists(remote("SUBDB.$$$"))) << "the whole temporary left";
+    }
     if (set.launcher.contains("maxperip1")) {
         // The check after the stop got through on a later log-in, within
         // the pauses.
         const QByteArray log = readFile(commandLog());
         EXPECT_LE(log.count("USER\n"), 6) << log.toStdString();
     }
-    EXPECT_EQ(readFile(remote("old.jpg")), "o") << "nothing cleared after 中止";
-    EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+    const QString dst = kSrc.addMonths(1).toString("yyMMdd");
+    if ((set.closes + set.holds).join(QLatin1Char(' ')).contains(QStringLiteral("R1.jpg"))) {
+        // Stopped at the first picture, whose store never reached the
+        // server: it and every file after it named.
+        EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "a picture stored after 中止";
+        const QMap<QString, QStringList> groups = groupsOf(end);
+        QStringList unsent = groups.value(kNotSent) + groups.value(kUnknown);
+        unsent.sort();
+        EXPECT_EQ(unsent,
+                  (QStringList{"A" + dst + ".xls", "K7.jpg", "R1.jpg", QStringLiteral("和") + dst + ".xls"}));
+    } else {
+        EXPECT_EQ(readFile(remote("old.jpg")), "o") << "nothing cleared after 中止";
+        EXPECT_FALSE(QFileInfo::exists(remote("R1.jpg"))) << "nothing sent after 中止";
+    }
 }
 
-// The store's download stopped while the server's answer to a step of
-// putting its own file in place is held: the box says whether the store's
-// data went, and nothing is fetched or merged.
-void RealFtp::storeStopWhileHeld() {
+// The store's download cut short at one command of putting its own file in
+// place or of fetching the publication: nothing is fetched or merged, and
+// the end says what the server holds.
+void RealFtp::cutShortDownload() {
     ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     ASSERT_NO_FATAL_FAILURE(makeWorld());
@@ -1156,26 +1392,42 @@ void RealFtp::storeStopWhileHeld() {
     win.chkKPhoto->setChecked(true);
     win.show();
     QTimer watch;
-    clickWhenHeld(watch, win.cmdExec);
+    QElapsedTimer clicked;
+    clickAtStop(watch, win.cmdExec, clicked);
     QTest::mouseClick(win.cmdExec, Qt::LeftButton);
-    EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
+    awaitLate(clicked);
     ASSERT_EQ(shownTexts().size(), 1);
     const QString end = shownTexts()[0];
-    EXPECT_EQ(Count("RECIPE"), before) << "nothing merged after 中止";
-    EXPECT_FALSE(QFileInfo::exists(remote("SZDB7.$$$"))) << "no whole temporary left unnamed";
-    if (set.held == Setting::Kept) {
+    SCOPED_TRACE(end.toStdString());
+    expectClicked(watch, end);
+    EXPECT_EQ(Count("RECIPE"), before) << "merged after 中止";
+    EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty()) << "a picture fetched";
+    expectNothingAfterClick();
+    expectTrueOfServer(end, readFile(gTransPath), "last week's");
+    switch (set.held) {
+    case Setting::Kept:
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
-        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信されていません。サーバーの SZDB7.MDB は以前のままです。"));
-    } else {
+        EXPECT_EQ(end, keptEnd(QStringLiteral("中止しました。\n\n店舗のデータは送信されていません。サーバーの SZDB7.MDB は以前のままです。")));
+        break;
+    case Setting::Gone:
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's");
+        EXPECT_EQ(readFile(remote("SZDB7.$$$")), readFile(gTransPath)) << "the whole temporary stays";
+        break;
+    case Setting::Either:
+    case Setting::Sent:
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
         EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
+        break;
+    }
+    if (set.held != Setting::Gone) {
+        EXPECT_FALSE(QFileInfo::exists(remote("SZDB7.$$$"))) << "the whole temporary left";
     }
 }
 
 TEST_P(RealFtp, Window) {
     if (set.names == Setting::Cp932Kana || set.names == Setting::KanaOnly) return kanaNames();
     if (set.manyPictures) return listingsPerRun();
-    if (!set.holds.isEmpty()) return row.window == Window::Download ? storeStopWhileHeld() : stopWhileHeld();
+    if (set.cutShort()) return row.window == Window::Download ? cutShortDownload() : cutShortUpload();
     switch (row.window) {
     case Window::Upload: upload(); break;
     case Window::Download: download(); break;
