@@ -2824,12 +2824,13 @@ TEST_F(FtpClientServer, StoreJudgedInQuestionsAskedOnce) {
              o.drops = {"SIZE a.bin:1000:1", "USER:1000:1"};
          },
          Next::NameOnly},
+        // Stopped: nothing is sent again, and the name, untold, is named.
         {"中止 while the listing after the store hangs, no MDTM",
          [](FtpServer::Options& o) {
              o.stalls = {"LIST:1000:2"};
              o.refuses = {"MDTM:1000"};
          },
-         Next::SendAgain, true},
+         Next::NameOnly, true},
     };
     const QByteArray body(1000, 'n');
     writeFile(at(QStringLiteral("new.bin")), body);

@@ -232,6 +232,19 @@ const Setting kSettings[] = {
      .held = Setting::Sent,
      .closes = {"STOR R1.jpg:1"}},
     {.name = "closeattemp", .holds = {"SIZE %2:3:1:1"}, .held = Setting::Kept, .closes = {"STOR %2:1"}},
+    // The same on a server that takes one session per address and still
+    // counts the ended one: 中止 during the pause before the new log-in
+    // the question needs.
+    {.name = "maxperip1_closeatpicture",
+     .launcher = {"maxperip1"},
+     .held = Setting::Sent,
+     .closes = {"STOR R1.jpg:1"},
+     .clickAt = "LIMIT"},
+    {.name = "maxperip1_closeattemp",
+     .launcher = {"maxperip1"},
+     .held = Setting::Kept,
+     .closes = {"STOR %2:1"},
+     .clickAt = "LIMIT"},
     // 中止 while the answer to the REST after the publication's SIZE, the
     // question just before its fetch, is held (libcurl asks REST 0 after
     // each SIZE; the two before it are the questions after the store and
@@ -379,6 +392,8 @@ std::vector<Row> table() {
     // row needs another server's.
     add({"vsftpd"}, "closeatpicture", {W::Upload});
     add({"vsftpd"}, "closeattemp", {W::Upload, W::Download});
+    add({"vsftpd"}, "maxperip1_closeatpicture", {W::Upload});
+    add({"vsftpd"}, "maxperip1_closeattemp", {W::Upload, W::Download});
     add({"vsftpd"}, "stopatrest", {W::Download});
     add({"proftpd"}, "nooverwrite_lateaside", {W::Upload, W::Download});
     add({"vsftpd"}, "nodelete_laterename", {W::Upload, W::Download});
@@ -633,6 +648,13 @@ class RealFtp : public testing::TestWithParam<Row> {
             QTest::mouseClick(button, Qt::LeftButton);
         });
         watch.start();
+    }
+    // 中止 during the pause before a new log-in ends the wait at once: the
+    // run, box and all, is over within 2 seconds of the click.
+    void expectEndedAtOnce(const QElapsedTimer& clicked) {
+        if (set.clickAt != "LIMIT") return;
+        ASSERT_TRUE(clicked.isValid()) << "never clicked at LIMIT";
+        EXPECT_LT(clicked.elapsed(), 2000) << "the wait went on after 中止";
     }
     // A command the proxy holds back reaches the server meanwhile, and is
     // carried out: what the server holds once it is done with the run.
@@ -1319,6 +1341,7 @@ void RealFtp::cutShortUpload() {
     QElapsedTimer clicked;
     clickAtStop(watch, win.cmdNetStart, clicked);
     const QString end = uploadOnce(win);
+    expectEndedAtOnce(clicked);
     awaitLate(clicked);
     SCOPED_TRACE(end.toStdString());
     expectClicked(watch, end);
@@ -1395,6 +1418,7 @@ void RealFtp::cutShortDownload() {
     QElapsedTimer clicked;
     clickAtStop(watch, win.cmdExec, clicked);
     QTest::mouseClick(win.cmdExec, Qt::LeftButton);
+    expectEndedAtOnce(clicked);
     awaitLate(clicked);
     ASSERT_EQ(shownTexts().size(), 1);
     const QString end = shownTexts()[0];

@@ -63,9 +63,9 @@ Options:
   --close CMD:K[:S]  (repeatable) the proxy answers the first K commands
                     CMD after the first S of them itself, "421 Timeout.", as
                     vsftpd ends a session, and closes the session's
-                    connections (the client's and the server's), the command
-                    not passed on ("CLOSE" in the command log); --refuse's
-                    form
+                    connections (the client's at once, the server's after
+                    --close-lag), the command not passed on ("CLOSE" in the
+                    command log); --refuse's form
   --vanish CMD:S     once the server has answered the (S+1)-th command CMD
                     ("SIZE R1.jpg:2", --refuse's form), the proxy closes
                     the connections and stops listening: a server gone, whose
@@ -773,11 +773,18 @@ class Proxy:
                     # vsftpd's words as it ends a session (its idle time-out).
                     self.note(b"CLOSE")
                     client.sendall(b"421 Timeout.\r\n")
-                    for sk in (client, server):
-                        try:
-                            sk.shutdown(socket.SHUT_RDWR)
-                        except OSError:
-                            pass
+                    try:
+                        client.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+                    # The server sees the session end as late as a close
+                    # from the client would reach it (--close-lag).
+                    if self.close_lag:
+                        time.sleep(self.close_lag)
+                    try:
+                        server.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
                     return
                 if self.hit(self.refuses, word, line):
                     client.sendall(b"450 Requested action not taken: file busy.\r\n")
