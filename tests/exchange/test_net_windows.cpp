@@ -2098,6 +2098,9 @@ struct PublicationStop {
     // The step reaches the server seconds after the click: the server is
     // looked at once it has, and the end must be true of it then.
     bool late = false;
+    // The command log's lines just before stopAt, where the row's count of
+    // commands (a hold's skip) relies on them.
+    const char* stopsAfter = "";
 };
 
 const PublicationStop kPublicationStops[] = {
@@ -2160,6 +2163,28 @@ const PublicationStop kPublicationStops[] = {
      .rnfrAfter = 1,
      .rntoAfter = 2,
      .late = true},
+    // The rename onto last week's file refused, 中止 while the question
+    // about the temporary's size is still being answered (its SIZE
+    // answered, the REST libcurl sends after it held; the first REST is the
+    // check after the temporary's store): nothing moves after it.
+    {.what = "no rename onto a file, the temporary's size asked after the refused rename, REST held",
+     .set =
+         [](FtpServer::Options& o, const QString&, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("REST:3:1:1")};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept,
+     .stopsAfter = "RNFR\nRNTO\nSIZE\nREST"},
+    {.what = "every rename refused, the temporary's size asked after the refused rename, REST held",
+     .set =
+         [](FtpServer::Options& o, const QString&, const QString&) {
+             o.noRename = true;
+             o.holds = {QStringLiteral("REST:3:1:1")};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept,
+     .stopsAfter = "RNFR\nRNTO\nSIZE\nREST"},
     {.what = "every rename refused, the refusal of the rename aside held",
      .set =
          [](FtpServer::Options& o, const QString& n, const QString&) {
@@ -2252,6 +2277,15 @@ void nothingChangedAfter(const QStringList& after, int rnfr = 0, int rnto = 0) {
     EXPECT_LE(after.count(QStringLiteral("DELE")), 1) << all;
 }
 
+// The click came where the row means it to: after the commands its count
+// of commands relies on.
+void stoppedWhereMeant(const QString& log, const PublicationStop& k) {
+    if (!*k.stopsAfter) return;
+    const QByteArray all = readFile(log);
+    const QByteArray before = all.left(all.indexOf(QByteArray(k.stopAt) + '\n'));
+    EXPECT_TRUE(before.endsWith(QByteArray(k.stopsAfter) + '\n')) << "stopped elsewhere: " << before.toStdString();
+}
+
 // What a stop of the row leaves on the server beside the name, and how the
 // end names it: temp and aside the paths of the temporary and of last
 // week's file aside, tempLine and asideLine their lines at the end.
@@ -2322,6 +2356,7 @@ TEST_F(NetUpload, StopWhileItIsPutInPlace) {
                 << end.toStdString();
         }
         nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt), k.rnfrAfter, k.rntoAfter);
+        stoppedWhereMeant(o.commandLog, k);
         server.reset();
     }
 }
@@ -2441,6 +2476,7 @@ TEST_F(NetWindows, DownloadStopWhileItIsPutInPlace) {
         EXPECT_EQ(end, withLeft(QStringLiteral("中止しました。\n\n") + note, kept,
                                 k.untold ? QStringList{kStoreTemp} : QStringList()));
         nothingChangedAfter(commandsAfter(o.commandLog, k.stopAt), k.rnfrAfter, k.rntoAfter);
+        stoppedWhereMeant(o.commandLog, k);
         server.reset();
     }
 }
