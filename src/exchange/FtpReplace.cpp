@@ -243,7 +243,7 @@ void FtpClient::dropAside(const QString& target) {
     d->allowed.clear();
     // A delete refused (a server without deletes) leaves it for the next
     // run, which clears the name before using it; it is named meanwhile.
-    if (a.ok || a.at(0).positive())
+    if (a.ok || a.at(0).positive() || a.at(0).saysAbsent())
         d->noteFile(AsideName(target), -1);
     else
         r.asideKept = true;

@@ -263,10 +263,10 @@ void FtpClient::Impl::baseOptions() {
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Impl::headerCb);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
-    // Every command and reply line passes through the debug stream, in
-    // order; nothing of it is printed or kept beyond the operation.
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Impl::closeCb);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
+    // Every command and reply line passes through the debug stream, in
+    // order; nothing of it is printed or kept beyond the operation.
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::debugCb);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
