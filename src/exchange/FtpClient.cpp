@@ -323,7 +323,6 @@ bool FtpClient::Fetch(const QString& remoteName, const QString& localPath, qint6
 bool FtpClient::Rename(const QString& fromName, const QString& toName) {
     QString from = fromName, to = toName;
     if (!d->ready({from, to}) || !d->toServer(from) || !d->toServer(to)) return false;
-    if (!d->mayChange("RNFR " + BytesOf(from))) return false;
     d->forgetFolderOf(from);
     d->forgetFolderOf(to);
     return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)}).ok;

@@ -610,10 +610,7 @@ class Proxy:
 
     def gone(self):
         """Stops listening: every new connection is refused."""
-        try:
-            self.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
+        shut(self.sock)
         self.sock.close()
 
     def target(self, word, line):
@@ -701,17 +698,11 @@ class Proxy:
                         # Answered: the server goes, and its connections.
                         self.gone()
                         for sk in (client, server):
-                            try:
-                                sk.shutdown(socket.SHUT_RDWR)
-                            except OSError:
-                                pass
+                            shut(sk)
                         return
             except OSError:
                 pass
-            try:
-                client.shutdown(socket.SHUT_WR)
-            except OSError:
-                pass
+            shut(client, socket.SHUT_WR)
 
         def pipe(src, dst):
             try:
@@ -723,10 +714,7 @@ class Proxy:
             except OSError:
                 pass
             for sk, how in ((dst, socket.SHUT_WR), (src, socket.SHUT_RD)):
-                try:
-                    sk.shutdown(how)
-                except OSError:
-                    pass
+                shut(sk, how)
 
         def data_for(word, line):
             """Connects the client's passive data connection to the server,
@@ -773,18 +761,12 @@ class Proxy:
                     # vsftpd's words as it ends a session (its idle time-out).
                     self.note(b"CLOSE")
                     client.sendall(b"421 Timeout.\r\n")
-                    try:
-                        client.shutdown(socket.SHUT_RDWR)
-                    except OSError:
-                        pass
+                    shut(client)
                     # The server sees the session end as late as a close
                     # from the client would reach it (--close-lag).
                     if self.close_lag:
                         time.sleep(self.close_lag)
-                    try:
-                        server.shutdown(socket.SHUT_RDWR)
-                    except OSError:
-                        pass
+                    shut(server)
                     return
                 if self.hit(self.refuses, word, line):
                     client.sendall(b"450 Requested action not taken: file busy.\r\n")
@@ -824,10 +806,15 @@ class Proxy:
             pass
         if self.close_lag:
             time.sleep(self.close_lag)
-        try:
-            server.shutdown(socket.SHUT_WR)
-        except OSError:
-            pass
+        shut(server, socket.SHUT_WR)
+
+
+def shut(sock, how=socket.SHUT_RDWR):
+    """Shuts a socket's side(s); one already closed is no matter."""
+    try:
+        sock.shutdown(how)
+    except OSError:
+        pass
 
 
 def lines_of(sock):
