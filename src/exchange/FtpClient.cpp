@@ -325,7 +325,7 @@ bool FtpClient::Rename(const QString& fromName, const QString& toName) {
     if (!d->ready({from, to}) || !d->toServer(from) || !d->toServer(to)) return false;
     d->forgetFolderOf(from);
     d->forgetFolderOf(to);
-    return d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)}).ok;
+    return d->rename(BytesOf(from), BytesOf(to)).ok;
 }
 
 void FtpClient::LogOut() {

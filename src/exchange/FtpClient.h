@@ -360,8 +360,9 @@ class FtpClient {
   private:
     // What one rename came to: done; refused after RNFR's 350; RNFR refused
     // (from absent, or in other words); RNTO's answer lost (it may have
-    // been carried out); RNFR unanswered.
-    enum class Renamed { Done, Refused, FromAbsent, FromRefused, Lost, NoAnswer };
+    // been carried out); RNFR unanswered; RNTO never sent after RNFR's 350
+    // (a stop, or the connection gone between the two): nothing renamed.
+    enum class Renamed { Done, Refused, FromAbsent, FromRefused, Lost, NoAnswer, NotSent };
     Renamed renameStep(const QString& from, const QString& to);
     // renameStep of temp onto target, recorded for Replace.
     Renamed intoPlace(const QString& temp, const QString& target);

@@ -97,7 +97,7 @@ QString FtpClient::AsideName(const QString& target) {
 FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to) {
     d->forgetFolderOf(from);
     d->forgetFolderOf(to);
-    const Impl::Answers a = d->ask({"RNFR " + BytesOf(from), "RNTO " + BytesOf(to)});
+    const Impl::Answers a = d->rename(BytesOf(from), BytesOf(to));
     if (a.ok) return Renamed::Done;
     const FtpReply rnfr = a.at(0), rnto = a.at(1);
     // RNTO goes only after RNFR's 350: without its answer the rename may
@@ -106,6 +106,7 @@ FtpClient::Renamed FtpClient::renameStep(const QString& from, const QString& to)
     // may come once the stop or the lost connection ended the operation,
     // while the connection is heard out: it tells as well.
     if (rnfr.code == 350) {
+        if (!rnto.sent) return Renamed::NotSent;
         if (rnto.positive()) return Renamed::Done;
         return rnto.answered() ? Renamed::Refused : Renamed::Lost;
     }
@@ -186,6 +187,7 @@ bool FtpClient::replaceSteps(const QString& temp, const QString& target, qint64 
         return publishedAt(target, size);
     case Renamed::Lost:
     case Renamed::NoAnswer:
+    case Renamed::NotSent:
         return false;
     case Renamed::FromAbsent:
     case Renamed::FromRefused: {
@@ -361,6 +363,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
             r.movedAskable = !d->changeUntold;
             return false;
         case Renamed::NoAnswer:
+        case Renamed::NotSent:
             return false;
         case Renamed::FromAbsent:
         case Renamed::FromRefused: {
@@ -384,6 +387,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
         return publishedAt(target, size);
     case Renamed::Lost:
     case Renamed::NoAnswer:
+    case Renamed::NotSent:
         return false;
     case Renamed::Refused:
     case Renamed::FromAbsent:
@@ -402,6 +406,7 @@ bool FtpClient::replaceAside(const QString& temp, const QString& target, qint64 
         r.movedAskable = !d->changeUntold;
         return false;
     case Renamed::NoAnswer:
+    case Renamed::NotSent:
         return false;
     case Renamed::Refused:
     case Renamed::FromAbsent:

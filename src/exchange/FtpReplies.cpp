@@ -115,6 +115,7 @@ void FtpTranscript::sent(const char* data, size_t n) {
         if (c.toUpper().startsWith("PASS")) c = "PASS";
         FtpReply e;
         e.command = c;
+        e.sent = true;
         r_.push_back(e);
     }
 }
@@ -214,6 +215,7 @@ FtpClient::Impl::Answers FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
         const FtpReply* r = wire.to(c);
         FtpReply a = r ? *r : FtpReply();
         a.command = c;
+        a.sent = r != nullptr;
         // A delete whose answer never came may have been carried out.
         if (!a.answered() && c.startsWith("DELE ")) unsettled.insert(c.mid(5));
         out.replies << a;
@@ -231,5 +233,48 @@ FtpClient::Impl::Answers FtpClient::Impl::ask(const QList<QByteArray>& cmds) {
         return out;
     }
     out.ok = true;
+    return out;
+}
+
+FtpClient::Impl::Answers FtpClient::Impl::rename(const QByteArray& from, const QByteArray& to) {
+    Answers out = ask({"RNFR " + from});
+    FtpReply rnto;
+    rnto.command = "RNTO " + to;
+    out.ok = false;
+    if (out.at(0).code != 350) {
+        // Refused, unanswered or stopped: RNTO has nothing to complete.
+        out.replies << rnto;
+        return out;
+    }
+    // A stop that came with RNFR's answer, or while it was read, holds
+    // here: RNTO is what publishes.
+    if (stopNow()) {
+        refuseStopped();
+        out.replies << rnto;
+        return out;
+    }
+    if (!mayChange(rnto.command)) {
+        out.replies << rnto;
+        return out;
+    }
+    // The server keeps RNFR's name for the next command on its connection
+    // alone: one the server closed meanwhile is not used for RNTO.
+    checkKept();
+    if (!newConnection) {
+        const Answers second = ask({rnto.command});
+        // RNTO that went on a new connection (libcurl found the old one
+        // dead as it sent) followed no RNFR there: whatever it was
+        // answered, it renamed nothing.
+        if (!second.at(0).sent || !wire.to("USER")) {
+            // Answered, or never sent (a stop, or a connection refused):
+            // err says which.
+            out.replies << (second.at(0).sent ? second.at(0) : rnto);
+            out.ok = second.ok;
+            return out;
+        }
+    }
+    out.replies << rnto;
+    err = failure(FtpClient::kLostConnection, QStringLiteral("サーバーとの接続が切れました。"), QString(),
+                  FtpError::After::Repeat);
     return out;
 }

@@ -135,6 +135,16 @@ bool FtpClient::Impl::stopNow() const {
     return stops > heard || (by != 0 && steadyMs() >= by);
 }
 
+bool FtpClient::Impl::endsNow(bool up, qint64 now) const {
+    if (!stopNow()) return false;
+    // Data that came within the last second flows: where the stop lets it,
+    // the transfer completes, and the run stops after it. Its final answer,
+    // due at once once the data is all in, is part of it; one held back
+    // longer than the second is a wait, and ends.
+    const bool flowing = letFlow && !up && now > 0 && steadyMs() - grewAt < 1000 && deadline == 0;
+    return !flowing;
+}
+
 FtpClient::Impl::AfterStop::AfterStop(Impl& impl) : d(impl), heard(impl.heard), deadline(impl.deadline) {
     if (!d.stopped()) return;
     d.heard = 1;
@@ -174,15 +184,8 @@ int FtpClient::Impl::xferinfo(void* p, curl_off_t dltotal, curl_off_t dlnow, cur
         d->lastNow = now;
         d->grewAt = steadyMs();
     }
-    if (d->stopNow()) {
-        // Data that came within the last second flows: where the stop lets
-        // it, the transfer completes, and the run stops after it. Its final
-        // answer, due at once once the data is all in, is part of it; one
-        // held back longer than the second is a wait, and ends.
-        const bool flowing =
-            d->letFlow && !up && now > 0 && steadyMs() - d->grewAt < 1000 && d->deadline == 0;
-        if (!flowing) return 1;
-    }
+    d->sending = up;
+    if (d->endsNow(up, now)) return 1;
     if (grew && d->onProgress && *d->onProgress) {
         auto* prog = d->onProgress;
         QMetaObject::invokeMethod(
@@ -203,11 +206,36 @@ size_t FtpClient::Impl::headerCb(char*, size_t size, size_t n, void*) {
 
 int FtpClient::Impl::debugCb(CURL*, curl_infotype type, char* data, size_t n, void* p) {
     auto* d = static_cast<Impl*>(p);
-    if (type == CURLINFO_HEADER_OUT)
+    if (type == CURLINFO_HEADER_OUT) {
         d->wire.sent(data, n);
-    else if (type == CURLINFO_HEADER_IN)
+    } else if (type == CURLINFO_HEADER_IN) {
         d->wire.received(data, n);
+        d->gate();
+    }
     return 0;
+}
+
+void FtpClient::Impl::gate() {
+    if (gated || control == CURL_SOCKET_BAD || !endsNow(sending, lastNow)) return;
+    ::shutdown(control, SHUT_WR);
+    gated = true;
+}
+
+namespace {
+int portOf(const sockaddr* a) {
+    if (a->sa_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in*>(a)->sin_port);
+    if (a->sa_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6*>(a)->sin6_port);
+    return 0;
+}
+} // namespace
+
+curl_socket_t FtpClient::Impl::openCb(void* p, curlsocktype purpose, curl_sockaddr* a) {
+    auto* d = static_cast<Impl*>(p);
+    const curl_socket_t s = ::socket(a->family, a->socktype, a->protocol);
+    // The control connection is the one to the server's port: data
+    // connections go to others (passive), or are accepted (active).
+    if (s != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN && portOf(&a->addr) == d->port) d->control = s;
+    return s;
 }
 
 int FtpClient::Impl::closeCb(void* p, curl_socket_t s) {
@@ -217,14 +245,13 @@ int FtpClient::Impl::closeCb(void* p, curl_socket_t s) {
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
     int port = 0;
-    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len) == 0) {
-        if (peer.ss_family == AF_INET) port = ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port);
-        if (peer.ss_family == AF_INET6) port = ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port);
-    }
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &len) == 0)
+        port = portOf(reinterpret_cast<const sockaddr*>(&peer));
     if (d->holdClose && port == d->port) {
         d->heldClosed << s;
         return 0;
     }
+    if (s == d->control) d->control = CURL_SOCKET_BAD;
     return ::close(s);
 }
 
@@ -265,6 +292,8 @@ void FtpClient::Impl::baseOptions() {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Impl::closeCb);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Impl::openCb);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, this);
     // Every command and reply line passes through the debug stream, in
     // order; nothing of it is printed or kept beyond the operation.
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &Impl::debugCb);
@@ -288,6 +317,7 @@ void FtpClient::Impl::resetOp() {
     curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
     expected = -1;
     lastNow = -1;
+    sending = false;
     wire.clear();
 }
 
@@ -329,9 +359,21 @@ bool FtpClient::Impl::perform() {
     for (size_t tries = 0;; ++tries) {
         worker.run([&] {
             holdClose = true;
+            gated = false;
             rc = curl_easy_perform(h);
+            // A command the gate kept from going fails as unsent: the stop's
+            // failure, not a connection the server broke.
+            if (gated && rc != CURLE_OK) rc = CURLE_ABORTED_BY_CALLBACK;
             curl_socket_t s = CURL_SOCKET_BAD;
             if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &s) != CURLE_OK) s = CURL_SOCKET_BAD;
+            if (gated && rc == CURLE_OK && s != CURL_SOCKET_BAD) {
+                // Every command of the request was answered, but the
+                // connection can send no more: the next operation goes on
+                // a new one.
+                ::shutdown(s, SHUT_RDWR);
+                dropConnection();
+                s = CURL_SOCKET_BAD;
+            }
             // Whether the server may still carry out a change command whose
             // answer did not come: not where it closed the connection itself
             // (it said 421, or the connection broke from its side).
@@ -355,8 +397,10 @@ bool FtpClient::Impl::perform() {
                 closedByServer = drain(heldClosed.last());
             }
             holdClose = false;
-            for (curl_socket_t c : std::exchange(heldClosed, {}))
+            for (curl_socket_t c : std::exchange(heldClosed, {})) {
+                if (c == control) control = CURL_SOCKET_BAD;
                 ::close(c);
+            }
             gone = s == CURL_SOCKET_BAD;
             changeUntold = rc != CURLE_OK && wire.changeWaiting() && !closedByServer;
         });

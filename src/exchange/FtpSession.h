@@ -32,6 +32,9 @@ struct FtpReply {
     // A preliminary reply ("150 Opening data connection") came: the
     // transfer started, and a store may have written part of its file.
     bool began = false;
+    // The command went to the server (a step refused before it, or a
+    // request ended before its turn, leaves it false).
+    bool sent = false;
     bool answered() const { return code != 0; }
     bool positive() const { return code >= 200 && code < 300; }
     // The words of every line, codes taken off, joined by " / ": a server
@@ -213,6 +216,22 @@ struct FtpClient::Impl {
     static int closeCb(void* p, curl_socket_t s);
     bool holdClose = false;
     QVector<curl_socket_t> heldClosed;
+    // The control connection libcurl has open (the one to the server's
+    // port), CURL_SOCKET_BAD when none is; seen only on the worker, inside
+    // libcurl's calls.
+    static curl_socket_t openCb(void* p, curlsocktype purpose, curl_sockaddr* a);
+    curl_socket_t control = CURL_SOCKET_BAD;
+    // A click reaches the request under way before its next command: libcurl
+    // sends the next command of a request (RNTO after RNFR's 350, USER after
+    // the greeting, STOR after EPSV) as soon as the reply before it is read,
+    // sooner than any progress call. So each reply line read ends the
+    // request where the operation is to end: the control connection's
+    // sending side is shut (gated), the next command fails unsent, and what
+    // the server still owes can be read.
+    void gate();
+    bool gated = false;
+    // The transfer under way sends (as xferinfo last saw it).
+    bool sending = false;
     static size_t toFile(char* b, size_t size, size_t n, void* p);
     static size_t toBuffer(char* b, size_t size, size_t n, void* p);
     static size_t fromFile(char* b, size_t size, size_t n, void* p);
@@ -224,6 +243,9 @@ struct FtpClient::Impl {
     // The operation under way is to end now: a click it does not go on
     // through, or its time is up.
     bool stopNow() const;
+    // stopNow, but for a transfer whose data flows where the stop lets it
+    // (letFlow): up, it sends; now, its bytes so far.
+    bool endsNow(bool up, qint64 now) const;
     bool stopped() const { return stops > 0; }
     // What a stop still allows, while one lives: the questions about what a
     // stopped command left, and the clean-up of the run's own files (the
@@ -320,6 +342,13 @@ struct FtpClient::Impl {
         FtpReply at(qsizetype i) const { return replies.value(i); }
     };
     Answers ask(const QList<QByteArray>& cmds);
+    // A rename as two requests on one connection: RNFR, and RNTO only once
+    // RNFR was answered 350 on a connection still open and the run may
+    // still change the server. Its two replies (the second with sent false
+    // where RNTO never went); ok when RNTO was answered 2xx. Where the
+    // connection went between the two, err says so (to be repeated:
+    // nothing was renamed).
+    Answers rename(const QByteArray& from, const QByteArray& to);
 
     // FtpRemoteFile.cpp: the questions about remote files.
     RemoteFile examine(const QString& remote);

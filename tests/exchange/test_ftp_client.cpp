@@ -1210,6 +1210,105 @@ TEST_F(FtpClientServer, AStopHoldsUntilTheNextLogIn) {
     }
 }
 
+// A click reaches the request under way before its next command goes:
+// libcurl sends the next command of a request as soon as the reply before
+// it is read, and here that reply comes a moment after the click, sooner
+// than the next progress call. Nothing of the request goes after the click
+// (RNTO after RNFR's 350 above all: it is what publishes), and the server
+// holds what it held.
+TEST_F(FtpClientServer, AClickReachesARequestBeforeItsNextCommand) {
+    const QByteArray body(1000, 'n'), old(1000, 'o');
+    writeFile(at(QStringLiteral("t.MDB")), body);
+    const struct {
+        const char* what;
+        QString hold; // the answer held, given this long after it was due
+        std::function<void(FtpServer::Options&)> set;
+        std::function<bool(FtpClient&)> op;
+    } cases[] = {
+        {"RNFR's 350, 0.3 s", QStringLiteral("RNFR a.bin:0.3"), {},
+         [](FtpClient& c) { return c.Rename(QStringLiteral("a.bin"), QStringLiteral("b.bin")); }},
+        {"RNFR's 350, 0.8 s", QStringLiteral("RNFR a.bin:0.8"), {},
+         [](FtpClient& c) { return c.Rename(QStringLiteral("a.bin"), QStringLiteral("b.bin")); }},
+        {"RNFR of the temporary put in place", QStringLiteral("RNFR t.$$$:0.3"), {},
+         [&body](FtpClient& c) {
+             return c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), body.size(), {});
+         }},
+        // The rename onto last week's file refused: it goes aside first,
+        // and that rename stops between its two commands.
+        {"RNFR of last week's file moved aside", QStringLiteral("RNFR t.MDB:0.3"),
+         [](FtpServer::Options& o) { o.noRenameOver = true; },
+         [&body](FtpClient& c) {
+             return c.Replace(QStringLiteral("t.$$$"), QStringLiteral("t.MDB"), body.size(), {});
+         }},
+        {"EPSV's answer before a fetch", QStringLiteral("EPSV:0.3"), {},
+         [this](FtpClient& c) { return c.Fetch(QStringLiteral("a.bin"), at(QStringLiteral("got.bin")), 7); }},
+        // The listing's or the store's data connection asked for: neither
+        // the listing nor the STOR goes.
+        {"EPSV's answer before a store", QStringLiteral("EPSV:0.3"), {},
+         [this](FtpClient& c) { return c.Store(QStringLiteral("b.bin"), at(QStringLiteral("t.MDB"))); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (const QString& f : QDir(home.path()).entryList(QDir::Files))
+            QFile::remove(remote(f));
+        writeFile(remote(QStringLiteral("a.bin")), "seven b");
+        writeFile(remote(QStringLiteral("t.$$$")), body);
+        writeFile(remote(QStringLiteral("t.MDB")), old);
+        const QTemporaryDir logs;
+        FtpServer::Options o;
+        if (k.set) k.set(o);
+        o.holds = {k.hold};
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        FtpClient c;
+        c.setTimeout(20000);
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!readFile(o.commandLog).contains("HOLD\n")) return;
+            watch.stop();
+            c.Abort();
+        });
+        watch.start();
+        EXPECT_FALSE(k.op(c));
+        EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
+        EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
+        const QByteArray log = readFile(o.commandLog);
+        EXPECT_TRUE(log.endsWith("HOLD\n")) << "commands after the click:\n" << log.constData();
+        EXPECT_EQ(readFile(remote(QStringLiteral("a.bin"))), QByteArray("seven b"));
+        EXPECT_FALSE(QFile::exists(remote(QStringLiteral("b.bin"))));
+        EXPECT_EQ(readFile(remote(QStringLiteral("t.MDB"))), old);
+        EXPECT_EQ(readFile(remote(QStringLiteral("t.$$$"))), body);
+        EXPECT_FALSE(QFile::exists(remote(QStringLiteral("t.MDB.old"))));
+        // The next log-in's rename goes whole.
+        ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+        EXPECT_TRUE(c.Rename(QStringLiteral("a.bin"), QStringLiteral("b.bin"))) << c.lastError().text.toStdString();
+        EXPECT_EQ(readFile(remote(QStringLiteral("b.bin"))), QByteArray("seven b"));
+        c.LogOut();
+        server.reset();
+    }
+}
+
+// RNTO follows only RNFR's 350: a refused RNFR ends the rename there.
+TEST_F(FtpClientServer, ARefusedRnfrIsFollowedByNoRnto) {
+    const QTemporaryDir logs;
+    FtpServer::Options o;
+    o.noRnfr = true;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    writeFile(remote(QStringLiteral("a.bin")), "seven b");
+    FtpClient c;
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
+    EXPECT_FALSE(c.Rename(QStringLiteral("a.bin"), QStringLiteral("b.bin")));
+    EXPECT_EQ(c.lastError().ftpCode, 550) << c.lastError().text.toStdString();
+    EXPECT_TRUE(c.lastError().text.contains(QStringLiteral("Rename/move failure"))) << c.lastError().text.toStdString();
+    c.LogOut();
+    const QByteArray log = readFile(o.commandLog);
+    EXPECT_TRUE(log.contains("RNFR\n")) << log.constData();
+    EXPECT_FALSE(log.contains("RNTO")) << log.constData();
+}
+
 // A change command sent before a stop whose answer has not come may still
 // be carried out: here a relay passes it to the server seconds late, as a
 // loaded network does. What it did is told only from its own answer, heard

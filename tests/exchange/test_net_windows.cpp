@@ -2119,6 +2119,36 @@ const PublicationStop kPublicationStops[] = {
                const QString& t) { o.holds = {QStringLiteral("RNFR ") + t + ":3"}; },
      .stopAt = "HOLD",
      .left = PublicationStop::Kept},
+    // The answer to RNFR comes a moment after the click, sooner than the
+    // client's next progress call: the RNTO that would follow it at once
+    // never goes, and last week's file stays.
+    {.what = "the answer to RNFR of the temporary given 0.3 s after the click",
+     .set = [](FtpServer::Options& o, const QString&,
+               const QString& t) { o.holds = {QStringLiteral("RNFR ") + t + ":0.3"}; },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    {.what = "the answer to RNFR of the temporary given 0.8 s after the click",
+     .set = [](FtpServer::Options& o, const QString&,
+               const QString& t) { o.holds = {QStringLiteral("RNFR ") + t + ":0.8"}; },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    // The same for the rename aside: last week's file never leaves its name.
+    {.what = "no rename onto a file, the answer to RNFR of the rename aside given 0.3 s after the click",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("RNFR ") + n + ":0.3"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
+    {.what = "no rename onto a file, the answer to RNFR of the rename aside given 0.8 s after the click",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("RNFR ") + n + ":0.8"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Kept},
     {.what = "the answer to the delete before the temporary's store held",
      .set = [](FtpServer::Options& o, const QString&,
                const QString& t) { o.holds = {QStringLiteral("DELE ") + t + ":3"}; },
