@@ -276,6 +276,20 @@ const Setting kSettings[] = {
      .vanish = QStringLiteral("RNFR %2:0"),
      .held = Setting::Gone,
      .closes = {"RNTO %1:1"}},
+    // 中止 while the answer to a rename's RNFR is held and given a moment
+    // after the click, sooner than the client's next progress call: its
+    // RNTO never goes. The temporary's rename into place, and on ProFTPD's
+    // "AllowOverwrite off" the rename aside of last week's file.
+    {.name = "stopatrnfr_in03s", .holds = {"RNFR %2:0.3"}, .held = Setting::Kept},
+    {.name = "stopatrnfr_in08s", .holds = {"RNFR %2:0.8"}, .held = Setting::Kept},
+    {.name = "nooverwrite_stopataside_in03s",
+     .launcher = {"nooverwrite"},
+     .holds = {"RNFR %1:0.3"},
+     .held = Setting::Kept},
+    {.name = "nooverwrite_stopataside_in08s",
+     .launcher = {"nooverwrite"},
+     .holds = {"RNFR %1:0.8"},
+     .held = Setting::Kept},
     // 中止 while the answer to the rename into place after the move aside
     // is held (the first RNTO onto the name was refused).
     {.name = "nooverwrite_stopatrnto",
@@ -399,6 +413,10 @@ std::vector<Row> table() {
     add({"vsftpd"}, "nodelete_laterename", {W::Upload, W::Download});
     add({"vsftpd"}, "vanishatrnfr", {W::Upload, W::Download});
     add({"proftpd"}, "nooverwrite_stopatrnto", {W::Upload, W::Download});
+    add({"vsftpd"}, "stopatrnfr_in03s", {W::Upload, W::Download});
+    add({"vsftpd"}, "stopatrnfr_in08s", {W::Upload, W::Download});
+    add({"proftpd"}, "nooverwrite_stopataside_in03s", {W::Upload, W::Download});
+    add({"proftpd"}, "nooverwrite_stopataside_in08s", {W::Upload, W::Download});
     return rows;
 }
 
