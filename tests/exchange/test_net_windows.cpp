@@ -2238,11 +2238,13 @@ const PublicationStop kPublicationStops[] = {
      .late = true},
     // One session per address, the stopped one still counted: no log-in
     // after the click gets through, so nothing tells what the rename did.
-    {.what = "one session per address, the answer to the rename into place held: the server renamed",
+    // The answer is held past the time the stopped connection is heard out:
+    // one that comes within it tells.
+    {.what = "one session per address, the answer to the rename into place held past the hearing-out: the server renamed",
      .set =
          [](FtpServer::Options& o, const QString& n, const QString&) {
              o.maxPerIp = QStringLiteral("1:600");
-             o.holds = {QStringLiteral("RNTO ") + n + ":3"};
+             o.holds = {QStringLiteral("RNTO ") + n + ":7"};
          },
      .stopAt = "HOLD",
      .left = PublicationStop::Sent,
