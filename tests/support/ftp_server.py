@@ -1257,7 +1257,10 @@ def main():
         # The client has closed its side of the control connection (a
         # shutdown of its writing, or a close): nothing more comes from it.
         client_done = False
+        # The lines that came while an answer is held; None while none is.
         held_lines = None
+        # A read of the client's lines is under way.
+        reading = False
 
         def handle_read(self):
             self.reading = True
@@ -1272,7 +1275,7 @@ def main():
         # connection closes. pyftpdlib itself would close it at once, the
         # answer lost.
         def handle_close(self):
-            if getattr(self, "reading", False) and self.held_lines is not None and not self._closed:
+            if self.reading and self.held_lines is not None and not self._closed:
                 self.client_done = True
                 self._stop_reading()
                 return
