@@ -1799,6 +1799,9 @@ struct PlainStoreFault {
     // The temporary, which a server that renames nothing and refuses
     // deletes keeps, emptied before the plain store: named at the end.
     bool tempKept = false;
+    // 中止 while the plain store's data flows (the server's file holds a
+    // part of the new one), in place of stopAt.
+    bool inData = false;
 };
 
 // Clicks button once the server's command log shows the line.
@@ -1900,7 +1903,56 @@ const PlainStoreFault kPlainStoreFaults[] = {
          o.stalls = {QStringLiteral("SIZE ") + n + QStringLiteral(":1:1")};
      },
      false, "", false, true, "STALL", true, true},
+    // The data slowed so that the click lands while it flows: the cut file
+    // is the run's own and goes, and the end says so. The server reads in
+    // bursts (some 64 KiB at 20000 bytes a second, 8 KiB at 4000), then
+    // pauses about two seconds: the head office's database (100 KiB) and
+    // the store's (16 KiB) each take more than one burst.
+    {.what = "every rename refused, 中止 while the plain store's data flows",
+     .set =
+         [](FtpServer::Options& o, const QString& n) {
+             o.noRename = true;
+             o.throttle = n == QLatin1String("SUBDB.MDB") ? 20000 : 4000;
+         },
+     .ok = false,
+     .words = "",
+     .stop = true,
+     .inData = true},
 };
+
+// Clicks button once the server's file at path holds a part of the file at
+// local, its beginning and less than all of it: the store is under way.
+struct StopInData {
+    QTimer timer;
+    qsizetype logAt = -1; // the command log's length at the click
+    StopInData(const QString& path, const QString& local, const QString& log, QPushButton* button) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, path, local, log, button] {
+            const QByteArray now = readFile(path);
+            if (now.isEmpty()) return;
+            const QByteArray whole = readFile(local);
+            if (now.size() >= whole.size() || !whole.startsWith(now)) return;
+            timer.stop();
+            logAt = readFile(log).size();
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        timer.start();
+    }
+};
+
+// The verbs of the command log from offset on.
+QStringList commandsFrom(const QString& log, qsizetype offset) {
+    return QString::fromUtf8(readFile(log).mid(offset)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// After a click during the plain store's data nothing is stored or renamed,
+// and the one change is the delete of the cut file.
+void stoppedInData(const QStringList& after) {
+    const std::string all = after.join(' ').toStdString();
+    for (const char* verb : {"STOR", "APPE", "RNFR", "RNTO"})
+        EXPECT_FALSE(after.contains(QString::fromLatin1(verb))) << verb << " after 中止: " << all;
+    EXPECT_EQ(after.count(QStringLiteral("DELE")), 1) << all;
+}
 
 // Last week's file an hour older, so that its time tells it from the new one.
 void olderByAnHour(const QString& path) {
@@ -1914,7 +1966,8 @@ void olderByAnHour(const QString& path) {
 // Last week's file cut by a plain store is never reported as an overwrite
 // refused: the store is sent again while the server answers, and where it
 // never lands whole the message says the file on the server may be
-// incomplete.
+// incomplete; stopped while its data flows, the cut file is deleted and the
+// end says so.
 TEST_F(NetUpload, PlainStoreCut) {
     const QByteArray old = lastWeek();
     for (const PlainStoreFault& k : kPlainStoreFaults) {
@@ -1930,7 +1983,11 @@ TEST_F(NetUpload, PlainStoreCut) {
         start(o);
         reopen();
         std::unique_ptr<StopAt> stop;
-        if (k.stop) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win->cmdNetStart);
+        std::unique_ptr<StopInData> inData;
+        if (k.inData)
+            inData = std::make_unique<StopInData>(remote("SUBDB.MDB"), gSubDBPath, o.commandLog, win->cmdNetStart);
+        else if (k.stop)
+            stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win->cmdNetStart);
         MsgBox::pushAnswer(QMessageBox::Yes);
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
@@ -1967,12 +2024,17 @@ TEST_F(NetUpload, PlainStoreCut) {
             EXPECT_EQ(readFile(remote("SUBDB.MDB")), old) << "last week's whole file is kept";
             EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after the failure";
         } else {
-            EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
-                << end.toStdString();
-            EXPECT_TRUE(end.endsWith(
-                QStringLiteral("\n\nサーバーの SUBDB.MDB は書き込みの途中で、削除しました。もう一度アップロードするまで、"
-                               "各店舗には新しい献立データが届きません。")))
-                << end.toStdString();
+            const QString cleared = QStringLiteral("サーバーの SUBDB.MDB は書き込みの途中で、削除しました。"
+                                                   "もう一度アップロードするまで、各店舗には新しい献立データが届きません。");
+            if (k.inData) {
+                EXPECT_FALSE(inData->timer.isActive()) << "stopped while the data flowed";
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\n") + cleared);
+                stoppedInData(commandsFrom(o.commandLog, inData->logAt));
+            } else {
+                EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
+                    << end.toStdString();
+                EXPECT_TRUE(end.endsWith(QStringLiteral("\n\n") + cleared)) << end.toStdString();
+            }
             EXPECT_FALSE(QFile::exists(remote("SUBDB.MDB"))) << "no cut file is left to be fetched";
             EXPECT_FALSE(QFile::exists(remote(frmNetTrans::kTempName))) << "the temporary is cleared first";
             EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after the failure";
@@ -2019,7 +2081,11 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
         writeFile(remote("SZDB7.MDB"), "last week's");
         frmNetRecive win;
         std::unique_ptr<StopAt> stop;
-        if (k.stop) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win.cmdExec);
+        std::unique_ptr<StopInData> inData;
+        if (k.inData)
+            inData = std::make_unique<StopInData>(remote("SZDB7.MDB"), gTransPath, o.commandLog, win.cmdExec);
+        else if (k.stop)
+            stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win.cmdExec);
         download(win, false);
         ASSERT_EQ(shownTexts().size(), 1);
         const QString end = shownTexts()[0];
@@ -2056,12 +2122,17 @@ TEST_F(NetWindows, DownloadPlainStoreCut) {
             EXPECT_EQ(readFile(remote("SZDB7.MDB")), "last week's") << "last week's whole file is kept";
             EXPECT_EQ(received(), 0);
         } else {
-            EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
-                << end.toStdString();
-            EXPECT_TRUE(end.endsWith(
-                QStringLiteral("\n\nサーバーの SZDB7.MDB は書き込みの途中で、削除しました。もう一度ダウンロードするまで、"
-                               "本部には新しい店舗のデータが届きません。")))
-                << end.toStdString();
+            const QString cleared = QStringLiteral("サーバーの SZDB7.MDB は書き込みの途中で、削除しました。"
+                                                   "もう一度ダウンロードするまで、本部には新しい店舗のデータが届きません。");
+            if (k.inData) {
+                EXPECT_FALSE(inData->timer.isActive()) << "stopped while the data flowed";
+                EXPECT_EQ(end, QStringLiteral("中止しました。\n\n") + cleared);
+                stoppedInData(commandsFrom(o.commandLog, inData->logAt));
+            } else {
+                EXPECT_TRUE(end.startsWith(QStringLiteral("転送に失敗しました。 (") + QString::fromUtf8(k.words)))
+                    << end.toStdString();
+                EXPECT_TRUE(end.endsWith(QStringLiteral("\n\n") + cleared)) << end.toStdString();
+            }
             EXPECT_FALSE(QFile::exists(remote("SZDB7.MDB")));
             EXPECT_EQ(received(), 0);
         }
@@ -2268,15 +2339,33 @@ const PublicationStop kPublicationStops[] = {
      .late = true},
     // One session per address, the stopped one still counted: no log-in
     // after the click gets through, so nothing tells what the rename did.
-    {.what = "one session per address, the answer to the rename into place held: the server renamed",
+    // The answer is held past the time the stopped connection is heard out
+    // (an answer that comes within it tells, as the next row shows).
+    {.what = "one session per address, the answer to the rename into place held past the hearing-out: the server renamed",
      .set =
          [](FtpServer::Options& o, const QString& n, const QString&) {
              o.maxPerIp = QStringLiteral("1:600");
-             o.holds = {QStringLiteral("RNTO ") + n + ":3"};
+             o.holds = {QStringLiteral("RNTO ") + n + ":7"};
          },
      .stopAt = "HOLD",
      .left = PublicationStop::Sent,
      .untold = true},
+    // The same server where nothing renames onto a file: the answer to the
+    // rename into place after the move aside comes while the stopped
+    // connection is heard out, and it alone tells that the new file is in
+    // place. Last week's copy stays aside, its delete never reaching the
+    // server, and is named.
+    {.what = "one session per address, no rename onto a file, the answer to the rename into place after the "
+             "move aside held within the hearing-out",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString&) {
+             o.maxPerIp = QStringLiteral("1:600");
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("RNTO ") + n + ":3:1:1"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Sent,
+     .asideKept = true},
     {.what = "one session per address, the server hangs on the rename into place",
      .set =
          [](FtpServer::Options& o, const QString& n, const QString&) {
@@ -2345,7 +2434,8 @@ void checkLeftAfterStop(const PublicationStop& k, const QString& end, const QStr
 
 // 中止 while the database is put in place: what the server holds is asked
 // and said, also where a rename sent before the click reaches the server
-// after it; the stop holds (a whole temporary is not put in place, and goes
+// after it, or its answer comes while the stopped connection is heard out;
+// the stop holds (a whole temporary is not put in place, and goes
 // where the server allows; last week's file moved aside goes back, or, once
 // the new file is in place, goes), every file of the run left on the server
 // is named, and nothing else changes on the server.

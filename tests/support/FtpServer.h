@@ -30,8 +30,10 @@ class FtpServer {
         // "STOR SUBDB.MDB:2": the final answer of the first STOR of
         // SUBDB.MDB (its 226, once the data is in) comes 2 seconds late;
         // "STOR:0.5:3": of the first three STORs; "STOR:0.5:1:2": of the
-        // third only. A stalled command's line in commandLog is followed by
-        // "STALL", a held answer by "HOLD".
+        // third only. A client that closes its side meanwhile still gets the
+        // held answer, and the connection closes after it. A stalled
+        // command's line in commandLog is followed by "STALL", a held answer
+        // by "HOLD".
         QStringList holds;
         // "RNTO SUBDB.MDB:2": the first RNTO onto SUBDB.MDB reaches the
         // server 2 seconds late, as a loaded network delivers it, and every

@@ -249,7 +249,11 @@ Options:
                       store's 226, the data all in; a rename done), and
                       every command after it on that connection is answered
                       only after it, as a server that handles one command at
-                      a time ("HOLD" in the command log; repeatable)
+                      a time; where the client closes its side meanwhile (a
+                      half-close: shutdown of its writing), the answer and
+                      those of the commands queued behind it still go, and
+                      the server closes the connection after them, as
+                      ProFTPD does ("HOLD" in the command log; repeatable)
   --late CMD[ NAME]:S[:K]  the first K (1) commands CMD (on a path whose last
                       element is NAME) reach the server S seconds late, as a
                       loaded network or a lost and resent packet delivers
@@ -1250,8 +1254,47 @@ def main():
                 return
             return super().ftp_DELE(path)
 
+        # The client has closed its side of the control connection (a
+        # shutdown of its writing, or a close): nothing more comes from it.
+        client_done = False
+        # The lines that came while an answer is held; None while none is.
+        held_lines = None
+        # A read of the client's lines is under way.
+        reading = False
+
+        def handle_read(self):
+            self.reading = True
+            try:
+                return super().handle_read()
+            finally:
+                self.reading = False
+
+        # The client's close read while an answer is held: as a server that
+        # handles one command at a time, the command is carried out and
+        # answered first (and the lines queued behind it), then the
+        # connection closes. pyftpdlib itself would close it at once, the
+        # answer lost.
+        def handle_close(self):
+            if self.reading and self.held_lines is not None and not self._closed:
+                self.client_done = True
+                self._stop_reading()
+                return
+            return super().handle_close()
+
+        # An end of data stays readable: the connection is left to sending.
+        def _stop_reading(self):
+            wanted = self.ioloop.WRITE if self.producer_fifo else 0
+            if self._wanted_io_events != wanted:
+                self.ioloop.modify(self._fileno, wanted)
+                self._wanted_io_events = wanted
+
+        def initiate_send(self):
+            super().initiate_send()
+            if self.client_done and not self._closed:
+                self._stop_reading()
+
         def found_terminator(self):
-            if getattr(self, "held_lines", None) is not None:
+            if self.held_lines is not None:
                 self.held_lines.append(b"".join(self._in_buffer))
                 self._in_buffer, self._in_buffer_len = [], 0
                 return
@@ -1271,11 +1314,20 @@ def main():
                 def answer():
                     queued, self.held_lines = self.held_lines, None
                     self.respond(resp, logfun)
-                    for line in queued:
+                    for i, line in enumerate(queued):
                         if self._closed:
+                            return
+                        if self.held_lines is not None:
+                            # A queued command's answer is held in turn: the
+                            # lines after it wait for it.
+                            self.held_lines[:0] = queued[i:]
                             return
                         self._in_buffer, self._in_buffer_len = [line], len(line)
                         FTPHandler.found_terminator(self)
+                    if self.client_done and not self._closed and self.held_lines is None:
+                        # Everything the client sent is answered: the close
+                        # it asked for.
+                        self.close_when_done()
 
                 self.call_later(held, answer)
                 return
