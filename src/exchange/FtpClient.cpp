@@ -56,6 +56,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->stops = 0;
     d->heard = 0;
     d->deadline = 0;
+    d->stoppedAt = 0;
     d->letFlow = false;
     d->allowed.clear();
     d->wrote.clear();
@@ -340,16 +341,20 @@ void FtpClient::LogOut() {
 
 void FtpClient::Abort() {
     d->letFlow = false;
-    ++d->stops;
+    d->click();
 }
 
 void FtpClient::AbortWaiting() {
     if (d->stops == 0) d->letFlow = true;
-    ++d->stops;
+    d->click();
 }
 
 bool FtpClient::Stopped() const {
     return d->stopped();
+}
+
+bool FtpClient::ShutOut() const {
+    return d->shutOut;
 }
 
 bool FtpClient::Busy() const {

@@ -307,11 +307,12 @@ class FtpClient {
     // its name, a stopped Replace what its renames did (putting last
     // week's file back where this run moved it aside and the new one did
     // not take its place, or removing it once the new one did), and
-    // DeleteIfExists and DropUnfinished remove the run's own files. Another
-    // Abort ends those too. A command whose answer the stop (or a lost
-    // connection) left unread is heard out first: its answer, or the
-    // server's close, must come before a question about what it did
-    // counts; where neither comes, what it did stays untold.
+    // DeleteIfExists and DropUnfinished remove the run's own files; all of
+    // it within 15 seconds of the first Abort. Another Abort ends those
+    // too. A command whose answer the stop (or a lost connection) left
+    // unread is heard out first: its answer, or the server's close, must
+    // come before a question about what it did counts; where neither
+    // comes, what it did stays untold.
     void Abort();
     // Abort for a run that may let a transfer in flow finish: it ends a
     // wait for the server's answer at once, while a file whose data is
@@ -319,6 +320,9 @@ class FtpClient {
     void AbortWaiting();
     // Abort was called in this run.
     bool Stopped() const;
+    // The server refused this run's log-ins through every pause (full, or
+    // gone for now): lastError() says so, and nothing more was tried.
+    bool ShutOut() const;
     bool Busy() const;
     bool LoggedIn() const;
     // Called on the caller's thread while a transfer runs (bytes done, total;

@@ -145,10 +145,18 @@ bool FtpClient::Impl::endsNow(bool up, qint64 now) const {
     return !flowing;
 }
 
+void FtpClient::Impl::click() {
+    // Before the count: a step that sees the stop sees its time.
+    if (stops == 0) stoppedAt = steadyMs();
+    ++stops;
+}
+
 FtpClient::Impl::AfterStop::AfterStop(Impl& impl) : d(impl), heard(impl.heard), deadline(impl.deadline) {
     if (!d.stopped()) return;
     d.heard = 1;
-    if (deadline == 0) d.deadline = steadyMs() + kAfterStopMs;
+    // The stop's one bound, counted from the click: a step after another
+    // gets what the ones before it left.
+    if (deadline == 0) d.deadline = d.stoppedAt + kDrainMs + kAfterStopMs;
 }
 
 FtpClient::Impl::AfterStop::~AfterStop() {
@@ -466,7 +474,8 @@ bool FtpClient::Impl::perform() {
 bool FtpClient::Impl::drain(curl_socket_t s) {
     ::shutdown(s, SHUT_WR);
     const int clicks = stops;
-    const qint64 until = steadyMs() + kDrainMs;
+    qint64 until = steadyMs() + kDrainMs;
+    if (const qint64 by = deadline; by != 0) until = std::min(until, by);
     char buf[4096];
     while (stops == clicks && steadyMs() < until) {
         pollfd p{s, POLLIN, 0};

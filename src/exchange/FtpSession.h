@@ -192,6 +192,9 @@ struct FtpClient::Impl {
     // (steady-clock milliseconds; 0 for none): what a stop still allows is
     // bounded in time.
     std::atomic<qint64> deadline{0};
+    // When the run's first click came (steady-clock milliseconds; 0 before
+    // it). Set on the caller's thread, read on the worker's.
+    std::atomic<qint64> stoppedAt{0};
     // A stop lets a transfer whose data is flowing complete (the market
     // prices): it ends only a wait for the server.
     std::atomic<bool> letFlow{false};
@@ -247,10 +250,18 @@ struct FtpClient::Impl {
     // (letFlow): up, it sends; now, its bytes so far.
     bool endsNow(bool up, qint64 now) const;
     bool stopped() const { return stops > 0; }
+    // On the caller's thread: a click on 中止 counts, the first one's time
+    // kept.
+    void click();
     // What a stop still allows, while one lives: the questions about what a
     // stopped command left, and the clean-up of the run's own files (the
-    // change commands in `allowed`), each within kAfterStopMs. Nothing
-    // happens in it before a click: the run's steps go on as they are.
+    // change commands in `allowed`). Nothing happens in it before a click:
+    // the run's steps go on as they are. All of them share one deadline,
+    // kDrainMs + kAfterStopMs (15 s) after the first click, however many
+    // steps the stop still takes: the operation the click stopped is heard
+    // out within kDrainMs, and each step after it gets what the ones before
+    // left (a file the market's stop lets complete uses it up too). A
+    // second click ends them at once.
     struct AfterStop {
         explicit AfterStop(Impl& d);
         ~AfterStop();
@@ -284,7 +295,8 @@ struct FtpClient::Impl {
     static constexpr int kDrainMs = 5000;
     // On the worker: half-closes the connection and reads what the server
     // still sends, into the transcript, until it closes (true), the time
-    // is up or another click comes (false).
+    // is up (kDrainMs, or the stop's deadline where that comes first) or
+    // another click comes (false).
     bool drain(curl_socket_t s);
     // Runs the prepared transfer on a worker thread; the caller waits in a
     // nested event loop. A transfer that failed with a command unanswered

@@ -107,6 +107,12 @@ void frmFTP::showFailure(const FtpError& e, const QString& market) {
     DispMsg(QStringLiteral("接続に失敗しました。"));
     const QString code = errorKind(e.number) + QStringLiteral("[%1]").arg(e.number);
     DispMsg2(market.isEmpty() ? code : code + QLatin1Char(' ') + market);
+    // A server that refused every log-in is no lost connection, as the
+    // number alone reads: the box says so in the server's words, and that
+    // a later try may get through.
+    if (ftp_.ShutOut())
+        MsgBox::show(QStringLiteral("接続に失敗しました。\n") + e.text, errorKind(e.number), QMessageBox::Ok,
+                     QMessageBox::Critical, this);
 }
 
 void frmFTP::connectList() {

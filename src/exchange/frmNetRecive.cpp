@@ -281,8 +281,10 @@ bool frmNetRecive::TransferFiles() {
     for (const QString& t : tempsLeft)
         left_.note(RunFiles::Kept, t);
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
-    listError_ = listed ? QString() : ftp_.lastError().why();
-    if (listError_.isEmpty() && !listed) listError_ = QStringLiteral("一覧を取得できません。");
+    // A stop during the listing is told as any stop after the database
+    // came: the run ends stopped, with nothing of the listing fetched.
+    listError_ = listed || Stopped() ? QString() : ftp_.lastError().why();
+    if (listError_.isEmpty() && !listed && !Stopped()) listError_ = QStringLiteral("一覧を取得できません。");
     const LocalNames names(ftp_, listed ? Exchange::NamesToOpen(gSubDBPath) : Exchange::ReceivedNames());
     QVector<Pic> rpics, kpics, books;
     QSet<QString> onServer;

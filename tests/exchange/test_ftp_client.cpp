@@ -1489,11 +1489,13 @@ TEST_F(FtpClientServer, AConnectionClosedWhileIdleIsReopenedAsTheLogInWas) {
 // address, taken by another program): one series of pauses, then a failure
 // not to be repeated that says the server refused the connection. The
 // windows repeat only what may be repeated, so the run knocks at most four
-// times.
+// times. The refusal holds for that run only: once the other program's
+// session has ended, the next log-in of the same client gets in and works.
 TEST_F(FtpClientServer, ALogInRefusedFromTheFirstGetsOneSeriesOfPauses) {
     const QTemporaryDir logs;
     FtpServer::Options o;
-    o.maxPerIp = QStringLiteral("1:600");
+    // The other program's session, once ended, no longer counts.
+    o.maxPerIp = QStringLiteral("1");
     o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
     start(o);
     // The one session the server allows, held by another program.
@@ -1528,6 +1530,15 @@ TEST_F(FtpClientServer, ALogInRefusedFromTheFirstGetsOneSeriesOfPauses) {
     EXPECT_EQ(readFile(o.commandLog).count("USER\n"), 0);
     EXPECT_LT(ms, 15000) << "one series of pauses";
     ::close(held);
+
+    writeFile(at(QStringLiteral("next.bin")), "the next run");
+    ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")))
+        << c.lastError().text.toStdString();
+    EXPECT_TRUE(c.Store(QStringLiteral("next.bin"), at(QStringLiteral("next.bin"))))
+        << c.lastError().text.toStdString();
+    c.LogOut();
+    EXPECT_EQ(readFile(remote(QStringLiteral("next.bin"))), "the next run");
+    EXPECT_GE(readFile(o.commandLog).count("USER\n"), 1);
 }
 
 // A name with a line break would end the raw command early and smuggle in

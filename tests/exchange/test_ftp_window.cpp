@@ -10,6 +10,7 @@
 #include "calc/QtPrint.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
+#include "support/HeldSession.h"
 #include "support/Modal.h"
 #include "support/TestEnv.h"
 #include "ui/common/MsgBox.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -238,6 +240,49 @@ TEST_F(FtpWindow, LogInFailures) {
         QTest::mouseClick(w.cmdClose, Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     }
+}
+
+// A server that takes one session per address while another program holds
+// it refuses every log-in of the run: the window says it could not connect,
+// and the box why, in the server's words, never as a lost connection alone.
+// Nothing is imported. Once the other session ends, the same window's next
+// run logs in again and imports.
+TEST_F(FtpWindow, ServerRefusingEveryLogIn) {
+    FtpServer::Options o;
+    o.maxPerIp = QStringLiteral("1");
+    const QTemporaryDir logs;
+    o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+    start(o);
+    Recording w;
+    open(w);
+    ASSERT_EQ(items(w), (QStringList{"OSAKA", "東京"}));
+    const int before = skidx();
+    {
+        // The window's own session at load may take a moment to end.
+        std::unique_ptr<HeldSession> other;
+        for (int i = 0; i < 50 && !(other && other->greeting.startsWith("220")); ++i) {
+            if (other) QTest::qWait(100);
+            other = std::make_unique<HeldSession>(server->port());
+        }
+        ASSERT_TRUE(other->greeting.startsWith("220")) << other->greeting.toStdString();
+        const qsizetype knocked = readFile(o.commandLog).count("LIMIT\n");
+        expectFailedRun(w, QStringLiteral("接続エラー[10057]"), before);
+        EXPECT_TRUE(w.lblMsg2->isVisible());
+        ASSERT_EQ(MsgBox::shownBoxes().size(), 1);
+        const MsgBox::Shown box = MsgBox::shownBoxes()[0];
+        EXPECT_EQ(box.text, QStringLiteral("接続に失敗しました。\nサーバーが接続を受け付けませんでした。"
+                                           "しばらくしてからもう一度実行してください。"
+                                           " (421 There are too many connections from your internet address.)"));
+        EXPECT_EQ(box.title, QStringLiteral("接続エラー"));
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_EQ(readFile(o.commandLog).count("LIMIT\n") - knocked, 4) << "one series of pauses";
+    }
+    MsgBox::clearShown();
+    read(w);
+    expectIdle(w);
+    EXPECT_EQ(w.lblMsg->text(), QStringLiteral("読み込み完了"));
+    EXPECT_EQ(skidx(), 4);
+    EXPECT_TRUE(MsgBox::shownBoxes().isEmpty());
 }
 
 // A connection dropped during a listing, a listing cut inside a line (at
@@ -867,3 +912,4 @@ TEST_F(FtpWindow, OpenedThroughTheLink) {
 }
 
 } // namespace
+

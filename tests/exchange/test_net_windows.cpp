@@ -19,6 +19,7 @@
 #include "support/ExchangeFixture.h"
 #include "support/Files.h"
 #include "support/FtpServer.h"
+#include "support/HeldSession.h"
 #include "support/NetScene.h"
 #include "support/WholeFiles.h"
 #include "support/Modal.h"
@@ -2172,6 +2173,9 @@ struct PublicationStop {
     // The command log's lines just before stopAt, where the row's count of
     // commands (a hold's skip) relies on them.
     const char* stopsAfter = "";
+    // The end comes within this many milliseconds of the click (0: not
+    // measured): what the stop still does is bounded in all.
+    int endsWithinMs = 0;
 };
 
 const PublicationStop kPublicationStops[] = {
@@ -2180,6 +2184,20 @@ const PublicationStop kPublicationStops[] = {
                const QString&) { o.holds = {QStringLiteral("RNTO ") + n + ":3"}; },
      .stopAt = "HOLD",
      .left = PublicationStop::Sent},
+    // The server hangs on each step the stop still takes: the check of the
+    // rename (the temporary's second SIZE), then the delete of the
+    // temporary (its second DELE). Both together end within the stop's one
+    // bound; nothing tells what the rename did.
+    {.what = "the answer to the rename into place held, the server hanging on the check and the delete after it",
+     .set =
+         [](FtpServer::Options& o, const QString& n, const QString& t) {
+             o.holds = {QStringLiteral("RNTO ") + n + ":3"};
+             o.stalls = {QStringLiteral("SIZE ") + t + ":1:1", QStringLiteral("DELE ") + t + ":1:1"};
+         },
+     .stopAt = "HOLD",
+     .left = PublicationStop::Sent,
+     .untold = true,
+     .endsWithinMs = 20000},
     {.what = "the server hangs on the check after the rename",
      .set = [](FtpServer::Options& o, const QString& n,
                const QString&) { o.stalls = {QStringLiteral("SIZE ") + n + ":1"}; },
@@ -2460,6 +2478,7 @@ TEST_F(NetUpload, StopWhileItIsPutInPlace) {
         QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
         ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
         EXPECT_FALSE(stop.timer.isActive());
+        if (k.endsWithinMs > 0) EXPECT_LT(stop.clicked.elapsed(), k.endsWithinMs);
         const QString end = MsgBox::shownBoxes()[1].text;
         if (k.late) QTest::qWait(4000);
         EXPECT_FALSE(QFile::exists(remote("R1.jpg"))) << "nothing sent after 中止";
@@ -2575,6 +2594,7 @@ TEST_F(NetWindows, DownloadStopWhileItIsPutInPlace) {
         download(win, true);
         ASSERT_EQ(shownTexts().size(), 1);
         EXPECT_FALSE(stop.timer.isActive());
+        if (k.endsWithinMs > 0) EXPECT_LT(stop.clicked.elapsed(), k.endsWithinMs);
         const QString end = shownTexts()[0];
         if (k.late) QTest::qWait(4000);
         EXPECT_EQ(readFile(gSubDBPath), "previous download") << "nothing fetched after 中止";
@@ -2796,33 +2816,64 @@ TEST_F(NetWindows, DownloadStopRightBeforeTheFetch) {
     EXPECT_FALSE(after.contains(QStringLiteral("RETR"))) << after.join(' ').toStdString();
 }
 
-namespace {
+// 中止 while the server holds its answer to the listing of pictures and
+// workbooks (MLSD, or LIST where there is none): the database fetched whole
+// before it is merged, nothing is fetched after it, and the end begins
+// "中止しました。" as every stop's does, saying what came.
+TEST_F(NetWindows, DownloadStopDuringTheListing) {
+    for (const bool mlsd : {true, false}) {
+        const QString verb = mlsd ? QStringLiteral("MLSD") : QStringLiteral("LIST");
+        SCOPED_TRACE(verb.toStdString());
+        // A run without the fault tells how many listings come before the
+        // one after SUBDB.MDB's fetch.
+        int listingsBefore = 0;
+        {
+            FtpServer::Options o;
+            o.noMlsd = !mlsd;
+            const QTemporaryDir logs;
+            o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+            start(o);
+            publish();
+            frmNetRecive win;
+            download(win, false);
+            ASSERT_EQ(received(), 1);
+            for (const QString& c : QString::fromUtf8(readFile(o.commandLog)).split(QLatin1Char('\n'))) {
+                if (c == QLatin1String("RETR")) break;
+                if (c == verb) ++listingsBefore;
+            }
+            server.reset();
+            emptyServer();
+            Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+        }
+        MsgBox::clearShown();
+        FtpServer::Options o;
+        o.noMlsd = !mlsd;
+        o.holds = {QStringLiteral("%1:3:1:%2").arg(verb).arg(listingsBefore)};
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        publish();
+        frmNetRecive win;
+        StopAt stop(o.commandLog, "HOLD", win.cmdExec);
+        download(win, true);
+        EXPECT_FALSE(stop.timer.isActive()) << "clicked while the listing's answer was held";
+        const QStringList all = QString::fromUtf8(readFile(o.commandLog)).split(QLatin1Char('\n'));
+        ASSERT_GE(all.indexOf(QStringLiteral("HOLD")), 1);
+        EXPECT_EQ(all[all.indexOf(QStringLiteral("HOLD")) - 1], verb) << "stopped at the listing";
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("中止しました。店舗のデータを送信し、献立データを取り込みました。"
+                                                           "写真と盛付指示表は 0 件取得しました。")});
+        EXPECT_EQ(win.lblProgress->text(), QStringLiteral("データ転送中断"));
+        EXPECT_EQ(received(), 1) << "the database fetched whole before the stop is merged";
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+        EXPECT_FALSE(commandsAfter(o.commandLog, "HOLD").contains(QStringLiteral("RETR")));
+        EXPECT_TRUE(QDir(NetFiles::ReceivedPicDir()).entryList(QDir::Files).isEmpty());
+        server.reset();
+        emptyServer();
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
 
-// A control connection of the test's own to the server, open while it
-// lives, its greeting read: a server that takes one session per address
-// then refuses every log-in of the run, from the first.
-struct HeldSession {
-    int fd = -1;
-    QByteArray greeting;
-    explicit HeldSession(int port) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(quint16(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return;
-        const timeval wait{5, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        char buf[512];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n > 0) greeting = QByteArray(buf, n);
-    }
-    ~HeldSession() {
-        if (fd >= 0) ::close(fd);
-    }
-    HeldSession(const HeldSession&) = delete;
-    HeldSession& operator=(const HeldSession&) = delete;
-};
+namespace {
 
 const QString kShutOut =
     QStringLiteral("サーバーが接続を受け付けませんでした。しばらくしてからもう一度実行してください。");
@@ -3916,3 +3967,4 @@ TEST_F(NetWindows, UploadWithoutKind) {
     clickOpt(f.optRknd[1]);
     EXPECT_TRUE(f.cmdAdd->isEnabled());
 }
+
