@@ -2187,11 +2187,12 @@ const PublicationStop kPublicationStops[] = {
     // The server hangs on each step the stop still takes: the check of the
     // rename (the temporary's second SIZE), then the delete of the
     // temporary (its second DELE). Both together end within the stop's one
-    // bound; nothing tells what the rename did.
+    // bound; nothing tells what the rename did (its answer, held past the
+    // hearing-out, comes too late to count).
     {.what = "the answer to the rename into place held, the server hanging on the check and the delete after it",
      .set =
          [](FtpServer::Options& o, const QString& n, const QString& t) {
-             o.holds = {QStringLiteral("RNTO ") + n + ":3"};
+             o.holds = {QStringLiteral("RNTO ") + n + ":7"};
              o.stalls = {QStringLiteral("SIZE ") + t + ":1:1", QStringLiteral("DELE ") + t + ":1:1"};
          },
      .stopAt = "HOLD",
