@@ -146,6 +146,17 @@ class FtpClientServer : public ::testing::Test {
     }
     QString at(const QString& n) const { return QDir(local.path()).filePath(n); }
     QString remote(const QString& n) const { return QDir(home.path()).filePath(n); }
+    // Clicks 中止 on c (Abort) once the server's command log shows line,
+    // while an operation runs; watch stays active where it never did.
+    static void abortAt(QTimer& watch, FtpClient& c, const QString& log, const QByteArray& line) {
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &c, line, log] {
+            if (!readFile(log).contains(line)) return;
+            watch.stop();
+            c.Abort();
+        });
+        watch.start();
+    }
 };
 
 // Store, list, fetch, rename, delete on one log-in, with a Japanese name and
@@ -814,13 +825,7 @@ TEST_F(FtpClientServer, StopAtTheFinalAnswer) {
         c.setTimeout(20000);
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!readFile(o.commandLog).contains("HOLD\n")) return;
-            watch.stop();
-            c.Abort();
-        });
-        watch.start();
+        abortAt(watch, c, o.commandLog, "HOLD\n");
         EXPECT_EQ(k.op(c), k.ok) << c.lastError().text.toStdString();
         if (!k.ok) {
             EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
@@ -957,16 +962,6 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
     const auto logIn = [&](FtpClient& c) {
         return c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret"));
     };
-    // Stops the operation under way once the command log shows what.
-    const auto stopAt = [&](QTimer& watch, FtpClient& c, const QByteArray& what) {
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&watch, &c, what, &log] {
-            if (!readFile(log).contains(what)) return;
-            watch.stop();
-            c.Abort();
-        });
-        watch.start();
-    };
 
     {
         SCOPED_TRACE("中止 at a store's held 226: its check logs in again");
@@ -977,7 +972,7 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
         c.setTimeout(20000);
         ASSERT_TRUE(logIn(c));
         QTimer watch;
-        stopAt(watch, c, "HOLD\n");
+        abortAt(watch, c, log, "HOLD\n");
         StoreOutcome out;
         EXPECT_TRUE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("new.bin")), &out))
             << c.lastError().text.toStdString();
@@ -1040,7 +1035,7 @@ TEST_F(FtpClientServer, ANewLogInRefusedForAMomentIsTriedAgain) {
         FtpClient c;
         ASSERT_NO_FATAL_FAILURE(droppedOnce(c));
         QTimer watch;
-        stopAt(watch, c, "LIMIT\n");
+        abortAt(watch, c, log, "LIMIT\n");
         qint64 size = -1;
         EXPECT_FALSE(c.Size(QStringLiteral("a.bin"), size));
         EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
@@ -1092,16 +1087,6 @@ TEST_F(FtpClientServer, AStopHoldsUntilTheNextLogIn) {
     writeFile(at(QStringLiteral("t.MDB")), body);
     const QTemporaryDir logs;
     const QString log = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
-    // Stops the operation under way once the command log shows what.
-    const auto stopAt = [&log](QTimer& watch, FtpClient& c, const QByteArray& what) {
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&watch, &c, what, &log] {
-            if (!readFile(log).contains(what)) return;
-            watch.stop();
-            c.Abort();
-        });
-        watch.start();
-    };
     const struct {
         const char* what;
         QStringList holds;
@@ -1111,7 +1096,7 @@ TEST_F(FtpClientServer, AStopHoldsUntilTheNextLogIn) {
          {QStringLiteral("SIZE other.bin:5")},
          [&](FtpClient& c) {
              QTimer watch;
-             stopAt(watch, c, "HOLD\n");
+             abortAt(watch, c, log, "HOLD\n");
              qint64 size = -1;
              EXPECT_FALSE(c.Size(QStringLiteral("other.bin"), size));
              EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
@@ -1122,7 +1107,7 @@ TEST_F(FtpClientServer, AStopHoldsUntilTheNextLogIn) {
          {QStringLiteral("STOR held.bin:5")},
          [&](FtpClient& c) {
              QTimer watch;
-             stopAt(watch, c, "HOLD\n");
+             abortAt(watch, c, log, "HOLD\n");
              c.Store(QStringLiteral("held.bin"), at(QStringLiteral("new.bin")));
              EXPECT_FALSE(watch.isActive());
          }},
@@ -1264,13 +1249,7 @@ TEST_F(FtpClientServer, AClickReachesARequestBeforeItsNextCommand) {
         c.setTimeout(20000);
         ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
         QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!readFile(o.commandLog).contains("HOLD\n")) return;
-            watch.stop();
-            c.Abort();
-        });
-        watch.start();
+        abortAt(watch, c, o.commandLog, "HOLD\n");
         EXPECT_FALSE(k.op(c));
         EXPECT_EQ(c.lastError().number, FtpClient::kAborted) << c.lastError().text.toStdString();
         EXPECT_FALSE(watch.isActive()) << "stopped while the answer was held";
@@ -1421,13 +1400,7 @@ TEST_F(FtpClientServer, AChangeWhoseAnswerWasLostIsHeardOut) {
     c.setTimeout(20000);
     ASSERT_TRUE(c.LogIn(server->host(), QStringLiteral("user"), QStringLiteral("s3cret")));
     QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!readFile(log).contains("LATE\n")) return;
-        watch.stop();
-        c.Abort();
-    });
-    watch.start();
+    abortAt(watch, c, log, "LATE\n");
     StoreOutcome out;
     EXPECT_FALSE(c.Store(QStringLiteral("a.bin"), at(QStringLiteral("t.MDB")), &out));
     EXPECT_FALSE(watch.isActive()) << "stopped while the STOR was on its way";
