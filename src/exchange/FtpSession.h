@@ -382,6 +382,11 @@ struct FtpClient::Impl {
     QHash<QString, FtpJudge::NameState> tried;
     // Names a STOR went to in this run, until the name holds the file.
     QSet<QString> reached;
+    // Names a try went onto while they held, or may have held, an earlier
+    // try's file the server would not free: the "name.N" beside each before
+    // the first such try, against which StoredBeside tells the copies the
+    // run's tries left there.
+    QHash<QString, QStringList> besideBase;
     // Each folder's whole listing as this run read it, kept up to date with
     // the run's own stores, deletes and renames; read again only where an
     // answer disagrees with it.

@@ -250,8 +250,9 @@ Options:
                       every command after it on that connection is answered
                       only after it, as a server that handles one command at
                       a time ("HOLD" in the command log; repeatable)
-  --late CMD[ NAME]:S[:K]  the first K (1) commands CMD (on a path whose last
-                      element is NAME) reach the server S seconds late, as a
+  --late CMD[ NAME]:S[:K[:SKIP]]  the first K (1) commands CMD (on a path
+                      whose last element is NAME) after the first SKIP (0)
+                      of them reach the server S seconds late, as a
                       loaded network or a lost and resent packet delivers
                       them: every line the client sends after one waits
                       behind it, and a close of the client's meanwhile comes
