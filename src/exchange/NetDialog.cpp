@@ -198,7 +198,8 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
             }
             clearBeside();
             return WithTempsLeft(lead, kept + besideKept_,
-                                 (untold ? QStringList{tempLine(temp, words)} : QStringList()) + besideUntold_);
+                                 (untold ? QStringList{tempLine(temp, words)} : QStringList()) +
+                                     besideUntold_);
         });
     if (!put) return false;
     clearBeside();

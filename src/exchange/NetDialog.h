@@ -129,7 +129,8 @@ class NetDialog : public QDialog {
     // The same for those files whose delete went unanswered and whose
     // state no answer told since: named under the heading of files not
     // confirmed, never as kept.
-    QStringList TempsUntold(const QString& stored, const QString& words, const QString& target = QString()) const;
+    QStringList TempsUntold(const QString& stored, const QString& words,
+                            const QString& target = QString()) const;
     // A failure's note followed by those temporaries under the heading of
     // files the server kept, and then those of files not confirmed.
     static QString WithTempsLeft(const QString& note, const QStringList& temps,

@@ -233,7 +233,8 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
     case FtpClient::TargetState::Kept:
         return QStringLiteral("店舗のデータは送信されていません。サーバーの %1 は以前のままです。").arg(name);
     case FtpClient::TargetState::Unchecked:
-        return QStringLiteral("サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。")
+        return QStringLiteral(
+                   "サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。")
             .arg(name);
     case FtpClient::TargetState::Replaced:
         break;
@@ -257,8 +258,9 @@ bool frmNetRecive::TransferFiles() {
     const QStringList tempsUntold = TempsUntold(stored, words, gTransFile);
     // From here on the store's own data is on the server, whatever ends
     // the run.
-    const QString sent = WithTempsLeft(
-        QStringLiteral("店舗のデータは送信しました。献立データは取り込んでいません。"), tempsLeft, tempsUntold);
+    const QString sent =
+        WithTempsLeft(QStringLiteral("店舗のデータは送信しました。献立データは取り込んでいません。"),
+                      tempsLeft, tempsUntold);
     if (Stopped()) {
         EndStopped(sent);
         return false;

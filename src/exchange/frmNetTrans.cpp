@@ -318,7 +318,8 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
     case FtpClient::TargetState::Kept:
         return QStringLiteral("献立データは送信されていません。サーバーの %1 は以前のままです。").arg(kSubDB);
     case FtpClient::TargetState::Unchecked:
-        return QStringLiteral("サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。")
+        return QStringLiteral(
+                   "サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。")
             .arg(kSubDB);
     case FtpClient::TargetState::Replaced:
         break;

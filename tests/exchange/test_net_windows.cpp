@@ -2695,7 +2695,8 @@ const LeftCopy kLeftCopies[] = {
      .timeoutMs = 3000,
      .unknown = {"aside"},
      .lateMs = 3000},
-    {.what = "no rename onto a file, the delete of the copy aside reaching the server 9 s late, 中止 meanwhile",
+    {.what =
+         "no rename onto a file, the delete of the copy aside reaching the server 9 s late, 中止 meanwhile",
      .set =
          [](FtpServer::Options& o, const QString& m, const QString&) {
              o.noRenameOver = true;
@@ -2707,7 +2708,8 @@ const LeftCopy kLeftCopies[] = {
      .lateMs = 5000},
     // The temporary's delete before its store, the clearing of the aside
     // name, then the delete of the copy aside.
-    {.what = "no rename onto a file, the connection closed in place of the answer to the delete of the copy aside",
+    {.what = "no rename onto a file, the connection closed in place of the answer to the delete of the copy "
+             "aside",
      .set =
          [](FtpServer::Options& o, const QString&, const QString&) {
              o.noRenameOver = true;
@@ -2756,8 +2758,9 @@ const LeftCopy kLeftCopies[] = {
     // answer lost (the first delete of a file that is there: vsftpd's words
     // for a missing one come before the count); the next one is refused in
     // those words, which do not say the file is missing.
-    {.what = "every rename refused, vsftpd's words, the answer to the temporary's delete before the plain store "
-             "lost",
+    {.what =
+         "every rename refused, vsftpd's words, the answer to the temporary's delete before the plain store "
+         "lost",
      .set =
          [](FtpServer::Options& o, const QString&, const QString&) {
              o.noRename = true;
@@ -2783,7 +2786,8 @@ void expectLeftTrue(const LeftCopy& k, const QString& end, const QString& head, 
     const QString besideLine = temp + QStringLiteral(".1 (%1の一時ファイル)").arg(words);
     const auto groups = [&](const QStringList& kept, const QStringList& unknown) {
         QMap<QString, QStringList> out;
-        for (const auto& [heading, codes] : {std::pair{kKeptHeading, kept}, std::pair{kUnknownHeading, unknown}}) {
+        for (const auto& [heading, codes] :
+             {std::pair{kKeptHeading, kept}, std::pair{kUnknownHeading, unknown}}) {
             for (const QString& c : codes)
                 out[heading] << (c == QLatin1String("aside") ? asideLine : besideLine);
             if (!codes.isEmpty()) out[heading].sort();
@@ -2794,7 +2798,8 @@ void expectLeftTrue(const LeftCopy& k, const QString& end, const QString& head, 
     QMap<QString, QStringList> got = groupsOf(end);
     got.remove(skipped);
     if (k.asideUntold) {
-        EXPECT_TRUE(got == groups(k.kept, k.unknown) || got == groups(k.kept, k.unknown + QStringList{"aside"}))
+        EXPECT_TRUE(got == groups(k.kept, k.unknown) ||
+                    got == groups(k.kept, k.unknown + QStringList{"aside"}))
             << end.toStdString();
     } else {
         EXPECT_EQ(got, groups(k.kept, k.unknown)) << end.toStdString();
@@ -2851,13 +2856,15 @@ TEST_F(NetUpload, CopiesLeftOnTheServerAreNamed) {
         QTest::qWait(k.lateMs);
         EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
         const QString head =
-            k.end == LeftCopy::Done      ? QStringLiteral("アップロード完了")
-            : k.end == LeftCopy::Stopped ? QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")
-                                         : QString::fromUtf8(k.failure) + QStringLiteral("\n\n") + kAnsweredInPlace.arg("SUBDB.MDB");
+            k.end == LeftCopy::Done ? QStringLiteral("アップロード完了")
+            : k.end == LeftCopy::Stopped
+                ? QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")
+                : QString::fromUtf8(k.failure) + QStringLiteral("\n\n") + kAnsweredInPlace.arg("SUBDB.MDB");
         // A stopped run sends no picture or workbook, and names them.
         expectLeftTrue(k, end, head, home.path(), QStringLiteral("SUBDB.MDB"), frmNetTrans::kTempName,
                        QStringLiteral("「新しい献立データ」"), old,
-                       k.end == LeftCopy::Stopped ? QStringLiteral("送信できなかったファイルがあります:") : QString());
+                       k.end == LeftCopy::Stopped ? QStringLiteral("送信できなかったファイルがあります:")
+                                                  : QString());
         server.reset();
     }
 }
@@ -2895,7 +2902,8 @@ TEST_F(NetWindows, DownloadCopiesLeftOnTheServerAreNamed) {
         const QString head =
             k.end == LeftCopy::Done ? QStringLiteral("ダウンロード完了")
             : k.end == LeftCopy::Stopped
-                ? QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。")
+                ? QStringLiteral(
+                      "中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。")
                 : QString::fromUtf8(k.failure) + QStringLiteral("\n\n") + kAnsweredInPlace.arg("SZDB7.MDB");
         expectLeftTrue(k, end, head, home.path(), QStringLiteral("SZDB7.MDB"), QStringLiteral("SZDB7.$$$"),
                        QStringLiteral("「店舗の送信データ」"), "last week's");
