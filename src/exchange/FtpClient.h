@@ -293,7 +293,8 @@ class FtpClient {
         // The server answered the rename of the temporary onto target as
         // done, and no answer since showed what target holds (the server
         // gone, or its check unanswered): the new file, as far as the
-        // server said.
+        // server said. A stop that cut the check short leaves the rename
+        // Replaced, as a stop takes it.
         Unchecked,
     };
     TargetState targetState() const;

@@ -340,10 +340,13 @@ bool FtpClient::publishedAt(const QString& target, qint64 size) {
     // and a size that differs is not mended by asking again.
     FtpJudge::StoreReply renamed;
     renamed.sent = size;
-    const FtpJudge::Verdict v = d->afterStore(target, FtpJudge::NameState::Free(), renamed, FtpError());
+    bool told = false;
+    const FtpJudge::Verdict v =
+        d->afterStore(target, FtpJudge::NameState::Free(), renamed, FtpError(), &told);
     // What the server said of the rename is all that is known where no
-    // answer since told what target holds.
-    r.checkUntold = v.next != StoreOutcome::Next::Done && v.holds == StoreOutcome::Holds::Unknown;
+    // answer since told what target holds. A stop that cut the check short
+    // leaves the rename as done, as the stop's own questions take it.
+    r.checkUntold = v.next != StoreOutcome::Next::Done && !told && !d->stopped();
     if (v.next != StoreOutcome::Next::Done) {
         if (d->err.retry() && d->err.after == FtpError::After::Repeat) d->err.after = FtpError::After::Report;
         return false;

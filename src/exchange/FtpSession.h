@@ -360,8 +360,10 @@ struct FtpClient::Impl {
     // against before. err is cleared for a whole file, else holds failed
     // (the STOR's own failure; empty where it was answered as done) or the
     // check's words, with its after agreeing with the verdict's next step.
+    // told, where given: whether an answer told what the name holds.
     FtpJudge::Verdict afterStore(const QString& name, const FtpJudge::NameState& before,
-                                 const FtpJudge::StoreReply& reply, const FtpError& failed);
+                                 const FtpJudge::StoreReply& reply, const FtpError& failed,
+                                 bool* told = nullptr);
     // Before a try onto a name the try before left holding a file (one
     // the server would not free): the "name.N" beside it, kept with what
     // that try left, so that a store put beside it shows afterwards. False

@@ -216,11 +216,9 @@ bool NetDialog::PutInPlace(const QString& temp, const QString& stored, const QSt
     return Guarded(
         [&] {
             if (ftp_.Replace(stored, target, size, local)) return true;
-            // Stopped once the new file was in place (or once the server
-            // answered that it was): it went.
-            const FtpClient::TargetState s = ftp_.targetState();
+            // Stopped once the new file was in place: it went.
             return ftp_.lastError().number == FtpClient::kAborted &&
-                   (s == FtpClient::TargetState::Replaced || s == FtpClient::TargetState::Unchecked);
+                   ftp_.targetState() == FtpClient::TargetState::Replaced;
         },
         [&] {
             // A cut file must not be fetched as a whole one.
