@@ -73,6 +73,7 @@ bool FtpClient::LogIn(const QString& host, const QString& user, const QString& p
     d->firstBefore.clear();
     d->tried.clear();
     d->reached.clear();
+    d->besideBase.clear();
     d->seen.clear();
     d->unsettled.clear();
     d->port = m.captured(2).isEmpty() ? 21 : m.captured(2).toInt();
@@ -186,6 +187,18 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
     // The names beside it, where the try before left a file under a name
     // the server would not free: this try may go beside it.
     if (!freed && !d->besideBefore(remote)) return sendAgain();
+    // Where an earlier try of this run went there and the name was not
+    // freed, even a check that found the name whole does not show where
+    // this try goes: a server that stores under new names keeps the earlier
+    // try's file and puts this one beside it. What stands beside it before
+    // the first such try is kept, so that the run's copies can be told.
+    if (!freed && d->reached.contains(remote) && !d->besideBase.contains(remote)) {
+        QStringList beside;
+        if (d->siblings(remote, beside, false))
+            d->besideBase.insert(remote, beside);
+        else if (d->passOn())
+            return sendAgain();
+    }
     const auto previous = d->tried.constFind(remote);
     const FtpJudge::NameState since =
         previous != d->tried.constEnd() && previous->siblingsAsked ? *previous : before;
@@ -232,6 +245,29 @@ bool FtpClient::Store(const QString& remoteName, const QString& localPath, Store
         d->refuseStopped();
     }
     return false;
+}
+
+QStringList FtpClient::StoredBeside(const QString& remoteName) {
+    QString remote = remoteName;
+    if (!d->ready({remote}) || !d->toServer(remote)) return {};
+    const auto base = d->besideBase.constFind(remote);
+    if (base == d->besideBase.constEnd()) return {};
+    // What the run's stores left is still asked after a stop.
+    const Impl::AfterStop asking(*d);
+    const FtpError kept = d->err;
+    const QStringList before = *base;
+    QStringList now, copies;
+    if (d->siblings(remote, now, true)) {
+        d->besideBase.remove(remote);
+        const QString dir = remote.left(remote.lastIndexOf(QLatin1Char('/')) + 1);
+        for (const QString& s : now)
+            if (!before.contains(s)) {
+                copies << dir + s;
+                d->wrote.insert(BytesOf(dir + s));
+            }
+    }
+    d->err = kept;
+    return copies;
 }
 
 void FtpClient::setShownAs(const QString& remoteName, const QString& words) {

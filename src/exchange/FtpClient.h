@@ -197,6 +197,16 @@ class FtpClient {
     // that left the name no fuller than the try before it. A server that
     // shows the name without a size takes the store as it answered it.
     bool Store(const QString& remote, const QString& localPath, StoreOutcome* outcome = nullptr);
+    // The "remote.N" copies this run's stores of remote may have left
+    // beside it: where a try went onto remote while it held an earlier
+    // try's file the server would not free (a check lost, the name not
+    // freed by its delete), a server that stores under new names put the
+    // try beside it, whatever the checks of remote said. Read from a fresh
+    // listing of the folder against the one before the first such try;
+    // nothing is asked, and none named, where no such try went. The names
+    // count as the run's own files from then on (a stop still lets them be
+    // deleted).
+    QStringList StoredBeside(const QString& remote);
     // Words the failures use for a name in place of the name itself
     // ("SUBDB.$$$" is "新しい献立データ" to the user).
     void setShownAs(const QString& remote, const QString& words);
@@ -247,9 +257,15 @@ class FtpClient {
     // The name the old target is kept under while Replace puts the new one
     // in its place: "SUBDB.MDB" gives "SUBDB.MDB.old".
     static QString AsideName(const QString& target);
-    // The last Replace put the new file in place, and the old one stays
-    // under AsideName: the server would not delete it, or no answer told.
+    // The last Replace put the new file in place (or the server answered
+    // that it did), and the old one stays under AsideName: the server
+    // refused its delete, or it was never deleted (the new file could not
+    // be checked afterwards).
     bool asideKept() const;
+    // The last Replace put the new file in place, and whether the old one
+    // is still under AsideName no answer told: its delete went unanswered,
+    // and neither the server's close nor a question afterwards settled it.
+    bool asideUntold() const;
     // What the last Replace left under its target, as far as the server's
     // answers tell.
     enum class TargetState {
@@ -274,6 +290,12 @@ class FtpClient {
         Cleared,
         // The new file was put there.
         Replaced,
+        // The server answered the rename of the temporary onto target as
+        // done, and no answer since showed what target holds (the server
+        // gone, or its check unanswered): the new file, as far as the
+        // server said. A stop that cut the check short leaves the rename
+        // Replaced, as a stop takes it.
+        Unchecked,
     };
     TargetState targetState() const;
     // The last Replace's temporary still stands on the server: it would not
@@ -283,6 +305,11 @@ class FtpClient {
     // The last Replace's temporary is known gone: renamed into place, or
     // deleted before a plain store.
     bool tempGone() const;
+    // Whether the last Replace's temporary still stands no answer told: an
+    // earlier delete of it before the plain store went unanswered, and the
+    // server refused the next one without showing whether it is there.
+    // Nothing was stored over it.
+    bool tempUntold() const;
     // Where the last Replace's plain store left part of the new file under
     // target (Unfinished), deletes it where the server allows, so that no
     // one takes a cut file for a whole one (targetState() is then Cleared).

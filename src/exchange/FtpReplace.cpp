@@ -38,8 +38,14 @@ struct ReplaceRecord {
     // back).
     bool movedAskable = true;
     // The new file is in place and the old one stays aside: its delete was
-    // refused, or untold.
+    // refused (or never went).
     bool asideKept = false;
+    // The new file is in place, and whether the old one stays aside no
+    // answer told: its delete went unanswered.
+    bool asideUntold = false;
+    // The rename of temp onto target was answered as done, and the check
+    // of target after it got no answer that tells.
+    bool checkUntold = false;
     // A plain store under target started, on a server that renames nothing:
     // until it is checked whole, target may hold part of the new file.
     bool plainStore = false;
@@ -55,6 +61,12 @@ struct ReplaceRecord {
     // The server refused to delete temp: it stays, empty where the server
     // let it be stored over.
     bool tempKept = false;
+    // A delete of temp before the plain store went unanswered: it may have
+    // been carried out, so a later refusal may be a server's own words for
+    // a file that is gone.
+    bool tempDeleteLost = false;
+    // Whether temp stays no answer told: nothing was stored over it.
+    bool tempUntold = false;
 };
 
 // The record is complete only here, so the session is made and ended here.
@@ -238,18 +250,46 @@ void FtpClient::askAfterStop(const QString& temp, const QString& target, qint64 
 }
 
 void FtpClient::dropAside(const QString& target) {
+    using Step = ReplaceRecord::Step;
     ReplaceRecord& r = *d->rec;
-    const QByteArray dele = "DELE " + BytesOf(AsideName(target));
+    const QString aside = AsideName(target);
+    const QByteArray dele = "DELE " + BytesOf(aside);
+    // Removing what this run moved aside is one of the steps a stop still
+    // allows.
+    const Impl::AfterStop deleting(*d);
     d->allowed = {dele};
     const Impl::Answers a = d->ask({dele});
     d->allowed.clear();
+    const FtpReply reply = a.at(0);
+    r.moved = Step::NotDone;
+    r.asideKept = false;
+    r.asideUntold = false;
+    if (a.ok || reply.positive() || reply.saysAbsent()) {
+        d->noteFile(aside, -1);
+        return;
+    }
     // A delete refused (a server without deletes) leaves it for the next
     // run, which clears the name before using it; it is named meanwhile.
-    if (a.ok || a.at(0).positive() || a.at(0).saysAbsent())
-        d->noteFile(AsideName(target), -1);
-    else
+    // So is one that never went.
+    if (reply.answered() || !d->wire.to(dele)) {
         r.asideKept = true;
-    r.moved = ReplaceRecord::Step::NotDone;
+        return;
+    }
+    // No answer is no refusal. Where the server may still carry the delete
+    // out, nothing asked now tells; where it closed the connection, it is
+    // done with it, and the name's answer on a new one tells.
+    if (d->changeUntold) {
+        r.asideUntold = true;
+        return;
+    }
+    const Impl::AfterStop asking(*d);
+    const RemoteFile f = d->examine(aside);
+    if (f.answer == RemoteFile::Absent)
+        d->noteFile(aside, -1);
+    else if (f.there() || f.answer == RemoteFile::Refused)
+        r.asideKept = true;
+    else
+        r.asideUntold = true;
 }
 
 void FtpClient::putBack(const QString& target) {
@@ -302,7 +342,14 @@ bool FtpClient::publishedAt(const QString& target, qint64 size) {
     // and a size that differs is not mended by asking again.
     FtpJudge::StoreReply renamed;
     renamed.sent = size;
-    if (d->afterStore(target, FtpJudge::NameState::Free(), renamed, FtpError()).next != StoreOutcome::Next::Done) {
+    bool told = false;
+    const FtpJudge::Verdict v =
+        d->afterStore(target, FtpJudge::NameState::Free(), renamed, FtpError(), &told);
+    // What the server said of the rename is all that is known where no
+    // answer since told what target holds. A stop that cut the check short
+    // leaves the rename as done, as the stop's own questions take it.
+    r.checkUntold = v.next != StoreOutcome::Next::Done && !told && !d->stopped();
+    if (v.next != StoreOutcome::Next::Done) {
         if (d->err.retry() && d->err.after == FtpError::After::Repeat) d->err.after = FtpError::After::Report;
         return false;
     }
@@ -499,18 +546,47 @@ bool FtpClient::storeOver(const QString& temp, const QString& target, qint64 siz
 }
 
 bool FtpClient::clearTemp(const QString& temp) {
-    const Impl::Answers deleted = d->ask({"DELE " + BytesOf(temp)});
-    if (deleted.ok) {
+    ReplaceRecord& r = *d->rec;
+    const QByteArray command = "DELE " + BytesOf(temp);
+    const Impl::Answers deleted = d->ask({command});
+    const FtpReply dele = deleted.at(0);
+    if (deleted.ok || dele.positive()) {
+        // Answered as done, also where a stop or a lost connection ended
+        // the step after it: gone all the same.
         d->noteFile(temp, -1);
-        return true;
+        r.tempCleared = true;
+        return deleted.ok || !d->passOn();
     }
+    if (!dele.answered() && d->wire.to(command)) r.tempDeleteLost = true;
     if (d->passOn()) return false;
-    if (deleted.at(0).saysAbsent()) return true;
+    // No answer from a server that takes no new connection: what it did is
+    // for the clean-up after the failure to ask.
+    if (!dele.answered()) return false;
+    if (dele.saysAbsent()) return true;
+    const FtpError refused = d->err;
+    if (r.tempDeleteLost) {
+        // An earlier delete may have taken it, and a server may refuse the
+        // delete of a missing file in words that do not say so (vsftpd):
+        // the server's answer for the name itself tells.
+        const RemoteFile f = d->examine(temp);
+        if (f.answer == RemoteFile::Absent) {
+            d->noteFile(temp, -1);
+            d->err = refused;
+            return true;
+        }
+        if (!f.there() && f.answer != RemoteFile::Refused) {
+            if (d->passOn()) return false;
+            // Not known: nothing is stored over a temporary that may be
+            // gone, and it is named as not confirmed.
+            r.tempUntold = true;
+            d->err = refused;
+            return true;
+        }
+    }
     // A server without deletes still lets a file be stored over (vsftpd,
     // ProFTPD, Pure-FTPd -K): an empty one gives the temporary's room to
     // the plain store, which a disk with room for the file once needs.
-    d->rec->tempKept = true;
-    const FtpError refused = d->err;
+    r.tempKept = true;
     std::unique_ptr<FILE, int (*)(FILE*)> empty(std::tmpfile(), &std::fclose);
     if (empty) {
         if (d->send(temp, empty.get(), 0))
@@ -528,12 +604,29 @@ bool FtpClient::tempKept() const {
 
 bool FtpClient::tempGone() const {
     const ReplaceRecord& r = *d->rec;
-    return (r.tempCleared && !r.tempKept) || r.rename == ReplaceRecord::Step::Confirmed;
+    return (r.tempCleared && !r.tempKept && !r.tempUntold) || r.rename == ReplaceRecord::Step::Confirmed;
 }
+
+bool FtpClient::tempUntold() const {
+    return d->rec->tempUntold;
+}
+
+namespace {
+bool inPlace(const ReplaceRecord& r) {
+    return r.published || r.rename == ReplaceRecord::Step::Confirmed;
+}
+} // namespace
 
 bool FtpClient::asideKept() const {
     const ReplaceRecord& r = *d->rec;
-    return r.asideKept && (r.published || r.rename == ReplaceRecord::Step::Confirmed);
+    // Moved aside and never deleted: the new file was not checked after
+    // the rename into place, so last week's file stays as it was put.
+    return inPlace(r) && (r.asideKept || r.moved == ReplaceRecord::Step::Confirmed);
+}
+
+bool FtpClient::asideUntold() const {
+    const ReplaceRecord& r = *d->rec;
+    return inPlace(r) && r.asideUntold;
 }
 
 bool FtpClient::DropUnfinished() {
@@ -556,7 +649,8 @@ bool FtpClient::DropUnfinished() {
 FtpClient::TargetState FtpClient::targetState() const {
     using Step = ReplaceRecord::Step;
     const ReplaceRecord& r = *d->rec;
-    if (r.published || r.rename == Step::Confirmed) return TargetState::Replaced;
+    if (r.published) return TargetState::Replaced;
+    if (r.rename == Step::Confirmed) return r.checkUntold ? TargetState::Unchecked : TargetState::Replaced;
     // A rename of temp over the old file whose answer never came: either
     // file may stand there, whole.
     if (r.rename == Step::Unanswered && r.moved == Step::NotDone && !r.plainStore)

@@ -401,8 +401,10 @@ struct FtpClient::Impl {
     // against before. err is cleared for a whole file, else holds failed
     // (the STOR's own failure; empty where it was answered as done) or the
     // check's words, with its after agreeing with the verdict's next step.
+    // told, where given: whether an answer told what the name holds.
     FtpJudge::Verdict afterStore(const QString& name, const FtpJudge::NameState& before,
-                                 const FtpJudge::StoreReply& reply, const FtpError& failed);
+                                 const FtpJudge::StoreReply& reply, const FtpError& failed,
+                                 bool* told = nullptr);
     // Before a try onto a name the try before left holding a file (one
     // the server would not free): the "name.N" beside it, kept with what
     // that try left, so that a store put beside it shows afterwards. False
@@ -423,6 +425,11 @@ struct FtpClient::Impl {
     QHash<QString, FtpJudge::NameState> tried;
     // Names a STOR went to in this run, until the name holds the file.
     QSet<QString> reached;
+    // Names a try went onto while they held, or may have held, an earlier
+    // try's file the server would not free: the "name.N" beside each before
+    // the first such try, against which StoredBeside tells the copies the
+    // run's tries left there.
+    QHash<QString, QStringList> besideBase;
     // Each folder's whole listing as this run read it, kept up to date with
     // the run's own stores, deletes and renames; read again only where an
     // answer disagrees with it.

@@ -168,7 +168,7 @@ StoreReply FtpClient::Impl::storeReply(qint64 sent) const {
 }
 
 Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before, const StoreReply& reply,
-                                    const FtpError& failed) {
+                                    const FtpError& failed, bool* told) {
     // A store whose answer never came, on a connection the server was not
     // seen to close, may still be carried out: no question asked now tells
     // what it leaves.
@@ -209,6 +209,7 @@ Verdict FtpClient::Impl::afterStore(const QString& name, const NameState& before
         }
         v = judge();
     }
+    if (told) *told = after.told();
     // The next try is judged against what this one left.
     if (cutOff || v.next == StoreOutcome::Next::SendAgain)
         tried.insert(name, after);

@@ -19,6 +19,12 @@ const QString kUnknownHeading = QStringLiteral("サーバーでの状態を確�
 QString tempLine(const QString& name, const QString& words) {
     return FtpClient::Shown(name) + QStringLiteral(" (%1の一時ファイル)").arg(words);
 }
+
+// Last week's file aside, the same way.
+QString asideLine(const QString& target) {
+    return FtpClient::Shown(FtpClient::AsideName(target)) +
+           QStringLiteral(" (以前の %1)").arg(FtpClient::Shown(target));
+}
 } // namespace
 
 void RunFiles::forget(const QString& name) {
@@ -150,8 +156,20 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
                         const TargetNote& noteFor) {
     ftp_.setShownAs(temp, words);
     stored = temp;
+    besideKept_.clear();
+    besideUntold_.clear();
     StoreOutcome sent;
     const QString notSent = noteFor(FtpClient::TargetState::Kept);
+    // Copies a try stored beside the temporary (a server that keeps the
+    // earlier try's file and stores under new names) are of no use: they go
+    // where the server allows, and what stays is named.
+    const auto clearBeside = [&] {
+        for (const QString& copy : ftp_.StoredBeside(temp)) {
+            if (copy == stored || ftp_.DeleteIfExists(copy)) continue;
+            const bool untold = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+            (untold ? besideUntold_ : besideKept_) << tempLine(copy, words);
+        }
+    };
     const bool put = Guarded(
         [&] {
             if (ftp_.Store(temp, local, &sent)) return true;
@@ -170,15 +188,21 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
             // A stop says too that the old file stands as it was.
             const QString lead = Stopped() ? notSent : QString();
             bool untold = sent.holds == StoreOutcome::Holds::Unknown && sent.reached;
+            QStringList kept;
             if (sent.holds == StoreOutcome::Holds::Part) {
-                if (ftp_.DeleteIfExists(temp)) return lead;
-                untold = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
-                if (!untold) return WithTempsLeft(lead, {tempLine(temp, words)});
+                untold = false;
+                if (!ftp_.DeleteIfExists(temp)) {
+                    untold = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+                    if (!untold) kept << tempLine(temp, words);
+                }
             }
-            if (!untold) return lead;
-            return Joined({lead, kUnknownHeading + QLatin1Char('\n') + tempLine(temp, words)});
+            clearBeside();
+            return WithTempsLeft(lead, kept + besideKept_,
+                                 (untold ? QStringList{tempLine(temp, words)} : QStringList()) +
+                                     besideUntold_);
         });
     if (!put) return false;
+    clearBeside();
     // 中止 at the store's last answer, its file found whole: the stop holds,
     // and last week's file stays what the others fetch.
     if (!Stopped()) return true;
@@ -206,17 +230,17 @@ bool NetDialog::PutInPlace(const QString& temp, const QString& stored, const QSt
 QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QString& words,
                             const QString& target) {
     QStringList kept = TempsLeft(temp, stored, words, target);
-    QString unknown;
+    QStringList unknown = TempsUntold(stored, words, target);
     // A temporary the server would not delete was emptied before a plain
     // store, and TempsLeft names it; one renamed into place or deleted is
-    // not asked after.
-    if (!ftp_.tempKept() && !ftp_.tempGone() && !ftp_.DeleteIfExists(stored)) {
+    // not asked after, nor one TempsUntold names.
+    if (!ftp_.tempKept() && !ftp_.tempGone() && !ftp_.tempUntold() && !ftp_.DeleteIfExists(stored)) {
         if (ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted)
-            unknown = kUnknownHeading + QLatin1Char('\n') + tempLine(stored, words);
+            unknown << tempLine(stored, words);
         else
             kept << tempLine(stored, words);
     }
-    return Joined({WithTempsLeft(QString(), kept), unknown});
+    return WithTempsLeft(QString(), kept, unknown);
 }
 
 void NetDialog::EndStopped(const QString& note) {
@@ -241,16 +265,39 @@ QStringList NetDialog::TempsLeft(const QString& temp, const QString& stored, con
     if (ftp_.tempKept()) names << stored;
     for (QString& n : names)
         n = tempLine(n, words);
-    if (!target.isEmpty() && ftp_.asideKept())
-        names << FtpClient::Shown(FtpClient::AsideName(target)) +
-                     QStringLiteral(" (以前の %1)").arg(FtpClient::Shown(target));
+    names << besideKept_;
+    if (!target.isEmpty() && ftp_.asideKept()) names << asideLine(target);
     return names;
 }
 
-QString NetDialog::WithTempsLeft(const QString& note, const QStringList& temps) {
-    if (temps.isEmpty()) return note;
-    const QString left = kKeptHeading + QLatin1Char('\n') + temps.join(QLatin1Char('\n'));
-    return note.isEmpty() ? left : note + QStringLiteral("\n\n") + left;
+QStringList NetDialog::TempsUntold(const QString& stored, const QString& words, const QString& target) const {
+    QStringList names;
+    if (ftp_.tempUntold()) names << tempLine(stored, words);
+    names << besideUntold_;
+    if (!target.isEmpty() && ftp_.asideUntold()) names << asideLine(target);
+    return names;
+}
+
+QString NetDialog::WithTempsLeft(const QString& note, const QStringList& temps, const QStringList& untold) {
+    QStringList parts{note};
+    if (!temps.isEmpty()) parts << kKeptHeading + QLatin1Char('\n') + temps.join(QLatin1Char('\n'));
+    if (!untold.isEmpty()) parts << kUnknownHeading + QLatin1Char('\n') + untold.join(QLatin1Char('\n'));
+    return Joined(parts);
+}
+
+void NetDialog::DropOldAside(const QVector<FtpEntry>& entries, const QString& target, RunFiles& files) {
+    // This run's own copy aside is gone, or named already.
+    if (ftp_.asideKept() || ftp_.asideUntold()) return;
+    const QByteArray aside = FtpClient::BytesOf(FtpClient::AsideName(target));
+    for (const FtpEntry& e : entries) {
+        if (e.isDir || FtpClient::BytesOf(e.name) != aside) continue;
+        if (!ftp_.DeleteIfExists(e.name))
+            files.note(ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted
+                           ? RunFiles::Unknown
+                           : RunFiles::Kept,
+                       asideLine(target));
+        return;
+    }
 }
 
 RunFiles::Group NetDialog::Unsent(const StoreOutcome& out, const QString& remote, bool* placed) {

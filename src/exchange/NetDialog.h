@@ -117,16 +117,30 @@ class NetDialog : public QDialog {
     static QString Joined(const QStringList& parts);
     // The files the server keeps once the file was put in place from
     // stored: temp where the file went under another name, the one Replace
-    // could not delete, and (target given) last week's file under
-    // FtpClient::AsideName where the server would not delete it. Each as
-    // "SUBDB.$$$ (「新しい献立データ」の一時ファイル)" or "SUBDB.MDB.old
-    // (以前の SUBDB.MDB)": the name whoever runs the server removes, and
-    // what the user knows it as.
+    // could not delete, the copies PutTemp's stores left beside temp that
+    // the server would not delete, and (target given) last week's file
+    // under FtpClient::AsideName where the server would not delete it, or
+    // where it was never deleted. Each as "SUBDB.$$$
+    // (「新しい献立データ」の一時ファイル)" or "SUBDB.MDB.old (以前の
+    // SUBDB.MDB)": the name whoever runs the server removes, and what the
+    // user knows it as.
     QStringList TempsLeft(const QString& temp, const QString& stored, const QString& words,
                           const QString& target = QString()) const;
+    // The same for those files whose delete went unanswered and whose
+    // state no answer told since: named under the heading of files not
+    // confirmed, never as kept.
+    QStringList TempsUntold(const QString& stored, const QString& words,
+                            const QString& target = QString()) const;
     // A failure's note followed by those temporaries under the heading of
-    // files the server kept.
-    static QString WithTempsLeft(const QString& note, const QStringList& temps);
+    // files the server kept, and then those of files not confirmed.
+    static QString WithTempsLeft(const QString& note, const QStringList& temps,
+                                 const QStringList& untold = QStringList());
+    // A copy of target aside that an earlier run left (entries, the run's
+    // whole listing of target's folder, shows one this run's Replace did
+    // not leave itself), once the new file is in place: deleted as the
+    // run deletes its own, or noted in files where it stays, or where its
+    // state no answer told.
+    void DropOldAside(const QVector<FtpEntry>& entries, const QString& target, RunFiles& files);
     // A store that could not be completed: what stands under remote goes
     // where the server allows it as the judgement's next step says (part of
     // this run's file, or last week's file the run meant to replace; a
@@ -162,4 +176,8 @@ class NetDialog : public QDialog {
   private:
     void setLabel(const QString& text);
     bool busy_ = false;
+    // Copies of the temporary that PutTemp's stores left beside it (the
+    // server stored a try as "temp.1") and could not delete: kept, or
+    // their delete unanswered.
+    QStringList besideKept_, besideUntold_;
 };

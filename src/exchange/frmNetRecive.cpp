@@ -232,6 +232,10 @@ QString frmNetRecive::SentNote(FtpClient::TargetState s, const QString& name) {
             .arg(name);
     case FtpClient::TargetState::Kept:
         return QStringLiteral("店舗のデータは送信されていません。サーバーの %1 は以前のままです。").arg(name);
+    case FtpClient::TargetState::Unchecked:
+        return QStringLiteral(
+                   "サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。")
+            .arg(name);
     case FtpClient::TargetState::Replaced:
         break;
     }
@@ -251,10 +255,12 @@ bool frmNetRecive::TransferFiles() {
     if (!PutTemp(temp, gTransPath, words, stored, noteFor)) return false;
     if (!PutInPlace(temp, stored, gTransFile, gTransPath, words, noteFor)) return false;
     const QStringList tempsLeft = TempsLeft(temp, stored, words, gTransFile);
+    const QStringList tempsUntold = TempsUntold(stored, words, gTransFile);
     // From here on the store's own data is on the server, whatever ends
     // the run.
-    const QString sent = WithTempsLeft(
-        QStringLiteral("店舗のデータは送信しました。献立データは取り込んでいません。"), tempsLeft);
+    const QString sent =
+        WithTempsLeft(QStringLiteral("店舗のデータは送信しました。献立データは取り込んでいません。"),
+                      tempsLeft, tempsUntold);
     if (Stopped()) {
         EndStopped(sent);
         return false;
@@ -280,7 +286,11 @@ bool frmNetRecive::TransferFiles() {
     // What the server would not let go of is named for whoever runs it.
     for (const QString& t : tempsLeft)
         left_.note(RunFiles::Kept, t);
+    for (const QString& t : tempsUntold)
+        left_.note(RunFiles::Unknown, t);
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
+    // Last week's copy an earlier run left aside is of no more use either.
+    if (listed) DropOldAside(entries, gTransFile, left_);
     // A stop during the listing is told as any stop after the database
     // came: the run ends stopped, with nothing of the listing fetched.
     listError_ = listed || Stopped() ? QString() : ftp_.lastError().why();

@@ -317,6 +317,10 @@ QString frmNetTrans::PublishedNote(FtpClient::TargetState s) {
             .arg(kSubDB);
     case FtpClient::TargetState::Kept:
         return QStringLiteral("献立データは送信されていません。サーバーの %1 は以前のままです。").arg(kSubDB);
+    case FtpClient::TargetState::Unchecked:
+        return QStringLiteral(
+                   "サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。")
+            .arg(kSubDB);
     case FtpClient::TargetState::Replaced:
         break;
     }
@@ -356,9 +360,12 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     ShowLabel(QStringLiteral("以前の写真データを削除中"));
     left_ = RunFiles();
     sent_ = 0;
-    // What the server would not let go of is named for whoever runs it.
+    // What the server would not let go of is named for whoever runs it, and
+    // so is what no answer told of.
     for (const QString& t : TempsLeft(kTempName, stored, words, kSubDB))
         left_.note(RunFiles::Kept, t);
+    for (const QString& t : TempsUntold(stored, words, kSubDB))
+        left_.note(RunFiles::Unknown, t);
     claimed_.clear();
     QVector<FtpEntry> entries;
     // Only a whole listing names what to clear; without one nothing is.
@@ -366,6 +373,8 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
     // After 中止 nothing more changes on the server: no listing is needed.
     if (!Stopped() && !Retried([&] { return ftp_.List(QString(), entries); }))
         listError = ftp_.lastError().why();
+    // Last week's copy an earlier run left aside is of no more use either.
+    if (!Stopped()) DropOldAside(entries, kSubDB, left_);
     for (const QString& pattern : {QStringLiteral("*.jpg"), QStringLiteral("*.xls")})
         for (const FtpEntry& e : entries)
             // Only bare names: a listed "../x.jpg" must not delete outside.

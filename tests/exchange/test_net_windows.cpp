@@ -2768,6 +2768,292 @@ TEST_F(NetWindows, DownloadStopAfterALostStore) {
     }
 }
 
+namespace {
+
+// Files a run moved or stored on the server beside its main file ("%1" its
+// name, "%2" its temporary's, in set): last week's copy aside, a copy the
+// server stored beside the temporary, the temporary cleared before a plain
+// store, a copy aside an earlier run left. Each row's fault leaves the main
+// file holding this run's data; the end names every such file the server
+// holds, and names none as kept that it no longer holds.
+struct LeftCopy {
+    const char* what;
+    std::function<void(FtpServer::Options&, const QString&, const QString&)> set;
+    int timeoutMs = 0; // how long the window waits for an answer; 0: as the program does
+    // 中止 once the server's command log shows this line; none without.
+    const char* stopAt = nullptr;
+    // Before the run: last week's main file, and a copy aside an earlier
+    // run left.
+    bool main = true;
+    bool oldAside = false;
+    // How the run ends: the window's success, a stop once the file went, or
+    // the failure whose text is failure (then what is known of the main
+    // file).
+    enum End { Done, Stopped, Failed } end = Done;
+    const char* failure = "";
+    // The end's lines under the heading of files the server kept, and of
+    // files not confirmed: "aside" last week's copy aside, "beside" the
+    // copy the server stored beside the temporary ("%2.1").
+    QStringList kept = {}, unknown = {};
+    // The delete of last week's copy aside got no answer while the client
+    // listened: named as not confirmed, or where the server's close let the
+    // name be asked on a new connection, found gone and not named.
+    bool asideUntold = false;
+    // A command reaches the server this long after the end: the server is
+    // looked at once it has carried it out.
+    int lateMs = 0;
+};
+
+const LeftCopy kLeftCopies[] = {
+    // The server deletes at once and holds its answer. (The first delete of
+    // the aside name clears it before the move.)
+    {.what = "no rename onto a file, the answer to the delete of the copy aside held beyond the wait",
+     .set =
+         [](FtpServer::Options& o, const QString& m, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("DELE ") + m + ".old:12:1:1"};
+         },
+     .timeoutMs = 3000,
+     .asideUntold = true},
+    {.what = "no rename onto a file, the answer to the delete of the copy aside held, 中止 meanwhile",
+     .set =
+         [](FtpServer::Options& o, const QString& m, const QString&) {
+             o.noRenameOver = true;
+             o.holds = {QStringLiteral("DELE ") + m + ".old:7:1:1"};
+         },
+     .stopAt = "HOLD",
+     .end = LeftCopy::Stopped,
+     .asideUntold = true},
+    // The delete reaches the server after the client has stopped listening
+    // (a loaded network): the server, which keeps the connection open,
+    // still carries it out.
+    {.what = "no rename onto a file, the delete of the copy aside reaching the server 9 s late",
+     .set =
+         [](FtpServer::Options& o, const QString& m, const QString&) {
+             o.noRenameOver = true;
+             o.lates = {QStringLiteral("DELE ") + m + ".old:9:1:1"};
+         },
+     .timeoutMs = 3000,
+     .unknown = {"aside"},
+     .lateMs = 3000},
+    {.what =
+         "no rename onto a file, the delete of the copy aside reaching the server 9 s late, 中止 meanwhile",
+     .set =
+         [](FtpServer::Options& o, const QString& m, const QString&) {
+             o.noRenameOver = true;
+             o.lates = {QStringLiteral("DELE ") + m + ".old:9:1:1"};
+         },
+     .stopAt = "LATE",
+     .end = LeftCopy::Stopped,
+     .unknown = {"aside"},
+     .lateMs = 5000},
+    // The temporary's delete before its store, the clearing of the aside
+    // name, then the delete of the copy aside.
+    {.what = "no rename onto a file, the connection closed in place of the answer to the delete of the copy "
+             "aside",
+     .set =
+         [](FtpServer::Options& o, const QString&, const QString&) {
+             o.noRenameOver = true;
+             o.loseReply = QStringLiteral("DELE:1:2");
+         }},
+    // The first rename onto the name is the refused one.
+    {.what = "no rename onto a file, the server gone once it answered the rename into place",
+     .set =
+         [](FtpServer::Options& o, const QString& m, const QString&) {
+             o.noRenameOver = true;
+             o.vanish = QStringLiteral("RNTO ") + m + ":1";
+         },
+     .timeoutMs = 3000,
+     .end = LeftCopy::Failed,
+     .failure = "サーバーが接続を受け付けませんでした。しばらくしてからもう一度実行してください。",
+     .kept = {"aside"}},
+    {.what = "no rename onto a file, the check after the rename into place never answered",
+     .set =
+         [](FtpServer::Options& o, const QString& m, const QString&) {
+             o.noRenameOver = true;
+             o.stalls = {QStringLiteral("SIZE ") + m + ":1000"};
+         },
+     .timeoutMs = 1000,
+     .end = LeftCopy::Failed,
+     .failure = "サーバーが応答しません。",
+     .kept = {"aside"}},
+    // The check after the temporary's store lost (its first SIZE is asked
+    // before the store): the store is sent again onto the name the server
+    // will not free, and goes beside it; the first copy, whole, is put in
+    // place.
+    {.what = "stores under new names, deletes refused, the check after the temporary's store lost",
+     .set =
+         [](FtpServer::Options& o, const QString&, const QString& t) {
+             o.autorename = true;
+             o.noDelete = true;
+             o.drops = {QStringLiteral("SIZE ") + t + ":1:1"};
+         },
+     .kept = {"beside"}},
+    {.what = "a copy aside an earlier run left, no main file", .set = {}, .main = false, .oldAside = true},
+    {.what = "a copy aside an earlier run left beside last week's file", .set = {}, .oldAside = true},
+    {.what = "deletes refused, a copy aside an earlier run left",
+     .set = [](FtpServer::Options& o, const QString&, const QString&) { o.noDelete = true; },
+     .oldAside = true,
+     .kept = {"aside"}},
+    // The temporary's delete before the plain store carried out, its
+    // answer lost (the first delete of a file that is there: vsftpd's words
+    // for a missing one come before the count); the next one is refused in
+    // those words, which do not say the file is missing.
+    {.what =
+         "every rename refused, vsftpd's words, the answer to the temporary's delete before the plain store "
+         "lost",
+     .set =
+         [](FtpServer::Options& o, const QString&, const QString&) {
+             o.noRename = true;
+             o.vsftpd = true;
+             o.loseReply = QStringLiteral("DELE:1");
+         }},
+};
+
+// What a failure says of the main file ("%1") once the server answered the
+// rename into place and nothing could be checked after it.
+const QString kAnsweredInPlace =
+    QStringLiteral("サーバーは %1 を今回送ったファイルに置き換えたと答えましたが、確かめられませんでした。");
+
+// The end of a LeftCopy row, head its first part, against what the server
+// in dir holds: main the window's file, temp its temporary's name, words
+// what the user knows the temporary as; old is last week's file. The group
+// under skipped (the files a stopped upload never sent) is not the row's.
+void expectLeftTrue(const LeftCopy& k, const QString& end, const QString& head, const QString& dir,
+                    const QString& main, const QString& temp, const QString& words, const QByteArray& old,
+                    const QString& skipped = QString()) {
+    const QString asideLine = main + QStringLiteral(".old (以前の %1)").arg(main);
+    const QString tempLine = temp + QStringLiteral(" (%1の一時ファイル)").arg(words);
+    const QString besideLine = temp + QStringLiteral(".1 (%1の一時ファイル)").arg(words);
+    const auto groups = [&](const QStringList& kept, const QStringList& unknown) {
+        QMap<QString, QStringList> out;
+        for (const auto& [heading, codes] :
+             {std::pair{kKeptHeading, kept}, std::pair{kUnknownHeading, unknown}}) {
+            for (const QString& c : codes)
+                out[heading] << (c == QLatin1String("aside") ? asideLine : besideLine);
+            if (!codes.isEmpty()) out[heading].sort();
+        }
+        return out;
+    };
+    EXPECT_TRUE(end == head || end.startsWith(head + QStringLiteral("\n\n"))) << end.toStdString();
+    QMap<QString, QStringList> got = groupsOf(end);
+    got.remove(skipped);
+    if (k.asideUntold) {
+        EXPECT_TRUE(got == groups(k.kept, k.unknown) ||
+                    got == groups(k.kept, k.unknown + QStringList{"aside"}))
+            << end.toStdString();
+    } else {
+        EXPECT_EQ(got, groups(k.kept, k.unknown)) << end.toStdString();
+    }
+    const QStringList kept = got.value(kKeptHeading);
+    const struct {
+        QString name, line;
+    } files[] = {{main + ".old", asideLine}, {temp, tempLine}, {temp + ".1", besideLine}};
+    for (const auto& f : files) {
+        const QString path = QDir(dir).filePath(f.name);
+        goneOrNamed(end, path, f.line);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_FALSE(kept.contains(f.line)) << f.name.toStdString() << " named as kept, yet gone";
+        }
+    }
+    if (k.kept.contains(QStringLiteral("aside"))) {
+        EXPECT_EQ(readFile(QDir(dir).filePath(main + ".old")), old) << "last week's copy aside";
+    }
+}
+
+} // namespace
+
+// Every file the run moved or stored beside its main file is named at the
+// end of the upload while the server holds it, and never named as kept
+// once the server deleted it: last week's copy aside whose delete went
+// unanswered (with 中止 and without), or that stays after a failure once
+// the new file was in place (the end then says what is known of
+// SUBDB.MDB); a copy of the temporary the server stored beside it; a copy
+// aside an earlier run left; the temporary whose delete before a plain
+// store lost its answer.
+TEST_F(NetUpload, CopiesLeftOnTheServerAreNamed) {
+    const QByteArray old = lastWeek();
+    for (const LeftCopy& k : kLeftCopies) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        emptyServer();
+        if (k.main) writeFile(remote("SUBDB.MDB"), old);
+        if (k.oldAside) writeFile(remote("SUBDB.MDB.old"), old);
+        FtpServer::Options o;
+        if (k.set) k.set(o, QStringLiteral("SUBDB.MDB"), frmNetTrans::kTempName);
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        reopen(k.timeoutMs);
+        std::unique_ptr<StopAt> stop;
+        if (k.stopAt) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win->cmdNetStart);
+        MsgBox::pushAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+        ASSERT_EQ(shownTexts().size(), 2);
+        if (stop) {
+            EXPECT_FALSE(stop->timer.isActive()) << "never stopped";
+        }
+        const QString end = shownTexts()[1];
+        QTest::qWait(k.lateMs);
+        EXPECT_EQ(readFile(remote("SUBDB.MDB")), readFile(gSubDBPath));
+        const QString head =
+            k.end == LeftCopy::Done ? QStringLiteral("アップロード完了")
+            : k.end == LeftCopy::Stopped
+                ? QStringLiteral("中止しました。献立データと、写真と盛付指示書 0 件を送信しました。")
+                : QString::fromUtf8(k.failure) + QStringLiteral("\n\n") + kAnsweredInPlace.arg("SUBDB.MDB");
+        // A stopped run sends no picture or workbook, and names them.
+        expectLeftTrue(k, end, head, home.path(), QStringLiteral("SUBDB.MDB"), frmNetTrans::kTempName,
+                       QStringLiteral("「新しい献立データ」"), old,
+                       k.end == LeftCopy::Stopped ? QStringLiteral("送信できなかったファイルがあります:")
+                                                  : QString());
+        server.reset();
+    }
+}
+
+// The same at the store's download, for its own file.
+TEST_F(NetWindows, DownloadCopiesLeftOnTheServerAreNamed) {
+    for (const LeftCopy& k : kLeftCopies) {
+        SCOPED_TRACE(k.what);
+        MsgBox::clearShown();
+        emptyServer();
+        FtpServer::Options o;
+        if (k.set) k.set(o, QStringLiteral("SZDB7.MDB"), QStringLiteral("SZDB7.$$$"));
+        const QTemporaryDir logs;
+        o.commandLog = QDir(logs.path()).filePath(QStringLiteral("commands.log"));
+        start(o);
+        publish();
+        if (k.main) writeFile(remote("SZDB7.MDB"), "last week's");
+        if (k.oldAside) writeFile(remote("SZDB7.MDB.old"), "last week's");
+        std::unique_ptr<frmNetRecive> win;
+        if (k.timeoutMs > 0)
+            win = std::make_unique<Impatient<frmNetRecive>>(k.timeoutMs);
+        else
+            win = std::make_unique<frmNetRecive>();
+        std::unique_ptr<StopAt> stop;
+        if (k.stopAt) stop = std::make_unique<StopAt>(o.commandLog, k.stopAt, win->cmdExec);
+        download(*win, false);
+        ASSERT_EQ(shownTexts().size(), 1);
+        if (stop) {
+            EXPECT_FALSE(stop->timer.isActive()) << "never stopped";
+        }
+        const QString end = shownTexts()[0];
+        QTest::qWait(k.lateMs);
+        EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
+        EXPECT_EQ(received(), k.end == LeftCopy::Done ? 1 : 0);
+        const QString head =
+            k.end == LeftCopy::Done ? QStringLiteral("ダウンロード完了")
+            : k.end == LeftCopy::Stopped
+                ? QStringLiteral(
+                      "中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。")
+                : QString::fromUtf8(k.failure) + QStringLiteral("\n\n") + kAnsweredInPlace.arg("SZDB7.MDB");
+        expectLeftTrue(k, end, head, home.path(), QStringLiteral("SZDB7.MDB"), QStringLiteral("SZDB7.$$$"),
+                       QStringLiteral("「店舗の送信データ」"), "last week's");
+        server.reset();
+        emptyServer();
+        Db::exec(QStringLiteral("DELETE FROM RECIPE WHERE HID = ?"), {r1});
+    }
+}
+
 // 中止 while the answer to the command right before the fetch of SUBDB.MDB
 // is held (libcurl's REST, once SUBDB.MDB's size was answered): the stop
 // holds, so SUBDB.MDB is neither fetched nor merged, and the end says the

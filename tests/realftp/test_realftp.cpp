@@ -135,6 +135,10 @@ struct Setting {
     // The lines of the command log just before the stopAt line, where the
     // row's count of commands (a hold's SKIP) relies on them.
     QByteArray stopsAfter = {};
+    // The answer to the delete of last week's file aside is held beyond the
+    // time the client hears a stopped command out: the server deleted it,
+    // and the end names it as not confirmed, never as kept.
+    bool asideUntold = false;
     QByteArray stopAt() const { return clickAt.isEmpty() && !holds.isEmpty() ? QByteArray("HOLD") : clickAt; }
     // The row cuts the run short at one command: a click, or the server
     // gone at a step of the main file's.
@@ -296,6 +300,14 @@ const Setting kSettings[] = {
      .launcher = {"nooverwrite"},
      .holds = {"RNTO %1:3:1:1"},
      .held = Setting::Sent},
+    // 中止 while the answer to the delete of last week's file aside is held
+    // (the server deleted it at once; the first delete of the name clears
+    // it before the move).
+    {.name = "nooverwrite_stopatdeleaside",
+     .launcher = {"nooverwrite"},
+     .holds = {"DELE %1.old:9:1:1"},
+     .held = Setting::Sent,
+     .asideUntold = true},
 };
 
 const Setting& setting(const std::string& name) {
@@ -417,6 +429,7 @@ std::vector<Row> table() {
     add({"vsftpd"}, "stopatrnfr_in08s", {W::Upload, W::Download});
     add({"proftpd"}, "nooverwrite_stopataside_in03s", {W::Upload, W::Download});
     add({"proftpd"}, "nooverwrite_stopataside_in08s", {W::Upload, W::Download});
+    add({"proftpd"}, "nooverwrite_stopatdeleaside", {W::Upload, W::Download});
     return rows;
 }
 
@@ -1379,6 +1392,9 @@ void RealFtp::cutShortUpload() {
     case Setting::Sent:
         EXPECT_EQ(readFile(remote("SUBDB.MDB")), build) << "the new file in place";
         EXPECT_TRUE(end.startsWith(sent)) << end.toStdString();
+        if (set.asideUntold) {
+            EXPECT_EQ(groupsOf(end).value(kUnknown), QStringList{"SUBDB.MDB.old (以前の SUBDB.MDB)"});
+        }
         break;
     case Setting::Kept:
         EXPECT_EQ(readFile(remote("SUBDB.MDB")), lastWeek) << "last week's file stays";
@@ -1458,7 +1474,10 @@ void RealFtp::cutShortDownload() {
     case Setting::Either:
     case Setting::Sent:
         EXPECT_EQ(readFile(remote("SZDB7.MDB")), readFile(gTransPath));
-        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。"));
+        EXPECT_EQ(end, QStringLiteral("中止しました。\n\n店舗のデータは送信しました。献立データは取り込んでいません。") +
+                           (set.asideUntold ? QStringLiteral("\n\n") + kUnknown +
+                                                  QStringLiteral("\nSZDB7.MDB.old (以前の SZDB7.MDB)")
+                                            : QString()));
         break;
     }
     if (set.held != Setting::Gone) {

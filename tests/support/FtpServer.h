@@ -39,7 +39,8 @@ class FtpServer {
         // server 2 seconds late, as a loaded network delivers it, and every
         // line after it (the client's close too) behind it: the server still
         // carries it out; "RNTO:2:3": the first three RNTOs. "LATE" goes in
-        // commandLog as the command arrives, its verb as the server gets it.
+        // commandLog as the command arrives, its verb as the server gets it;
+        // "DELE a.old:9:1:1": the second DELE of a.old only.
         QStringList lates;
         // The same form as drops: the commands are refused "450 Requested
         // action not taken: file busy." and not carried out (a moment's

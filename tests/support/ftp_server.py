@@ -254,8 +254,9 @@ Options:
                       those of the commands queued behind it still go, and
                       the server closes the connection after them, as
                       ProFTPD does ("HOLD" in the command log; repeatable)
-  --late CMD[ NAME]:S[:K]  the first K (1) commands CMD (on a path whose last
-                      element is NAME) reach the server S seconds late, as a
+  --late CMD[ NAME]:S[:K[:SKIP]]  the first K (1) commands CMD (on a path
+                      whose last element is NAME) after the first SKIP (0)
+                      of them reach the server S seconds late, as a
                       loaded network or a lost and resent packet delivers
                       them: every line the client sends after one waits
                       behind it, and a close of the client's meanwhile comes

@@ -51,12 +51,13 @@ Options:
                     comes late, the data all in; "CMD NAME:S[:K[:SKIP]]"
                     counts only those on a path whose last element is NAME.
                     A held answer puts "HOLD" in the command log
-  --late CMD:S[:K]  (repeatable) the first K (1) commands CMD reach the
+  --late CMD:S[:K[:SKIP]]  (repeatable) the first K (1) commands CMD after
+                    the first SKIP (0) of them reach the
                     server S seconds late, as a loaded network or a lost and
                     resent packet delivers them: every line the client sends
                     after one waits behind it, and a close of the client's
                     meanwhile is passed on after it, so that the server still
-                    carries it out and answers it; "CMD NAME:S[:K]" counts
+                    carries it out and answers it; "CMD NAME:S[:K[:SKIP]]" counts
                     only those on a path whose last element is NAME. "LATE"
                     goes in the command log as it comes to the proxy, its
                     verb as it goes on to the server
@@ -528,11 +529,13 @@ class Proxy:
             cmd, arg, parts = command_spec(h)
             self.holds.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1,
                                int(parts[3]) if len(parts) > 3 else 0, 0])
-        # (command, last path element or None, seconds, K, how many seen).
+        # (command, last path element or None, seconds, K, SKIP, how many
+        # seen).
         self.lates = []
         for la in lates:
             cmd, arg, parts = command_spec(la)
-            self.lates.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1, 0])
+            self.lates.append([cmd, arg, float(parts[1]), int(parts[2]) if len(parts) > 2 else 1,
+                               int(parts[3]) if len(parts) > 3 else 0, 0])
         # The same form, K unused: [command, name, S, seen].
         self.vanish = None
         if vanish:
@@ -586,9 +589,9 @@ class Proxy:
             for rule in self.lates:
                 if not rule_matches(rule, word, line):
                     continue
-                _, _, s, k, seen = rule
-                rule[4] = seen + 1
-                if seen < k and not secs:
+                _, _, s, k, skip, seen = rule
+                rule[5] = seen + 1
+                if skip <= seen < skip + k and not secs:
                     secs = s
         return secs
 
