@@ -160,15 +160,9 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
     besideUntold_.clear();
     StoreOutcome sent;
     const QString notSent = noteFor(FtpClient::TargetState::Kept);
-    // Copies a try stored beside the temporary (a server that keeps the
-    // earlier try's file and stores under new names) are of no use: they go
-    // where the server allows, and what stays is named.
     const auto clearBeside = [&] {
-        for (const QString& copy : ftp_.StoredBeside(temp)) {
-            if (copy == stored || ftp_.DeleteIfExists(copy)) continue;
-            const bool untold = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
-            (untold ? besideUntold_ : besideKept_) << tempLine(copy, words);
-        }
+        ClearBeside(temp, stored, besideKept_, besideUntold_,
+                    [&words](const QString& copy) { return tempLine(copy, words); });
     };
     const bool put = Guarded(
         [&] {
@@ -208,6 +202,18 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
     if (!Stopped()) return true;
     EndStopped(Joined({notSent, DropTemp(temp, stored, words)}));
     return false;
+}
+
+void NetDialog::ClearBeside(const QString& remote, const QString& keep, QStringList& kept, QStringList& untold,
+                            const std::function<QString(const QString&)>& line) {
+    // Copies a try stored beside the name (a server that keeps the earlier
+    // try's file and stores under new names) are of no use: they go where
+    // the server allows, and what stays is named.
+    for (const QString& copy : ftp_.StoredBeside(remote)) {
+        if (copy == keep || ftp_.DeleteIfExists(copy)) continue;
+        const bool unknown = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+        (unknown ? untold : kept) << line(copy);
+    }
 }
 
 bool NetDialog::PutInPlace(const QString& temp, const QString& stored, const QString& target,

@@ -100,6 +100,13 @@ class NetDialog : public QDialog {
     // is there, also where a stop came after it was. A failure's message
     // says what target holds (noteFor); the whole temporary not put in
     // place goes (DropTemp), and what stays is named.
+    // The copies the run's stores of remote left beside it ("remote.1",
+    // FtpClient::StoredBeside), but keep (the one the run puts in place):
+    // each goes where the server allows it; what stays is added to kept,
+    // or, where no answer told whether it stays, to untold, as line words
+    // it.
+    void ClearBeside(const QString& remote, const QString& keep, QStringList& kept, QStringList& untold,
+                     const std::function<QString(const QString&)>& line);
     bool PutInPlace(const QString& temp, const QString& stored, const QString& target, const QString& local,
                     const QString& words, const TargetNote& noteFor);
     // The whole temporary (stored) was not put in place (a stop, or a

@@ -265,16 +265,21 @@ void frmNetTrans::PutOptional(const QString& local, const QString& remote, const
     }
     prefix_ = label;
     StoreOutcome out;
-    if (Retried([&] { return ftp_.Store(remote, local, &out); })) {
-        left_.forget(remote); // the name holds this run's file now
-        ++sent_;
-        prefix_.clear();
-        return;
-    }
-    // What the server's answers showed under the name decides.
+    const bool put = Retried([&] { return ftp_.Store(remote, local, &out); });
     bool placed = false;
-    left_.note(Unsent(out, remote, &placed), remote);
-    if (placed) ++sent_;
+    if (put)
+        left_.forget(remote); // the name holds this run's file now
+    else
+        // What the server's answers showed under the name decides.
+        left_.note(Unsent(out, remote, &placed), remote);
+    if (put || placed) ++sent_;
+    // A try sent again onto the name it could not free went beside it.
+    QStringList kept, untold;
+    ClearBeside(remote, QString(), kept, untold, &FtpClient::Shown);
+    for (const QString& n : kept)
+        left_.note(RunFiles::Kept, n);
+    for (const QString& n : untold)
+        left_.note(RunFiles::Unknown, n);
     prefix_.clear();
 }
 

@@ -4255,3 +4255,23 @@ TEST_F(NetWindows, UploadWithoutKind) {
     EXPECT_TRUE(f.cmdAdd->isEnabled());
 }
 
+
+// A picture sent again after its check was lost goes beside the name on a
+// server that stores under new names and keeps the name's file (Pure-FTPd
+// -r -K): the first copy, whole, stays under the name, and the copy beside
+// it, the run's own, is named where the server will not delete it.
+TEST_F(NetUpload, ACopyBesideAPictureSentAgainIsNamed) {
+    FtpServer::Options o;
+    o.autorename = true;
+    o.noDelete = true;
+    // The first SIZE of R1.jpg is the clearing's, before its store.
+    o.drops = {QStringLiteral("SIZE R1.jpg:1:1")};
+    start(o);
+    reopen();
+    MsgBox::pushAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win->cmdNetStart, Qt::LeftButton);
+    ASSERT_EQ(MsgBox::shownBoxes().size(), 2);
+    EXPECT_EQ(readFile(remote("R1.jpg")), hoRecipePic);
+    ASSERT_TRUE(QFile::exists(remote("R1.jpg.1"))) << "the server keeps the copy beside";
+    EXPECT_EQ(MsgBox::shownBoxes()[1].text, frmNetTrans::DoneText(runFiles({QStringLiteral("R1.jpg.1")}, {})));
+}
