@@ -224,8 +224,9 @@ int FtpClient::Impl::debugCb(CURL*, curl_infotype type, char* data, size_t n, vo
 }
 
 void FtpClient::Impl::gate() {
-    if (gated || control == CURL_SOCKET_BAD || !endsNow(sending, lastNow)) return;
-    ::shutdown(control, SHUT_WR);
+    if (gated || control.isEmpty() || !endsNow(sending, lastNow)) return;
+    for (curl_socket_t s : control)
+        ::shutdown(s, SHUT_WR);
     gated = true;
 }
 
@@ -242,7 +243,7 @@ curl_socket_t FtpClient::Impl::openCb(void* p, curlsocktype purpose, curl_sockad
     const curl_socket_t s = ::socket(a->family, a->socktype, a->protocol);
     // The control connection is the one to the server's port: data
     // connections go to others (passive), or are accepted (active).
-    if (s != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN && portOf(&a->addr) == d->port) d->control = s;
+    if (s != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN && portOf(&a->addr) == d->port) d->control << s;
     return s;
 }
 
@@ -259,7 +260,7 @@ int FtpClient::Impl::closeCb(void* p, curl_socket_t s) {
         d->heldClosed << s;
         return 0;
     }
-    if (s == d->control) d->control = CURL_SOCKET_BAD;
+    d->control.removeAll(s);
     return ::close(s);
 }
 
@@ -406,7 +407,7 @@ bool FtpClient::Impl::perform() {
             }
             holdClose = false;
             for (curl_socket_t c : std::exchange(heldClosed, {})) {
-                if (c == control) control = CURL_SOCKET_BAD;
+                control.removeAll(c);
                 ::close(c);
             }
             gone = s == CURL_SOCKET_BAD;

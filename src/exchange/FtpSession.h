@@ -219,11 +219,11 @@ struct FtpClient::Impl {
     static int closeCb(void* p, curl_socket_t s);
     bool holdClose = false;
     QVector<curl_socket_t> heldClosed;
-    // The control connection libcurl has open (the one to the server's
-    // port), CURL_SOCKET_BAD when none is; seen only on the worker, inside
-    // libcurl's calls.
+    // The sockets libcurl has open to the server's port: the control
+    // connection (and, while it connects, the other addresses it tries);
+    // seen only on the worker, inside libcurl's calls.
     static curl_socket_t openCb(void* p, curlsocktype purpose, curl_sockaddr* a);
-    curl_socket_t control = CURL_SOCKET_BAD;
+    QVector<curl_socket_t> control;
     // A click reaches the request under way before its next command: libcurl
     // sends the next command of a request (RNTO after RNFR's 350, USER after
     // the greeting, STOR after EPSV) as soon as the reply before it is read,
