@@ -186,7 +186,7 @@ bool NetDialog::PutTemp(const QString& temp, const QString& local, const QString
             if (sent.holds == StoreOutcome::Holds::Part) {
                 untold = false;
                 if (!ftp_.DeleteIfExists(temp)) {
-                    untold = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+                    untold = DeleteUntold();
                     if (!untold) kept << tempLine(temp, words);
                 }
             }
@@ -211,7 +211,7 @@ void NetDialog::ClearBeside(const QString& remote, const QString& keep, QStringL
     // the server allows, and what stays is named.
     for (const QString& copy : ftp_.StoredBeside(remote)) {
         if (copy == keep || ftp_.DeleteIfExists(copy)) continue;
-        const bool unknown = ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+        const bool unknown = DeleteUntold();
         (unknown ? untold : kept) << line(copy);
     }
 }
@@ -241,7 +241,7 @@ QString NetDialog::DropTemp(const QString& temp, const QString& stored, const QS
     // store, and TempsLeft names it; one renamed into place or deleted is
     // not asked after, nor one TempsUntold names.
     if (!ftp_.tempKept() && !ftp_.tempGone() && !ftp_.tempUntold() && !ftp_.DeleteIfExists(stored)) {
-        if (ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted)
+        if (DeleteUntold())
             unknown << tempLine(stored, words);
         else
             kept << tempLine(stored, words);
@@ -298,10 +298,7 @@ void NetDialog::DropOldAside(const QVector<FtpEntry>& entries, const QString& ta
     for (const FtpEntry& e : entries) {
         if (e.isDir || FtpClient::BytesOf(e.name) != aside) continue;
         if (!ftp_.DeleteIfExists(e.name))
-            files.note(ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted
-                           ? RunFiles::Unknown
-                           : RunFiles::Kept,
-                       asideLine(target));
+            files.note(DeleteUntold() ? RunFiles::Unknown : RunFiles::Kept, asideLine(target));
         return;
     }
 }

@@ -95,11 +95,6 @@ class NetDialog : public QDialog {
     // too: the file is not put in place (DropTemp).
     bool PutTemp(const QString& temp, const QString& local, const QString& words, QString& stored,
                  const TargetNote& noteFor);
-    // The whole file stored puts last week's target out of its place
-    // (FtpClient::Replace), as Guarded runs a step: true once the new file
-    // is there, also where a stop came after it was. A failure's message
-    // says what target holds (noteFor); the whole temporary not put in
-    // place goes (DropTemp), and what stays is named.
     // The copies the run's stores of remote left beside it ("remote.1",
     // FtpClient::StoredBeside), but keep (the one the run puts in place):
     // each goes where the server allows it; what stays is added to kept,
@@ -107,6 +102,11 @@ class NetDialog : public QDialog {
     // it.
     void ClearBeside(const QString& remote, const QString& keep, QStringList& kept, QStringList& untold,
                      const std::function<QString(const QString&)>& line);
+    // The whole file stored puts last week's target out of its place
+    // (FtpClient::Replace), as Guarded runs a step: true once the new file
+    // is there, also where a stop came after it was. A failure's message
+    // says what target holds (noteFor); the whole temporary not put in
+    // place goes (DropTemp), and what stays is named.
     bool PutInPlace(const QString& temp, const QString& stored, const QString& target, const QString& local,
                     const QString& words, const TargetNote& noteFor);
     // The whole temporary (stored) was not put in place (a stop, or a
@@ -142,6 +142,12 @@ class NetDialog : public QDialog {
     // files the server kept, and then those of files not confirmed.
     static QString WithTempsLeft(const QString& note, const QStringList& temps,
                                  const QStringList& untold = QStringList());
+    // After a failed DeleteIfExists: no answer told whether the file stays
+    // (or the stop cut the delete short), so it is named as not confirmed,
+    // never as kept.
+    bool DeleteUntold() const {
+        return ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted;
+    }
     // A copy of target aside that an earlier run left (entries, the run's
     // whole listing of target's folder, shows one this run's Replace did
     // not leave itself), once the new file is in place: deleted as the

@@ -289,8 +289,9 @@ bool frmNetRecive::TransferFiles() {
     for (const QString& t : tempsUntold)
         left_.note(RunFiles::Unknown, t);
     const bool listed = Retried([&] { return ftp_.List(QString(), entries); });
-    // Last week's copy an earlier run left aside is of no more use either.
-    if (listed) DropOldAside(entries, gTransFile, left_);
+    // Last week's copy an earlier run left aside is of no more use either
+    // (after 中止 nothing more changes on the server).
+    if (listed && !Stopped()) DropOldAside(entries, gTransFile, left_);
     // A stop during the listing is told as any stop after the database
     // came: the run ends stopped, with nothing of the listing fetched.
     listError_ = listed || Stopped() ? QString() : ftp_.lastError().why();

@@ -387,10 +387,7 @@ void frmNetTrans::ExecTrans(const QString& host, const QString& user, const QStr
             // stopped may or may not have been carried out.
             if (!Stopped() && !e.isDir && FtpClient::MatchPattern(e.name, pattern) &&
                 FtpClient::IsBareName(e.name) && !ftp_.DeleteIfExists(e.name))
-                left_.note(ftp_.lastError().unknown() || ftp_.lastError().number == FtpClient::kAborted
-                               ? RunFiles::Unknown
-                               : RunFiles::Kept,
-                           FtpClient::Shown(e.name));
+                left_.note(DeleteUntold() ? RunFiles::Unknown : RunFiles::Kept, FtpClient::Shown(e.name));
 
     for (const Exchange::TransItem& it : items_.items()) {
         QSqlQuery q =
